@@ -1,0 +1,266 @@
+#include "services/framework/GBasicFrameworkCoreLayer.h"
+
+#include <exception>
+#include <string>
+
+#include "core/base/GException.h"
+#include "core/base/GMutexLocker.h"
+#include "core/idle/GIdleTimeManager.h"
+#include "core/memory/GAllocator.h"
+#include "core/signals/GAllocatorIdler.h"
+#include "core/signals/GSignalBase.h"
+#include "core/text/GStringPool.h"
+#include "core/text/encodings/GASCIIEncoding.h"
+#include "core/text/encodings/GMacExpertEncoding.h"
+#include "core/text/encodings/GMacRomanEncoding.h"
+#include "core/text/encodings/GPDFDocEncoding.h"
+#include "core/text/encodings/GStandardEncoding.h"
+#include "core/text/encodings/GUTF8Encoding.h"
+#include "core/text/encodings/GUnicodeEncoding.h"
+#include "core/text/encodings/GWinAnsiEncoding.h"
+#include "core/values/GDateTime.h"
+#include "mac/system/PSystem.h"
+#include "services/filesystem/GFileSystem.h"
+#include "services/filetypes/GFileType.h"
+#include "services/framework/PMacXBasicFrameworkCoreLayer.h"
+#include "services/messages/GUserMessageHandler.h"
+#include "services/preferences/GPreferences.h"
+#include "services/progress/GDefaultProgressCenter.h"
+#include "services/strings/GLanguageInfoCache.h"
+#include "services/strings/GStringPoolSupport.h"
+#include "services/units/GUnitSupport.h"
+
+uint32_t GBasicFrameworkCoreLayer::sInitialized = 0;
+GMutex GBasicFrameworkCoreLayer::sLock;
+
+namespace {
+
+using Step = GBasicFrameworkCoreLayer::Step;
+
+// Guarded by the layer's lock.
+GBasicFrameworkCoreLayer::StepHook sStepHook = nullptr;
+// The outermost start failed: the nested starts report false until the count is back to 0.
+bool sStartFailed = false;
+// The units count their starts: only the start made here is undone here.
+bool sUnitsStarted = false;
+
+const GStringPoolDataStruct kEnglishTexts[] = {
+    {GLanguageInfoCache::cNameRomanScriptID, "English"},
+    {GLanguageInfoCache::cNameJapaneseScriptID, "English"},
+};
+
+// Throws when the test hook makes the step fail.
+void Enter(Step step) {
+    if (sStepHook != nullptr && !sStepHook(step))
+        throw GSimpleException(2450);
+}
+
+// A line for the trace; never throws.
+std::string Describe(char const* what, Step step) noexcept {
+    try {
+        return std::string(what) + " (step " + std::to_string(static_cast<int>(step)) + ")";
+    } catch (...) {
+        return std::string();
+    }
+}
+
+std::string DescribeCurrentException(Step step) noexcept {
+    try {
+        throw;
+    } catch (GException const& e) {
+        return Describe(("exception " + std::to_string(e.GetExceptionID())).c_str(), step);
+    } catch (std::exception const& e) {
+        return Describe(e.what(), step);
+    } catch (...) {
+        return Describe("unknown exception", step);
+    }
+}
+
+void TraceFailure(std::string const& text) noexcept {
+    // TODO(trace): hand the text to the tracing once it is merged.
+    (void)text;
+}
+
+// Runs every teardown step, each on its own, so that one failing step does not keep the others
+// from running; remembers the first failure for the trace.
+class Teardown {
+public:
+    template <class F>
+    void Run(Step step, F&& stop) noexcept {
+        try {
+            Enter(step);
+            stop();
+        } catch (...) {
+            Keep(step);
+        }
+    }
+    ~Teardown() {
+        if (!mFirstFailure.empty())
+            TraceFailure("Framework teardown failed: " + mFirstFailure);
+    }
+
+private:
+    void Keep(Step step) noexcept {
+        if (mFirstFailure.empty())
+            mFirstFailure = DescribeCurrentException(step);
+    }
+
+    std::string mFirstFailure;
+};
+
+// Their texts leave with the pool, so the next start must register them again.
+void StopUnits() {
+    if (!sUnitsStarted)
+        return;
+    sUnitsStarted = false;
+    GUnitSupport::Finalize();
+}
+
+void StopAll() noexcept {
+    Teardown teardown;
+    teardown.Run(GBasicFrameworkCoreLayer::kStopUserMessages, [] { GUserMessageHandler::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopPreferences, [] { GPreferences::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopIdleTime, [] { GIdleTimeManager::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopFileTypes, [] { GFileType::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopSpecialPaths, [] { GFileSystem::RemoveAllSpecialPaths(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopAllocatorIdler, [] { GAllocatorIdler::SetInstance(nullptr); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopStringPoolSupport, [] { GStringPoolSupport::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopSignals, [] { GSignalBase::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopUnits, [] { StopUnits(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopStrings, [] { GBasicFrameworkCoreLayer::FinalizeStrings(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopSingletons, [] { GBasicFrameworkCoreLayer::FinalizeSingletons(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopPlatformLayer, [] { PMacXBasicFrameworkCoreLayer::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::kStopPlatform, [] { PSystem::Finalize(); });
+}
+
+// False when a step reported failure or threw; the caller undoes what was started.
+bool StartAll() noexcept {
+    Step step = GBasicFrameworkCoreLayer::kStartPlatform;
+    try {
+        Enter(step);
+        if (!PSystem::Initialize())
+            return false;
+        Enter(step = GBasicFrameworkCoreLayer::kStartPlatformLayer);
+        if (!PMacXBasicFrameworkCoreLayer::Initialize())
+            return false;
+        Enter(step = GBasicFrameworkCoreLayer::kStartUnicodeTables);
+        GUnicodeEncoding::Initialize();
+        Enter(step = GBasicFrameworkCoreLayer::kStartSignals);
+        GSignalBase::Initialize();
+        Enter(step = GBasicFrameworkCoreLayer::kStartStringPoolSupport);
+        GStringPoolSupport::Initialize();
+        Enter(step = GBasicFrameworkCoreLayer::kStartSingletons);
+        GBasicFrameworkCoreLayer::InitializeSingletons();
+        Enter(step = GBasicFrameworkCoreLayer::kStartStrings);
+        GBasicFrameworkCoreLayer::InitializeStrings();
+        Enter(step = GBasicFrameworkCoreLayer::kStartServices);
+        GPreferences::Initialize();
+        GFileType::Initialize();
+        GIdleTimeManager::Initialize();
+        GUserMessageHandler::Initialize();
+        return true;
+    } catch (...) {
+        TraceFailure("Framework start failed: " + DescribeCurrentException(step));
+        return false;
+    }
+}
+
+void ReleaseAllocatorFreeLists() noexcept {
+    try {
+        GAllocator::GetInstance()->ReleaseFreeLists(-1);
+    } catch (...) {
+        // Only memory that stays cached: nothing to report.
+    }
+}
+
+}  // namespace
+
+GBasicFrameworkCoreLayer::GBasicFrameworkCoreLayer() { Initialize(); }
+
+GBasicFrameworkCoreLayer::~GBasicFrameworkCoreLayer() { Finalize(); }
+
+bool GBasicFrameworkCoreLayer::Initialize() {
+    try {
+        GMutexLocker lock(sLock);
+        if (sInitialized++ != 0)
+            return !sStartFailed;
+        if (StartAll())
+            return true;
+        // Undone now, so that a start after the count is back to 0 begins from nothing.
+        StopAll();
+        sStartFailed = true;
+        return false;
+    } catch (...) {
+        // Only the lock itself can get here.
+        return false;
+    }
+}
+
+void GBasicFrameworkCoreLayer::Finalize() {
+    try {
+        GMutexLocker lock(sLock);
+        // A Finalize without an Initialize leaves the count at 0.
+        if (sInitialized != 0 && --sInitialized == 0) {
+            if (!sStartFailed)
+                StopAll();
+            sStartFailed = false;
+        }
+    } catch (...) {
+        // Only the lock itself can get here.
+    }
+    ReleaseAllocatorFreeLists();
+}
+
+void GBasicFrameworkCoreLayer::InitializeSingletons() {
+    GAllocatorIdler::SetInstance(new GAllocatorIdler);
+    GASCIIEncoding::SetInstance(new GASCIIEncoding);
+    GMacRomanEncoding::SetInstance(new GMacRomanEncoding);
+    GPDFDocEncoding::SetInstance(new GPDFDocEncoding);
+    GUnicodeEncoding::SetInstance(new GUnicodeEncoding);
+    GMacExpertEncoding::SetInstance(new GMacExpertEncoding);
+    GStandardEncoding::SetInstance(new GStandardEncoding);
+    GUTF8Encoding::SetInstance(new GUTF8Encoding);
+    GWinAnsiEncoding::SetInstance(new GWinAnsiEncoding);
+    GProgressCenter::SetInstance(new GDefaultProgressCenter);  // the previous centre dies with the result
+    // TODO(trace): install the trace instance once the tracing is merged.
+}
+
+void GBasicFrameworkCoreLayer::FinalizeSingletons() {
+    // TODO(trace): remove the trace instance once the tracing is merged.
+    GProgressCenter::SetInstance(nullptr);
+    GUnicodeEncoding::Finalize();
+    GWinAnsiEncoding::SetInstance(nullptr);
+    GUTF8Encoding::SetInstance(nullptr);
+    GUnicodeEncoding::SetInstance(nullptr);
+    GStandardEncoding::SetInstance(nullptr);
+    GPDFDocEncoding::SetInstance(nullptr);
+    GMacRomanEncoding::SetInstance(nullptr);
+    GMacExpertEncoding::SetInstance(nullptr);
+    GASCIIEncoding::SetInstance(nullptr);
+}
+
+void GBasicFrameworkCoreLayer::InitializeStrings() {
+    GStringPool::Initialize();
+    GLanguageInfoCache::SetInstance(new GLanguageInfoCache);
+    GDateTime::Initialize();
+    GUnitSupport::Initialize();
+    sUnitsStarted = true;
+    GException::Initialize();
+    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", kEnglishTexts,
+                                          static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]), false);
+}
+
+void GBasicFrameworkCoreLayer::FinalizeStrings() {
+    GLanguageInfoCache::SetInstance(nullptr);
+    GStringPool::Finalize();
+}
+
+uint32_t GBasicFrameworkCoreLayer::GetInitCount() {
+    GMutexLocker lock(sLock);
+    return sInitialized;
+}
+
+void GBasicFrameworkCoreLayer::SetStepHook(StepHook hook) {
+    GMutexLocker lock(sLock);
+    sStepHook = hook;
+}

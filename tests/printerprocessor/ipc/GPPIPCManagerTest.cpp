@@ -1,0 +1,655 @@
+#include "printerprocessor/ipc/GPPIPCManager.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/base/GException.h"
+#include "core/signals/GBasicSignals.h"
+#include "mac/ipc/PUNIXIPMutexImp.h"
+#include "printerprocessor/ipc/GPPIPCReceiver.h"
+#include "printerprocessor/queues/GPPIPCMessageQueue.h"
+#include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
+#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
+#include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
+#include "support/Elapsed.h"
+#include "support/ExceptionID.h"
+#include "support/ForkedChild.h"
+#include "support/ShmTestEnvironment.h"
+#include "support/UnprivilegedChild.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+constexpr int kNotice = 145;
+constexpr int kSession = -1;
+// One send to a receiver that never reads: 11 sleeps of 300 ms and the looks between them.
+constexpr long long kFullWaitMs = 3300;
+
+// What a receiver child records, in memory shared with the test process; the test steers the
+// child through command.
+struct SharedLog {
+    static constexpr int kMax = 256;
+    static constexpr int kText = 48;
+    enum Command { cHold = 0, cRead = 1, cStop = 2 };
+
+    std::atomic<int> command{cRead};
+    std::atomic<int> registrationID{0};
+    std::atomic<int> count{0};
+    int senders[kMax];
+    char texts[kMax][kText];
+
+    void Add(int sender, const GBuffer& data) {
+        const int at = count.load();
+        if (at >= kMax)
+            return;
+        senders[at] = sender;
+        const int n = data.GetLength() < kText - 1 ? data.GetLength() : kText - 1;
+        std::memcpy(texts[at], data.GetPtr(), static_cast<size_t>(n));
+        texts[at][n] = 0;
+        count.store(at + 1);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < count.load(); ++i)
+            out.push_back(texts[i]);
+        return out;
+    }
+};
+
+struct Unmap {
+    void operator()(SharedLog* log) const { munmap(log, sizeof(SharedLog)); }
+};
+using SharedLogPtr = std::unique_ptr<SharedLog, Unmap>;
+
+SharedLogPtr NewSharedLog(SharedLog::Command start = SharedLog::cRead) {
+    void* memory = mmap(nullptr, sizeof(SharedLog), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        std::abort();
+    SharedLogPtr log(new (memory) SharedLog);
+    log->command = start;
+    return log;
+}
+
+class LogReceiver : public GPPIPCReceiver {
+public:
+    explicit LogReceiver(SharedLog* log) : mLog(log) {}
+    void HandleMessage(const GPPIPCMessage& message) override { mLog->Add(message.GetSenderProcessID(), message.GetData()); }
+
+private:
+    SharedLog* mLog;
+};
+
+// A receiving process: registers for notices, says ready, then reads every 10 ms while told to,
+// until told to stop (bounded, so a lost parent never leaves it running).
+int ReceiverBody(ForkedChild& self, SharedLog* log) {
+    GPPIPCManager::Initialize();
+    GPPIPCManager* manager = GPPIPCManager::GetInstance();
+    LogReceiver receiver(log);
+    manager->Register(kNotice, &receiver);
+    log->registrationID = manager->GetRegistrationID();
+    self.Signal();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (log->command != SharedLog::cStop) {
+        if (Clock::now() > deadline)
+            return 90;
+        if (log->command == SharedLog::cRead)
+            manager->ForceProcessPendingMessages();
+        usleep(10000);
+    }
+    manager->ForceProcessPendingMessages();
+    manager->Unregister(kNotice, &receiver);
+    GPPIPCManager::Finalize();
+    return 0;
+}
+
+std::unique_ptr<ForkedChild> StartReceiver(SharedLog* log) {
+    auto child = std::make_unique<ForkedChild>([log](ForkedChild& self) { return ReceiverBody(self, log); });
+    if (!child->AwaitSignal())
+        ADD_FAILURE() << "receiver did not get ready";
+    return child;
+}
+
+int StopReceiver(ForkedChild& child, SharedLog* log) {
+    log->command = SharedLog::cStop;
+    return child.Wait(15000);
+}
+
+// The objects of a queue whose owner died holding them; nobody is left to unlink them.
+void RemoveQueueObjects(int pid, int registrationID) {
+    const std::string id = "P" + std::to_string(pid) + "MQ" + std::to_string(registrationID);
+    for (const char* kind : {"KvoShD", "KvoShL"})
+        shm_unlink(("/" + ShmTestEnvironment::Prefix() + kind + id).c_str());
+}
+
+int DeadPID() {
+    ForkedChild child([](ForkedChild&) { return 0; });
+    child.Wait();
+    return child.Pid();
+}
+
+int Word(GPPIPCMessageQueueMgr::Table& table, int offset) {
+    int value = 0;
+    table.SetCursor(offset);
+    GBinaryShMemUtils::Read(table, value);
+    return value;
+}
+
+void SetWord(GPPIPCMessageQueueMgr::Table& table, int offset, int value) {
+    table.SetCursor(offset);
+    GBinaryShMemUtils::Write(table, value);
+}
+
+// Puts an entry for a process that is not ours straight into the session's table.
+void PutEntry(GPPIPCMessageQueueMgr& table, int pid, int registrationID, int flag = 0) {
+    GSharedMemoryLocker<GPPIPCMessageQueueMgr::Table> lock(table.GetTable());
+    const int end = Word(table.GetTable(), 8);
+    SetWord(table.GetTable(), end, pid);
+    SetWord(table.GetTable(), end + 4, registrationID);
+    SetWord(table.GetTable(), end + 8, flag);
+    SetWord(table.GetTable(), 8, end + 12);
+}
+
+GBuffer Text(const std::string& text) { return GBuffer(text.c_str()); }
+
+class GPPIPCManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        while (GPPIPCManager::GetInstance() != nullptr)
+            GPPIPCManager::Finalize();
+    }
+    static GPPIPCManager& Manager() {
+        if (GPPIPCManager::GetInstance() == nullptr)
+            GPPIPCManager::Initialize();
+        return *GPPIPCManager::GetInstance();
+    }
+};
+
+TEST_F(GPPIPCManagerTest, InitializeAndFinalizeAreCountedAndClamped) {
+    EXPECT_EQ(nullptr, GPPIPCManager::GetInstance());
+    GPPIPCManager::Initialize();
+    GPPIPCManager* first = GPPIPCManager::GetInstance();
+    ASSERT_NE(nullptr, first);
+    GPPIPCManager::Initialize();
+    EXPECT_EQ(first, GPPIPCManager::GetInstance());
+    GPPIPCManager::Finalize();
+    EXPECT_EQ(first, GPPIPCManager::GetInstance());
+    GPPIPCManager::Finalize();
+    EXPECT_EQ(nullptr, GPPIPCManager::GetInstance());
+    // A Finalize too many must not let the next Initialize count from below zero.
+    GPPIPCManager::Finalize();
+    GPPIPCManager::Initialize();
+    EXPECT_NE(nullptr, GPPIPCManager::GetInstance());
+    GPPIPCManager::Finalize();
+    EXPECT_EQ(nullptr, GPPIPCManager::GetInstance());
+}
+
+TEST_F(GPPIPCManagerTest, ListeningStatesAndWaitTillListening) {
+    Watchdog watchdog(std::chrono::seconds(30), "listening states");
+    GPPIPCManager& manager = Manager();
+    const int dead = DeadPID();
+    EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(getpid()));
+    EXPECT_EQ(40152, ThrownID([&] { manager.WaitTillListening(dead); }));
+    auto start = Clock::now();
+    EXPECT_EQ(40150, ThrownID([&] { manager.WaitTillListening(getpid(), 300); }));
+    EXPECT_LT(MillisecondsSince(start), 2000);
+
+    LogReceiver receiver(nullptr);
+    manager.Register(kNotice, &receiver);
+    EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(getpid()));
+    EXPECT_NO_THROW(manager.WaitTillListening(getpid(), 0));
+    {
+        GPPIPCMessageQueueMgr table(false, 0);
+        PutEntry(table, dead, 99);
+        EXPECT_EQ(GPPIPCManager::cNotReachable, manager.GetListeningState(dead));
+        table.Unregister(dead);
+    }
+    manager.Unregister(kNotice, &receiver);
+    EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(getpid()));
+}
+
+TEST_F(GPPIPCManagerTest, SendToAProcessWithoutRegistrationReportsFalseAtOnce) {
+    const auto start = Clock::now();
+    EXPECT_FALSE(Manager().SendOnceRaw(getppid(), kNotice, Text("nobody")));
+    EXPECT_FALSE(Manager().BroadcastOnceRaw(kNotice, Text("nobody")));
+    EXPECT_LT(MillisecondsSince(start), 1000);
+}
+
+// Registering opens the process's own queue and keeps it; the last Unregister removes the
+// registration, the queue and the repeater subscription, and leaves nothing in /dev/shm.
+TEST_F(GPPIPCManagerTest, RegistrationLivesFromFirstRegisterToLastUnregister) {
+    GPPIPCManager& manager = Manager();
+    LogReceiver a(nullptr), b(nullptr);
+    manager.Register(kNotice, &a);
+    const int id = manager.GetRegistrationID();
+    ASSERT_GT(id, 0);
+    manager.Register(146, &b);
+    manager.Register(kNotice, &b);
+    EXPECT_EQ(id, manager.GetRegistrationID());
+    EXPECT_TRUE(GPPIPCMessageQueue::GetMemoryPath(kSession).GetLength() >= 0);
+    const std::string queueName = ShmTestEnvironment::Prefix() + "KvoShDP" + std::to_string(getpid()) + "MQ" + std::to_string(id);
+    auto queueExists = [&] {
+        for (const std::string& name : ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()))
+            if (name == queueName)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(queueExists());
+    manager.Unregister(kNotice, &a);
+    manager.Unregister(kNotice, &b);
+    manager.Unregister(999, &b);  // unknown: nothing
+    EXPECT_EQ(id, manager.GetRegistrationID());
+    EXPECT_TRUE(queueExists());
+    manager.Unregister(146, &b);
+    EXPECT_EQ(0, manager.GetRegistrationID());
+    EXPECT_FALSE(queueExists());
+    GPPIPCMessageQueueMgr table(false, 0);
+    EXPECT_FALSE(table.IsRegistered(getpid()));
+}
+
+// Messages put into our own queue as a sender would: read only while the flag is raised (any
+// non-zero value), dispatched in order to the receivers of their ID, the flag lowered after.
+class DispatchTest : public GPPIPCManagerTest {
+protected:
+    void SetUp() override {
+        Manager().Register(kNotice, &mFirst);
+        mQueue = std::make_unique<GPPIPCMessageQueue>(kSession, getpid(), Manager().GetRegistrationID());
+    }
+    void TearDown() override {
+        mQueue.reset();
+        GPPIPCManagerTest::TearDown();
+    }
+    void Put(const std::string& text, int messageID = kNotice, int flag = 1) {
+        ASSERT_TRUE(mQueue->TryToAddRawMessage(messageID, Text(text)));
+        GPPIPCMessageQueueMgr table(false, 0);
+        GSharedMemoryLocker<GPPIPCMessageQueueMgr::Table> lock(table.GetTable());
+        const int end = Word(table.GetTable(), 8);
+        for (int at = 12; at < end; at += 12) {
+            if (Word(table.GetTable(), at) == getpid())
+                SetWord(table.GetTable(), at + 8, flag);
+        }
+    }
+    bool Flag() {
+        GPPIPCMessageQueueMgr table(false, 0);
+        return table.GetFlag(getpid(), Manager().GetRegistrationID());
+    }
+
+    struct Calls : GPPIPCReceiver {
+        std::vector<std::string> seen;
+        std::function<void(const GPPIPCMessage&)> then;
+        void HandleMessage(const GPPIPCMessage& message) override {
+            seen.push_back(std::string(reinterpret_cast<const char*>(message.GetData().GetPtr()), message.GetData().GetLength()));
+            if (then)
+                then(message);
+        }
+    };
+    Calls mFirst;
+    std::unique_ptr<GPPIPCMessageQueue> mQueue;
+};
+
+TEST_F(DispatchTest, ReadOnlyWhileFlaggedInOrderThenFlagLowered) {
+    ASSERT_TRUE(mQueue->TryToAddRawMessage(kNotice, Text("unflagged")));
+    Manager().ProcessReceivedMessages();
+    EXPECT_TRUE(mFirst.seen.empty());
+    Put("second", kNotice, 2);
+    Put("other ID", 146, 2);
+    Manager().ProcessReceivedMessages();
+    EXPECT_EQ((std::vector<std::string>{"unflagged", "second"}), mFirst.seen);
+    EXPECT_FALSE(Flag());
+    EXPECT_TRUE(mQueue->IsEmpty());
+}
+
+TEST_F(DispatchTest, RepeaterSignalDispatchesAndSwallowsAThrowingReceiver) {
+    Calls second;
+    Manager().Register(kNotice, &second);
+    mFirst.then = [](const GPPIPCMessage&) { throw GSimpleException(40163); };
+    Put("a");
+    Put("b");
+    GBasicSignals::DevoteTimeToRepeaters();
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), mFirst.seen);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), second.seen);
+}
+
+// A receiver that unregisters itself and a later one inside its call: the later one is not
+// called; the queue and the registration stay while receivers remain, and a nested read does
+// nothing.
+TEST_F(DispatchTest, ReceiversUnregisterAndReadAgainDuringDispatch) {
+    Calls second, third;
+    Manager().Register(kNotice, &second);
+    Manager().Register(kNotice, &third);
+    mFirst.then = [&](const GPPIPCMessage&) {
+        Put("nested");
+        Manager().ForceProcessPendingMessages();
+        Manager().Unregister(kNotice, &mFirst);
+        Manager().Unregister(kNotice, &third);
+    };
+    Put("one");
+    Manager().ProcessReceivedMessages();
+    EXPECT_EQ(std::vector<std::string>{"one"}, mFirst.seen);
+    EXPECT_EQ(std::vector<std::string>{"one"}, second.seen);
+    EXPECT_TRUE(third.seen.empty());
+    EXPECT_TRUE(Flag());
+    Manager().ProcessReceivedMessages();
+    EXPECT_EQ((std::vector<std::string>{"one", "nested"}), second.seen);
+    EXPECT_EQ(std::vector<std::string>{"one"}, mFirst.seen);
+    // The last receiver leaving inside dispatch releases the registration safely.
+    second.then = [&](const GPPIPCMessage&) { Manager().Unregister(kNotice, &second); };
+    Put("last");
+    mQueue.reset();
+    Manager().ProcessReceivedMessages();
+    EXPECT_EQ(0, Manager().GetRegistrationID());
+}
+
+TEST_F(GPPIPCManagerTest, TooLargeMessageThrowsAndKeepsTheRegistration) {
+    GPPIPCManager& manager = Manager();
+    LogReceiver receiver(nullptr);
+    manager.Register(kNotice, &receiver);
+    GBuffer large;
+    large.SetLength(GPPIPCMessageQueue::cQueueSize);
+    EXPECT_EQ(40153, ThrownID([&] { manager.SendOnceRaw(getpid(), kNotice, large); }));
+    EXPECT_EQ(40153, ThrownID([&] { manager.BroadcastOnceRaw(kNotice, large); }));
+    EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(getpid()));
+    manager.Unregister(kNotice, &receiver);
+}
+
+// Cross-process cases: a child registers as receiver and reads every 10 ms when told to.
+
+TEST_F(GPPIPCManagerTest, SentMessageIsTakenExactlyOnce) {
+    Watchdog watchdog(std::chrono::seconds(60), "one message");
+    SharedLogPtr log = NewSharedLog();
+    auto child = StartReceiver(log.get());
+    GPPIPCManager& manager = Manager();
+    EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(child->Pid()));
+    const auto start = Clock::now();
+    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), kNotice, Text("job 1")));
+    EXPECT_LT(MillisecondsSince(start), 1500);
+    EXPECT_EQ(0, StopReceiver(*child, log.get()));
+    EXPECT_EQ(std::vector<std::string>{"job 1"}, log->Texts());
+    EXPECT_EQ(getpid(), log->senders[0]);
+    EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(child->Pid()));
+}
+
+// The receiver keeps its queue: a message it did not read within the wait is reported as not
+// delivered, yet stays queued and is read exactly once later.
+TEST_F(GPPIPCManagerTest, UnreadMessageIsNotDeliveredButNotLost) {
+    Watchdog watchdog(std::chrono::seconds(60), "unread message");
+    SharedLogPtr log = NewSharedLog(SharedLog::cHold);
+    auto child = StartReceiver(log.get());
+    GPPIPCManager& manager = Manager();
+    const auto start = Clock::now();
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("late")));
+    const long long spent = MillisecondsSince(start);
+    EXPECT_GE(spent, kFullWaitMs);
+    EXPECT_LT(spent, kFullWaitMs + 2000);
+    EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(child->Pid()));
+    log->command = SharedLog::cRead;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (log->count == 0 && Clock::now() < deadline)
+        usleep(10000);
+    EXPECT_EQ(0, StopReceiver(*child, log.get()));
+    EXPECT_EQ(std::vector<std::string>{"late"}, log->Texts());
+}
+
+TEST_F(GPPIPCManagerTest, KilledReceiverIsSweptAndSendFailsQuickly) {
+    Watchdog watchdog(std::chrono::seconds(60), "killed receiver");
+    SharedLogPtr log = NewSharedLog();
+    auto child = StartReceiver(log.get());
+    const int id = log->registrationID;
+    child->Kill(SIGKILL);
+    // Not reaped: a zombie has ended as well.
+    ASSERT_TRUE(child->AwaitZombie());
+    GPPIPCManager& manager = Manager();
+    const auto start = Clock::now();
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("to the dead")));
+    EXPECT_LT(MillisecondsSince(start), 1000);
+    {
+        GPPIPCMessageQueueMgr table(false, 0);
+        EXPECT_FALSE(table.IsRegistered(child->Pid()));
+    }
+    EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(child->Pid()));
+    child->Wait();
+    GPPIPCManager::Finalize();
+    RemoveQueueObjects(child->Pid(), id);
+    // The dead child's hold on the table's mutex is never given back.
+    shm_unlink(("/" + ShmTestEnvironment::Prefix() + "KvoShLGIPC_PP").c_str());
+}
+
+// A receiver stopped while it holds its queue's lock costs the sender one lock bound; it is
+// alive, so it keeps its registration and gets the next message once it runs again.
+TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBound) {
+    Watchdog watchdog(std::chrono::seconds(60), "stopped receiver");
+    SharedLogPtr log = NewSharedLog();
+    auto child = std::make_unique<ForkedChild>([&](ForkedChild& self) {
+        GPPIPCManager::Initialize();
+        LogReceiver receiver(log.get());
+        GPPIPCManager::GetInstance()->Register(kNotice, &receiver);
+        log->registrationID = GPPIPCManager::GetInstance()->GetRegistrationID();
+        {
+            GPPIPCMessageQueue mine(kSession, getpid(), log->registrationID);
+            GSharedMemoryLocker<GSharedMemoryBase<PUNIXSharedMemory> > lock(mine.GetMemory());
+            self.Signal();
+            raise(SIGSTOP);
+        }
+        while (log->command != SharedLog::cStop) {
+            GPPIPCManager::GetInstance()->ForceProcessPendingMessages();
+            usleep(10000);
+        }
+        GPPIPCManager::Finalize();
+        return 0;
+    });
+    ASSERT_TRUE(child->AwaitSignal());
+    const int old = PUNIXIPMutexImp::GetLockTimeout();
+    PUNIXIPMutexImp::SetLockTimeout(500);
+    GPPIPCManager& manager = Manager();
+    auto start = Clock::now();
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("blocked")));
+    EXPECT_LT(MillisecondsSince(start), 500 + 1500);
+    PUNIXIPMutexImp::SetLockTimeout(old);
+    GPPIPCMessageQueueMgr table(false, 0);
+    EXPECT_TRUE(table.IsRegistered(child->Pid()));
+    kill(child->Pid(), SIGCONT);
+    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), kNotice, Text("after")));
+    EXPECT_EQ(0, StopReceiver(*child, log.get()));
+    EXPECT_EQ(std::vector<std::string>{"after"}, log->Texts());
+}
+
+// Sender processes at once to one receiver: every message arrives exactly once and every send
+// reports true, though senders raise and lower the same flag.
+TEST_F(GPPIPCManagerTest, ConcurrentSendersEachMessageArrivesOnce) {
+    Watchdog watchdog(std::chrono::seconds(120), "concurrent senders");
+    constexpr int kSenders = 4;
+    constexpr int kMessages = 8;
+    const int receiver = getpid();
+    std::vector<std::unique_ptr<ForkedChild> > senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.push_back(std::make_unique<ForkedChild>([s, receiver](ForkedChild& self) {
+            if (!self.AwaitGo(30000))
+                return 90;
+            GPPIPCManager::Initialize();
+            int failed = 0;
+            for (int m = 0; m < kMessages; ++m) {
+                const std::string text = "s" + std::to_string(s) + "m" + std::to_string(m);
+                failed += GPPIPCManager::GetInstance()->SendOnceRaw(receiver, kNotice, Text(text)) ? 0 : 1;
+            }
+            GPPIPCManager::Finalize();
+            return failed;
+        }));
+    }
+    SharedLogPtr log = NewSharedLog();
+    LogReceiver logger(log.get());
+    Manager().Register(kNotice, &logger);
+    for (auto& sender : senders)
+        sender->Go();
+    std::vector<int> results(kSenders, -1);
+    const auto deadline = Clock::now() + std::chrono::seconds(90);
+    for (int done = 0; done < kSenders && Clock::now() < deadline;) {
+        Manager().ForceProcessPendingMessages();
+        usleep(10000);
+        for (int s = 0; s < kSenders; ++s) {
+            if (results[s] == -1) {
+                const int status = senders[s]->Wait(0);
+                if (status != -1) {
+                    results[s] = status;
+                    ++done;
+                }
+            }
+        }
+    }
+    Manager().ForceProcessPendingMessages();
+    EXPECT_EQ(std::vector<int>(kSenders, 0), results);
+    std::vector<std::string> texts = log->Texts();
+    ASSERT_EQ(static_cast<size_t>(kSenders * kMessages), texts.size());
+    for (int s = 0; s < kSenders; ++s) {
+        std::vector<std::string> own;
+        for (const std::string& text : texts)
+            if (text.compare(0, 2, "s" + std::to_string(s)) == 0)
+                own.push_back(text);
+        ASSERT_EQ(static_cast<size_t>(kMessages), own.size()) << "sender " << s;
+        for (int m = 0; m < kMessages; ++m)
+            EXPECT_EQ("s" + std::to_string(s) + "m" + std::to_string(m), own[m]);
+    }
+    Manager().Unregister(kNotice, &logger);
+}
+
+TEST_F(GPPIPCManagerTest, TwoReceiversBothGetEveryMessageInOrder) {
+    Watchdog watchdog(std::chrono::seconds(60), "two receivers");
+    SharedLogPtr firstLog = NewSharedLog(), secondLog = NewSharedLog();
+    auto first = StartReceiver(firstLog.get());
+    auto second = StartReceiver(secondLog.get());
+    GPPIPCManager& manager = Manager();
+    const std::vector<std::string> sent = {"one", "two", "three"};
+    for (const std::string& text : sent)
+        EXPECT_TRUE(manager.BroadcastOnceRaw(kNotice, Text(text)));
+    EXPECT_EQ(0, StopReceiver(*first, firstLog.get()));
+    EXPECT_EQ(0, StopReceiver(*second, secondLog.get()));
+    EXPECT_EQ(sent, firstLog->Texts());
+    EXPECT_EQ(sent, secondLog->Texts());
+}
+
+// A full queue: the send reports false at once and the message waits in the delayed list; the
+// manager's end delivers it once the receiver has made room. Nothing queued before is lost.
+TEST_F(GPPIPCManagerTest, FullQueueReportsFalseAndDelaysTheMessage) {
+    Watchdog watchdog(std::chrono::seconds(60), "full queue");
+    SharedLogPtr log = NewSharedLog(SharedLog::cHold);
+    auto child = StartReceiver(log.get());
+    int fillers = 0;
+    {
+        GPPIPCMessageQueue queue(kSession, child->Pid(), log->registrationID);
+        GBuffer block;
+        block.SetLength(8000);
+        std::memset(block.GetWritePtr(), 'x', 8000);
+        while (queue.TryToAddRawMessage(kNotice, block))
+            ++fillers;
+        while (queue.TryToAddRawMessage(kNotice, Text("f")))
+            ++fillers;
+    }
+    ASSERT_GT(fillers, 0);
+    GPPIPCManager& manager = Manager();
+    const auto start = Clock::now();
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("waits for room")));
+    EXPECT_LT(MillisecondsSince(start), 1500);
+    EXPECT_EQ(1, manager.GetDelayedMessageCount());
+    log->command = SharedLog::cRead;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (log->count < fillers && Clock::now() < deadline)
+        usleep(10000);
+    GPPIPCManager::Finalize();
+    EXPECT_EQ(0, StopReceiver(*child, log.get()));
+    std::vector<std::string> texts = log->Texts();
+    ASSERT_EQ(static_cast<size_t>(fillers + 1), texts.size());
+    EXPECT_EQ("waits for room", texts.back());
+}
+
+// The table full of entries of processes that have ended: a new receiver still registers (the
+// dead are swept) and is reached.
+TEST_F(GPPIPCManagerTest, StaleRegistrationsDoNotKeepANewReceiverOut) {
+    Watchdog watchdog(std::chrono::seconds(60), "stale registrations");
+    const int dead = DeadPID();
+    {
+        GPPIPCMessageQueueMgr table(false, 0);
+        for (int i = 0; i < GPPIPCMessageQueueMgr::cMaxEntries; ++i)
+            PutEntry(table, dead, i + 1);
+        EXPECT_EQ(GPPIPCMessageQueueMgr::cTableSize, Word(table.GetTable(), 8));
+    }
+    SharedLogPtr log = NewSharedLog();
+    auto child = StartReceiver(log.get());
+    EXPECT_GT(log->registrationID, 0);
+    EXPECT_TRUE(Manager().SendOnceRaw(child->Pid(), kNotice, Text("through")));
+    EXPECT_EQ(0, StopReceiver(*child, log.get()));
+    EXPECT_EQ(std::vector<std::string>{"through"}, log->Texts());
+}
+
+// A sender that runs out of descriptors fails its send, but the receiver lives and keeps its
+// registration; the sender's next send, with descriptors again, reaches it.
+TEST_F(GPPIPCManagerTest, TransientFailureDoesNotUnregisterALivingReceiver) {
+    Watchdog watchdog(std::chrono::seconds(60), "transient failure");
+    SharedLogPtr log = NewSharedLog();
+    auto receiver = StartReceiver(log.get());
+    const int target = receiver->Pid();
+    const int result = ForkedChild::RunCheck([target] {
+        GPPIPCManager::Initialize();
+        GPPIPCManager* manager = GPPIPCManager::GetInstance();
+        std::vector<int> spare;
+        for (int fd; (fd = dup(0)) >= 0;)
+            spare.push_back(fd);
+        const bool sent = manager->SendOnceRaw(target, kNotice, Text("no descriptors"));
+        for (int fd : spare)
+            close(fd);
+        if (sent)
+            return 1;
+        if (!manager->SendOnceRaw(target, kNotice, Text("descriptors again")))
+            return 2;
+        GPPIPCManager::Finalize();
+        return 0;
+    });
+    EXPECT_EQ(0, result);
+    GPPIPCMessageQueueMgr table(false, 0);
+    EXPECT_TRUE(table.IsRegistered(target));
+    EXPECT_EQ(0, StopReceiver(*receiver, log.get()));
+    EXPECT_EQ(std::vector<std::string>{"descriptors again"}, log->Texts());
+}
+
+// Another user's registration table cannot be opened: the manager starts anyway and reports
+// every send as not delivered; registering as a receiver is refused with an error.
+TEST_F(GPPIPCManagerTest, UnopenableTableStartsAnywayAndSendsReportFalse) {
+    if (!UnprivilegedChild::IsRoot())
+        GTEST_SKIP() << "needs root to run a check as another user";
+    // The table is made by this user before the child starts; the child has no manager yet.
+    GPPIPCMessageQueueMgr table(false, 0);
+    const int target = getpid();
+    ASSERT_GT(table.Register(target), 0);
+    const int result = UnprivilegedChild::Run([target] {
+        try {
+            GPPIPCManager::Initialize();
+        } catch (...) {
+            return 1;
+        }
+        GPPIPCManager* other = GPPIPCManager::GetInstance();
+        if (other == nullptr)
+            return 2;
+        if (other->SendOnceRaw(target, kNotice, Text("denied")))
+            return 3;
+        if (other->GetListeningState(target) != GPPIPCManager::cNotRegistered)
+            return 4;
+        LogReceiver refused(nullptr);
+        try {
+            other->Register(kNotice, &refused);
+            return 5;
+        } catch (const GException&) {
+        }
+        GPPIPCManager::Finalize();
+        return 0;
+    });
+    EXPECT_EQ(0, result);
+    EXPECT_TRUE(table.IsRegistered(target));
+}
+
+}  // namespace
