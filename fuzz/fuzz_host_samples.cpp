@@ -1,0 +1,67 @@
+// The stand-in host's sample files and shortcut texts on outside bytes: no crash; a document it
+// takes is saved exactly when it has a path; a book's selection names each of its chapters at
+// most once; a shortcut it takes reads back the same from its shown form.
+//
+// Input: the bytes of a sample file, also read as a shortcut text.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "hostsdk/actions/ShortcutText.h"
+#include "hostsdk/documents/HostDocumentFile.h"
+#include "support/FuzzInput.h"
+
+namespace {
+
+void CheckDocument(const std::string& bytes) {
+    HostDocumentRecord document;
+    std::string error;
+    if (!HostDocumentFile::ParseDocument(bytes, "/samples/doc.json", document, error)) {
+        Check(error.rfind("/samples/doc.json: ", 0) == 0);
+        return;
+    }
+    Check(!document.name.empty());
+    Check(document.saved == !document.path.empty());
+}
+
+void CheckBook(const std::string& bytes) {
+    HostBookRecord book;
+    std::string error;
+    if (!HostDocumentFile::ParseBook(bytes, "/samples/book.json", book, error))
+        return;
+    Check(!book.name.empty() && !book.path.empty());
+    std::set<int> seen;
+    for (int chapter : book.selection) {
+        Check(chapter >= 0 && chapter < static_cast<int>(book.chapters.size()));
+        Check(seen.insert(chapter).second);
+    }
+}
+
+void CheckShortcut(const std::string& text) {
+    VirtualKey key = 0;
+    std::int16_t modifiers = 0;
+    bool functionKey = false;
+    if (!ShortcutText::Parse(text, key, modifiers, functionKey))
+        return;
+    VirtualKey again = 0;
+    std::int16_t modifiersAgain = 0;
+    bool functionAgain = false;
+    Check(ShortcutText::Parse(ShortcutText::Format(key, modifiers), again, modifiersAgain, functionAgain));
+    Check(again == key && modifiersAgain == modifiers && functionAgain == functionKey);
+}
+
+}  // namespace
+
+// Qt 5.15's JSON parser loses the array or object that a repeated key replaces ({"a": [1],
+// "a": 2}); that is Qt's, not the reader's, so LeakSanitizer leaves blocks made inside Qt Core.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libQt5Core.so\n"; }
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    if (!TakeInput(size, 0, 1 << 14))
+        return 0;
+    const std::string bytes(reinterpret_cast<char const*>(data), size);
+    CheckDocument(bytes);
+    CheckBook(bytes);
+    CheckShortcut(bytes);
+    return 0;
+}
