@@ -2,6 +2,7 @@
 #include <set>
 
 #include "hostsdk/HostSdkTest.h"
+#include "hostsdk/documents/HostDocumentFile.h"
 #include "hostsdk/documents/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
@@ -201,6 +202,47 @@ TEST_F(HostPdfPainterTest, ArtworkRunsIntoTheBleedAndStopsAtTheBleedBox) {
     ASSERT_EQ(picture.width, 248);
     EXPECT_EQ(picture.PaintedIn(24, 24, 248, 248), picture.PaintedIn(0, 0, 248, 248));
     EXPECT_EQ(picture.PaintedIn(24, 24, 74, 74), 2500);
+}
+
+bool Overlap(const double (&a)[4], const double (&b)[4]) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+// The samples draw whole: no text over its page's artwork, none left out of its frame, no
+// character without a font; the brochure's third page runs its artwork into the bleed.
+TEST_F(HostPdfPainterTest, TheSamplesDrawWhole) {
+    HostPdfSettings settings;
+    settings.useDocumentBleed = true;
+    for (const char* leaf : {"Brochure.json", "Brochure-missing-font.json", "chapters/Cover.json",
+                             "chapters/Papers.json", "chapters/Inks.json"}) {
+        HostDocumentRecord document;
+        std::string error;
+        ASSERT_TRUE(HostDocumentFile::ReadDocument(std::string(TROVEL_SAMPLES) + "/" + leaf, document, error)) << error;
+        std::vector<int> all;
+        for (std::size_t i = 0; i < document.pages.size(); ++i) {
+            const HostPageRecord& page = document.pages[i];
+            double frame[4];
+            page.TextFrame(document.pageWidth, document.pageHeight, frame);
+            EXPECT_FALSE(page.hasRectangle && !page.text.empty() && Overlap(frame, page.rectangle))
+                << leaf << " page " << i + 1;
+            all.push_back(static_cast<int>(i));
+        }
+        const std::string pdf = Write(document, all, settings);
+        EXPECT_EQ(poppler::PageCount(pdf), static_cast<int>(all.size())) << leaf;
+        EXPECT_EQ(Notices(), std::vector<std::string>()) << leaf;
+        HostCallLog::Clear();
+        if (std::string(leaf) != "Brochure.json")
+            continue;
+        EXPECT_NE(poppler::Text(pdf, 6).find("Über Straße 12, Köln"), std::string::npos) << poppler::Text(pdf, 6);
+        EXPECT_NE(poppler::Text(pdf, 6).find("日本語でもどうぞ"), std::string::npos) << poppler::Text(pdf, 6);
+        // The media box is the bleed box, 9 points around the trim: the artwork fills the sheet's
+        // width and its foot.
+        const Picture picture = poppler::Render(pdf, 3, mFolder.Path());
+        ASSERT_EQ(picture.width, 613);
+        ASSERT_EQ(picture.height, 860);
+        EXPECT_EQ(picture.PaintedIn(0, 500, 613, 860), 613 * 360);
+        EXPECT_EQ(picture.PaintedIn(0, 300, 613, 480), 0);
+    }
 }
 
 }  // namespace
