@@ -43,6 +43,22 @@ QFont Font(const QString& family, double size) {
     return font;
 }
 
+// The first words of the text left out of a frame, for the log: "Lorem ipsum…".
+std::string Beginning(const std::vector<QString>& overset) {
+    constexpr int kShown = 24;
+    QString text;
+    for (const QString& paragraph : overset) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + paragraph.simplified();
+        if (text.size() > kShown)
+            break;
+    }
+    if (text.size() > kShown) {
+        // Never half a surrogate pair.
+        text = text.left(text.at(kShown - 1).isHighSurrogate() ? kShown - 1 : kShown) + QChar(0x2026);
+    }
+    return "\"" + text.toStdString() + "\"";
+}
+
 // U+65E5 "日", for the log.
 std::string CharacterName(char32_t character) {
     char code[16];
@@ -113,9 +129,9 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
         for (char32_t character : set.missing)
             HostCallLog::Notice(name + " of \"" + document.name + "\": character " + CharacterName(character) +
                                 " is in no installed font");
-        if (set.overset > 0)
-            HostCallLog::Notice(name + " of \"" + document.name + "\": " + std::to_string(set.overset) +
-                                (set.overset == 1 ? " line does" : " lines do") + " not fit its text frame");
+        if (!set.overset.empty())
+            HostCallLog::Notice(name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
+                                " on does not fit its frame");
     }
 }
 

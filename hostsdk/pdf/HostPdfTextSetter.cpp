@@ -35,6 +35,7 @@ HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPain
     : mLineHeight(lineHeight), mDevice(device) {
     mFonts.push_back(font);
     mRaw.push_back(QRawFont::fromFont(font));
+    mMetrics.emplace_back(font, device);
 }
 
 int HostPdfTextSetter::FallbackFor(char32_t character) {
@@ -61,6 +62,7 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
         fallback.setFamily(family);
         mFonts.push_back(fallback);
         mRaw.push_back(known->second);
+        mMetrics.emplace_back(fallback, mDevice);
         return static_cast<int>(mFonts.size() - 1);
     }
     return -1;
@@ -101,65 +103,79 @@ std::vector<HostPdfTextSetter::Piece> HostPdfTextSetter::Pieces(const QString& t
     return pieces;
 }
 
+double HostPdfTextSetter::Advance(const Piece& piece) {
+    return mMetrics[static_cast<std::size_t>(piece.font)].horizontalAdvance(piece.text);
+}
+
 double HostPdfTextSetter::Width(const QString& text, HostPdfSetText& set) {
     double width = 0;
     for (const Piece& piece : Pieces(text, set))
-        width += QFontMetricsF(Font(piece.font), mDevice).horizontalAdvance(piece.text);
+        width += Advance(piece);
     return width;
 }
 
-int HostPdfTextSetter::FitGraphemes(const QString& text, double width, HostPdfSetText& set) {
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+int HostPdfTextSetter::FitGraphemes(QTextBoundaryFinder& graphemes, int start, double width, HostPdfSetText& set) {
+    const QString text = graphemes.string();
+    graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
     int fit = graphemes.toNextBoundary();
+    double used = Width(text.mid(start, fit - start), set);
     for (int next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
-        if (Width(text.left(next), set) > width + kTolerance)
+        used += Width(text.mid(fit, next - fit), set);
+        if (used > width + kTolerance)
             break;
         fit = next;
     }
     return fit;
 }
 
-std::vector<QString> HostPdfTextSetter::Wrap(const QString& paragraph, double width, HostPdfSetText& set) {
-    if (paragraph.isEmpty())
-        return {QString()};
-    std::vector<QString> lines;
-    int start = 0;
-    while (start < paragraph.size()) {
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
-        breaks.setPosition(start);
-        int fit = -1;
-        for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
-            if (Width(WithoutTrailingSpace(paragraph.mid(start, next - start)), set) > width + kTolerance)
-                break;
-            fit = next;
-        }
-        if (fit == -1)
-            fit = start + FitGraphemes(paragraph.mid(start), width, set);
-        lines.push_back(WithoutTrailingSpace(paragraph.mid(start, fit - start)));
-        start = fit;
+int HostPdfTextSetter::LineEnd(QTextBoundaryFinder& breaks, QTextBoundaryFinder& graphemes, int start, double width,
+                               HostPdfSetText& set) {
+    const QString paragraph = breaks.string();
+    // Each piece between break opportunities is measured once; the spaces that end a line take
+    // no room on it.
+    breaks.setPosition(start);
+    double used = 0;
+    int fit = start;
+    for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
+        const QString piece = paragraph.mid(fit, next - fit);
+        if (used + Width(WithoutTrailingSpace(piece), set) > width + kTolerance)
+            break;
+        used += Width(piece, set);
+        fit = next;
     }
-    return lines;
+    return fit > start ? fit : FitGraphemes(graphemes, start, width, set);
 }
 
 HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs, const QRectF& frame) {
     HostPdfSetText set;
-    const QFontMetricsF metrics(mFonts.front(), mDevice);
+    const QFontMetricsF& metrics = mMetrics.front();
     double baseline = frame.top() + metrics.ascent();
-    for (const std::string& paragraph : paragraphs) {
-        for (const QString& line : Wrap(QString::fromStdString(paragraph), frame.width(), set)) {
-            if (set.overset > 0 || baseline + metrics.descent() > frame.bottom() + kTolerance) {
-                ++set.overset;
-                continue;
+    for (const std::string& bytes : paragraphs) {
+        const QString paragraph = QString::fromStdString(bytes);
+        if (!set.overset.empty()) {
+            set.overset.push_back(paragraph);
+            continue;
+        }
+        // Each finder reads the whole paragraph once, when made.
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, paragraph);
+        int start = 0;
+        do {
+            if (baseline + metrics.descent() > frame.bottom() + kTolerance) {
+                set.overset.push_back(paragraph.mid(start));
+                break;
             }
+            const int end = paragraph.isEmpty() ? 0 : LineEnd(breaks, graphemes, start, frame.width(), set);
             double x = frame.left();
-            for (Piece& piece : Pieces(line, set)) {
-                const double advance = QFontMetricsF(Font(piece.font), mDevice).horizontalAdvance(piece.text);
+            for (Piece& piece : Pieces(WithoutTrailingSpace(paragraph.mid(start, end - start)), set)) {
+                const double advance = Advance(piece);
                 set.runs.push_back({QPointF(x, baseline), piece.font, std::move(piece.text)});
                 x += advance;
             }
             baseline += mLineHeight;
-        }
+            start = end;
+        } while (start < paragraph.size());
     }
     return set;
 }

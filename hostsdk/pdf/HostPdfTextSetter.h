@@ -1,12 +1,14 @@
 #pragma once
 // Sets a page's text in its frame for the PDF painter. Each text is a paragraph, wrapped at the
 // frame's width between words (inside a word only when the word alone is wider than the frame);
-// lines go down the frame from its top as long as each fits in it whole, and the lines after the
-// first one that does not are overset: counted, not set. Each character is set in the text font
+// lines go down the frame from its top as long as each fits in it whole, and the text from the
+// first line that does not is overset: not set, and not wrapped either, so that the work is
+// bounded by the frame, not by the text. Each character is set in the text font
 // or, when that font lacks it, in the first installed font that has it; a character that no
 // installed font has stays in the text font, which shows it as an empty box, and is reported
 // once per setter. Lengths are the units of the paint device the setter measures for.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
@@ -19,6 +21,7 @@
 #include <vector>
 
 class QPaintDevice;
+class QTextBoundaryFinder;
 
 struct HostPdfTextRun {
     // The start of the run's baseline.
@@ -30,8 +33,9 @@ struct HostPdfTextRun {
 
 struct HostPdfSetText {
     std::vector<HostPdfTextRun> runs;
-    // Lines that did not fit the frame.
-    int overset = 0;
+    // The text left out, from the first line that did not fit the frame on: its first
+    // paragraph's rest, then the later paragraphs. Empty when all fit.
+    std::vector<QString> overset;
     // Characters (code points) that no installed font has, not reported by this setter before.
     std::vector<char32_t> missing;
 };
@@ -51,15 +55,20 @@ private:
     int FontFor(char32_t character, HostPdfSetText& set);
     int FallbackFor(char32_t character);
     std::vector<Piece> Pieces(const QString& text, HostPdfSetText& set);
+    double Advance(const Piece& piece);
     double Width(const QString& text, HostPdfSetText& set);
-    std::vector<QString> Wrap(const QString& paragraph, double width, HostPdfSetText& set);
-    int FitGraphemes(const QString& text, double width, HostPdfSetText& set);
+    // The end of the line of the finders' paragraph that begins at `start`.
+    int LineEnd(QTextBoundaryFinder& breaks, QTextBoundaryFinder& graphemes, int start, double width,
+                HostPdfSetText& set);
+    // The end of the graphemes from `start` that fit `width`: at least one.
+    int FitGraphemes(QTextBoundaryFinder& graphemes, int start, double width, HostPdfSetText& set);
 
     double mLineHeight;
     QPaintDevice* mDevice;
     // The text font first, then each fallback font as it is first needed.
     std::vector<QFont> mFonts;
     std::vector<QRawFont> mRaw;
+    std::vector<QFontMetricsF> mMetrics;
     std::map<char32_t, int> mChosen;
     std::set<char32_t> mReported;
     // Installed families, read once, when a first character needs a fallback.

@@ -107,11 +107,9 @@ TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     EXPECT_EQ(lines.size(), 3u) << text;
     EXPECT_EQ(text.rfind("The quick", 0), 0u) << text;
     EXPECT_EQ(text.find("Supercal"), std::string::npos) << text;
-    // The rest is overset, and the log says how many lines.
-    const std::vector<std::string> notices = Notices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices.front().rfind("page 1 of \"Pages.indd\": ", 0), 0u) << notices.front();
-    EXPECT_NE(notices.front().find(" lines do not fit its text frame"), std::string::npos) << notices.front();
+    // The rest is left out, and the log says where it begins.
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"page 1 of \"Pages.indd\": the text from "
+                                                   "\"Supercalifragilisticexpi\u2026\" on does not fit its frame"}));
     const Picture picture = poppler::Render(pdf, 1, mFolder.Path());
     EXPECT_GT(picture.DarkIn(50, 60, 170, 122), 100);
     EXPECT_EQ(DarkOutside(picture, 50, 60, 170, 122), 0);
