@@ -74,24 +74,27 @@ bool Export(HostDocument* document, const char* range, bool spreads, const std::
 
 }  // namespace
 
+// The parser's own help text needs a Qt application, which the PDF writer makes itself later.
+const char* const kUsage =
+    "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
+    "Writes the PDFs behind the stand-in host's review pictures into FOLDER; BROCHURE is\n"
+    "samples/Brochure.json.\n";
+
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.push_back(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
-    parser.setApplicationDescription("Writes the PDFs behind the stand-in host's review pictures.");
-    parser.addPositionalArgument("folder", "where the PDFs go");
-    parser.addPositionalArgument("brochure", "the sample brochure (samples/Brochure.json)");
     const QCommandLineOption help = parser.addHelpOption();
     const bool parsed = parser.parse(arguments);
     if (parsed && parser.isSet(help)) {
-        std::cout << parser.helpText().toStdString();
+        std::cout << kUsage;
         return 0;
     }
     if (!parsed || parser.positionalArguments().size() != 2) {
-        std::cerr << (parsed ? std::string("trovel-host-pdf-pictures: wrong number of arguments")
-                             : "trovel-host-pdf-pictures: " + parser.errorText().toStdString())
-                  << "\n" << parser.helpText().toStdString();
+        std::cerr << "trovel-host-pdf-pictures: "
+                  << (parsed ? std::string("two arguments expected") : parser.errorText().toStdString()) << "\n"
+                  << kUsage;
         return 2;
     }
     const std::string folder = parser.positionalArguments()[0].toStdString();
