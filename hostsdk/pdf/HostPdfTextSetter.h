@@ -2,11 +2,11 @@
 // Sets a page's text in its frame for the PDF painter. Each text is a paragraph, wrapped at the
 // frame's width between words (inside a word only when the word alone is wider than the frame);
 // lines go down the frame from its top as long as each fits in it whole, and the text from the
-// first line that does not is overset: not set, and not wrapped either, so that the work is
-// bounded by the frame, not by the text. Each character is set in the text font
-// or, when that font lacks it, in the first installed font that has it; a character that no
-// installed font has stays in the text font, which shows it as an empty box, and is reported
-// once per setter. Lengths are the units of the paint device the setter measures for.
+// first line that does not is overset: neither set nor wrapped, so that the work is bounded by
+// the frame, not by the text. Each character is set in the text font or, when that font lacks
+// it, in the first installed font (by family name) that has it; a character that no installed
+// font has stays in the text font, which shows it as an empty box, and is reported once per
+// setter. Lengths are the units of the paint device the setter measures for.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
