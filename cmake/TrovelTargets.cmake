@@ -1,32 +1,32 @@
-# One static library per source tree (a library's concern folders below it, found recursively).
-# Includes name their folder from the tree's parent: "core/text/GString.h", "mac/PSystem.h".
+# The project's targets are declared by three helpers, one per kind:
+#     trovel_library(NAME [SHARED] [EXCLUDE file...] [UNITY_EXCLUDE file...] [DEPS ...] [PRIVATE_DEPS ...])
+#     trovel_program(NAME SOURCES file... [DEPS ...])
+#     trovel_tests(NAME [SOURCES file...] [UNITY_EXCLUDE file...] [DEPS ...])
+# A library is every .cpp below its CMakeLists.txt (less EXCLUDE), a static one unless SHARED;
+# includes name their folder from the tree's parent: "core/text/GString.h", "mac/PSystem.h",
+# "host/HostOptions.h". A test executable is every .cpp below its CMakeLists.txt but its
+# "bundle" folders (test plug-ins, built as libraries of their own), unless SOURCES names them.
 #
-# Unity builds (TROVEL_UNITY_BUILD, on by default): the sources of each library and test
-# executable compile in batches, one batch per concern folder (at most TROVEL_UNITY_BATCH_SIZE
-# files each), so each header is parsed once per batch rather than once per file. A new file
-# joins its folder's batch with nothing to do. Files of one batch share one translation unit:
-# two of them defining the same name at namespace scope (in an anonymous namespace, static, or a
-# macro) fail with a "redefinition" or "ambiguous" error in a .../Unity/unity_*.cxx file
-# (scripts/test then says so); two helpers of one name but different parameters overload each
-# other without a word, so keep such helper names apart within a folder. Rename the name, or compile the file on its own: in its folder's CMakeLists.txt,
-# after the target is made,
-#     trovel_unity_exclude(zip/ZipArchive.cpp)        # path relative to that CMakeLists.txt
-# or in the list of cmake/UnitySeparate.cmake. A file outside every batch has no UNITY_GROUP and
-# compiles alone.
+# Unity builds (TROVEL_UNITY_BUILD, on by default): the sources of each target compile in
+# batches, one batch per concern folder (at most TROVEL_UNITY_BATCH_SIZE files each), so each
+# header is parsed once per batch rather than once per file. A new file joins its folder's batch
+# with nothing to do. Files of one batch share one translation unit: two of them defining the
+# same name at namespace scope (in an anonymous namespace, static, or a macro) fail with a
+# "redefinition" or "ambiguous" error in a .../Unity/unity_*.cxx file (scripts/test then says
+# so); two helpers of one name but different parameters overload each other without a word, so
+# keep such helper names apart within a folder. Rename the name, or compile the file on its own:
+# name it in UNITY_EXCLUDE of its target (a path relative to that CMakeLists.txt). A file outside
+# every batch has no UNITY_GROUP and compiles alone.
 # Configure with -DTROVEL_UNITY_BUILD=OFF to compile file by file.
 #
 # Precompiled headers (TROVEL_PCH, on by default): each test executable precompiles GoogleTest,
-# GoogleMock and the standard headers its files use; a library made by trovel_library precompiles
-# the Qt modules among its DEPS (clang builds only: see trovel_qt_pch); any other target on Qt (a
-# program) calls trovel_qt_pch(target) after its target_link_libraries. Our own headers stay out:
-# they change too often, and the unity batches already parse each of them once per folder.
+# GoogleMock and the standard headers its files use; libraries and programs precompile the Qt
+# modules they link (clang builds only: see trovel_qt_pch). Our own headers stay out: they change
+# too often, and the unity batches already parse each of them once per folder.
 
 set(TROVEL_UNITY_BATCH_SIZE 12 CACHE STRING "The most sources one unity batch holds")
-include(${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake)
-
 # Puts the C++ sources of target into unity batches by folder (relative to the current source
-# dir). trovel_library and trovel_tests do it; a target made otherwise calls trovel_unity(target)
-# after its sources are all added.
+# dir), after its sources are all added; the declaring helpers call it.
 function(trovel_unity target)
   if(NOT TROVEL_UNITY_BUILD)
     return()
@@ -38,10 +38,6 @@ function(trovel_unity target)
       continue()
     endif()
     get_filename_component(_src "${_src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH _from_root ${PROJECT_SOURCE_DIR} ${_src})
-    if(_from_root IN_LIST TROVEL_UNITY_SEPARATE)
-      continue()
-    endif()
     get_source_file_property(_separate ${_src} SKIP_UNITY_BUILD_INCLUSION)
     if(_separate)
       continue()
@@ -73,8 +69,11 @@ endfunction()
 
 # Compiles the named sources (relative to the current CMakeLists.txt) on their own, outside any
 # unity batch: for a file whose names clash with another file of its folder.
-function(trovel_unity_exclude)
+function(_trovel_unity_exclude)
   foreach(_src IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_src})
+      message(FATAL_ERROR "UNITY_EXCLUDE names ${_src}, which is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
     set_source_files_properties(${_src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endforeach()
 endfunction()
@@ -100,12 +99,20 @@ function(trovel_qt_pch target)
 endfunction()
 
 function(trovel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS;EXCLUDE;UNITY_EXCLUDE" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(_excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM _sources ${CMAKE_CURRENT_SOURCE_DIR}/${_excluded})
+  endforeach()
   if(NOT _sources)
     set(_sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(${name} STATIC ${_sources})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${_sources})
+  else()
+    add_library(${name} STATIC ${_sources})
+  endif()
+  _trovel_unity_exclude(${ARG_UNITY_EXCLUDE})
   trovel_unity(${name})
   get_filename_component(_root ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
   target_include_directories(${name} PUBLIC ${_root})
@@ -115,9 +122,18 @@ function(trovel_library name)
   set_property(GLOBAL APPEND PROPERTY TROVEL_LIBRARIES ${name})
 endfunction()
 
+# A program: its main source and the libraries it stands on.
+function(trovel_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  trovel_qt_pch(${name})
+endfunction()
+
 # The ThreadSanitizer build compiles only the test sources that hold a case its run selects
-# (TROVEL_TSAN_TESTS, the regex scripts/test also gives ctest), and only in the executables named
-# in TROVEL_TSAN_TEST_TARGETS. Sources without test cases (global environments, helpers) stay in.
+# (a name holding one of the words of TROVEL_TSAN_TESTS), and only in the executables named in
+# TROVEL_TSAN_TEST_TARGETS; CTest lists only the selected cases. Sources without test cases
+# (global environments, helpers) stay in.
 function(_trovel_tsan_sources out)
   set(_kept "")
   foreach(_src IN LISTS ARGN)
@@ -132,7 +148,7 @@ function(_trovel_tsan_sources out)
     foreach(_case IN LISTS _cases)
       string(REGEX REPLACE "[ \t\r\n]" "" _case "${_case}")
       string(REGEX REPLACE "^[A-Z_]+\\(([^,]*),([^,)]*).*" "\\1.\\2" _name "${_case}")
-      if(_name MATCHES "${TROVEL_TSAN_TESTS}")
+      if(_name MATCHES "${_TROVEL_TSAN_REGEX}")
         list(APPEND _kept ${_src})
         break()
       endif()
@@ -163,33 +179,41 @@ endfunction()
 # One GoogleTest executable per library, its tests in the library's concern folders; CTest lists
 # every test case, so cases run in parallel, each in its own process.
 function(trovel_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  # A "bundle" folder holds test plug-ins, built as libraries of their own.
-  list(FILTER _sources EXCLUDE REGEX "/bundle/")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;UNITY_EXCLUDE" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE _sources)
+  else()
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER _sources EXCLUDE REGEX "/bundle/")
+  endif()
   if(NOT _sources)
     return()
   endif()
+  set(_links ${ARG_DEPS} trovel_test_support GTest::gtest_main GTest::gmock Threads::Threads)
   if(TROVEL_TSAN AND NOT name IN_LIST TROVEL_TSAN_TEST_TARGETS)
     # Not part of the run: made (its CMakeLists may still refer to it) but neither built nor listed.
     add_executable(${name} EXCLUDE_FROM_ALL ${_sources})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} trovel_test_support GTest::gtest_main GTest::gmock Threads::Threads)
+    target_link_libraries(${name} PRIVATE ${_links})
     return()
   endif()
+  set(_filter "")
   if(TROVEL_TSAN AND TROVEL_TSAN_TESTS)
     _trovel_tsan_sources(_sources ${_sources})
+    set(_filter TEST_FILTER "${_TROVEL_TSAN_FILTER}")
   endif()
   add_executable(${name} ${_sources})
+  _trovel_unity_exclude(${ARG_UNITY_EXCLUDE})
   trovel_unity(${name})
   if(TROVEL_PCH)
     target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
       <memory> <thread> <atomic> <functional> <algorithm> <cstdint> <cstring>)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} trovel_test_support GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${_links})
   trovel_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY TROVEL_TEST_TARGETS ${name})
   gtest_discover_tests(${name}
     EXTRA_ARGS --gtest_brief=1
+    ${_filter}
     PROPERTIES ENVIRONMENT "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
       ENVIRONMENT_MODIFICATION "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}"
       TIMEOUT 600

@@ -1,6 +1,7 @@
 #include "plugin-host/export/GIDCSConvertMethods.h"
 
 #include "core/bytes/GBuffer.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/text/encodings/GUnicodeEncoding.h"
 
@@ -12,8 +13,7 @@ void GIDCSConvertMethods::ConvertToGString(PMString const& in, GString& out) {
 }
 
 void GIDCSConvertMethods::ConvertToPMString(GString const& in, PMString& out) {
-    GBuffer const bytes = in.GetBuffer(GUTF8Encoding::GetInstance());
-    out = PMString(std::string(reinterpret_cast<char const*>(bytes.GetPtr()), static_cast<std::size_t>(bytes.GetLength())));
+    out = PMString(GStdSupport::ToUTF8(in));
     out.SetTranslatable(false);
 }
 

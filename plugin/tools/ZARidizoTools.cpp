@@ -12,6 +12,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "core/support/GStdSupport.h"
 #include "core/support/GStringSupport.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "mac/system/PSystem.h"
@@ -105,18 +106,13 @@ bool ZARidizoTools::GetGUID(GString const& name, GString& guid) {
 
 namespace {
 
-std::string Utf8(GString const& text) {
-    GBuffer const bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<char const*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
-
 constexpr size_t kMaxFolderNameBytes = 200;
 
 }  // namespace
 
 GString ZARidizoTools::GetSafeFolderName(GString const& name) {
     std::string safe;
-    for (char c : Utf8(name)) {
+    for (char c : GStdSupport::ToUTF8(name)) {
         unsigned char const byte = static_cast<unsigned char>(c);
         safe += (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) ? '_' : c;
     }
@@ -139,7 +135,7 @@ bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
     GString leaf("Output-");
     leaf += GetSafeFolderName(logon);
     folder.Append(leaf);
-    std::string const native = Utf8(folder.GetNativePathString());
+    std::string const native = GStdSupport::ToUTF8(folder.GetNativePathString());
     if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat info;

@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "core/text/encodings/GEncodingFallback.h"
-#include "core/text/encodings/GUTF8Encoding.h"
+#include "core/support/GStdSupport.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
 #include "services/paths/GPathName.h"
 
 namespace {
-
-GString FromUTF8(const std::string& text) { return GString(text.c_str(), GEncodingFallback::Get<GUTF8Encoding>()); }
 
 std::string ExecutablePath() {
     char path[4096];
@@ -23,10 +20,10 @@ std::string ExecutablePath() {
 
 }  // namespace
 
-GPPStandInActor::GPPStandInActor() : mName(FromUTF8("PrinterProcessor " + std::to_string(getpid()))) {
+GPPStandInActor::GPPStandInActor() : mName(GStdSupport::FromUTF8("PrinterProcessor " + std::to_string(getpid()))) {
     GPPSettings settings;
-    settings.ApplicationPath.SetNativePathString(FromUTF8(ExecutablePath()));
-    settings.TrovelorName = FromUTF8("Stand-in");
+    settings.ApplicationPath.SetNativePathString(GStdSupport::FromUTF8(ExecutablePath()));
+    settings.TrovelorName = GStdSupport::FromUTF8("Stand-in");
     GPPActorRegistry().Register(mName, settings);
 }
 

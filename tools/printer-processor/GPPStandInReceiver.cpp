@@ -7,6 +7,7 @@
 #include "core/containers/GTable.h"
 #include "core/memory/GSmartPtr.h"
 #include "core/streams/GContainerText.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/values/GSessionInfo.h"
@@ -20,11 +21,6 @@ namespace {
 
 GEncoding const* UTF8() { return GEncodingFallback::Get<GUTF8Encoding>(); }
 
-std::string ToUTF8(const GString& text) {
-    const GBuffer bytes = text.GetBuffer(UTF8());
-    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<std::size_t>(bytes.GetLength()));
-}
-
 // The job path as the sender wrote it: the notice normalises it, which would hide a "..".
 std::string RawJobPath(const GBuffer& payload) {
     GDict<GBuffer, GString> dict(5);
@@ -32,7 +28,7 @@ std::string RawJobPath(const GBuffer& payload) {
     int slot = 0;
     if (!dict.GetExistingIndex(GBuffer("JobPath"), slot))
         return std::string();
-    return ToUTF8(dict.GetValueAt(slot));
+    return GStdSupport::ToUTF8(dict.GetValueAt(slot));
 }
 
 const char* VerdictName(GPPJobPathGuard::Verdict verdict) {
@@ -93,9 +89,9 @@ void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID
     if (info.IsValid())
         verdict = VerdictName(mGuard.Check(RawJobPath(message.GetData()), detail));
     const bool written = mLog.Append({std::to_string(message.GetSenderProcessID()), std::to_string(registrationID),
-                                      verdict, ToUTF8(info.GetUserName()), ToUTF8(info.GetJobPath().GetNativePathString()),
-                                      ToUTF8(info.GetPrinterName()), ToUTF8(info.GetPortName()),
-                                      std::to_string(info.GetCopyCount()), ToUTF8(info.GetPrinterID()), detail});
+                                      verdict, GStdSupport::ToUTF8(info.GetUserName()), GStdSupport::ToUTF8(info.GetJobPath().GetNativePathString()),
+                                      GStdSupport::ToUTF8(info.GetPrinterName()), GStdSupport::ToUTF8(info.GetPortName()),
+                                      std::to_string(info.GetCopyCount()), GStdSupport::ToUTF8(info.GetPrinterID()), detail});
     if (!written)
         ++mLostLines;
 }

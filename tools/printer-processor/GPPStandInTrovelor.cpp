@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/bytes/GBuffer.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/values/GUniqueID.h"
@@ -14,13 +15,6 @@
 #include "services/preferences/GPrefMemoryModule.h"
 
 namespace {
-
-GString FromUTF8(const std::string& text) { return GString(text.c_str(), GEncodingFallback::Get<GUTF8Encoding>()); }
-
-std::string ToUTF8(const GString& text) {
-    const GBuffer bytes = text.GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
 
 bool ReadWhole(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
@@ -45,7 +39,7 @@ GPathName PackagePath(const GPPStandInOptions& options, const GString& guid) {
             path = std::string(cwd) + "/" + path;
     }
     GPathName package;
-    package.SetNativePathString(FromUTF8(path));
+    package.SetNativePathString(GStdSupport::FromUTF8(path));
     return package;
 }
 
@@ -60,7 +54,7 @@ bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& pac
     }
     GPrefMemoryModule prefs;
     for (const auto& setting : options.mSettings)
-        prefs.Set(GBuffer("PluginSettings"), GBuffer(setting.first.c_str()), FromUTF8(setting.second));
+        prefs.Set(GBuffer("PluginSettings"), GBuffer(setting.first.c_str()), GStdSupport::FromUTF8(setting.second));
     GPPTrovelorPackageWriter writer;
     if (!writer.AddProjectPrefs(prefs)) {
         error = "a setting cannot be stored (keys are ASCII)";
@@ -68,7 +62,7 @@ bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& pac
     }
     writer.AddPrinterFile(leaf, jobOptions);
 
-    GString guid = FromUTF8(options.mGUID);
+    GString guid = GStdSupport::FromUTF8(options.mGUID);
     if (guid.IsEmpty()) {
         GBuffer hex;
         GUniqueID().GetHex(hex);
@@ -77,11 +71,11 @@ bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& pac
     const GPathName path = PackagePath(options, guid);
     if (!writer.Write(path, error))
         return false;
-    const GString name = FromUTF8(options.mTrovelorName);
-    if (!GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber, FromUTF8(options.mPDFSettings))) {
+    const GString name = GStdSupport::FromUTF8(options.mTrovelorName);
+    if (!GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber, GStdSupport::FromUTF8(options.mPDFSettings))) {
         error = "cannot register " + options.mTrovelorName;
         return false;
     }
-    package = ToUTF8(path.GetNativePathString());
+    package = GStdSupport::ToUTF8(path.GetNativePathString());
     return true;
 }

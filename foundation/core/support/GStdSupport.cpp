@@ -5,6 +5,7 @@
 
 #include "core/base/GException.h"
 #include "core/bytes/GBuffer.h"
+#include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/text/GStringPool.h"
 #include "core/text/GString.h"
@@ -83,6 +84,14 @@ void GStdSupport::ToGString(std::string const& text, GEncoding const* encoding, 
 
 std::string GStdSupport::ToStdString(GString const& text, GEncoding const* encoding) {
     return ToStdString(text.GetBuffer(encoding));
+}
+
+std::string GStdSupport::ToUTF8(GString const& text) {
+    return ToStdString(text, GEncodingFallback::Get<GUTF8Encoding>());
+}
+
+GString GStdSupport::FromUTF8(std::string const& text) {
+    return ToGString(text, GEncodingFallback::Get<GUTF8Encoding>());
 }
 
 std::string GStdSupport::StringIDToStdString(int id) {

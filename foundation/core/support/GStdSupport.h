@@ -23,6 +23,9 @@ public:
     static void ToGString(std::string const& text, GEncoding const* encoding, GString& out);
     // The text converted into encoding.
     static std::string ToStdString(GString const& text, GEncoding const* encoding);
+    // UTF-8 both ways, also before the core's start-up and after its end.
+    static std::string ToUTF8(GString const& text);
+    static GString FromUTF8(std::string const& text);
     // The string-pool text of id in UTF-8; empty when no pool has it.
     static std::string StringIDToStdString(int id);
     static std::wstring ToStdWString(GString const& text);
