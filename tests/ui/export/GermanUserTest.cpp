@@ -1,0 +1,133 @@
+// What a German user meets: every text the plug-in's layers register in English has a German text
+// in the plug-in's string files, Qt's own standard buttons come up in German, and so does the
+// export dialog with its buttons.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QRadioButton>
+
+#include <set>
+
+#include "DialogFixture.h"
+#include "core/text/GLngString.h"
+#include "core/text/GStringPool.h"
+#include "core/text/GStringPoolTable.h"
+#include "plugin/locale/GCPTApplicationLocale.h"
+#include "plugin/qtstrings/GQStringSupport.h"
+#include "plugin/tools/GCPTZARidizoToolsLayer.h"
+#include "support/ChildCheck.h"
+#include "ui/layer/GQUILayerStrings.h"
+
+namespace {
+
+using namespace dialogtest;
+
+std::set<int> EnglishIDs() {
+    GDict<int32_t, GString> texts;
+    GStringPool::GetTable(GStringPool::GetEnglish())->GetAllStrings(texts);
+    std::set<int> ids;
+    for (int slot = 0; slot < texts.GetAllocation(); ++slot)
+        if (texts.IsSlotUsed(slot))
+            ids.insert(texts.GetKeyAt(slot));
+    return ids;
+}
+
+// The placeholders of a text, in order ("%1 ... %2" gives "%1%2").
+QString Placeholders(QString const& text) {
+    QString out;
+    QRegularExpressionMatchIterator it = QRegularExpression("%[1-9s]").globalMatch(text);
+    while (it.hasNext())
+        out += it.next().captured();
+    return out;
+}
+
+class GermanUser : public DialogFixture {
+protected:
+    // The tools layer again, now for a user whose language is German.
+    void BecomeGerman() {
+        GCPTZARidizoToolsLayer::Finalize();
+        mLanguages.Set("LANGUAGE", "de_DE");
+        GCPTZARidizoToolsLayer::Initialize();
+        ASSERT_EQ("deDE", U8(GStringPool::GetLanguage()));
+    }
+};
+
+}  // namespace
+
+TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
+    ExpectPassesInChild([&] {
+        // What the plug-in's own layers add to the framework's texts, as they start for a user.
+        GCPTZARidizoToolsLayer::Finalize();
+        GStringPool::Finalize();
+        std::set<int> const framework = EnglishIDs();
+        mLanguages.Set("LANGUAGE", "de_DE");
+        GQUILayerStrings::Register();
+        GCPTZARidizoToolsLayer::Initialize();
+        std::set<int> plugin;
+        for (int id : EnglishIDs())
+            if (framework.count(id) == 0)
+                plugin.insert(id);
+        for (int id : {12, 2440, 2443, 11010032, 30050000, 30050004, 30060005, 30060023})
+            EXPECT_EQ(1u, plugin.count(id)) << id << " is registered by a layer of the plug-in";
+        EXPECT_GE(plugin.size(), 120u);
+
+        GString const german("deDE");
+        for (int id : plugin) {
+            QString const english = GQStringSupport::ToQString(GStringPool::GetString(GStringPool::GetEnglish(), id));
+            GString text;
+            EXPECT_TRUE(GStringPool::GetString(german, id, text) && !text.IsEmpty())
+                << id << " \"" << english.toStdString() << "\" has no German text";
+            EXPECT_EQ(Placeholders(english), Placeholders(GQStringSupport::ToQString(text))) << id;
+        }
+
+        // A page range the document cannot give: the failure names it in German.
+        GLngString failure(30060005);
+        failure.AddStringID(11010032);
+        EXPECT_EQ("Plug-in-Fehler: Seiten", U8(failure.GetReadableString()));
+    });
+}
+
+TEST_F(GermanUser, QtsOwnButtonsComeInGerman) {
+    BecomeGerman();
+    EXPECT_TRUE(GCPTZARidizoToolsLayer::GetApplicationLocale()->HasQtTranslation());
+    QMessageBox box(QMessageBox::Warning, "Export", "Replace?",
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ("OK", box.button(QMessageBox::Ok)->text().remove('&'));
+    EXPECT_EQ("Abbrechen", box.button(QMessageBox::Cancel)->text().remove('&'));
+    EXPECT_EQ("Ja", box.button(QMessageBox::Yes)->text().remove('&'));
+    EXPECT_EQ("Nein", box.button(QMessageBox::No)->text().remove('&'));
+
+    GCPTZARidizoToolsLayer::Finalize();
+    mLanguages.Set("LANGUAGE", "en_US");
+    GCPTZARidizoToolsLayer::Initialize();
+    EXPECT_FALSE(GCPTZARidizoToolsLayer::GetApplicationLocale()->HasQtTranslation());
+    QMessageBox english(QMessageBox::Warning, "Export", "Replace?", QMessageBox::Cancel);
+    EXPECT_EQ("Cancel", english.button(QMessageBox::Cancel)->text().remove('&')) << "Qt's German leaves with the layer";
+}
+
+TEST_F(GermanUser, TheExportDialogsButtonsAreGerman) {
+    Register("Press", "Press Quality", "GUID-1");
+    BecomeGerman();
+    auto dialog = Open();
+    auto* buttons = Find<QDialogButtonBox>(*dialog, "buttonBox");
+    EXPECT_EQ("OK", Ok(*dialog)->text());
+    EXPECT_EQ("Abbrechen", buttons->button(QDialogButtonBox::Cancel)->text().remove('&'));
+    EXPECT_EQ("Alle", Find<QRadioButton>(*dialog, "allPagesRadio")->text());
+    QTest::keyPress(dialog.get(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ("Entfernen", Ok(*dialog)->text());
+    QTest::keyRelease(dialog.get(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ("OK", Ok(*dialog)->text());
+}
+
+TEST(GermanNames, QtsTranslationIsNamedAfterTheLanguage) {
+    struct Case {
+        char const* language;
+        char const* name;
+    };
+    for (Case const& c : {Case{"deDE", "qtbase_de"}, Case{"jaJA", "qtbase_ja"}, Case{"zhCN", "qtbase_zh_CN"},
+                          Case{"enUS", ""}, Case{"", ""}})
+        EXPECT_EQ(QString(c.name), GCPTApplicationLocale::GetQtTranslationName(GString(c.language))) << c.language;
+}
