@@ -1,6 +1,9 @@
 // Shows the toolkit's message dialogs and password windows, the export dialog's adjustments panel,
 // the legal notices, the export dialog and the messages of its failures one after the other and
-// saves a picture of each into the folder named on the command line, for review.
+// saves a picture of each into the folder named on the command line, for review. The plug-in's
+// UI layer is started as the host starts it, so the pictures show its own application, look,
+// style sheet and translations (run under a virtual display: scripts/screenshots-ui).
+#include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -9,11 +12,14 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "ExportDialogShots.h"
 #include "core/text/GString.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
@@ -21,7 +27,8 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
-#include "ui/layer/GQUILayerStrings.h"
+#include "ui/layer/GCSPUPluginUILayer.h"
+#include "ui/layer/GQUILayer.h"
 #include "ui/messages/GQUIAlertWindow.h"
 #include "ui/messages/GQUICreatePasswordDialog.h"
 #include "ui/messages/GQUIPasswordWindow.h"
@@ -31,6 +38,12 @@
 namespace {
 
 QString sFolder;
+QString sSuffix;
+
+// The host's main-window hook: it has no Qt window to give.
+void* NoMainWindow() { return nullptr; }
+
+QString PicturePath(QString const& name) { return QDir(sFolder).filePath(name + sSuffix + ".png"); }
 
 // Once the next modal window is up: type into its password fields, save its picture, close it.
 void Capture(QString const& name) {
@@ -43,14 +56,14 @@ void Capture(QString const& name) {
         for (QLineEdit* field : window->findChildren<QLineEdit*>())
             QTest::keyClicks(field, "secret");
         QTest::qWait(200);
-        window->grab().save(QDir(sFolder).filePath(name + ".png"));
+        window->grab().save(PicturePath(name));
         window->close();
     });
 }
 
 void Save(QWidget& window, QString const& name) {
     QTest::qWait(200);
-    window.grab().save(QDir(sFolder).filePath(name + ".png"));
+    window.grab().save(PicturePath(name));
 }
 
 // The panel in its options frame, expanded, with a bleed and two of the five marks checked, in
@@ -80,16 +93,8 @@ void CaptureAdjustments() {
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    if (argc < 2)
-        return 2;
-    sFolder = QString::fromLocal8Bit(argv[1]);
-    ExportDialogShots::UsePrivateUser();
-    GBasicFrameworkCoreLayer::Initialize();
-    GQUILayerStrings::Register();
+// The toolkit's message and password windows, the adjustments panel and the legal notices.
+void CaptureToolkit() {
     GQUIUserMessage const message;
     Capture("ui-message-warning");
     message.ShowWarningMessage("Export", "The document \"<b>Report</b>.indd\" uses fonts that are missing.");
@@ -110,14 +115,62 @@ int main(int argc, char** argv) {
                                    password);
     Capture("ui-create-password");
     GQUICreatePasswordDialog::ShowDialog("Protect Package", "Choose a password for the package.", password);
-    if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
     CaptureAdjustments();
     CopyrightDialog notices(nullptr, GPathName(GString(TROVEL_NOTICES_FILE)));
     Capture("ui-legal-notices");
     notices.exec();
-    ExportDialogShots::Capture(sFolder);
-    ExportDialogShots::CaptureFailures(sFolder);
+}
+
+int Usage(QCommandLineParser const& parser, char const* error) {
+    std::fprintf(stderr, "%s\n%s", error, parser.helpText().toLocal8Bit().constData());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The user's language and folders are chosen before the plug-in's layers start, as in a host.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look and style sheet.");
+    parser.addHelpOption();
+    QCommandLineOption const language("language", "The user's language (LANGUAGE), e.g. de_DE.", "code");
+    QCommandLineOption const suffix("suffix", "Appended to each picture's name, e.g. -de.", "text");
+    QCommandLineOption const dialogOnly("dialog-only", "Only the export dialog's pictures and messages.");
+    parser.addOptions({language, suffix, dialogOnly});
+    parser.addPositionalArgument("folder", "Where the pictures go.");
+    if (!parser.parse(arguments))
+        return Usage(parser, parser.errorText().toLocal8Bit().constData());
+    if (parser.isSet("help")) {
+        std::printf("%s", parser.helpText().toLocal8Bit().constData());
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1)
+        return Usage(parser, "one folder is needed");
+    sFolder = parser.positionalArguments().first();
+    sSuffix = parser.value(suffix);
+    ExportDialogShots::UsePrivateUser();
+    if (parser.isSet(language))
+        setenv("LANGUAGE", parser.value(language).toLocal8Bit().constData(), 1);
+
+    // As the action component starts the plug-in: the foundation, the bundle's strings folder, the
+    // plug-in's UI layer (its own application, look, style sheet, translations and texts), the
+    // hidden parent of its windows.
+    GBasicFrameworkCoreLayer::Initialize();
+    GFileSystem::AddSpecialPath(22, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
+    if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
+        GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    GCSPUPluginUILayer::Initialize();
+    GQUILayer::SetMainWindowHandler(NoMainWindow);
+    if (!parser.isSet(dialogOnly))
+        CaptureToolkit();
+    ExportDialogShots::Capture(sFolder, sSuffix, parser.isSet(dialogOnly));
+    ExportDialogShots::CaptureFailures(sFolder, sSuffix);
+    GQUILayer::SetMainWindowHandler(nullptr);
+    GCSPUPluginUILayer::Finalize();
     GBasicFrameworkCoreLayer::Finalize();
     return 0;
 }

@@ -263,10 +263,10 @@ QString GQUILayer::GetPlatformStyleSheet() {
 #ifdef Q_OS_MACOS
     return GetStyleSheet(PSystem::GetOSCode());
 #else
-    // An em is the font's line height here: 0.65 em is the styles' own 14 px box at the usual
+    // An em is the font's line height here: 0.8 em is the styles' own 14 px box at the usual
     // 9 pt font, and grows with a larger font.
-    return QStringLiteral("QRadioButton { spacing:5px;} QRadioButton::indicator { width: 0.65em; height: 0.65em; } "
-                          "QCheckBox { spacing:5px;}QCheckBox::indicator{ width: 0.65em; height: 0.65em; }"
+    return QStringLiteral("QRadioButton { spacing:5px;} QRadioButton::indicator { width: 0.8em; height: 0.8em; } "
+                          "QCheckBox { spacing:5px;}QCheckBox::indicator{ width: 0.8em; height: 0.8em; }"
                           "QToolButton::menu-indicator { right:200 } QSpinBox, QDoubleSpinBox { padding-right: 4px; } ");
 #endif
 }
