@@ -120,15 +120,19 @@ void Shoot(QString const& folder, QString const& name, bool book, Step const& pr
 // and the title is part of what the user reads.
 QImage WithTitle(QWidget& window) {
     QPixmap const content = window.grab();
+    // Scaled screens: the grab has device pixels, the strip is laid out in the window's own.
+    qreal const ratio = content.devicePixelRatio();
+    QSize const size = content.size() / ratio;
     QFont font = window.font();
     font.setBold(true);
     int const strip = QFontMetrics(font).height() + 8;
-    QImage picture(content.width(), content.height() + strip, QImage::Format_RGB32);
+    QImage picture(QSize(size.width(), size.height() + strip) * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(window.palette().color(QPalette::Window).darker(115));
     QPainter painter(&picture);
     painter.setFont(font);
     painter.setPen(window.palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, 0, content.width(), strip), Qt::AlignCenter, window.windowTitle());
+    painter.drawText(QRect(0, 0, size.width(), strip), Qt::AlignCenter, window.windowTitle());
     painter.drawPixmap(0, strip, content);
     return picture;
 }

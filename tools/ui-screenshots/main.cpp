@@ -18,6 +18,8 @@
 
 #include "ExportDialogShots.h"
 #include "core/text/GString.h"
+#include "core/text/GStringPool.h"
+#include "core/text/encodings/GUTF8Encoding.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
@@ -93,6 +95,27 @@ void CaptureAdjustments() {
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
 }
 
+// The password windows; their labels and buttons come from the toolkit and Qt, the prompts from
+// the caller, here in the user's language.
+void CapturePasswords() {
+    bool const german = GStringPool::GetLanguage() == GString("deDE");
+    GUTF8Encoding const* utf8 = GUTF8Encoding::GetInstance();
+    GString password;
+    Capture("ui-password");
+    GQUIPasswordWindow::ShowDialog(
+        GString(german ? "Paket öffnen" : "Open Package", utf8),
+        GString(german ? "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."
+                       : "The package \"Report\" is protected. Enter its password.",
+                utf8),
+        password);
+    Capture("ui-create-password");
+    GQUICreatePasswordDialog::ShowDialog(GString(german ? "Paket schützen" : "Protect Package", utf8),
+                                         GString(german ? "Wählen Sie ein Kennwort für das Paket."
+                                                        : "Choose a password for the package.",
+                                                 utf8),
+                                         password);
+}
+
 // The toolkit's message and password windows, the adjustments panel and the legal notices.
 void CaptureToolkit() {
     GQUIUserMessage const message;
@@ -109,12 +132,7 @@ void CaptureToolkit() {
     Capture("ui-message-dont-show-again");
     message.ShowPreferenceMessage("Export", "Bleeds are only written for documents with bleed settings.", dontShow,
                                   true);
-    GString password;
-    Capture("ui-password");
-    GQUIPasswordWindow::ShowDialog("Open Package", "The package \"Report\" is protected. Enter its password.",
-                                   password);
-    Capture("ui-create-password");
-    GQUICreatePasswordDialog::ShowDialog("Protect Package", "Choose a password for the package.", password);
+    CapturePasswords();
     CaptureAdjustments();
     CopyrightDialog notices(nullptr, GPathName(GString(TROVEL_NOTICES_FILE)));
     Capture("ui-legal-notices");
@@ -139,7 +157,8 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     QCommandLineOption const language("language", "The user's language (LANGUAGE), e.g. de_DE.", "code");
     QCommandLineOption const suffix("suffix", "Appended to each picture's name, e.g. -de.", "text");
-    QCommandLineOption const dialogOnly("dialog-only", "Only the export dialog's pictures and messages.");
+    QCommandLineOption const dialogOnly("dialog-only",
+                                        "Only the export dialog's pictures and messages, and the password windows.");
     parser.addOptions({language, suffix, dialogOnly});
     parser.addPositionalArgument("folder", "Where the pictures go.");
     if (!parser.parse(arguments))
@@ -167,6 +186,8 @@ int main(int argc, char** argv) {
     GQUILayer::SetMainWindowHandler(NoMainWindow);
     if (!parser.isSet(dialogOnly))
         CaptureToolkit();
+    else
+        CapturePasswords();
     ExportDialogShots::Capture(sFolder, sSuffix, parser.isSet(dialogOnly));
     ExportDialogShots::CaptureFailures(sFolder, sSuffix);
     GQUILayer::SetMainWindowHandler(nullptr);
