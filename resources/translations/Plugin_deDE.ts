@@ -56,6 +56,13 @@
     </message>
 </context>
 <context>
+    <name>GQUISlotGuard</name>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+</context>
+<context>
     <name>GCUSPDFSettingsAdjWdt</name>
     <message>
         <source>Bleed:</source>

@@ -1,5 +1,5 @@
-// What a German user meets: every text the plug-in's layers register in English has a German text
-// in the plug-in's string files, Qt's own standard buttons come up in German, and so does the
+// What a German user meets: every text the plug-in's layers register in English, and every
+// exception text a failure message can carry, has a German text in the plug-in's string files, Qt's own standard buttons come up in German, and so does the
 // export dialog with its buttons.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <set>
 
 #include "DialogFixture.h"
+#include "core/base/GException.h"
 #include "core/text/GLngString.h"
 #include "core/text/GStringPool.h"
 #include "core/text/GStringPoolTable.h"
@@ -20,6 +21,7 @@
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "support/ChildCheck.h"
 #include "ui/layer/GQUILayerStrings.h"
+#include "ui/layer/GQUISlotGuard.h"
 
 namespace {
 
@@ -59,20 +61,20 @@ protected:
 
 TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
     ExpectPassesInChild([&] {
-        // What the plug-in's own layers add to the framework's texts, as they start for a user.
+        // The texts the plug-in's own layers register as they start for a user, and the framework's
+        // exception texts, which a failure message carries; not the framework's others (dates,
+        // file types, language names), which the plug-in never shows.
         GCPTZARidizoToolsLayer::Finalize();
         GStringPool::Finalize();
-        std::set<int> const framework = EnglishIDs();
+        EXPECT_TRUE(EnglishIDs().empty());
+        GException::Initialize();
         mLanguages.Set("LANGUAGE", "de_DE");
         GQUILayerStrings::Register();
         GCPTZARidizoToolsLayer::Initialize();
-        std::set<int> plugin;
-        for (int id : EnglishIDs())
-            if (framework.count(id) == 0)
-                plugin.insert(id);
-        for (int id : {12, 2440, 2443, 11010032, 30050000, 30050004, 30060005, 30060023})
-            EXPECT_EQ(1u, plugin.count(id)) << id << " is registered by a layer of the plug-in";
-        EXPECT_GE(plugin.size(), 120u);
+        std::set<int> const plugin = EnglishIDs();
+        for (int id : {12, 2440, 2443, 2451, 40064, 11010032, 30050000, 30050004, 30060005, 30060023})
+            EXPECT_EQ(1u, plugin.count(id)) << id << " is one of the texts the plug-in shows";
+        EXPECT_GE(plugin.size(), 120u + 148u);
 
         GString const german("deDE");
         for (int id : plugin) {
@@ -120,6 +122,16 @@ TEST_F(GermanUser, TheExportDialogsButtonsAreGerman) {
     EXPECT_EQ("Entfernen", Ok(*dialog)->text());
     QTest::keyRelease(dialog.get(), Qt::Key_Alt, Qt::NoModifier);
     EXPECT_EQ("OK", Ok(*dialog)->text());
+}
+
+// A failure that escapes a handler is told in German, whatever it was, with a German reason.
+TEST_F(GermanUser, AnEscapedFailureIsToldInGerman) {
+    BecomeGerman();
+    EXPECT_FALSE(GQUISlotGuard::Run([] { throw 42; }));
+    EXPECT_FALSE(GQUISlotGuard::Run([] { throw GSimpleException(40064); }));
+    EXPECT_EQ(saveastest::Shown({{"Achtung", "Ein unbekannter Fehler ist aufgetreten."},
+                     {"Achtung", "Keine ausreichenden Zugriffsrechte für die Datei"}}),
+              mErrors);
 }
 
 TEST(GermanNames, QtsTranslationIsNamedAfterTheLanguage) {
