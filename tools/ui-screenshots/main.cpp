@@ -139,8 +139,18 @@ void CaptureToolkit() {
     notices.exec();
 }
 
-int Usage(QCommandLineParser const& parser, char const* error) {
-    std::fprintf(stderr, "%s\n%s", error, parser.helpText().toLocal8Bit().constData());
+// Written out here: Qt's own help text needs the application, which only the plug-in's layer makes.
+char const* const cHelp =
+    "Usage: trovel-ui-screenshots [--language code] [--suffix text] [--dialog-only] folder\n"
+    "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look, style sheet\n"
+    "and translations, saved as PNG files into folder.\n"
+    "  --language code  the user's language (LANGUAGE), e.g. de_DE\n"
+    "  --suffix text    appended to each picture's name, e.g. -de\n"
+    "  --dialog-only    only the export dialog's pictures and messages, and the password windows\n"
+    "  -h, --help       this text\n";
+
+int Usage(QString const& error) {
+    std::fprintf(stderr, "%s\n%s", error.toLocal8Bit().constData(), cHelp);
     return 2;
 }
 
@@ -152,23 +162,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look and style sheet.");
-    parser.addHelpOption();
-    QCommandLineOption const language("language", "The user's language (LANGUAGE), e.g. de_DE.", "code");
-    QCommandLineOption const suffix("suffix", "Appended to each picture's name, e.g. -de.", "text");
-    QCommandLineOption const dialogOnly("dialog-only",
-                                        "Only the export dialog's pictures and messages, and the password windows.");
-    parser.addOptions({language, suffix, dialogOnly});
-    parser.addPositionalArgument("folder", "Where the pictures go.");
+    QCommandLineOption const help({"h", "help"}, "help");
+    QCommandLineOption const language("language", "language", "code");
+    QCommandLineOption const suffix("suffix", "suffix", "text");
+    QCommandLineOption const dialogOnly("dialog-only", "dialog only");
+    parser.addOptions({help, language, suffix, dialogOnly});
     if (!parser.parse(arguments))
-        return Usage(parser, parser.errorText().toLocal8Bit().constData());
-    if (parser.isSet("help")) {
-        std::printf("%s", parser.helpText().toLocal8Bit().constData());
+        return Usage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::printf("%s", cHelp);
         return 0;
     }
     if (parser.positionalArguments().size() != 1)
-        return Usage(parser, "one folder is needed");
+        return Usage("one folder is needed");
     sFolder = parser.positionalArguments().first();
     sSuffix = parser.value(suffix);
     ExportDialogShots::UsePrivateUser();

@@ -22,6 +22,8 @@
 #include "support/ChildCheck.h"
 #include "ui/layer/GQUILayerStrings.h"
 #include "ui/layer/GQUISlotGuard.h"
+#include "ui/messages/GQUICreatePasswordDialog.h"
+#include "../messages/ModalDriver.h"
 
 namespace {
 
@@ -132,6 +134,31 @@ TEST_F(GermanUser, AnEscapedFailureIsToldInGerman) {
     EXPECT_EQ(saveastest::Shown({{"Achtung", "Ein unbekannter Fehler ist aufgetreten."},
                      {"Achtung", "Keine ausreichenden Zugriffsrechte für die Datei"}}),
               mErrors);
+}
+
+// The password windows: labels, buttons and the mismatch message.
+TEST_F(GermanUser, ThePasswordWindowsAreGerman) {
+    GQUILayerStrings::Register();
+    BecomeGerman();
+    QStringList labels;
+    QStringList buttons;
+    WhenModal([&](QWidget* window) {
+        for (QLabel const* label : window->findChildren<QLabel*>())
+            labels << label->text();
+        for (QAbstractButton const* button : window->findChild<QDialogButtonBox*>()->buttons())
+            buttons << button->text().remove('&');
+        auto* dialog = static_cast<GQUICreatePasswordDialog*>(window);
+        QTest::keyClicks(dialog->GetPasswordField(), "eins");
+        QTest::keyClicks(dialog->GetConfirmField(), "zwei");
+        WhenModal([](QWidget* again) { QTest::keyClick(again, Qt::Key_Escape); }, window);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    GString password;
+    EXPECT_FALSE(GQUICreatePasswordDialog::ShowDialog(T("Paket schützen"), T("Wählen Sie ein Kennwort."), password));
+    EXPECT_TRUE(labels.contains("Kennwort")) << labels.join(", ").toStdString();
+    EXPECT_TRUE(labels.contains(QString::fromUtf8("Kennwort bestätigen"))) << labels.join(", ").toStdString();
+    EXPECT_EQ((QStringList{"OK", "Abbrechen"}), buttons);
+    EXPECT_EQ(saveastest::Shown({{"Falsche Bestätigung", "Die Kennwörter stimmen nicht überein"}}), mErrors);
 }
 
 TEST(GermanNames, QtsTranslationIsNamedAfterTheLanguage) {
