@@ -37,9 +37,9 @@ public:
     static QString GetQtTranslationName(GString const& language);
 
 private:
-    GString mLanguage;
     void InstallQtTranslation(GPathName const& folder);
 
+    GString mLanguage;
     std::unique_ptr<QTranslator> mQtTranslator;
     std::unique_ptr<QTranslator> mTranslator;
     bool mQtInstalled = false;
