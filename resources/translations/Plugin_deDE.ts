@@ -18,6 +18,49 @@
         <source>No last error, the user should not get this message.</source>
         <translation>Kein letzter Fehler, diese Meldung sollte nicht erscheinen.</translation>
     </message>
+    <message>
+        <source>Can't write in %1.</source>
+        <translation>In %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Can't create folder %1.</source>
+        <translation>Der Ordner %1 kann nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Can't read file %1 from %2. %2 is probably corrupt.</source>
+        <translation>Die Datei %1 kann nicht aus %2 gelesen werden. %2 ist wahrscheinlich beschädigt.</translation>
+    </message>
+    <message>
+        <source>Can't write to %1.</source>
+        <translation>In die Datei %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Can't read from %1</source>
+        <translation>Aus %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Can't close current file %1.</source>
+        <translation>Die aktuelle Datei %1 kann nicht geschlossen werden.</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Byte</translation>
+    </message>
+    <message>
+        <source>Can't extract %1 from %2: it is larger than %3.</source>
+        <translation>%1 kann nicht aus %2 entpackt werden: Die Datei ist größer als %3.</translation>
+    </message>
+</context>
+<context>
+    <name>GQUISlotGuard</name>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
 </context>
 <context>
     <name>GCUSPDFSettingsAdjWdt</name>

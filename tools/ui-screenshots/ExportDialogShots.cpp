@@ -22,27 +22,27 @@
 #include <string>
 #include <vector>
 
-#include "core/bytes/GBuffer.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsAction.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
-#include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
-#include "services/messages/GUserMessage.h"
-#include "services/strings/GStringPoolSupport.h"
 #include "services/units/GUnitSupport.h"
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCSPUSaveAsAmbrelledPDFDialog.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
 #include "ui/frames/GQUIExpandCollapseButton.h"
-#include "ui/messages/GCSPUUserMessage.h"
 
 namespace {
 
 GString Text(std::string const& utf8) { return GString(utf8.c_str(), GUTF8Encoding::GetInstance()); }
+
+// Appended to every picture's name (the language or scale of the run).
+QString sSuffix;
+
+QString PicturePath(QString const& folder, QString const& name) { return QDir(folder).filePath(name + sSuffix + ".png"); }
 
 // Nothing is exported while pictures are taken: the sample packages do not exist, so an export
 // request ends before these are called, as for a package that cannot be read.
@@ -112,7 +112,7 @@ void Shoot(QString const& folder, QString const& name, bool book, Step const& pr
         if (prepare)
             prepare(dialog);
         QTest::qWait(200);
-        dialog.grab().save(QDir(folder).filePath(name + ".png"));
+        dialog.grab().save(PicturePath(folder, name));
     });
 }
 
@@ -120,15 +120,19 @@ void Shoot(QString const& folder, QString const& name, bool book, Step const& pr
 // and the title is part of what the user reads.
 QImage WithTitle(QWidget& window) {
     QPixmap const content = window.grab();
+    // Scaled screens: the grab has device pixels, the strip is laid out in the window's own.
+    qreal const ratio = content.devicePixelRatio();
+    QSize const size = content.size() / ratio;
     QFont font = window.font();
     font.setBold(true);
     int const strip = QFontMetrics(font).height() + 8;
-    QImage picture(content.width(), content.height() + strip, QImage::Format_RGB32);
+    QImage picture(QSize(size.width(), size.height() + strip) * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(window.palette().color(QPalette::Window).darker(115));
     QPainter painter(&picture);
     painter.setFont(font);
     painter.setPen(window.palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, 0, content.width(), strip), Qt::AlignCenter, window.windowTitle());
+    painter.drawText(QRect(0, 0, size.width(), strip), Qt::AlignCenter, window.windowTitle());
     painter.drawPixmap(0, strip, content);
     return picture;
 }
@@ -138,7 +142,7 @@ QImage WithTitle(QWidget& window) {
 class MessageShot {
 public:
     MessageShot(QString const& folder, QString const& name)
-        : mFile(QDir(folder).filePath(name + ".png")), mName(name), mState(std::make_shared<State>()) {
+        : mFile(PicturePath(folder, name)), mName(name), mState(std::make_shared<State>()) {
         Poll(mFile, mState);
     }
     MessageShot(MessageShot const&) = delete;
@@ -197,10 +201,32 @@ void ExportDialogShots::UsePrivateUser() {
     setenv("TMPDIR", QDir(sHome.path()).filePath("tmp").toLocal8Bit().constData(), 1);
 }
 
-void ExportDialogShots::Capture(QString const& folder) {
+void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bool dialogOnly) {
+    sSuffix = suffix;
     SetTrovelors({{"Press", "Press Quality"}, {"Proof", "Digital Proof"}, {"News", "Newsprint 2024"}});
     Shoot(folder, "ui-export-dialog", false, nullptr);
     Shoot(folder, "ui-export-dialog-expanded-pt", false, Expand);
+    // The check boxes and spin boxes of the options, three times their size, pixel for pixel.
+    WithDialog(false, [&folder](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        Expand(dialog);
+        QTest::qWait(200);
+        auto* adjustments = dialog.findChild<QWidget*>("adjustments");
+        QImage const picture = adjustments->grab().toImage();
+        picture.scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .save(PicturePath(folder, "ui-export-checkboxes-closeup"));
+    });
+    SetTrovelors({{"Long",
+                   "Hochauflösender Offsetdruck mit 3 mm Anschnitt, allen Druckermarken, Farbkontrollstreifen und "
+                   "Seiteninformationen für den Bogendruck, Frühjahr 2025"},
+                  {"Press", "Press Quality"}});
+    Shoot(folder, "ui-export-dialog-long-name", false, [](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        auto* list = dialog.findChild<QComboBox*>("pdfSettingsCombo");
+        list->setCurrentIndex(list->findData("Long"));
+        Expand(dialog);
+    });
+    if (dialogOnly)
+        return;
+    SetTrovelors({{"Press", "Press Quality"}, {"Proof", "Digital Proof"}, {"News", "Newsprint 2024"}});
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
     Shoot(folder, "ui-export-dialog-expanded-mm", false, Expand);
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
@@ -215,18 +241,16 @@ void ExportDialogShots::Capture(QString const& folder) {
         list->setCurrentIndex(list->findData("Long"));
         list->showPopup();
         QTest::qWait(200);
-        list->view()->window()->grab().save(QDir(folder).filePath("ui-export-dialog-long-names-list.png"));
+        list->view()->window()->grab().save(PicturePath(folder, "ui-export-dialog-long-names-list"));
         list->hidePopup();
     });
     SetTrovelors({});
     Shoot(folder, "ui-export-dialog-empty", false, nullptr);
 }
 
-void ExportDialogShots::CaptureFailures(QString const& folder) {
-    // The boxes as the plug-in shows them, with its own texts.
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", GCPTZARidizoToolsLayer::GetStringPoolData(),
-                                          GCPTZARidizoToolsLayer::kStringCount, false);
-    GUserMessage::SetInstance(new GCSPUUserMessage);
+void ExportDialogShots::CaptureFailures(QString const& folder, QString const& suffix) {
+    // The boxes as the plug-in shows them, with its own texts: its UI layer is up.
+    sSuffix = suffix;
 
     // An empty PDF settings name stands for the Trovelor's own name; only a record without a name
     // (a damaged registry) has none.
@@ -255,5 +279,4 @@ void ExportDialogShots::CaptureFailures(QString const& folder) {
         CopyrightDialog notices(nullptr,
                                 GPathName(Text("/opt/trovel/TrovelExport.plugin/Contents/Resources/Licenses/TextInSoftware.txt")));
     }
-    GUserMessage::SetInstance(nullptr);
 }

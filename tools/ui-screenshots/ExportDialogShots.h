@@ -7,11 +7,12 @@ public:
     ExportDialogShots() = delete;
     // Points HOME, the XDG folders and TMPDIR at a fresh private folder; before the foundation starts.
     static void UsePrivateUser();
-    // First opening, options expanded in points and millimetres, book mode, an empty list, Alt held
-    // and long names, each saved as "ui-export-dialog-*.png" into the folder.
-    static void Capture(QString const& folder);
+    // First opening, options expanded (with a close-up of its check boxes), a long PDF settings
+    // name, and unless dialogOnly: options in millimetres, book mode, an empty list, Alt held and
+    // long names in the list; each saved as "ui-export-*<suffix>.png" into the folder.
+    static void Capture(QString const& folder, QString const& suffix, bool dialogOnly);
     // The message boxes of the dialog's failures, as the plug-in shows them: Trovelors without PDF
     // settings, a removal that fails, an export whose package cannot be read (after the dialog
-    // closed) and legal notices that cannot be read; each saved as "ui-export-error-*.png".
-    static void CaptureFailures(QString const& folder);
+    // closed) and legal notices that cannot be read; each saved as "ui-export-error-*<suffix>.png".
+    static void CaptureFailures(QString const& folder, QString const& suffix);
 };

@@ -1,6 +1,9 @@
 // Shows the toolkit's message dialogs and password windows, the export dialog's adjustments panel,
 // the legal notices, the export dialog and the messages of its failures one after the other and
-// saves a picture of each into the folder named on the command line, for review.
+// saves a picture of each into the folder named on the command line, for review. The plug-in's
+// UI layer is started as the host starts it, so the pictures show its own application, look,
+// style sheet and translations (run under a virtual display: scripts/screenshots-ui).
+#include <QtCore/QCommandLineParser>
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -9,11 +12,16 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "ExportDialogShots.h"
 #include "core/text/GString.h"
+#include "core/text/GStringPool.h"
+#include "core/text/encodings/GUTF8Encoding.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
@@ -21,7 +29,8 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
-#include "ui/layer/GQUILayerStrings.h"
+#include "ui/layer/GCSPUPluginUILayer.h"
+#include "ui/layer/GQUILayer.h"
 #include "ui/messages/GQUIAlertWindow.h"
 #include "ui/messages/GQUICreatePasswordDialog.h"
 #include "ui/messages/GQUIPasswordWindow.h"
@@ -31,6 +40,12 @@
 namespace {
 
 QString sFolder;
+QString sSuffix;
+
+// The host's main-window hook: it has no Qt window to give.
+void* NoMainWindow() { return nullptr; }
+
+QString PicturePath(QString const& name) { return QDir(sFolder).filePath(name + sSuffix + ".png"); }
 
 // Once the next modal window is up: type into its password fields, save its picture, close it.
 void Capture(QString const& name) {
@@ -43,14 +58,14 @@ void Capture(QString const& name) {
         for (QLineEdit* field : window->findChildren<QLineEdit*>())
             QTest::keyClicks(field, "secret");
         QTest::qWait(200);
-        window->grab().save(QDir(sFolder).filePath(name + ".png"));
+        window->grab().save(PicturePath(name));
         window->close();
     });
 }
 
 void Save(QWidget& window, QString const& name) {
     QTest::qWait(200);
-    window.grab().save(QDir(sFolder).filePath(name + ".png"));
+    window.grab().save(PicturePath(name));
 }
 
 // The panel in its options frame, expanded, with a bleed and two of the five marks checked, in
@@ -80,16 +95,29 @@ void CaptureAdjustments() {
     GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
 }
 
-}  // namespace
+// The password windows; their labels and buttons come from the toolkit and Qt, the prompts from
+// the caller, here in the user's language.
+void CapturePasswords() {
+    bool const german = GStringPool::GetLanguage() == GString("deDE");
+    GUTF8Encoding const* utf8 = GUTF8Encoding::GetInstance();
+    GString password;
+    Capture("ui-password");
+    GQUIPasswordWindow::ShowDialog(
+        GString(german ? "Paket öffnen" : "Open Package", utf8),
+        GString(german ? "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."
+                       : "The package \"Report\" is protected. Enter its password.",
+                utf8),
+        password);
+    Capture("ui-create-password");
+    GQUICreatePasswordDialog::ShowDialog(GString(german ? "Paket schützen" : "Protect Package", utf8),
+                                         GString(german ? "Wählen Sie ein Kennwort für das Paket."
+                                                        : "Choose a password for the package.",
+                                                 utf8),
+                                         password);
+}
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    if (argc < 2)
-        return 2;
-    sFolder = QString::fromLocal8Bit(argv[1]);
-    ExportDialogShots::UsePrivateUser();
-    GBasicFrameworkCoreLayer::Initialize();
-    GQUILayerStrings::Register();
+// The toolkit's message and password windows, the adjustments panel and the legal notices.
+void CaptureToolkit() {
     GQUIUserMessage const message;
     Capture("ui-message-warning");
     message.ShowWarningMessage("Export", "The document \"<b>Report</b>.indd\" uses fonts that are missing.");
@@ -104,20 +132,72 @@ int main(int argc, char** argv) {
     Capture("ui-message-dont-show-again");
     message.ShowPreferenceMessage("Export", "Bleeds are only written for documents with bleed settings.", dontShow,
                                   true);
-    GString password;
-    Capture("ui-password");
-    GQUIPasswordWindow::ShowDialog("Open Package", "The package \"Report\" is protected. Enter its password.",
-                                   password);
-    Capture("ui-create-password");
-    GQUICreatePasswordDialog::ShowDialog("Protect Package", "Choose a password for the package.", password);
-    if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    CapturePasswords();
     CaptureAdjustments();
     CopyrightDialog notices(nullptr, GPathName(GString(TROVEL_NOTICES_FILE)));
     Capture("ui-legal-notices");
     notices.exec();
-    ExportDialogShots::Capture(sFolder);
-    ExportDialogShots::CaptureFailures(sFolder);
+}
+
+// Written out here: Qt's own help text needs the application, which only the plug-in's layer makes.
+char const* const cHelp =
+    "Usage: trovel-ui-screenshots [--language code] [--suffix text] [--dialog-only] folder\n"
+    "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look, style sheet\n"
+    "and translations, saved as PNG files into folder.\n"
+    "  --language code  the user's language (LANGUAGE), e.g. de_DE\n"
+    "  --suffix text    appended to each picture's name, e.g. -de\n"
+    "  --dialog-only    only the export dialog's pictures and messages, and the password windows\n"
+    "  -h, --help       this text\n";
+
+int Usage(QString const& error) {
+    std::fprintf(stderr, "%s\n%s", error.toLocal8Bit().constData(), cHelp);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The user's language and folders are chosen before the plug-in's layers start, as in a host.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    QCommandLineOption const help({"h", "help"}, "help");
+    QCommandLineOption const language("language", "language", "code");
+    QCommandLineOption const suffix("suffix", "suffix", "text");
+    QCommandLineOption const dialogOnly("dialog-only", "dialog only");
+    parser.addOptions({help, language, suffix, dialogOnly});
+    if (!parser.parse(arguments))
+        return Usage(parser.errorText());
+    if (parser.isSet(help)) {
+        std::printf("%s", cHelp);
+        return 0;
+    }
+    if (parser.positionalArguments().size() != 1)
+        return Usage("one folder is needed");
+    sFolder = parser.positionalArguments().first();
+    sSuffix = parser.value(suffix);
+    ExportDialogShots::UsePrivateUser();
+    if (parser.isSet(language))
+        setenv("LANGUAGE", parser.value(language).toLocal8Bit().constData(), 1);
+
+    // As the action component starts the plug-in: the foundation, the bundle's strings folder, the
+    // plug-in's UI layer (its own application, look, style sheet, translations and texts), the
+    // hidden parent of its windows.
+    GBasicFrameworkCoreLayer::Initialize();
+    GFileSystem::AddSpecialPath(22, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
+    if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
+        GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    GCSPUPluginUILayer::Initialize();
+    GQUILayer::SetMainWindowHandler(NoMainWindow);
+    if (!parser.isSet(dialogOnly))
+        CaptureToolkit();
+    else
+        CapturePasswords();
+    ExportDialogShots::Capture(sFolder, sSuffix, parser.isSet(dialogOnly));
+    ExportDialogShots::CaptureFailures(sFolder, sSuffix);
+    GQUILayer::SetMainWindowHandler(nullptr);
+    GCSPUPluginUILayer::Finalize();
     GBasicFrameworkCoreLayer::Finalize();
     return 0;
 }

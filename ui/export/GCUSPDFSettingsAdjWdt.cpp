@@ -9,6 +9,7 @@
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -24,6 +25,8 @@ char const* const cWeight_0_25Pt = "0.25 pt";
 char const* const cWeight_0_50Pt = "0.50 pt";
 
 constexpr int kFieldWidth = 80;
+// The frame and padding around a length field's text.
+constexpr int kFieldMargins = 16;
 
 // A length of a package is never negative; damaged values count as none.
 double SoundLength(double value) { return std::isfinite(value) && value > 0.0 ? value : 0.0; }
@@ -42,7 +45,10 @@ QCheckBox* NamedCheckBox(QString const& text, QString const& tip, char const* na
 GQUIUnitSpinBox* NamedLengthField(char const* name) {
     auto* field = new GQUIUnitSpinBox;
     field->setObjectName(name);
-    field->setMaximumWidth(kFieldWidth);
+    // At least the widest length it shows with its unit, in the font it is drawn with: a font
+    // larger than the 80 px were made for must not cut the unit off.
+    int const text = field->fontMetrics().horizontalAdvance(QStringLiteral("8888.8888 mm"));
+    field->setMaximumWidth(std::max(kFieldWidth, text + kFieldMargins));
     // Bleeds and mark offsets are never negative: a typed negative length stops at 0.
     field->setMinimum(0.0);
     return field;

@@ -110,7 +110,7 @@ void SetLook() {
     QLocale locale(QLocale::English);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(locale);
-    qApp->setStyleSheet(GQUILayer::GetStyleSheet(PSystem::GetOSCode()));
+    qApp->setStyleSheet(GQUILayer::GetPlatformStyleSheet());
 }
 
 void StopOpenModalLoops() {
@@ -257,4 +257,16 @@ QString GQUILayer::GetStyleSheet(int osCode) {
            indicatorBottom +
            QStringLiteral("width:15px; height: 20px; }QToolButton::menu-indicator { right:200 } QSpinBox, "
                           "QDoubleSpinBox { height:17px; padding-right: 4px; } ");
+}
+
+QString GQUILayer::GetPlatformStyleSheet() {
+#ifdef Q_OS_MACOS
+    return GetStyleSheet(PSystem::GetOSCode());
+#else
+    // An em is the font's line height here: 0.8 em is the styles' own 14 px box at the usual
+    // 9 pt font, and grows with a larger font.
+    return QStringLiteral("QRadioButton { spacing:5px;} QRadioButton::indicator { width: 0.8em; height: 0.8em; } "
+                          "QCheckBox { spacing:5px;}QCheckBox::indicator{ width: 0.8em; height: 0.8em; }"
+                          "QToolButton::menu-indicator { right:200 } QSpinBox, QDoubleSpinBox { padding-right: 4px; } ");
+#endif
 }

@@ -58,8 +58,14 @@ public:
     static GPathName GetPrefFileName();
     static void SetQtPluginsFolder(GPathName const& folder);
 
-    // The application style sheet for an operating-system code.
+    // The application style sheet for an operating-system code: macOS's native controls, whose
+    // indicators and spin boxes have these fixed sizes.
     static QString GetStyleSheet(int osCode);
+    // The style sheet the layer applies on the platform it runs on. On macOS the one above; on
+    // the others the same spacing with square indicators sized from the font and no fixed
+    // heights, since their styles draw a check box's tick across the whole indicator rectangle
+    // and size controls from the font.
+    static QString GetPlatformStyleSheet();
 
 private:
     static GPathName sPrefFileName;

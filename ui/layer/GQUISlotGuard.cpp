@@ -1,6 +1,9 @@
 #include "ui/layer/GQUISlotGuard.h"
 
+#include <QtCore/QCoreApplication>
+
 #include "core/base/GException.h"
+#include "plugin/qtstrings/GQStringSupport.h"
 #include "core/text/GString.h"
 #include "services/messages/GUserMessage.h"
 #include "core/text/GStringPool.h"
@@ -16,7 +19,7 @@ GString Describe(std::exception_ptr error) {
         return GString(exception.what());
     } catch (...) {
     }
-    return GString("An unknown error occurred.");
+    return GQStringSupport::ToGString(QCoreApplication::translate("GQUISlotGuard", "An unknown error occurred."));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTranslator>
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -355,6 +357,42 @@ TEST(ZipArchiveTest, LastErrorTexts) {
     EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("secret"), 0));
     EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't write in %1.").arg(Q(layout.destination + "/dir/d.txt")));
     EXPECT_EQ(ListAll(layout.destination), (std::map<std::string, std::string>{{"dir/", ""}, {"dir/d.txt/", ""}}));
+}
+
+// The same failures for a German user, with the plug-in's translation installed.
+TEST(ZipArchiveTest, LastErrorTextsInGerman) {
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(TROVEL_PLUGIN_STRINGS_DIR "/Plugin_deDE.qm")));
+    ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+    Layout layout;
+    RawEntry locked = Entry("dir/d.txt", "data");
+    locked.password = "secret";
+    ziptest::WriteFile(layout.archive, ziptest::RawArchive({locked}));
+    ZipArchive archive(Q(layout.archive));
+    EXPECT_EQ(archive.GetLastError(), QStringLiteral("Kein letzter Fehler, diese Meldung sollte nicht erscheinen."));
+    ASSERT_EQ(archive.StartIterate(), 1);
+    const std::string blocked = layout.root / "blocked";
+    ASSERT_TRUE(QDir().mkpath(Q(blocked)));
+    ziptest::WriteFile(blocked + "/dir", "in the way");
+    EXPECT_FALSE(archive.ExtractCurrentFile(Q(blocked), QStringLiteral("secret"), 0));
+    EXPECT_EQ(archive.GetLastError(), QStringLiteral("Der Ordner %1 kann nicht erstellt werden.").arg(Q(blocked + "/dir")));
+    EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("wrong"), 0));
+    EXPECT_EQ(archive.GetLastError(),
+              QString::fromUtf8("Die Datei dir/d.txt kann nicht aus %1 gelesen werden. %1 ist wahrscheinlich beschädigt.")
+                  .arg(Q(layout.archive)));
+    ASSERT_TRUE(QDir().mkpath(Q(layout.destination + "/dir/d.txt")));
+    EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("secret"), 0));
+    EXPECT_EQ(archive.GetLastError(),
+              QStringLiteral("In %1 kann nicht geschrieben werden.").arg(Q(layout.destination + "/dir/d.txt")));
+    // An entry above the limit for files.
+    Layout large;
+    ziptest::LibzipArchive(large.archive, {{"p", std::string(2000, 'p'), true, ""}});
+    ZipArchive big(Q(large.archive));
+    ASSERT_EQ(big.StartIterate(), 1);
+    EXPECT_FALSE(big.ExtractCurrentFile(Q(large.destination), Q("pw"), 0, 1024));
+    EXPECT_EQ(big.GetLastError(),
+              QString::fromUtf8("p kann nicht aus %1 entpackt werden: Die Datei ist größer als 1024 Byte.").arg(Q(large.archive)));
+    QCoreApplication::removeTranslator(&german);
 }
 
 struct MemoryCase {

@@ -5,6 +5,7 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -324,4 +325,28 @@ TEST_F(Adjustments, FeatureSwitchesHideTheirControls) {
     EXPECT_FALSE(Find<QComboBox>(panel, "weightCombo")->isVisible());
     EXPECT_FALSE(Find<QWidget>(panel, "mWeightLabel")->isVisible());
     EXPECT_TRUE(Box(panel, "bleedMarksCheck")->isVisible());
+}
+
+// The length fields show their whole text with its unit, also in millimetres and in a larger
+// font than the fields' 80 px were made for.
+TEST_F(Adjustments, ALengthFieldShowsItsWholeText) {
+    Write({{"BleedChoice", "BleedValueSet"}, {"BleedTopValue", "9.000000"}});
+    QFont const before = QApplication::font();
+    for (int points : {9, 14}) {
+        QFont font = before;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+        GCUSPDFSettingsAdjWdt panel;
+        Show(panel);
+        Load(panel);
+        for (char const* name : {"bleedAmount", "offsetAmount"}) {
+            auto* field = Find<GQUIUnitSpinBox>(panel, name);
+            QLineEdit const* line = field->findChild<QLineEdit*>();
+            field->setValue(2.1167 * 72 / 25.4);
+            int const needed = line->fontMetrics().horizontalAdvance(line->text());
+            EXPECT_GE(line->width(), needed) << points << " pt, " << name << ": \"" << line->text().toStdString() << "\"";
+        }
+    }
+    QApplication::setFont(before);
 }
