@@ -137,6 +137,7 @@ void HostDialogDriver::ReportMessage(QWidget& window) {
         return;
     mReported = box;
     mOut << "message \"" << Escaped(box->windowTitle()) << "\": " << Escaped(box->text()) << "\n";
+    mEvents.Write("message", {{"title", box->windowTitle().toStdString()}, {"text", box->text().toStdString()}});
 }
 
 void HostDialogDriver::TakeStep() {
@@ -158,6 +159,7 @@ void HostDialogDriver::TakeStep() {
                 return;
             if (mNext >= mScript.Steps().size()) {
                 mOut << "script: no steps left, Escape\n";
+                mEvents.Write("steps-used-up");
                 PressEscape(*target);
                 return;
             }
@@ -192,6 +194,10 @@ bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
     else if (step.word == "type")
         mOut << " -> \"" << typed.toStdString() << "\"";
     mOut << "\n";
+    std::vector<ToolEventLog::Field> fields = {{"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
+    if (done && step.word == "type")
+        fields.emplace_back("typed", typed.toStdString());
+    mEvents.Write("step", fields);
     // Printed before the click: the click may run the whole export.
     if (button != nullptr)
         button->click();

@@ -12,21 +12,24 @@
 //   key Escape       presses Escape.
 // Once the steps are used up a modal window is closed with Escape, so that a run never waits for
 // a user. Each step is printed as it is taken, and every message box the first time it is seen
-// (`message "TITLE": TEXT`, line breaks in TEXT written as \n).
+// (`message "TITLE": TEXT`, line breaks in TEXT written as \n); the same go to the event file as
+// "step" (line, word, value, done, and for a typed field the text it then shows) and "message"
+// (title, text), a step before its click: the click may run the whole export.
 #include <cstddef>
 #include <ostream>
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include "common/ToolEventLog.h"
 #include "host/HostScript.h"
 
 class QWidget;
 
 class HostDialogDriver {
 public:
-    HostDialogDriver(const HostScript& script, std::ostream& out, int paceMs = 10)
-        : mScript(script), mOut(out), mPaceMs(paceMs) {}
+    HostDialogDriver(const HostScript& script, std::ostream& out, ToolEventLog& events, int paceMs = 10)
+        : mScript(script), mOut(out), mEvents(events), mPaceMs(paceMs) {}
     HostDialogDriver(const HostDialogDriver&) = delete;
     HostDialogDriver& operator=(const HostDialogDriver&) = delete;
     ~HostDialogDriver();
@@ -41,6 +44,7 @@ private:
 
     const HostScript& mScript;
     std::ostream& mOut;
+    ToolEventLog& mEvents;
     int mPaceMs;
     std::size_t mNext = 0;
     bool mStepQueued = false;

@@ -92,12 +92,28 @@ void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID
     std::string detail;
     if (info.IsValid())
         verdict = VerdictName(mGuard.Check(RawJobPath(message.GetData()), detail));
+    const std::string user = ToUTF8(info.GetUserName());
+    const std::string job = ToUTF8(info.GetJobPath().GetNativePathString());
+    const std::string printer = ToUTF8(info.GetPrinterName());
+    const std::string port = ToUTF8(info.GetPortName());
+    const std::string printerID = ToUTF8(info.GetPrinterID());
     const bool written = mLog.Append({std::to_string(message.GetSenderProcessID()), std::to_string(registrationID),
-                                      verdict, ToUTF8(info.GetUserName()), ToUTF8(info.GetJobPath().GetNativePathString()),
-                                      ToUTF8(info.GetPrinterName()), ToUTF8(info.GetPortName()),
-                                      std::to_string(info.GetCopyCount()), ToUTF8(info.GetPrinterID()), detail});
+                                      verdict, user, job, printer, port, std::to_string(info.GetCopyCount()), printerID,
+                                      detail});
     if (!written)
         ++mLostLines;
+    if (mEvents != nullptr)
+        mEvents->Write("notice", {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
+                                  {"registration", registrationID},
+                                  {"verdict", verdict},
+                                  {"user", user},
+                                  {"job", job},
+                                  {"printer", printer},
+                                  {"port", port},
+                                  {"copies", static_cast<std::int64_t>(info.GetCopyCount())},
+                                  {"printer_id", printerID},
+                                  {"detail", detail},
+                                  {"written", written}});
 }
 
 void GPPStandInReceiver::AddSecondRegistration() {
