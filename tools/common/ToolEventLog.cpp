@@ -51,9 +51,13 @@ std::string ToolEventLog::Line(std::int64_t timeUs, const std::string& program, 
 }
 
 bool ToolEventLog::Write(const std::string& event, const std::vector<Field>& fields) {
+    return WriteAt(NowMicroseconds(), event, fields);
+}
+
+bool ToolEventLog::WriteAt(std::int64_t timeUs, const std::string& event, const std::vector<Field>& fields) {
     if (mFD < 0)
         return true;
-    const std::string line = Line(NowMicroseconds(), mProgram, getpid(), event, fields);
+    const std::string line = Line(timeUs, mProgram, getpid(), event, fields);
     // One write per line: with O_APPEND a short write would leave a cut line, so it counts as failed.
     ssize_t written = -1;
     do {

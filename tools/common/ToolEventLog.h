@@ -36,6 +36,8 @@ public:
     bool IsOpen() const { return mFD >= 0; }
     // False when the file is open and the line could not be written whole.
     bool Write(const std::string& event, const std::vector<Field>& fields = {});
+    // The same for an event that happened at timeUs (NowMicroseconds then), written later.
+    bool WriteAt(std::int64_t timeUs, const std::string& event, const std::vector<Field>& fields);
 
     // Microseconds of CLOCK_MONOTONIC.
     static std::int64_t NowMicroseconds();

@@ -87,6 +87,8 @@ void GPPStandInReceiver::HandleMessage(const GPPIPCMessage& message) {
 }
 
 void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID) {
+    // Stamped as it is taken: a reader of the notice file may see the line before the event.
+    const std::int64_t received = ToolEventLog::NowMicroseconds();
     const GPPJobInfo info = GPPJobInfo::FromUTF8(message.GetData());
     std::string verdict = "invalid";
     std::string detail;
@@ -103,7 +105,7 @@ void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID
     if (!written)
         ++mLostLines;
     if (mEvents != nullptr)
-        mEvents->Write("notice", {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
+        mEvents->WriteAt(received, "notice", {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
                                   {"registration", registrationID},
                                   {"verdict", verdict},
                                   {"user", user},

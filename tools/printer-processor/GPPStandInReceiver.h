@@ -8,7 +8,7 @@
 //   sender PID, registration ID, verdict ("accepted", "refused", "missing", "invalid"), user name,
 //   job path, printer name, port name, copy count, printer ID, detail (size, "folder" or reason).
 // With an event file, each notice is also written there as the event "notice", its time taken as
-// the notice is handled, with the same fields by name (sender, registration, verdict, user, job,
+// the notice is taken from the queue, with the same fields by name (sender, registration, verdict, user, job,
 // printer, port, copies, printer_id, detail) and "written" (whether its line was written).
 #include <atomic>
 #include <string>
