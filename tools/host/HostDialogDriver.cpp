@@ -26,7 +26,8 @@ QAbstractButton* FindButton(QWidget& window, const QString& text) {
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         if (button->text().remove('&') == text)
             return button;
-    return nullptr;
+    // By object name: a script that holds for every language of the dialog.
+    return window.findChild<QAbstractButton*>(text);
 }
 
 bool Choose(QWidget& window, const QString& text) {
@@ -48,18 +49,26 @@ bool SetChecked(QWidget& window, const QString& text, bool checked) {
     return true;
 }
 
-// The disclosure button is the text-less button that shares its parent with the title label.
+bool ClickDisclosure(QWidget& frame) {
+    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->text().isEmpty() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// The disclosure button is the text-less button that shares its parent with the title label, or
+// that is a direct child of the frame of that object name.
 bool Expand(QWidget& window, const QString& title) {
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() != title || !label->isVisibleTo(&window) || label->parentWidget() == nullptr)
             continue;
-        for (QAbstractButton* button : label->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (button->text().isEmpty() && button->isEnabled()) {
-                button->click();
-                return true;
-            }
+        if (ClickDisclosure(*label->parentWidget()))
+            return true;
     }
-    return false;
+    QWidget* frame = window.findChild<QWidget*>(title);
+    return frame != nullptr && frame->isVisibleTo(&window) && ClickDisclosure(*frame);
 }
 
 void SendKey(QWidget& target, int key, const QString& text) {

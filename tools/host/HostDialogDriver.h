@@ -6,7 +6,9 @@
 //   button TEXT      clicks the button of that text (or the standard button "OK", "Cancel");
 //   check TEXT       clicks the check box or radio button of that text unless it is checked;
 //   uncheck TEXT     clicks it when it is checked;
-//   expand TITLE     clicks the disclosure button beside the label TITLE unless it is open;
+//   expand TITLE     clicks the disclosure button beside the label TITLE;
+// a button, check box or disclosure frame may be named by its object name instead of its text,
+// so that one script serves the dialog in every language;
 //   type NAME TEXT   types TEXT, key by key, over the contents of the field named NAME (its
 //                    object name), then leaves the field, as a user tabbing on would;
 //   key Escape       presses Escape.
