@@ -40,7 +40,8 @@ ErrorCode HostPDFExportCommand::Do() {
                               mPrefs.Settings(), error))
         return Failed(error);
     HostCallLog::Event("pdf-written",
-                       {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
+                       {HostCallLog::Fact("file", file),
+                        HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
                        "PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
     return kSuccess;
 }

@@ -35,7 +35,8 @@ HostDocument* HostOpenDocuments::OpenDocument(const HostDocumentRecord& record) 
     boss->Add<HostDocumentFontUsage>(shared);
     mDocuments.push_back({boss, document, shared});
     HostCallLog::Event("document-opened",
-                       {HostCallLog::Fact("name", record.name), HostCallLog::Number("pages", static_cast<long long>(record.pages.size())),
+                       {HostCallLog::Fact("name", record.name),
+                        HostCallLog::Number("pages", static_cast<long long>(record.pages.size())),
                         HostCallLog::Fact("state", !record.saved ? "untitled" : record.modified ? "modified" : "saved")},
                        "document \"" + record.name + "\" opened" +
                            (!record.saved ? ", untitled" : record.modified ? ", with unsaved changes" : ""));

@@ -13,7 +13,8 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     if (!saved.saved) {
         if (mSaveFolder.empty()) {
             HostCallLog::Event("document-not-saved",
-                               {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", "no folder for new documents")},
+                               {HostCallLog::Fact("name", saved.name),
+                                HostCallLog::Fact("reason", "no folder for new documents")},
                                "document \"" + saved.name + "\" not saved: no folder for new documents");
             return kFailure;
         }
@@ -23,7 +24,8 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     saved.modified = false;
     std::string error;
     if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error)) {
-        HostCallLog::Event("document-not-saved", {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", error)},
+        HostCallLog::Event("document-not-saved",
+                           {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", error)},
                            "document \"" + saved.name + "\" not saved: " + error);
         return kFailure;
     }

@@ -18,7 +18,8 @@ public:
         Field(std::string name, const char* text) : name(std::move(name)), text(text) {}
         Field(std::string name, std::int64_t number) : name(std::move(name)), number(number), isNumber(true) {}
         Field(std::string name, int number) : Field(std::move(name), static_cast<std::int64_t>(number)) {}
-        Field(std::string name, bool flag) : name(std::move(name)), number(flag ? 1 : 0), isNumber(true), isFlag(true) {}
+        Field(std::string name, bool flag)
+            : name(std::move(name)), number(flag ? 1 : 0), isNumber(true), isFlag(true) {}
         std::string name;
         std::string text;
         std::int64_t number = 0;

@@ -203,7 +203,8 @@ bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
     else if (step.word == "type")
         mOut << " -> \"" << typed.toStdString() << "\"";
     mOut << "\n";
-    std::vector<ToolEventLog::Field> fields = {{"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
+    std::vector<ToolEventLog::Field> fields = {
+        {"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
     if (done && step.word == "type")
         fields.emplace_back("typed", typed.toStdString());
     mEvents.Write("step", fields);

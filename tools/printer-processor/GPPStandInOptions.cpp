@@ -94,7 +94,8 @@ bool ParseTrovelor(const Parser& p, GPPStandInOptions& options, std::string& err
         error = "unknown option " + serving + " with --make-trovelor";
         return false;
     }
-    for (const QCommandLineOption* option : {&p.makeTrovelor, &p.jobOptions, &p.build, &p.guid, &p.pdfSettings, &p.package})
+    for (const QCommandLineOption* option :
+         {&p.makeTrovelor, &p.jobOptions, &p.build, &p.guid, &p.pdfSettings, &p.package})
         if (p.parser.isSet(*option) && p.parser.value(*option).isEmpty()) {
             error = "--" + option->names().first().toStdString() + " needs a value";
             return false;
