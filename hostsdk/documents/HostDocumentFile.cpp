@@ -81,15 +81,22 @@ bool ReadText(const QJsonObject& object, const char* key, bool required, std::st
     return true;
 }
 
-// A length in points: a finite number from 0 to `maximum`.
-bool ReadLength(const QJsonValue& value, const std::string& what, double maximum, double& length, std::string& error) {
-    const double number = value.toDouble(-1);
-    if (!value.isDouble() || !(number >= 0) || number > maximum) {
-        error = what + " must be a number of points from 0 to " + std::to_string(static_cast<int>(maximum));
+// A position or length in points: a finite number from `minimum` to `maximum`.
+bool ReadPoints(const QJsonValue& value, const std::string& what, double minimum, double maximum, double& points,
+                std::string& error) {
+    const double number = value.toDouble(minimum - 1);
+    if (!value.isDouble() || !(number >= minimum) || number > maximum) {
+        error = what + " must be a number of points from " + std::to_string(static_cast<int>(minimum)) + " to " +
+                std::to_string(static_cast<int>(maximum));
         return false;
     }
-    length = number;
+    points = number;
     return true;
+}
+
+// A length in points: a finite number from 0 to `maximum`.
+bool ReadLength(const QJsonValue& value, const std::string& what, double maximum, double& length, std::string& error) {
+    return ReadPoints(value, what, 0, maximum, length, error);
 }
 
 bool ReadPageSize(const QJsonObject& object, HostDocumentRecord& document, std::string& error) {
@@ -157,18 +164,23 @@ bool ReadTextLines(const QJsonValue& value, HostPageRecord& page, std::string& e
     return true;
 }
 
-bool ReadRectangle(const QJsonValue& value, HostPageRecord& page, std::string& error) {
+// [x, y, width, height] from the page's top left. The corner may lie as far outside the page as the
+// largest bleed reaches, so that artwork can run off an edge into it.
+bool ReadBox(const QJsonValue& value, const char* key, bool& has, double (&box)[4], std::string& error) {
     if (value.isUndefined())
         return true;
+    const std::string what = std::string("a page's \"") + key + "\"";
     const QJsonArray numbers = value.toArray();
     if (!value.isArray() || numbers.size() != 4) {
-        error = "a page's \"rectangle\" must be an array of x, y, width and height";
+        error = what + " must be an array of x, y, width and height";
         return false;
     }
-    for (int i = 0; i < 4; ++i)
-        if (!ReadLength(numbers[i], "a page's \"rectangle\"", kMaximumPageSide, page.rectangle[i], error))
+    for (int i = 0; i < 4; ++i) {
+        const double minimum = i < 2 ? -kMaximumEdge : 0;
+        if (!ReadPoints(numbers[i], what, minimum, kMaximumPageSide, box[i], error))
             return false;
-    page.hasRectangle = true;
+    }
+    has = true;
     return true;
 }
 
@@ -187,8 +199,10 @@ bool ReadPages(const QJsonObject& object, HostDocumentRecord& document, std::str
             return false;
         }
         HostPageRecord page;
-        if (!ReadTextLines(value.toObject().value("text"), page, error) ||
-            !ReadRectangle(value.toObject().value("rectangle"), page, error))
+        const QJsonObject object = value.toObject();
+        if (!ReadTextLines(object.value("text"), page, error) ||
+            !ReadBox(object.value("rectangle"), "rectangle", page.hasRectangle, page.rectangle, error) ||
+            !ReadBox(object.value("frame"), "frame", page.hasFrame, page.frame, error))
             return false;
         document.pages.push_back(page);
     }
@@ -430,6 +444,8 @@ QJsonArray PagesArray(const std::vector<HostPageRecord>& pages) {
         if (page.hasRectangle)
             object["rectangle"] =
                 QJsonArray{page.rectangle[0], page.rectangle[1], page.rectangle[2], page.rectangle[3]};
+        if (page.hasFrame)
+            object["frame"] = QJsonArray{page.frame[0], page.frame[1], page.frame[2], page.frame[3]};
         array.append(object);
     }
     return array;

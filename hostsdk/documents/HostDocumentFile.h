@@ -14,8 +14,11 @@
 //   "bleed", "slug"  a number for all four edges, or {"top", "bottom", "inside", "outside"}
 //              (each optional, default 0), from 0 to 432. Inside is a single page's left edge.
 //   "pages"    array of page objects, default one empty page; at most 10000. A page object has
-//              "text" (array of texts, one line each) and "rectangle" ([x, y, width, height]
-//              from the page's top left), both optional.
+//              "text" (array of texts, one paragraph each), "frame" (the text's frame, [x, y,
+//              width, height] from the page's top left; default the page within 36 points on
+//              every side) and "rectangle" (artwork, [x, y, width, height]), all optional. The x
+//              and y of a frame or rectangle are from -432 (into the bleed) to 14400, its width
+//              and height from 0 to 14400.
 //   "sections" array of {"page": position from 1, "prefix": text, "start": number from 1}, in
 //              page order: from that page on, pages are numbered from "start" and belong to
 //              the section "prefix" (no ":", ",", "-", "+" or blank in it). Pages before the

@@ -8,11 +8,14 @@
 #include "hostsdk/documents/HostDocumentRecord.h"
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
+#include "hostsdk/trace/HostCallLog.h"
+
+#include <cstdio>
 
 namespace {
 
 constexpr double kTextSize = 12;
-constexpr double kTextMargin = 36;
+constexpr double kLineHeight = kTextSize * 1.4;
 constexpr double kInfoSize = 6;
 
 QString TextFamily(const HostDocumentRecord& document) {
@@ -40,6 +43,30 @@ QFont Font(const QString& family, double size) {
     return font;
 }
 
+// The first words of the text left out of a frame, for the log: "Lorem ipsum…".
+std::string Beginning(const std::vector<QString>& overset) {
+    constexpr int kShown = 24;
+    QString text;
+    for (const QString& paragraph : overset) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + paragraph.simplified();
+        if (text.size() > kShown)
+            break;
+    }
+    if (text.size() > kShown) {
+        // Never half a surrogate pair.
+        text = text.left(text.at(kShown - 1).isHighSurrogate() ? kShown - 1 : kShown) + QChar(0x2026);
+    }
+    return "\"" + text.toStdString() + "\"";
+}
+
+// U+65E5 "日", for the log.
+std::string CharacterName(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    const uint ucs4 = static_cast<uint>(character);
+    return std::string(code) + " \"" + QString::fromUcs4(&ucs4, 1).toStdString() + "\"";
+}
+
 }  // namespace
 
 void HostPdfPainter::Draw(const HostPdfSheet& sheet, const std::string& date) {
@@ -65,30 +92,64 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
     const HostDocumentRecord& document = *sheet.document;
     // The font database is asked once for a document, not for each of its sheets.
     if (mTextFontOf != &document) {
-        mTextFont = Font(TextFamily(document), kTextSize);
+        mTextSetter = std::make_unique<HostPdfTextSetter>(Font(TextFamily(document), kTextSize), kLineHeight,
+                                                          mPainter.device());
         mTextFontOf = &document;
     }
-    // Setting the state the painter has already would still make it write that state again.
-    if (mPainter.font() != mTextFont)
-        mPainter.setFont(mTextFont);
     // One pen for the rectangles' outlines and the text.
     const QPen pen(Qt::black, 1);
-    for (std::size_t i = 0; i < sheet.pages.size(); ++i) {
-        const HostPageRecord& page = document.pages[static_cast<std::size_t>(sheet.pages[i])];
+    const std::size_t count = sheet.pages.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int position = sheet.pages[i];
+        const HostPageRecord& page = document.pages[static_cast<std::size_t>(position)];
         const double left = sheet.trim.x + document.pageWidth * static_cast<double>(i);
         const double top = sheet.trim.y;
+        // What the page may cover: its trim, grown into the bleed on the sheet's outer sides;
+        // the facing page of a spread begins at the spine.
+        const double areaLeft = i == 0 ? sheet.bleed.x : left;
+        const double areaRight = i + 1 == count ? sheet.bleed.x + sheet.bleed.width : left + document.pageWidth;
+        const QRectF area(areaLeft, sheet.bleed.y, areaRight - areaLeft, sheet.bleed.height);
         mPainter.setPen(pen);
         if (page.hasRectangle) {
+            mPainter.save();
+            mPainter.setClipRect(area);
             mPainter.setBrush(QColor(150, 190, 230));
             mPainter.drawRect(QRectF(left + page.rectangle[0], top + page.rectangle[1], page.rectangle[2],
                                      page.rectangle[3]));
+            mPainter.restore();
         }
-        double baseline = top + kTextMargin + kTextSize;
-        for (const std::string& line : page.text) {
-            mPainter.drawText(QPointF(left + kTextMargin, baseline), QString::fromStdString(line));
-            baseline += kTextSize * 1.4;
-        }
+        if (page.text.empty())
+            continue;
+        double frame[4];
+        page.TextFrame(document.pageWidth, document.pageHeight, frame);
+        const QRectF frameRect(left + frame[0], top + frame[1], frame[2], frame[3]);
+        const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
+        DrawText(set, frameRect.intersected(area));
+        const std::string name = "page " + HostPageRange::PageName(position, document.sections);
+        for (char32_t character : set.missing)
+            HostCallLog::Notice(name + " of \"" + document.name + "\": character " + CharacterName(character) +
+                                " is in no installed font");
+        if (!set.overset.empty())
+            HostCallLog::Notice(name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
+                                " on does not fit its frame");
     }
+}
+
+void HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip) {
+    if (set.runs.empty())
+        return;
+    mPainter.save();
+    mPainter.setClipRect(clip);
+    int font = -1;
+    for (const HostPdfTextRun& run : set.runs) {
+        // Setting the font the painter has already would still make it write that state again.
+        if (run.font != font) {
+            mPainter.setFont(mTextSetter->Font(run.font));
+            font = run.font;
+        }
+        mPainter.drawText(run.origin, run.text);
+    }
+    mPainter.restore();
 }
 
 void HostPdfPainter::DrawCornerMarks(const HostPdfRect& box, const HostEdges& start) {

@@ -1,17 +1,22 @@
 #pragma once
-// Draws one sheet with a QPainter whose units are points from the sheet's top left: the pages'
-// text lines (in a real font of the system, DejaVu unless the document names a font that is
-// installed) and rectangles, then the printer's marks that the settings ask for in the margin
+// Draws one sheet with a QPainter whose units are points from the sheet's top left: each page's
+// rectangle, clipped where the page ends (at the bleed box on the sheet's outer sides, at the
+// spine between the pages of a spread), and its text set in its frame (HostPdfTextSetter, in a
+// real font of the system, DejaVu unless the document names a font that is installed) and
+// clipped to it; characters in no installed font and text that does not fit its frame are
+// noticed in the host's log. Then the printer's marks that the settings ask for in the margin
 // outside the trim: crop marks at the trim's corners, bleed marks at the bleed's corners,
 // registration targets at the middle of each side, colour bars above and the page information
 // (document, page names, date) below, each beginning at the marks' start and drawn at the mark
 // weight.
-#include <QFont>
+#include <QRectF>
 
+#include <memory>
 #include <string>
 
 #include "hostsdk/pdf/HostPdfSettings.h"
 #include "hostsdk/pdf/HostPdfSheet.h"
+#include "hostsdk/pdf/HostPdfTextSetter.h"
 
 class QPainter;
 
@@ -23,6 +28,7 @@ public:
 
 private:
     void DrawPages(const HostPdfSheet& sheet);
+    void DrawText(const HostPdfSetText& set, const QRectF& clip);
     void DrawCornerMarks(const HostPdfRect& box, const HostEdges& start);
     void DrawRegistrationMarks(const HostPdfSheet& sheet);
     void DrawColorBars(const HostPdfSheet& sheet);
@@ -30,7 +36,7 @@ private:
 
     QPainter& mPainter;
     const HostPdfSettings& mSettings;
-    // The pages' font, and the document it was chosen for.
+    // The pages' text setter, and the document its font was chosen for.
     const HostDocumentRecord* mTextFontOf = nullptr;
-    QFont mTextFont;
+    std::unique_ptr<HostPdfTextSetter> mTextSetter;
 };

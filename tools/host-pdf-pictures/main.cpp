@@ -1,7 +1,12 @@
 // Writes the PDFs behind the stand-in host's review pictures: a page of a sample document with
-// bleed, slug and every printer's mark, and a spread of the same document, both exported through
-// the host's PDF export command. Usage: trovel-host-pdf-pictures FOLDER (writes marked-page.pdf
-// and marked-spread.pdf there).
+// bleed, slug and every printer's mark, and a spread of the same document, and the page of the
+// sample brochure whose artwork runs into the bleed, with its marks; each exported through the
+// host's PDF export command. Usage: trovel-host-pdf-pictures FOLDER BROCHURE (writes
+// marked-page.pdf, marked-spread.pdf and sample-bleed-page.pdf into FOLDER; BROCHURE is
+// samples/Brochure.json).
+#include <QCommandLineParser>
+#include <QStringList>
+
 #include <iostream>
 #include <string>
 
@@ -11,6 +16,7 @@
 #include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
 #include "hostsdk/documents/HostDocument.h"
+#include "hostsdk/documents/HostDocumentFile.h"
 #include "hostsdk/documents/IPageList.h"
 #include "hostsdk/host/StandInHost.h"
 
@@ -68,18 +74,45 @@ bool Export(HostDocument* document, const char* range, bool spreads, const std::
 
 }  // namespace
 
+// The parser's own help text needs a Qt application, which the PDF writer makes itself later.
+const char* const kUsage =
+    "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
+    "Writes the PDFs behind the stand-in host's review pictures into FOLDER; BROCHURE is\n"
+    "samples/Brochure.json.\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: trovel-host-pdf-pictures FOLDER\n";
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption help = parser.addHelpOption();
+    const bool parsed = parser.parse(arguments);
+    if (parsed && parser.isSet(help)) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (!parsed || parser.positionalArguments().size() != 2) {
+        std::cerr << "trovel-host-pdf-pictures: "
+                  << (parsed ? std::string("two arguments expected") : parser.errorText().toStdString()) << "\n"
+                  << kUsage;
+        return 2;
+    }
+    const std::string folder = parser.positionalArguments()[0].toStdString();
+    HostDocumentRecord brochure;
+    std::string error;
+    if (!HostDocumentFile::ReadDocument(parser.positionalArguments()[1].toStdString(), brochure, error)) {
+        std::cerr << "trovel-host-pdf-pictures: " << error << "\n";
         return 1;
     }
-    const std::string folder = argv[1];
     StandInHost host;
     HostDocument* document = host.Documents().OpenDocument(Sample());
+    HostDocument* sample = host.Documents().OpenDocument(brochure);
+    // The brochure's third page: its picture runs off three edges into the bleed.
     if (!Export(document, "1", false, folder + "/marked-page.pdf") ||
-        !Export(document, "2-3", true, folder + "/marked-spread.pdf")) {
+        !Export(document, "2-3", true, folder + "/marked-spread.pdf") ||
+        !Export(sample, "3", false, folder + "/sample-bleed-page.pdf")) {
         std::cerr << "trovel-host-pdf-pictures: the export failed\n";
-        return 2;
+        return 1;
     }
     return 0;
 }

@@ -115,7 +115,8 @@ TEST_F(HostDocumentFileTest, ReadsPagesSectionsBleedSlugAndFonts) {
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ReadDocument(Write("a.json", R"({"name": "A", "pageSize": [595.5, 842],
         "bleed": 9, "slug": {"top": 18, "outside": 6},
-        "pages": [{"text": ["One", "Two"], "rectangle": [1, 2, 3, 4]}, {}, {}],
+        "pages": [{"text": ["One", "Two"], "rectangle": [1, 2, 3, 4]}, {"rectangle": [-432, -9, 14400, 0]},
+                  {"frame": [300, 40, 200.5, 700]}],
         "sections": [{"page": 2, "prefix": "B", "start": 5}, {"page": 3}],
         "fonts": [{"name": "DejaVu Sans"}, {"name": "Minion Pro", "missing": true}]})"),
                                                document, error))
@@ -127,7 +128,20 @@ TEST_F(HostDocumentFileTest, ReadsPagesSectionsBleedSlugAndFonts) {
     EXPECT_EQ(document.pages[0].text, (std::vector<std::string>{"One", "Two"}));
     EXPECT_TRUE(document.pages[0].hasRectangle);
     EXPECT_EQ(document.pages[0].rectangle[3], 4);
-    EXPECT_FALSE(document.pages[1].hasRectangle);
+    // Artwork may start in the bleed, up to the largest bleed before the page's edge.
+    EXPECT_TRUE(document.pages[1].hasRectangle);
+    EXPECT_EQ(document.pages[1].rectangle[0], -432);
+    EXPECT_EQ(document.pages[1].rectangle[1], -9);
+    EXPECT_FALSE(document.pages[2].hasRectangle);
+    // A page's own frame, or the page within 36 points; a page too small for that margin on
+    // one axis gives its text the whole page that way.
+    double frame[4];
+    document.pages[2].TextFrame(document.pageWidth, document.pageHeight, frame);
+    EXPECT_EQ((std::vector<double>(frame, frame + 4)), (std::vector<double>{300, 40, 200.5, 700}));
+    document.pages[0].TextFrame(document.pageWidth, document.pageHeight, frame);
+    EXPECT_EQ((std::vector<double>(frame, frame + 4)), (std::vector<double>{36, 36, 523.5, 770}));
+    document.pages[0].TextFrame(72, 100, frame);
+    EXPECT_EQ((std::vector<double>(frame, frame + 4)), (std::vector<double>{0, 36, 72, 28}));
     ASSERT_EQ(document.sections.size(), 2u);
     EXPECT_EQ(document.sections[0].prefix, "B");
     EXPECT_EQ(document.sections[0].start, 5);
@@ -163,6 +177,11 @@ TEST_F(HostDocumentFileTest, BadLayoutsAreErrors) {
         {R"({"name": "A", "pages": [{"text": "x"}]})", "\"text\" must be an array of texts"},
         {R"({"name": "A", "pages": [{"text": [1]}]})", "\"text\" must be an array of texts"},
         {R"({"name": "A", "pages": [{"rectangle": [1, 2, 3]}]})", "\"rectangle\" must be an array"},
+        {R"({"name": "A", "pages": [{"rectangle": [-433, 0, 3, 4]}]})", "\"rectangle\" must be a number of points from -432 to 14400"},
+        {R"({"name": "A", "pages": [{"rectangle": [0, 0, -1, 4]}]})", "\"rectangle\" must be a number of points from 0 to 14400"},
+        {R"({"name": "A", "pages": [{"frame": [0, 0, 3, 14401]}]})", "\"frame\" must be a number of points from 0 to 14400"},
+        {R"({"name": "A", "pages": [{"frame": {"x": 1}}]})", "\"frame\" must be an array of x, y, width and height"},
+        {R"({"name": "A", "pages": [{"frame": [0, "1", 3, 4]}]})", "\"frame\" must be a number of points"},
         {R"({"name": "A", "sections": [{"page": 2}]})", "a section's \"page\""},
         {R"({"name": "A", "pages": [{}, {}], "sections": [{"page": 2}, {"page": 2}]})", "a section's \"page\""},
         {R"({"name": "A", "sections": [{"page": 1, "start": 0}]})", "\"start\" must be a whole number"},

@@ -3,10 +3,12 @@
 // pdftoppm), never with the stand-in's own code: page count, page boxes, fonts, text and pixels.
 #include <stdio.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,6 +72,38 @@ inline std::string Text(const std::string& pdf, int page) {
     return Run("pdftotext -layout -f " + number + " -l " + number + " " + Quoted(pdf) + " -");
 }
 
+// A word as pdftotext finds it, with its box in points from the page's top left.
+struct Word {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+inline std::string Attribute(const std::string& element, const std::string& name) {
+    const std::string::size_type start = element.find(name + "=\"");
+    if (start == std::string::npos)
+        return std::string();
+    const std::string::size_type value = start + name.size() + 2;
+    return element.substr(value, element.find('"', value) - value);
+}
+
+inline std::vector<Word> Words(const std::string& pdf, int page) {
+    const std::string number = std::to_string(page);
+    const std::string html = Run("pdftotext -bbox -f " + number + " -l " + number + " " + Quoted(pdf) + " -");
+    std::vector<Word> words;
+    for (std::string::size_type at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+        const std::string::size_type close = html.find('>', at);
+        const std::string element = html.substr(at, close - at);
+        Word word;
+        word.xMin = std::stod(Attribute(element, "xMin"));
+        word.yMin = std::stod(Attribute(element, "yMin"));
+        word.xMax = std::stod(Attribute(element, "xMax"));
+        word.yMax = std::stod(Attribute(element, "yMax"));
+        word.text = html.substr(close + 1, html.find("</word>", close) - close - 1);
+        words.push_back(word);
+    }
+    return words;
+}
+
 // A page rendered in grey at one pixel a point, top row first.
 struct Picture {
     int width = 0;
@@ -83,6 +117,15 @@ struct Picture {
             for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
                 dark += At(x, y) < 128 ? 1 : 0;
         return dark;
+    }
+    // Pixels drawn on in the rectangle, however light the colour; the faint shade that
+    // anti-aliasing leaves beside a clipped edge does not count.
+    int PaintedIn(int x0, int y0, int x1, int y1) const {
+        int painted = 0;
+        for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                painted += At(x, y) < 230 ? 1 : 0;
+        return painted;
     }
 };
 

@@ -276,6 +276,24 @@ TEST_F(ExportEndToEnd, TheSampleBookGoesOutWholeWithItsPackage) {
     EXPECT_EQ(0, Stop(receiver));
 }
 
+// The PDF takes the book's name, the package folder its file's: here they differ.
+TEST_F(ExportEndToEnd, ABookNamedOtherThanItsFileNamesItsPdfAndItsPackageApart) {
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    const std::string book = mHost.Write("book-dup.json", "{\"name\": \"Mein Buch.indb\", \"chapters\": [\"" +
+                                                              Sample("chapters/Cover.json") + "\"]}");
+    const HostResult result =
+        Export("--book", book, "choose Press Quality\ncheck Include File Package\nbutton OK\n", {kBookAction});
+    ASSERT_EQ(0, result.exit) << result.out << result.errors;
+    EXPECT_NE(std::string::npos, result.out.find("host: PDF \"" + OutputOf(kTrovelor) + "/Mein Buch.pdf\" written"))
+        << result.out;
+    EXPECT_TRUE(IsFolder(OutputOf(kTrovelor) + "/book-dup Folder")) << result.out;
+    EXPECT_FALSE(IsFolder(OutputOf(kTrovelor) + "/Mein Buch Folder")) << result.out;
+    ExpectClean(result);
+    EXPECT_EQ(2u, receiver.AwaitLines(2).size());
+    EXPECT_EQ(0, Stop(receiver));
+}
+
 TEST_F(ExportEndToEnd, EscapeExportsNothing) {
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));

@@ -1,0 +1,246 @@
+// The pages as the PDF writer draws them (HostPdfPainter), read back with poppler.
+#include <set>
+
+#include "hostsdk/HostSdkTest.h"
+#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/pdf/HostPdfLayout.h"
+#include "hostsdk/pdf/HostPdfWriter.h"
+#include "hostsdk/pdf/Poppler.h"
+#include "support/ScopedTempFolder.h"
+
+namespace {
+
+using poppler::Picture;
+using poppler::Word;
+
+HostPageRecord Page(std::vector<std::string> text) {
+    HostPageRecord page;
+    page.text = std::move(text);
+    return page;
+}
+
+void Set(double (&box)[4], double x, double y, double width, double height) {
+    box[0] = x;
+    box[1] = y;
+    box[2] = width;
+    box[3] = height;
+}
+
+HostDocumentRecord Document(double width, double height, std::vector<HostPageRecord> pages) {
+    HostDocumentRecord document;
+    document.name = "Pages.indd";
+    document.pageWidth = width;
+    document.pageHeight = height;
+    document.pages = std::move(pages);
+    return document;
+}
+
+class HostPdfPainterTest : public hostsdktest::HostSdkTest {
+protected:
+    // The PDF of `pages` (positions from 0) of `document`.
+    std::string Write(const HostDocumentRecord& document, const std::vector<int>& pages,
+                      const HostPdfSettings& settings = HostPdfSettings()) {
+        const std::string pdf = mFolder / "pages.pdf";
+        std::string error;
+        EXPECT_TRUE(HostPdfWriter::Write(pdf, "Pages", HostPdfLayout::Sheets(document, pages, settings), settings, error))
+            << error;
+        return pdf;
+    }
+
+    static std::vector<std::string> Notices() {
+        std::vector<std::string> notices;
+        for (const HostCallEntry& entry : HostCallLog::Entries())
+            if (entry.kind == HostCallEntry::kNotice)
+                notices.push_back(entry.text);
+        return notices;
+    }
+
+    ScopedTempFolder mFolder;
+};
+
+// Dark pixels of the picture outside the rectangle.
+int DarkOutside(const Picture& picture, int x0, int y0, int x1, int y1) {
+    return picture.DarkIn(0, 0, picture.width, picture.height) - picture.DarkIn(x0, y0, x1, y1);
+}
+
+TEST_F(HostPdfPainterTest, CharactersTheTextFontLacksComeFromAnInstalledFontThatHasThem) {
+    const std::string pdf = Write(Document(300, 200, {Page({"Über Straße 日本"})}), {0});
+    EXPECT_NE(poppler::Text(pdf, 1).find("Über Straße 日本"), std::string::npos) << poppler::Text(pdf, 1);
+    // Two fonts embedded: the text font and the one that has the two ideographs.
+    const std::string fonts = poppler::Fonts(pdf);
+    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << "scripts/install-deps installs a CJK font\n" << fonts;
+    EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+TEST_F(HostPdfPainterTest, ACharacterNoInstalledFontHasIsNamedOnceInTheLog) {
+    // An Egyptian hieroglyph: in no font Debian's DejaVu or CJK packages hold.
+    const std::string pdf = Write(
+        Document(300, 200, {Page({"A \U00013000 B"}), Page({"\U00013000 again, and \u65E5"})}), {0, 1});
+    EXPECT_EQ(Notices(), (std::vector<std::string>{
+                             "page 1 of \"Pages.indd\": character U+13000 \"\U00013000\" is in no installed font"}));
+    // The words around it are drawn all the same.
+    EXPECT_NE(poppler::Text(pdf, 1).find('B'), std::string::npos);
+    EXPECT_NE(poppler::Text(pdf, 2).find("again, and \u65E5"), std::string::npos) << poppler::Text(pdf, 2);
+}
+
+TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
+    HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "Supercalifragilisticexpialidocious",
+                                "This paragraph does not fit anymore"});
+    page.hasFrame = true;
+    Set(page.frame, 50, 60, 120, 62);
+    const std::string pdf = Write(Document(400, 300, {page}), {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    ASSERT_FALSE(words.empty());
+    std::set<double> lines;
+    std::string text;
+    for (const Word& word : words) {
+        EXPECT_GE(word.xMin, 50 - 0.5) << word.text;
+        EXPECT_LE(word.xMax, 170 + 0.5) << word.text;
+        EXPECT_GE(word.yMin, 60 - 0.5) << word.text;
+        EXPECT_LE(word.yMax, 122 + 0.5) << word.text;
+        lines.insert(word.yMin);
+        text += word.text + " ";
+    }
+    // Three lines fit in 62 points: the first paragraph wrapped between words on all three.
+    EXPECT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(text.rfind("The quick", 0), 0u) << text;
+    EXPECT_EQ(text.find("Supercal"), std::string::npos) << text;
+    // The rest is left out, and the log says where it begins.
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"page 1 of \"Pages.indd\": the text from "
+                                                   "\"Supercalifragilisticexpi\u2026\" on does not fit its frame"}));
+    const Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    EXPECT_GT(picture.DarkIn(50, 60, 170, 122), 100);
+    EXPECT_EQ(DarkOutside(picture, 50, 60, 170, 122), 0);
+}
+
+TEST_F(HostPdfPainterTest, AWordWiderThanItsFrameIsBrokenAndWhatStillSticksOutIsCut) {
+    HostPageRecord page = Page({"Supercalifragilisticexpialidocious", "WWW"});
+    page.hasFrame = true;
+    Set(page.frame, 20, 20, 80, 200);
+    HostPageRecord narrow = Page({"WWW"});
+    narrow.hasFrame = true;
+    // Narrower than one letter: one letter a line, cut at the frame's right edge.
+    Set(narrow.frame, 20, 20, 5, 200);
+    const std::string pdf = Write(Document(300, 300, {page, narrow}), {0, 1});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    std::string joined;
+    for (const Word& word : words) {
+        EXPECT_LE(word.xMax, 100 + 0.5) << word.text;
+        joined += word.text;
+    }
+    EXPECT_EQ(joined, "SupercalifragilisticexpialidociousWWW");
+    EXPECT_GT(words.size(), 3u);
+    const Picture picture = poppler::Render(pdf, 2, mFolder.Path());
+    EXPECT_GT(picture.DarkIn(20, 20, 25, 220), 20);
+    EXPECT_EQ(DarkOutside(picture, 20, 20, 25, 220), 0);
+    EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+TEST_F(HostPdfPainterTest, APageWithoutAFrameSetsItsTextWithinTheMarginAndNotAcrossTheSpine) {
+    // Pages 2 and 3 face each other; page 2's text is longer than its width.
+    const std::string line = "Contents of a page whose lines run on well past the width of the page itself";
+    const HostDocumentRecord document =
+        Document(200, 200, {Page({}), Page({line, "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"}), Page({})});
+    HostPdfSettings settings;
+    settings.spreads = true;
+    const std::string pdf = Write(document, {1, 2}, settings);
+    ASSERT_EQ(poppler::PageCount(pdf), 1);
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NEAR(words.front().xMin, 36, 1);
+    const Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    ASSERT_EQ(picture.width, 400);
+    EXPECT_GT(picture.DarkIn(36, 36, 164, 164), 100);
+    EXPECT_EQ(DarkOutside(picture, 36, 36, 164, 164), 0);
+    EXPECT_EQ(Notices().size(), 1u);
+}
+
+TEST_F(HostPdfPainterTest, ArtworkRunsIntoTheBleedAndStopsAtTheBleedBox) {
+    HostPageRecord corner;
+    corner.hasRectangle = true;
+    Set(corner.rectangle, -50, -50, 100, 100);
+    HostPageRecord across;
+    across.hasRectangle = true;
+    Set(across.rectangle, 150, 80, 100, 40);
+    HostDocumentRecord document = Document(200, 200, {corner, across, across});
+    document.bleed = {9, 9, 9, 9};
+    document.slug = {24, 24, 24, 24};
+    HostPdfSettings settings;
+    settings.useDocumentBleed = true;
+    settings.includeSlug = true;
+    settings.spreads = true;
+    const std::string pdf = Write(document, {0, 1, 2}, settings);
+    ASSERT_EQ(poppler::PageCount(pdf), 2);
+
+    // Trim at 33 points from the sheet's edges, the bleed box at 24.
+    Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    ASSERT_EQ(picture.width, 266);
+    EXPECT_EQ(picture.PaintedIn(24, 24, 33, 33), 81) << "the bleed's corner is covered";
+    EXPECT_EQ(picture.PaintedIn(0, 0, 266, 24), 0);
+    EXPECT_EQ(picture.PaintedIn(0, 0, 24, 266), 0);
+    EXPECT_GT(picture.PaintedIn(24, 24, 84, 84), 3000);
+
+    // A spread: the left page's artwork stops at the spine, the right page's runs on into the
+    // bleed at the outside edge and stops at the bleed box.
+    picture = poppler::Render(pdf, 2, mFolder.Path());
+    ASSERT_EQ(picture.width, 466);
+    const int spine = 33 + 200;
+    EXPECT_EQ(picture.PaintedIn(spine - 50, 113, spine, 153), 2000);
+    // (poppler shades the pixel column just right of a clipped edge a little where the outline
+    // meets it: the checks right of an edge begin one column further.)
+    EXPECT_EQ(picture.PaintedIn(spine + 1, 113, spine + 150, 153), 0);
+    EXPECT_EQ(picture.PaintedIn(spine + 150, 113, spine + 209, 153), 59 * 40);
+    EXPECT_EQ(picture.PaintedIn(spine + 210, 0, 466, 266), 0);
+
+    // Without bleed the artwork stops at the trim.
+    settings.useDocumentBleed = false;
+    picture = poppler::Render(Write(document, {0}, settings), 1, mFolder.Path());
+    ASSERT_EQ(picture.width, 248);
+    EXPECT_EQ(picture.PaintedIn(24, 24, 248, 248), picture.PaintedIn(0, 0, 248, 248));
+    EXPECT_EQ(picture.PaintedIn(24, 24, 74, 74), 2500);
+}
+
+bool Overlap(const double (&a)[4], const double (&b)[4]) {
+    return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
+}
+
+// The samples draw whole: no text over its page's artwork, none left out of its frame, no
+// character without a font; the brochure's third page runs its artwork into the bleed.
+TEST_F(HostPdfPainterTest, TheSamplesDrawWhole) {
+    HostPdfSettings settings;
+    settings.useDocumentBleed = true;
+    for (const char* leaf : {"Brochure.json", "Brochure-missing-font.json", "chapters/Cover.json",
+                             "chapters/Papers.json", "chapters/Inks.json"}) {
+        HostDocumentRecord document;
+        std::string error;
+        ASSERT_TRUE(HostDocumentFile::ReadDocument(std::string(TROVEL_SAMPLES) + "/" + leaf, document, error)) << error;
+        std::vector<int> all;
+        for (std::size_t i = 0; i < document.pages.size(); ++i) {
+            const HostPageRecord& page = document.pages[i];
+            double frame[4];
+            page.TextFrame(document.pageWidth, document.pageHeight, frame);
+            EXPECT_FALSE(page.hasRectangle && !page.text.empty() && Overlap(frame, page.rectangle))
+                << leaf << " page " << i + 1;
+            all.push_back(static_cast<int>(i));
+        }
+        const std::string pdf = Write(document, all, settings);
+        EXPECT_EQ(poppler::PageCount(pdf), static_cast<int>(all.size())) << leaf;
+        EXPECT_EQ(Notices(), std::vector<std::string>()) << leaf;
+        HostCallLog::Clear();
+        if (std::string(leaf) != "Brochure.json")
+            continue;
+        EXPECT_NE(poppler::Text(pdf, 6).find("Über Straße 12, Köln"), std::string::npos) << poppler::Text(pdf, 6);
+        EXPECT_NE(poppler::Text(pdf, 6).find("日本語でもどうぞ"), std::string::npos) << poppler::Text(pdf, 6);
+        // The media box is the bleed box, 9 points around the trim: the artwork fills the sheet's
+        // width and its foot.
+        const Picture picture = poppler::Render(pdf, 3, mFolder.Path());
+        ASSERT_EQ(picture.width, 613);
+        ASSERT_EQ(picture.height, 860);
+        EXPECT_EQ(picture.PaintedIn(0, 500, 613, 860), 613 * 360);
+        EXPECT_EQ(picture.PaintedIn(0, 300, 613, 480), 0);
+    }
+}
+
+}  // namespace
