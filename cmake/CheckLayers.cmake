@@ -94,7 +94,8 @@ endforeach()
 
 # Only the host-bound half (plugin-host) may include the SDK: it ranks between ui and plugin-host.
 # The host SDK is the host's: it includes nothing of ours. The stand-in host program uses only the
-# SDK (and its own folder); it reaches the plug-in through dlopen alone.
+# SDK (and its own folder, and the stand-in programs' common helpers); it reaches the plug-in through
+# dlopen alone.
 function(check_own_includes glob allowed)
   file(GLOB_RECURSE _own_files RELATIVE ${ROOT} ${ROOT}/${glob}/*.h ${ROOT}/${glob}/*.cpp)
   foreach(_file IN LISTS _own_files)
@@ -109,7 +110,8 @@ function(check_own_includes glob allowed)
   set(_failures "${_failures}" PARENT_SCOPE)
 endfunction()
 check_own_includes(hostsdk "hostsdk")
-check_own_includes(tools/host "hostsdk|host")
+check_own_includes(tools/host "hostsdk|host|common")
+check_own_includes(tools/common "common")
 
 if(_failures)
   list(JOIN _failures "\n  " _text)

@@ -15,7 +15,7 @@
 namespace {
 
 ErrorCode Failed(const std::string& why) {
-    HostCallLog::Notice("book export failed: " + why);
+    HostCallLog::Event("book-export-failed", {HostCallLog::Fact("reason", why)}, "book export failed: " + why);
     return kFailure;
 }
 
@@ -79,7 +79,11 @@ ErrorCode HostBookExportCommand::Do() {
     }
     if (!HostPdfWriter::Write(file, record.name, sheets, settings, error))
         return Failed(error);
-    HostCallLog::Notice("PDF \"" + file + "\" written, " + std::to_string(chapters.size()) + " chapters, " +
-                        std::to_string(sheets.size()) + " pages");
+    HostCallLog::Event("pdf-written",
+                       {HostCallLog::Fact("file", file),
+                        HostCallLog::Number("chapters", static_cast<long long>(chapters.size())),
+                        HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
+                       "PDF \"" + file + "\" written, " + std::to_string(chapters.size()) + " chapters, " +
+                           std::to_string(sheets.size()) + " pages");
     return kSuccess;
 }

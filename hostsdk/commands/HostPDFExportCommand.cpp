@@ -11,7 +11,7 @@
 namespace {
 
 ErrorCode Failed(const std::string& why) {
-    HostCallLog::Notice("PDF export failed: " + why);
+    HostCallLog::Event("pdf-export-failed", {HostCallLog::Fact("reason", why)}, "PDF export failed: " + why);
     return kFailure;
 }
 
@@ -39,6 +39,9 @@ ErrorCode HostPDFExportCommand::Do() {
     if (!HostPdfWriter::Write(file, title, HostPdfLayout::Sheets(document, pages, mPrefs.Settings()),
                               mPrefs.Settings(), error))
         return Failed(error);
-    HostCallLog::Notice("PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
+    HostCallLog::Event("pdf-written",
+                       {HostCallLog::Fact("file", file),
+                        HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
+                       "PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
     return kSuccess;
 }

@@ -22,7 +22,8 @@ ErrorCode HostPDFExportPrefs::ReadJobOptions(const IDFile& file) {
         return kFailure;
     std::string error;
     if (!HostJobOptions::Read(file.GetString().GetUTF8String(), mSettings, error)) {
-        HostCallLog::Notice("job options not read: " + error);
+        HostCallLog::Event("job-options-refused", {HostCallLog::Fact("reason", error)},
+                           "job options not read: " + error);
         return kFailure;
     }
     return kSuccess;

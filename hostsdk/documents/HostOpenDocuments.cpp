@@ -34,8 +34,12 @@ HostDocument* HostOpenDocuments::OpenDocument(const HostDocumentRecord& record) 
     boss->Add<HostPageList>(shared);
     boss->Add<HostDocumentFontUsage>(shared);
     mDocuments.push_back({boss, document, shared});
-    HostCallLog::Notice("document \"" + record.name + "\" opened" +
-                        (!record.saved ? ", untitled" : record.modified ? ", with unsaved changes" : ""));
+    HostCallLog::Event("document-opened",
+                       {HostCallLog::Fact("name", record.name),
+                        HostCallLog::Number("pages", static_cast<long long>(record.pages.size())),
+                        HostCallLog::Fact("state", !record.saved ? "untitled" : record.modified ? "modified" : "saved")},
+                       "document \"" + record.name + "\" opened" +
+                           (!record.saved ? ", untitled" : record.modified ? ", with unsaved changes" : ""));
     return document;
 }
 
@@ -75,8 +79,11 @@ void HostOpenDocuments::OpenBook(const HostBookRecord& record) {
     boss->Add<HostBookContentMgr>(shared);
     mBooks.push_back({boss, shared});
     mCurrentBook = mBooks.size() - 1;
-    HostCallLog::Notice("book \"" + record.name + "\" opened, " + std::to_string(record.chapters.size()) +
-                        " chapters, " + std::to_string(record.selection.size()) + " selected");
+    HostCallLog::Event("book-opened",
+                       {HostCallLog::Fact("name", record.name),
+                        HostCallLog::Number("chapters", static_cast<long long>(record.chapters.size()))},
+                       "book \"" + record.name + "\" opened, " + std::to_string(record.chapters.size()) +
+                           " chapters, " + std::to_string(record.selection.size()) + " selected");
 }
 
 void HostOpenDocuments::CloseAll() {

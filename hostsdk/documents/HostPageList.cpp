@@ -26,7 +26,9 @@ ErrorCode HostPageList::PageRangeStringToUIDList(const PMString& range, UIDList*
     std::string error;
     if (!HostPageRange::Parse(range.GetUTF8String(), static_cast<int>(mRecord->pages.size()), mRecord->sections,
                               positions, error)) {
-        HostCallLog::Notice("page range " + HostQuote(range) + " not parsed: " + error);
+        HostCallLog::Event("page-range-refused",
+                           {HostCallLog::Fact("range", range.GetUTF8String()), HostCallLog::Fact("reason", error)},
+                           "page range " + HostQuote(range) + " not parsed: " + error);
         return kFailure;
     }
     for (int position : positions)

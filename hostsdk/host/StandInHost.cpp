@@ -152,6 +152,8 @@ std::int16_t StandInHost::Alert(const PMString& message, const PMString* buttons
         HostCallLog::Violation(shown + ": the default button is not one of its buttons");
         answer = 1;
     }
-    HostCallLog::Notice(shown + ", answered " + std::to_string(answer));
+    HostCallLog::Event("alert",
+                       {HostCallLog::Fact("text", message.GetUTF8String()), HostCallLog::Number("answer", answer)},
+                       shown + ", answered " + std::to_string(answer));
     return answer;
 }

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFTokenizer.hh>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +22,13 @@ std::string PdfReal(double value) {
     // Most lengths are whole points.
     if (value == std::floor(value) && std::fabs(value) < 1e9)
         return std::to_string(static_cast<long long>(value));
+    // Not printf: the host's Qt sets the C locale from the environment, and a German one would
+    // write "8,5039", which no PDF reader takes for a number.
     char text[64];
-    std::snprintf(text, sizeof text, "%.4f", value);
-    std::string number = text;
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+    std::string number(text, written.ec == std::errc() ? written.ptr : text);
+    if (number.empty())
+        return "0";
     number.erase(number.find_last_not_of('0') + 1);
     if (number.back() == '.')
         number.pop_back();

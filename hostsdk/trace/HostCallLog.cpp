@@ -47,17 +47,27 @@ bool HostCallLog::Enter(const std::string& name, const std::string& detail) {
     std::string text = detail.empty() ? name : name + " " + detail;
     if (fail)
         text += " -> injected failure";
-    Append({HostCallEntry::kCall, std::move(text)});
+    Append({HostCallEntry::kCall, std::move(text), {}, {}});
     return fail;
 }
 
 void HostCallLog::Record(const std::string& name, const std::string& detail) {
-    Append({HostCallEntry::kCall, detail.empty() ? name : name + " " + detail});
+    Append({HostCallEntry::kCall, detail.empty() ? name : name + " " + detail, {}, {}});
 }
 
-void HostCallLog::Notice(const std::string& text) { Append({HostCallEntry::kNotice, text}); }
+void HostCallLog::Notice(const std::string& text) { Append({HostCallEntry::kNotice, text, {}, {}}); }
 
-void HostCallLog::Violation(const std::string& text) { Append({HostCallEntry::kViolation, text}); }
+void HostCallLog::Event(const std::string& event, std::vector<HostEventFact> facts, const std::string& text) {
+    Append({HostCallEntry::kNotice, text, event, std::move(facts)});
+}
+
+HostEventFact HostCallLog::Fact(const std::string& name, const std::string& value) { return {name, value, false}; }
+
+HostEventFact HostCallLog::Number(const std::string& name, long long value) {
+    return {name, std::to_string(value), true};
+}
+
+void HostCallLog::Violation(const std::string& text) { Append({HostCallEntry::kViolation, text, {}, {}}); }
 
 bool HostCallLog::InList(const std::string& call, std::int64_t index, std::size_t size) {
     if (index >= 0 && static_cast<std::uint64_t>(index) < size)

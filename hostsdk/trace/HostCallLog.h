@@ -19,6 +19,11 @@ public:
     // answer to take away.
     static void Record(const std::string& name, const std::string& detail = {});
     static void Notice(const std::string& text);
+    // A notice with an event name and its facts (see HostCallEntry).
+    static void Event(const std::string& event, std::vector<HostEventFact> facts, const std::string& text);
+    // A fact of an event: a text, or a whole number.
+    static HostEventFact Fact(const std::string& name, const std::string& value);
+    static HostEventFact Number(const std::string& name, long long value);
     // A plug-in broke one of the host's rules (over-release, a modal state released out of
     // order, an index outside a list); counted, so that a run can fail on it.
     static void Violation(const std::string& text);

@@ -12,7 +12,10 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     HostDocumentRecord saved = *open->Record();
     if (!saved.saved) {
         if (mSaveFolder.empty()) {
-            HostCallLog::Notice("document \"" + saved.name + "\" not saved: no folder for new documents");
+            HostCallLog::Event("document-not-saved",
+                               {HostCallLog::Fact("name", saved.name),
+                                HostCallLog::Fact("reason", "no folder for new documents")},
+                               "document \"" + saved.name + "\" not saved: no folder for new documents");
             return kFailure;
         }
         saved.saved = true;
@@ -21,11 +24,14 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     saved.modified = false;
     std::string error;
     if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error)) {
-        HostCallLog::Notice("document \"" + saved.name + "\" not saved: " + error);
+        HostCallLog::Event("document-not-saved",
+                           {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", error)},
+                           "document \"" + saved.name + "\" not saved: " + error);
         return kFailure;
     }
     *open->Record() = saved;
-    HostCallLog::Notice("document \"" + saved.name + "\" saved to \"" + saved.path + "\"");
+    HostCallLog::Event("document-saved", {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("file", saved.path)},
+                       "document \"" + saved.name + "\" saved to \"" + saved.path + "\"");
     return kSuccess;
 }
 

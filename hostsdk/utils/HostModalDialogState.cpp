@@ -13,7 +13,10 @@ std::string DepthText(std::size_t depth) { return ", depth " + std::to_string(de
 
 void* HostModalDialogState::Acquire() {
     mHeld.push_back(++mLast);
-    HostCallLog::Notice("modal state " + std::to_string(mLast) + " acquired" + DepthText(mHeld.size()));
+    HostCallLog::Event("modal-state-acquired",
+                       {HostCallLog::Number("state", static_cast<long long>(mLast)),
+                        HostCallLog::Number("depth", static_cast<long long>(mHeld.size()))},
+                       "modal state " + std::to_string(mLast) + " acquired" + DepthText(mHeld.size()));
     return reinterpret_cast<void*>(mLast);
 }
 
@@ -28,5 +31,8 @@ void HostModalDialogState::Release(void* token) {
     if (held + 1 != mHeld.end())
         HostCallLog::Violation(name + " released before modal state " + std::to_string(mHeld.back()));
     mHeld.erase(held);
-    HostCallLog::Notice(name + " released" + DepthText(mHeld.size()));
+    HostCallLog::Event("modal-state-released",
+                       {HostCallLog::Number("state", static_cast<long long>(value)),
+                        HostCallLog::Number("depth", static_cast<long long>(mHeld.size()))},
+                       name + " released" + DepthText(mHeld.size()));
 }

@@ -26,7 +26,8 @@ QAbstractButton* FindButton(QWidget& window, const QString& text) {
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         if (button->text().remove('&') == text)
             return button;
-    return nullptr;
+    // By object name: a script that holds for every language of the dialog.
+    return window.findChild<QAbstractButton*>(text);
 }
 
 bool Choose(QWidget& window, const QString& text) {
@@ -48,18 +49,26 @@ bool SetChecked(QWidget& window, const QString& text, bool checked) {
     return true;
 }
 
-// The disclosure button is the text-less button that shares its parent with the title label.
+bool ClickDisclosure(QWidget& frame) {
+    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (button->text().isEmpty() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+// The disclosure button is the text-less button that shares its parent with the title label, or
+// that is a direct child of the frame of that object name.
 bool Expand(QWidget& window, const QString& title) {
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() != title || !label->isVisibleTo(&window) || label->parentWidget() == nullptr)
             continue;
-        for (QAbstractButton* button : label->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
-            if (button->text().isEmpty() && button->isEnabled()) {
-                button->click();
-                return true;
-            }
+        if (ClickDisclosure(*label->parentWidget()))
+            return true;
     }
-    return false;
+    QWidget* frame = window.findChild<QWidget*>(title);
+    return frame != nullptr && frame->isVisibleTo(&window) && ClickDisclosure(*frame);
 }
 
 void SendKey(QWidget& target, int key, const QString& text) {
@@ -137,6 +146,7 @@ void HostDialogDriver::ReportMessage(QWidget& window) {
         return;
     mReported = box;
     mOut << "message \"" << Escaped(box->windowTitle()) << "\": " << Escaped(box->text()) << "\n";
+    mEvents.Write("message", {{"title", box->windowTitle().toStdString()}, {"text", box->text().toStdString()}});
 }
 
 void HostDialogDriver::TakeStep() {
@@ -158,6 +168,7 @@ void HostDialogDriver::TakeStep() {
                 return;
             if (mNext >= mScript.Steps().size()) {
                 mOut << "script: no steps left, Escape\n";
+                mEvents.Write("steps-used-up");
                 PressEscape(*target);
                 return;
             }
@@ -192,6 +203,11 @@ bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
     else if (step.word == "type")
         mOut << " -> \"" << typed.toStdString() << "\"";
     mOut << "\n";
+    std::vector<ToolEventLog::Field> fields = {
+        {"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
+    if (done && step.word == "type")
+        fields.emplace_back("typed", typed.toStdString());
+    mEvents.Write("step", fields);
     // Printed before the click: the click may run the whole export.
     if (button != nullptr)
         button->click();

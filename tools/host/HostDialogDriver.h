@@ -6,27 +6,32 @@
 //   button TEXT      clicks the button of that text (or the standard button "OK", "Cancel");
 //   check TEXT       clicks the check box or radio button of that text unless it is checked;
 //   uncheck TEXT     clicks it when it is checked;
-//   expand TITLE     clicks the disclosure button beside the label TITLE unless it is open;
+//   expand TITLE     clicks the disclosure button beside the label TITLE;
+// a button, check box or disclosure frame may be named by its object name instead of its text,
+// so that one script serves the dialog in every language;
 //   type NAME TEXT   types TEXT, key by key, over the contents of the field named NAME (its
 //                    object name), then leaves the field, as a user tabbing on would;
 //   key Escape       presses Escape.
 // Once the steps are used up a modal window is closed with Escape, so that a run never waits for
 // a user. Each step is printed as it is taken, and every message box the first time it is seen
-// (`message "TITLE": TEXT`, line breaks in TEXT written as \n).
+// (`message "TITLE": TEXT`, line breaks in TEXT written as \n); the same go to the event file as
+// "step" (line, word, value, done, and for a typed field the text it then shows) and "message"
+// (title, text), a step before its click: the click may run the whole export.
 #include <cstddef>
 #include <ostream>
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
+#include "common/ToolEventLog.h"
 #include "host/HostScript.h"
 
 class QWidget;
 
 class HostDialogDriver {
 public:
-    HostDialogDriver(const HostScript& script, std::ostream& out, int paceMs = 10)
-        : mScript(script), mOut(out), mPaceMs(paceMs) {}
+    HostDialogDriver(const HostScript& script, std::ostream& out, ToolEventLog& events, int paceMs = 10)
+        : mScript(script), mOut(out), mEvents(events), mPaceMs(paceMs) {}
     HostDialogDriver(const HostDialogDriver&) = delete;
     HostDialogDriver& operator=(const HostDialogDriver&) = delete;
     ~HostDialogDriver();
@@ -41,6 +46,7 @@ private:
 
     const HostScript& mScript;
     std::ostream& mOut;
+    ToolEventLog& mEvents;
     int mPaceMs;
     std::size_t mNext = 0;
     bool mStepQueued = false;

@@ -1,7 +1,13 @@
 #include "host/HostOptions.h"
 
+#include "common/ToolCommandLine.h"
+
 #include <cerrno>
 #include <cstdlib>
+
+#include <QtCore/QCommandLineOption>
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QStringList>
 
 namespace {
 
@@ -18,85 +24,103 @@ bool ParseID(const std::string& text, std::uint32_t& id) {
     return true;
 }
 
+using ToolCommandLine::Bytes;
+
+std::vector<std::string> AllBytes(const QStringList& texts) {
+    std::vector<std::string> out;
+    for (const QString& text : texts)
+        out.push_back(Bytes(text));
+    return out;
+}
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help{{"h", "help"}, "Print this text."};
+    QCommandLineOption document{"document", "Open a document from its sample file (the last one is in front).", "FILE"};
+    QCommandLineOption book{"book", "Open a book from its sample file (the last one is current).", "FILE"};
+    QCommandLineOption run{"run", "Run an action (decimal or 0x-hexadecimal ID), in order.", "ID"};
+    QCommandLineOption unit{"unit", "The unit class of the measurement-unit preference (default 0x1201).", "ID"};
+    QCommandLineOption fail{"fail", "Make the host call NAME fail, always or only its Nth time.", "NAME[#N]"};
+    QCommandLineOption script{"script", "The choices that drive the plug-in's dialogs.", "FILE"};
+    QCommandLineOption saveFolder{"save-folder", "Where untitled documents are saved (none: saving one fails).", "DIR"};
+    QCommandLineOption pace{"pace", "Milliseconds between two script steps (default 10, at most 60000).", "MS"};
+    QCommandLineOption events{"events", "Append the run's events to FILE, one JSON object a line.", "FILE"};
+    QCommandLineOption calls{"calls", "Print every call made to the host."};
+
+    QList<QCommandLineOption> All() const {
+        return {document, book, run, unit, fail, script, saveFolder, pace, events, calls, help};
+    }
+
+    Parser() {
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addOptions(All());
+    }
+};
+
 }  // namespace
 
-const char* HostOptions::Usage() {
-    return "usage: trovel-host [options] BUNDLE\n"
-           "  --document FILE   open a document from its sample file (the last one is in front)\n"
-           "  --book FILE       open a book from its sample file (the last one is current)\n"
-           "  --run ID          run an action (decimal or 0x-hexadecimal ID), in order\n"
-           "  --unit ID         the unit class of the measurement-unit preference (default 0x1201)\n"
-           "  --fail NAME[#N]   make the host call NAME fail, always or only its Nth time\n"
-           "  --script FILE     the choices that drive the plug-in's dialogs\n"
-           "  --save-folder DIR where untitled documents are saved (none: saving one fails)\n"
-           "  --pace MS         milliseconds between two script steps (default 10)\n"
-           "  --calls           print every call made to the host\n"
-           "  --help            print this text\n";
+std::string HostOptions::Usage() {
+    return ToolCommandLine::Usage("trovel-host", "[options] BUNDLE",
+                                  "The stand-in host: loads the plug-in bundle BUNDLE (a folder NAME.plugin), opens "
+                                  "sample documents and books,\nruns actions and drives their dialogs from a script. "
+                                  "Exit status: 0 all went well; 1 an input could not be used;\n2 wrong command line; "
+                                  "3 the plug-in misbehaved.",
+                                  Parser().All());
 }
 
 bool HostOptions::Parse(int argc, const char* const* argv, HostOptions& options, std::string& error) {
-    HostOptions parsed;
-    for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
-        if (option == "--help") {
-            parsed.help = true;
-            continue;
-        }
-        if (option == "--calls") {
-            parsed.calls = true;
-            continue;
-        }
-        if (option.rfind("--", 0) != 0) {
-            if (!parsed.bundle.empty()) {
-                error = "one bundle only: " + option;
-                return false;
-            }
-            parsed.bundle = option;
-            continue;
-        }
-        const bool known = option == "--document" || option == "--book" || option == "--script" || option == "--run" ||
-                           option == "--unit" || option == "--fail" || option == "--save-folder" ||
-                           option == "--pace";
-        if (!known) {
-            error = "unknown option " + option;
-            return false;
-        }
-        if (i + 1 >= argc) {
-            error = option + " needs a value";
-            return false;
-        }
-        const std::string value = argv[++i];
-        std::uint32_t id = 0;
-        if (option == "--document") {
-            parsed.documents.push_back(value);
-        } else if (option == "--book") {
-            parsed.books.push_back(value);
-        } else if (option == "--script") {
-            parsed.script = value;
-        } else if (option == "--save-folder") {
-            parsed.saveFolder = value;
-        } else if (option == "--pace") {
-            if (!ParseID(value, id) || value.find_first_not_of("0123456789") != std::string::npos || id > 60000) {
-                error = "--pace: not a number of milliseconds from 0 to 60000: " + value;
-                return false;
-            }
-            parsed.paceMs = static_cast<int>(id);
-        } else if (option == "--run" || option == "--unit") {
-            if (!ParseID(value, id)) {
-                error = option + ": not an ID: " + value;
-                return false;
-            }
-            if (option == "--run")
-                parsed.runs.push_back(id);
-            else
-                parsed.unit = id;
-        } else {
-            parsed.faults.push_back(value);
-        }
+    Parser parser;
+    if (!parser.parser.parse(ToolCommandLine::Arguments(argc, argv, "trovel-host"))) {
+        error = parser.parser.errorText().toStdString();
+        return false;
     }
-    if (parsed.bundle.empty() && !parsed.help) {
+    HostOptions parsed;
+    parsed.help = parser.parser.isSet(parser.help);
+    if (parsed.help) {
+        options = parsed;
+        return true;
+    }
+    const QStringList positional = parser.parser.positionalArguments();
+    if (positional.size() > 1) {
+        error = "one bundle only: " + Bytes(positional[1]);
+        return false;
+    }
+    if (positional.isEmpty()) {
         error = "no bundle given";
         return false;
+    }
+    parsed.bundle = Bytes(positional[0]);
+    parsed.documents = AllBytes(parser.parser.values(parser.document));
+    parsed.books = AllBytes(parser.parser.values(parser.book));
+    parsed.faults = AllBytes(parser.parser.values(parser.fail));
+    parsed.calls = parser.parser.isSet(parser.calls);
+    // The last of a repeated single-value option counts.
+    if (parser.parser.isSet(parser.script))
+        parsed.script = Bytes(parser.parser.value(parser.script));
+    if (parser.parser.isSet(parser.saveFolder))
+        parsed.saveFolder = Bytes(parser.parser.value(parser.saveFolder));
+    if (parser.parser.isSet(parser.events))
+        parsed.events = Bytes(parser.parser.value(parser.events));
+    for (const QString& value : parser.parser.values(parser.run)) {
+        std::uint32_t id = 0;
+        if (!ParseID(value.toStdString(), id)) {
+            error = "--run: not an ID: " + Bytes(value);
+            return false;
+        }
+        parsed.runs.push_back(id);
+    }
+    if (parser.parser.isSet(parser.unit) && !ParseID(parser.parser.value(parser.unit).toStdString(), parsed.unit)) {
+        error = "--unit: not an ID: " + Bytes(parser.parser.value(parser.unit));
+        return false;
+    }
+    if (parser.parser.isSet(parser.pace)) {
+        const std::string value = parser.parser.value(parser.pace).toStdString();
+        std::uint32_t ms = 0;
+        if (value.find_first_not_of("0123456789") != std::string::npos || !ParseID(value, ms) || ms > 60000) {
+            error = "--pace: not a number of milliseconds from 0 to 60000: " + value;
+            return false;
+        }
+        parsed.paceMs = static_cast<int>(ms);
     }
     options = parsed;
     return true;

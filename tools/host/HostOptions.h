@@ -1,5 +1,5 @@
 #pragma once
-// The command line of trovel-host:
+// The command line of trovel-host (see Usage() or trovel-host --help):
 //   trovel-host [options] BUNDLE
 //     --document FILE   open a document from its sample file (repeatable; the last is in front)
 //     --book FILE       open a book from its sample file (repeatable; the last is current)
@@ -8,8 +8,8 @@
 //     --fail NAME[#N]   make the host call NAME fail, every time or only its Nth time (repeatable)
 //     --script FILE     the choices that drive the plug-in's dialogs, one per line
 //     --save-folder DIR where untitled documents are saved (without it, saving one fails)
-//     --pace MS         milliseconds between two script steps (default 10; 0 to 60000), so that
-//                       someone watching the dialogs on screen can follow them
+//     --pace MS         milliseconds between two script steps (default 10; 0 to 60000)
+//     --events FILE     append the run's events to FILE as JSON lines (see ToolEventLog)
 //     --calls           print every call made to the host as it happens
 //     --help            print this text
 #include <cstdint>
@@ -25,11 +25,12 @@ struct HostOptions {
     std::vector<std::string> faults;
     std::string script;
     std::string saveFolder;
+    std::string events;
     int paceMs = 10;
     bool calls = false;
     bool help = false;
 
     // False with `error` set for a command line that cannot be run.
     static bool Parse(int argc, const char* const* argv, HostOptions& options, std::string& error);
-    static const char* Usage();
+    static std::string Usage();
 };

@@ -51,6 +51,7 @@ HostProgram::HostProgram(const HostOptions& options, std::ostream& out, std::ost
 
 void HostProgram::Fail(Exit exit, const std::string& message) {
     mErrors << "trovel-host: " << message << std::endl;
+    mEvents.Write("host-error", {{"reason", message}, {"exit", static_cast<int>(exit)}});
     if (exit > mExit)
         mExit = exit;
 }
@@ -96,17 +97,43 @@ bool HostProgram::ReadInputs() {
     return true;
 }
 
+void HostProgram::Echo(const HostCallEntry& entry) {
+    if (entry.kind == HostCallEntry::kNotice)
+        mOut << "host: " << entry.text << "\n";
+    else if (entry.kind == HostCallEntry::kViolation)
+        mOut << "host: broken rule: " << entry.text << "\n";
+    else if (mOptions.calls)
+        mOut << "call: " << entry.text << "\n";
+    if (entry.event.empty())
+        return;
+    std::vector<ToolEventLog::Field> fields;
+    for (const HostEventFact& fact : entry.facts) {
+        if (fact.number)
+            fields.emplace_back(fact.name, static_cast<std::int64_t>(std::stoll(fact.value)));
+        else
+            fields.emplace_back(fact.name, fact.value);
+    }
+    mEvents.Write(entry.event, fields);
+}
+
 int HostProgram::Run() {
+    if (!mOptions.events.empty() && !mEvents.Open(mOptions.events, "trovel-host")) {
+        Fail(kUnusable, "--events: cannot write " + mOptions.events);
+        return mExit;
+    }
+    const int exit = RunAll();
+    mEvents.Write("host-ended", {{"exit", exit},
+                                 {"references_left", mReferencesLeft},
+                                 {"objects_left", mObjectsLeft},
+                                 {"modal_states_held", static_cast<std::int64_t>(mModalStatesLeft)},
+                                 {"broken_rules", HostCallLog::Violations()}});
+    return exit;
+}
+
+int HostProgram::RunAll() {
     if (!ReadInputs())
         return mExit;
-    HostCallLog::SetEcho([this](const HostCallEntry& entry) {
-        if (entry.kind == HostCallEntry::kNotice)
-            mOut << "host: " << entry.text << "\n";
-        else if (entry.kind == HostCallEntry::kViolation)
-            mOut << "host: broken rule: " << entry.text << "\n";
-        else if (mOptions.calls)
-            mOut << "call: " << entry.text << "\n";
-    });
+    HostCallLog::SetEcho([this](const HostCallEntry& entry) { Echo(entry); });
     std::size_t modalStatesHeld = 0;
     bool loaded = false;
     {
@@ -280,6 +307,9 @@ void HostProgram::Summarize(std::size_t modalStatesHeld) {
     const std::int64_t references = HostBoss::OutstandingReferences();
     const std::int64_t objects = HostMemory::Outstanding();
     const int violations = HostCallLog::Violations();
+    mReferencesLeft = references;
+    mObjectsLeft = objects;
+    mModalStatesLeft = modalStatesHeld;
     mOut << "references left: " << references << "\n"
          << "objects left: " << objects << "\n"
          << "modal states held: " << modalStatesHeld << "\n"

@@ -6,20 +6,29 @@
 // saw (alerts, modal states, broken rules) as it happens and, at the end, what was left and
 // whether the session's PDF export preferences were left changed.
 //
-// Exit status: 0 all went well; 1 the command line is wrong; 2 the bundle, a sample file or the
-// script could not be used, or an action is unknown; 3 the plug-in misbehaved (an exception
+// With --events, what a script needs of the run goes to the event file as it happens (see
+// ToolEventLog): "input-refused" (reason) when a sample file, the script or the bundle cannot be
+// used; the host's own events (documents opened and saved, modal states, PDFs written, alerts,
+// failed exports); the dialog driver's "step" and "message"; and last "host-ended" with the exit
+// status and what was left.
+//
+// Exit status: 0 all went well; 1 the bundle, a sample file or the script could not be used, or
+// an action is unknown; 2 the command line is wrong; 3 the plug-in misbehaved (an exception
 // reached the host, an object could not be made, references, objects or modal states were left,
 // or a rule was broken).
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "common/ToolEventLog.h"
 #include "host/HostDialogDriver.h"
 #include "host/HostOptions.h"
 #include "host/HostScript.h"
 #include "hostsdk/base/HostTypes.h"
 #include "hostsdk/documents/HostBookRecord.h"
 #include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/trace/HostCallEntry.h"
 
 class HostBoss;
 class PlugIn;
@@ -28,7 +37,7 @@ class StandInHost;
 
 class HostProgram {
 public:
-    enum Exit { kSucceeded = 0, kUsage = 1, kUnusable = 2, kMisbehaved = 3 };
+    enum Exit { kSucceeded = 0, kUnusable = 1, kUsage = 2, kMisbehaved = 3 };
 
     HostProgram(const HostOptions& options, std::ostream& out, std::ostream& errors);
     int Run();
@@ -39,6 +48,7 @@ private:
         HostBoss* boss;
     };
 
+    int RunAll();
     bool ReadInputs();
     void RunWithPlugIn(StandInHost& host, PlugInBundle& bundle);
     bool Register(PlugIn& plugIn);
@@ -51,6 +61,7 @@ private:
     void RunAction(StandInHost& host, const PlugIn& plugIn, ActionID action);
     void TakeDown(StandInHost& host);
     void Summarize(std::size_t modalStatesHeld);
+    void Echo(const HostCallEntry& entry);
     // Calls `call` into the plug-in; an exception is reported as the plug-in's fault.
     template <class Call>
     bool Guarded(const std::string& what, Call call);
@@ -60,11 +71,16 @@ private:
     std::ostream& mOut;
     std::ostream& mErrors;
     int mExit = kSucceeded;
+    // What was left at the end, for the last event.
+    std::int64_t mReferencesLeft = 0;
+    std::int64_t mObjectsLeft = 0;
+    std::size_t mModalStatesLeft = 0;
     std::vector<HostDocumentRecord> mDocuments;
     std::vector<HostBookRecord> mBooks;
     HostScript mScript;
+    ToolEventLog mEvents;
     // Takes the script's steps in the plug-in's dialogs; without steps it closes them.
-    HostDialogDriver mDriver{mScript, mOut, mOptions.paceMs};
+    HostDialogDriver mDriver{mScript, mOut, mEvents, mOptions.paceMs};
     std::vector<HostBoss*> mServices;
     std::vector<Component> mComponents;
     // Whether the run left the session's PDF export preferences other than it found them.

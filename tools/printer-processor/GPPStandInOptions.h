@@ -1,7 +1,8 @@
 #pragma once
-// The command line of the stand-in printer-processor. Besides the output file, the options make
-// the receiver misbehave on purpose, for the fault tests of the hand-off. With --make-trovelor
-// it makes a Trovelor package and registers it instead of serving.
+// The command line of the stand-in printer-processor (see Usage() or PrinterProcessor --help).
+// Besides the output file, the options make the receiver misbehave on purpose, for the fault
+// tests of the hand-off. With --make-trovelor it makes a Trovelor package and registers it
+// instead of serving; the options of one way of running are refused with the other.
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +11,14 @@ class GPPStandInOptions {
 public:
     // False (with a reason) for an unknown option, a missing or malformed value, or no --output.
     bool Parse(int argc, char** argv, std::string& error);
-    static const char* Usage();
+    static std::string Usage();
 
+    bool mHelp = false;
     std::string mOutput;
     // Job paths must lie inside it; the output file's folder when not given.
     std::string mFolder;
+    // The event file (JSON lines): "ready", then one "notice" for each notice received.
+    std::string mEvents;
     bool mNoRead = false;
     int mReadAfterMs = 0;
     bool mDieHoldingLock = false;
@@ -29,7 +33,4 @@ public:
     std::string mGUID;
     std::string mPDFSettings;
     std::string mPackage;
-
-private:
-    bool ParseTrovelor(int argc, char** argv, std::string& error);
 };

@@ -83,17 +83,35 @@ void GPPStandInReceiver::HandleMessage(const GPPIPCMessage& message) {
 }
 
 void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID) {
+    // Stamped as it is taken: a reader of the notice file may see the line before the event.
+    const std::int64_t received = ToolEventLog::NowMicroseconds();
     const GPPJobInfo info = GPPJobInfo::FromUTF8(message.GetData());
     std::string verdict = "invalid";
     std::string detail;
     if (info.IsValid())
         verdict = VerdictName(mGuard.Check(RawJobPath(message.GetData()), detail));
+    const std::string user = GStdSupport::ToUTF8(info.GetUserName());
+    const std::string job = GStdSupport::ToUTF8(info.GetJobPath().GetNativePathString());
+    const std::string printer = GStdSupport::ToUTF8(info.GetPrinterName());
+    const std::string port = GStdSupport::ToUTF8(info.GetPortName());
+    const std::string printerID = GStdSupport::ToUTF8(info.GetPrinterID());
     const bool written = mLog.Append({std::to_string(message.GetSenderProcessID()), std::to_string(registrationID),
-                                      verdict, GStdSupport::ToUTF8(info.GetUserName()), GStdSupport::ToUTF8(info.GetJobPath().GetNativePathString()),
-                                      GStdSupport::ToUTF8(info.GetPrinterName()), GStdSupport::ToUTF8(info.GetPortName()),
-                                      std::to_string(info.GetCopyCount()), GStdSupport::ToUTF8(info.GetPrinterID()), detail});
+                                      verdict, user, job, printer, port, std::to_string(info.GetCopyCount()), printerID,
+                                      detail});
     if (!written)
         ++mLostLines;
+    if (mEvents != nullptr)
+        mEvents->WriteAt(received, "notice", {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
+                                  {"registration", registrationID},
+                                  {"verdict", verdict},
+                                  {"user", user},
+                                  {"job", job},
+                                  {"printer", printer},
+                                  {"port", port},
+                                  {"copies", static_cast<std::int64_t>(info.GetCopyCount())},
+                                  {"printer_id", printerID},
+                                  {"detail", detail},
+                                  {"written", written}});
 }
 
 void GPPStandInReceiver::AddSecondRegistration() {

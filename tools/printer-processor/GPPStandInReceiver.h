@@ -7,10 +7,14 @@
 // Output line, fields separated by tabs (escaped as GPPNoticeLog does), ending in CR:
 //   sender PID, registration ID, verdict ("accepted", "refused", "missing", "invalid"), user name,
 //   job path, printer name, port name, copy count, printer ID, detail (size, "folder" or reason).
+// With an event file, each notice is also written there as the event "notice", its time taken as
+// the notice is taken from the queue, with the same fields by name (sender, registration, verdict, user, job,
+// printer, port, copies, printer_id, detail) and "written" (whether its line was written).
 #include <atomic>
 #include <string>
 
 #include "core/memory/GAutoPtr.h"
+#include "common/ToolEventLog.h"
 #include "printer-processor/GPPJobPathGuard.h"
 #include "printer-processor/GPPNoticeLog.h"
 #include "printerprocessor/ipc/GPPIPCReceiver.h"
@@ -28,6 +32,8 @@ public:
     // Registers for messages 145 and 146 (this registers the process and opens its queue);
     // throws, registered for neither, when that fails.
     void Attach(GPPIPCManager& manager);
+    // Where each notice is also written as an event; none by default.
+    void SetEvents(ToolEventLog* events) { mEvents = events; }
     void Detach();
     int GetRegistrationID() const { return mRegistrationID; }
 
@@ -47,6 +53,7 @@ private:
     void Record(const GPPIPCMessage& message, int registrationID);
 
     GPPNoticeLog& mLog;
+    ToolEventLog* mEvents = nullptr;
     const GPPJobPathGuard& mGuard;
     GPPIPCManager* mManager = nullptr;
     int mRegistrationID = 0;

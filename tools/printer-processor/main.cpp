@@ -1,7 +1,8 @@
 // The stand-in printer-processor: registers its actor and a queue, prints "ready <pid>
-// <registration id>", polls its queue every 10 ms and writes each job notice to its output file
-// until message 146, SIGTERM or SIGINT ends it cleanly (exit 0). Exit 1: it could not start or
-// lost a line; exit 2: bad arguments. With --make-trovelor it makes and registers a Trovelor
+// <registration id>" (and writes the event "ready" with both), polls its queue every 10 ms and
+// writes each job notice to its output file (and the event file) until message 146, SIGTERM or
+// SIGINT ends it cleanly (exit 0). Exit 1: it could not start or lost a line; exit 2: a wrong
+// command line (with the usage). With --make-trovelor it makes and registers a Trovelor
 // package, prints "trovelor <package>" and ends (exit 1 when it could not).
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "core/values/GSessionInfo.h"
+#include "common/ToolEventLog.h"
 #include "printer-processor/GPPJobPathGuard.h"
 #include "printer-processor/GPPNoticeLog.h"
 #include "printer-processor/GPPStandInActor.h"
@@ -59,15 +61,17 @@ void Poll(const GPPStandInOptions& options, GPPIPCManager& manager, GPPStandInRe
     }
 }
 
-int Serve(const GPPStandInOptions& options, GPPNoticeLog& log, const GPPJobPathGuard& guard) {
+int Serve(const GPPStandInOptions& options, GPPNoticeLog& log, const GPPJobPathGuard& guard, ToolEventLog& events) {
     const GPPStandInActor actor;
     GPPIPCManager& manager = *GPPIPCManager::GetInstance();
     GPPStandInReceiver receiver(log, guard);
+    receiver.SetEvents(&events);
     receiver.Attach(manager);
     if (options.mRegisterTwice)
         receiver.AddSecondRegistration();
     std::printf("ready %d %d\n", static_cast<int>(getpid()), receiver.GetRegistrationID());
     std::fflush(stdout);
+    events.Write("ready", {{"registration", receiver.GetRegistrationID()}});
     if (options.mDieHoldingLock || options.mStopHoldingLock)
         MisbehaveHoldingLock(receiver.GetRegistrationID(), options.mDieHoldingLock);
     Poll(options, manager, receiver);
@@ -98,8 +102,12 @@ int main(int argc, char** argv) {
     GPPStandInOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {
-        std::fprintf(stderr, "PrinterProcessor: %s\n%s\n", error.c_str(), GPPStandInOptions::Usage());
+        std::fprintf(stderr, "PrinterProcessor: %s\n%s", error.c_str(), GPPStandInOptions::Usage().c_str());
         return 2;
+    }
+    if (options.mHelp) {
+        std::printf("%s", GPPStandInOptions::Usage().c_str());
+        return 0;
     }
     if (!options.mTrovelorName.empty()) {
         if (!GPPPrinterProcessorLayer::Initialize()) {
@@ -117,13 +125,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PrinterProcessor: cannot use %s or %s\n", options.mOutput.c_str(), options.mFolder.c_str());
         return 1;
     }
+    ToolEventLog events;
+    if (!options.mEvents.empty() && !events.Open(options.mEvents, "PrinterProcessor")) {
+        std::fprintf(stderr, "PrinterProcessor: cannot write %s\n", options.mEvents.c_str());
+        return 1;
+    }
     if (!GPPPrinterProcessorLayer::Initialize()) {
         std::fprintf(stderr, "PrinterProcessor: the hand-off could not start\n");
         return 1;
     }
     int result = 1;
     try {
-        result = Serve(options, log, guard);
+        result = Serve(options, log, guard, events);
     } catch (...) {
         std::fprintf(stderr, "PrinterProcessor: could not register\n");
     }

@@ -1,5 +1,6 @@
 #include "hostsdk/pdf/HostPdfBoxes.h"
 
+#include <clocale>
 #include <fstream>
 #include <iterator>
 
@@ -38,6 +39,24 @@ TEST_F(HostPdfBoxesTest, AnUpdateOfAnUpdatedFileIsSoundAgain) {
     ASSERT_TRUE(HostPdfBoxes::Update(mPdf.data(), mPdf.size(), mSheets, update, error)) << error;
     std::ofstream(mFolder / "again.pdf", std::ios::binary) << mPdf << update;
     EXPECT_EQ(qpdfcheck::Repairs(mFolder / "again.pdf"), "");
+}
+
+// The host's Qt sets the C locale from the environment: a German one must not turn the boxes'
+// fractions into "8,5039", which a reader takes for no number and so for no box.
+TEST_F(HostPdfBoxesTest, FractionsAreWrittenWithAPointWhateverTheLocale) {
+    const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (german == nullptr)
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated (scripts/install-deps makes it)";
+    std::vector<HostPdfSheet> sheets = mSheets;
+    for (HostPdfSheet& sheet : sheets)
+        sheet.trim = {8.5039, 8.5039, sheet.width - 17.0078, sheet.height - 17.0078};
+    std::string update;
+    std::string error;
+    const bool updated = HostPdfBoxes::Update(mPdf.data(), mPdf.size(), sheets, update, error);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_TRUE(updated) << error;
+    EXPECT_NE(update.find("/TrimBox [ 8.5039 "), std::string::npos) << update;
+    EXPECT_EQ(update.find("8,5"), std::string::npos) << update;
 }
 
 TEST_F(HostPdfBoxesTest, APdfThatCannotBeUpdatedIsAnErrorAndGivesNoUpdate) {

@@ -182,9 +182,9 @@ TEST_F(TrovelExportBundleTest, AFailureOfEveryHostCallLeavesNothingBehind) {
             EXPECT_EQ(result.errors.find("exception"), std::string::npos) << result.errors;
             continue;
         }
-        // 2: an action the failure kept from being registered cannot be run; 3 would be an
+        // 1: an action the failure kept from being registered cannot be run; 3 would be an
         // exception, a leak or a broken rule seen by the host.
-        EXPECT_TRUE(result.exit == 0 || result.exit == 2) << result.exit << result.out << result.errors;
+        EXPECT_TRUE(result.exit == 0 || result.exit == 1) << result.exit << result.out << result.errors;
         EXPECT_EQ(result.errors.find("exception"), std::string::npos) << result.errors;
         ExpectClean(result);
     }

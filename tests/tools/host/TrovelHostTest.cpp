@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
 #include "tools/host/HostRun.h"
 
 namespace {
@@ -93,6 +98,74 @@ TEST_F(TrovelHostTest, RunningActionsShowsNestedModalStatesAndAlerts) {
     ExpectClean(result);
 }
 
+// The events a script reads: each a JSON object on a line, in the order things happened, the
+// modal states and alerts of the run as the log shows them, the last one the end with its status.
+TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
+    const std::string events = mRun.Folder() / "events.jsonl";
+    const HostResult result = mRun.Run(WithDocuments(3, {"--run", kDocumentAction, "--events", events}));
+    ASSERT_EQ(result.exit, 0) << result.out << result.errors;
+    std::vector<QJsonObject> lines;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);) {
+        QJsonParseError error{};
+        lines.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object());
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+    }
+    std::vector<std::string> names;
+    double last = 0;
+    for (const QJsonObject& event : lines) {
+        EXPECT_EQ(event["program"].toString(), "trovel-host");
+        EXPECT_GE(event["time_us"].toDouble(), last);
+        last = event["time_us"].toDouble();
+        names.push_back(event["event"].toString().toStdString());
+    }
+    const std::vector<std::string> expected = {"document-opened",     "book-opened",          "modal-state-acquired",
+                                               "modal-state-acquired", "alert",                "modal-state-released",
+                                               "modal-state-released", "host-ended"};
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines[0]["name"].toString(), "Brochure.indd");
+    EXPECT_EQ(lines[0]["state"].toString(), "saved");
+    EXPECT_EQ(lines[1]["chapters"].toInt(), 3);
+    EXPECT_EQ(lines[3]["depth"].toInt(), 2);
+    EXPECT_EQ(lines[4]["text"].toString(), "Unit 0x1201");
+    EXPECT_EQ(lines.back()["exit"].toInt(), 0);
+    EXPECT_EQ(lines.back()["references_left"].toInt(), 0);
+    EXPECT_EQ(lines.back()["broken_rules"].toInt(), 0);
+
+    // A refused input: its reason as an event, then the end with the status.
+    const std::string refused = mRun.Folder() / "refused.jsonl";
+    const HostResult bad = mRun.Run({HostRun::Bundle("TestHost"), "--document", mRun.Write("bad.json", "[1, 2]"),
+                                     "--events", refused});
+    EXPECT_EQ(bad.exit, 1) << bad.errors;
+    std::ifstream refusedIn(refused);
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(std::getline(refusedIn, first) && std::getline(refusedIn, second));
+    const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
+    EXPECT_EQ(error["event"].toString(), "host-error");
+    EXPECT_NE(error["reason"].toString().toStdString().find("bad.json"), std::string::npos) << first;
+    EXPECT_EQ(error["exit"].toInt(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(second)).object()["event"].toString(), "host-ended");
+}
+
+TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage) {
+    const HostResult help = mRun.Run({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_EQ(help.out.rfind("usage: trovel-host [options] BUNDLE\n", 0), 0u) << help.out;
+    for (const char* option : {"--document FILE", "--book FILE", "--run ID", "--unit ID", "--fail NAME[#N]",
+                               "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_TRUE(help.errors.empty()) << help.errors;
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--frobnicate"}, {"--pace", "soon", "B.plugin"}, {"A.plugin", "B.plugin"}}) {
+        const HostResult result = mRun.Run(wrong);
+        EXPECT_EQ(result.exit, 2) << wrong[0];
+        EXPECT_NE(result.errors.find("usage: trovel-host"), std::string::npos) << result.errors;
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+}
+
 TEST_F(TrovelHostTest, PlugInMisbehaviourIsReportedAndFailsTheRun) {
     struct Case {
         const char* misbehaviour;
@@ -165,23 +238,25 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {{mRun.Folder() / "missing.plugin"}, 2, "missing.plugin: no such folder"},
-        {{mRun.Folder() / "empty.plugin"}, 2, "empty.plugin: no library (.so) in Contents/MacOS"},
-        {{mRun.Folder() / "broken.plugin"}, 2, "Broken.so"},
-        {{HostRun::Bundle("NoEntry")}, 2, "NoEntry.so exports no GetPlugIn"},
-        {{bundle, "--document", mRun.Write("bad.json", "{\n  \"name\": \"A\",\n  \"saved\" true\n}")}, 2,
+        {{mRun.Folder() / "missing.plugin"}, 1, "missing.plugin: no such folder"},
+        {{mRun.Folder() / "empty.plugin"}, 1, "empty.plugin: no library (.so) in Contents/MacOS"},
+        {{mRun.Folder() / "broken.plugin"}, 1, "Broken.so"},
+        {{HostRun::Bundle("NoEntry")}, 1, "NoEntry.so exports no GetPlugIn"},
+        {{bundle, "--document", mRun.Write("bad.json", "{\n  \"name\": \"A\",\n  \"saved\" true\n}")}, 1,
          "bad.json: is not JSON (line 3"},
-        {{bundle, "--document", mRun.Write("noname.json", "{\"saved\": false}")}, 2,
+        {{bundle, "--document", mRun.Write("noname.json", "{\"saved\": false}")}, 1,
          "noname.json: \"name\" must be a text that is not empty"},
-        {{bundle, "--book", mRun.Write("badbook.json", "{\"name\": \"B\", \"chapters\": [\"a\"], \"selection\": [1]}")}, 2,
+        {{bundle, "--book", mRun.Write("badbook.json", "{\"name\": \"B\", \"chapters\": [\"a\"], \"selection\": [1]}")}, 1,
          "badbook.json: \"selection\" holds something that is not the index of a chapter"},
-        {{bundle, "--document", mRun.Folder() / "absent.json"}, 2, "absent.json: cannot be read"},
-        {{bundle, "--script", mRun.Write("script.txt", "button OK\n=oops\n")}, 2, "script.txt line 2"},
-        {{bundle, "--run", "0x7A0010"}, 2, "action 0x7A0010 is unknown"},
-        {{bundle, "--run", "E"}, 1, "--run: not an ID: E"},
-        {{bundle, "--fail", "Name#0"}, 1, "--fail: not NAME or NAME#N: Name#0"},
-        {{bundle, "--frobnicate"}, 1, "unknown option --frobnicate"},
-        {{}, 1, "no bundle given"},
+        {{bundle, "--document", mRun.Folder() / "absent.json"}, 1, "absent.json: cannot be read"},
+        {{bundle, "--script", mRun.Write("script.txt", "button OK\n=oops\n")}, 1, "script.txt line 2"},
+        {{bundle, "--run", "0x7A0010"}, 1, "action 0x7A0010 is unknown"},
+        {{bundle, "--run", "E"}, 2, "--run: not an ID: E"},
+        {{bundle, "--fail", "Name#0"}, 2, "--fail: not NAME or NAME#N: Name#0"},
+        {{bundle, "--frobnicate"}, 2, "Unknown option 'frobnicate'"},
+        {{bundle, "--document"}, 2, "Missing value after '--document'"},
+        {{bundle, bundle}, 2, "one bundle only"},
+        {{}, 2, "no bundle given"},
     };
     for (const Case& c : cases) {
         const HostResult result = mRun.Run(c.arguments);

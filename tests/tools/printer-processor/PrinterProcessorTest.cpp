@@ -6,6 +6,11 @@
 
 #include <fstream>
 
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+#include "common/ToolEventLog.h"
+
 #include "printerprocessor/ipc/GPPIPCManager.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/Watchdog.h"
@@ -140,12 +145,83 @@ TEST(PrinterProcessor, JobPathsAreConfinedToTheOutputFolder) {
     EXPECT_EQ(receiver.Terminate(), 0);
 }
 
+namespace {
+
+// Runs the program with its standard error joined to its output; its exit status and all it wrote.
+int RunJoined(const std::vector<std::string>& arguments, std::string& text) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" 2>&1", TROVEL_PRINTER_PROCESSOR};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    SpawnedProgram program;
+    if (!program.Start("/bin/sh", shell))
+        return -1;
+    text.clear();
+    for (std::string line; program.ReadLine(line, 10000);)
+        text += line + "\n";
+    return program.Wait(10000);
+}
+
+}  // namespace
+
 TEST(PrinterProcessor, BadArgumentsEndWithUsage) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"--output"}, {"--output", "x", "--read-after", "soon"}, {"--bogus"},
-          {"--output", "x", "--no-read", "--read-after", "5"}}) {
-        SpawnedProgram program;
-        ASSERT_TRUE(program.Start(TROVEL_PRINTER_PROCESSOR, arguments));
-        EXPECT_EQ(program.Wait(10000), 2);
+          {"--output", "x", "--no-read", "--read-after", "5"}, {"--output", "x", "extra"},
+          {"--output", "x", "--guid", "g"}, {"--make-trovelor", "P", "--job-options", "j", "--events", "e"}}) {
+        std::string text;
+        EXPECT_EQ(RunJoined(arguments, text), 2) << text;
+        EXPECT_NE(text.find("\nusage: PrinterProcessor --output FILE"), std::string::npos) << text;
     }
+}
+
+TEST(PrinterProcessor, HelpListsEveryOption) {
+    std::string text;
+    EXPECT_EQ(RunJoined({"--help"}, text), 0);
+    EXPECT_EQ(text.rfind("usage: PrinterProcessor --output FILE", 0), 0u) << text;
+    for (const char* option : {"--output FILE", "--folder DIR", "--events FILE", "--no-read", "--read-after MS",
+                               "--die-holding-lock", "--stop-holding-lock", "--register-twice", "--make-trovelor NAME",
+                               "--job-options FILE", "--setting KEY=VALUE", "--build N", "--guid GUID",
+                               "--pdf-settings TEXT", "--package FILE", "--help"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+// The event file: "ready", then each notice with its fields, stamped on the clock this process
+// reads too, between the moment it was sent and the moment its line was seen.
+TEST(PrinterProcessor, EachNoticeIsAnEventOnTheMonotonicClock) {
+    const Watchdog watchdog(std::chrono::seconds(60), "notice events");
+    Sandbox sandbox;
+    const std::string job = sandbox.WriteJob("Job 1.pdf", "%PDF-");
+    const std::string events = sandbox.Out() + "/events.jsonl";
+    LayerScope layer;
+    ASSERT_TRUE(layer.Started());
+    StandIn receiver;
+    ASSERT_TRUE(receiver.Start(sandbox.Out() + "/notices.txt", {"--events", events}));
+    const std::int64_t sent = ToolEventLog::NowMicroseconds();
+    EXPECT_TRUE(Notify(Notice("alice", job)));
+    EXPECT_TRUE(Notify(Notice("bob", "/etc/passwd")));
+    ASSERT_EQ(receiver.AwaitLines(2).size(), 2u);
+    const std::int64_t seen = ToolEventLog::NowMicroseconds();
+    EXPECT_EQ(receiver.Terminate(), 0);
+    std::vector<QJsonObject> lines;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["event"].toString(), "ready");
+    EXPECT_EQ(lines[0]["registration"].toInt(), receiver.Registration());
+    EXPECT_EQ(lines[0]["pid"].toInt(), receiver.Pid());
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(lines[i]["event"].toString(), "notice");
+        EXPECT_EQ(lines[i]["program"].toString(), "PrinterProcessor");
+        EXPECT_EQ(lines[i]["sender"].toInt(), getpid());
+        EXPECT_TRUE(lines[i]["written"].toBool());
+        const auto time = static_cast<std::int64_t>(lines[i]["time_us"].toDouble());
+        EXPECT_GE(time, sent);
+        EXPECT_LE(time, seen);
+    }
+    EXPECT_LE(lines[1]["time_us"].toDouble(), lines[2]["time_us"].toDouble());
+    EXPECT_EQ(lines[1]["user"].toString(), "alice");
+    EXPECT_EQ(lines[1]["job"].toString().toStdString(), job);
+    EXPECT_EQ(lines[1]["verdict"].toString(), "accepted");
+    EXPECT_EQ(lines[1]["detail"].toString(), "5");
+    EXPECT_EQ(lines[2]["verdict"].toString(), "refused");
 }
