@@ -62,6 +62,15 @@ public:
         return Checked(p), Imp::CreateFile(p, type, setExtension);
     }
     static bool CreateFolder(GPathName const& p) { return Checked(p), Imp::CreateFolder(p); }
+    // Below a private root (a per-user folder in a shared temporary folder), folders are made and
+    // entered only through the platform's private-folder rule; see Imp::OpenPrivateFolder.
+    using FolderHandle = typename Imp::FolderHandle;
+    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
+        return Imp::OpenPrivateFolder(root, folder);
+    }
+    static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
+        return Imp::CreateNewItemIn(folder, leaf, isFolder);
+    }
     static void MoveFileTo(GPathName const& s, GPathName const& d, GPathName& n, bool overwrite) {
         Checked(s, d);
         Imp::MoveFileTo(s, d, n, overwrite);

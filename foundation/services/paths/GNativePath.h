@@ -1,11 +1,14 @@
 #pragma once
-// The bytes the system calls take for a path: its native string in UTF-8.
+// The bytes the system calls take for a path: its native string in UTF-8, under the file-system
+// layer's one rule (PMacNativePath). A path without such bytes (U+0000, a lone surrogate) gives
+// empty bytes, which name no item: it is never cut short or mended into another path.
 #include <string>
 
-#include "core/text/encodings/GUTF8Encoding.h"
+#include "mac/paths/PMacNativePath.h"
 #include "services/paths/GPathName.h"
 
 inline std::string NativePathBytes(GPathName const& path) {
-    GBuffer const bytes = path.GetNativePathString().GetBuffer(GUTF8Encoding::GetInstance());
-    return std::string(reinterpret_cast<char const*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
+    std::string bytes;
+    PMacNativePath::ToPathBytes(path.GetNativePathString(), bytes);
+    return bytes;
 }
