@@ -54,11 +54,9 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
     GPathName path = folder;
     path.Append(leaf);
     if (!GFileSystem::CreateNewItemIn(open, leaf, isFolder)) {
+        // A new unique folder, made in the open folder, needs no more holding.
         GPathName unique;
-        GFileSystem::CreateUniqueFolder(folder / GPathName("XXXXX"), unique);
-        // A new unique folder needs no holding, but is entered afresh under the same rule as its
-        // parent: it is used only when it is a private folder itself.
-        OpenOutputFolder(unique);
+        GFileSystem::CreateUniqueFolderIn(open, folder / GPathName("XXXXX"), unique);
         path = unique;
         path.Append(leaf);
     }

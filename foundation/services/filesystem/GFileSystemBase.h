@@ -299,12 +299,21 @@ public:
         CreateUniqueObject(tmpl, false, out, nullptr, false);
     }
     static void CreateUniqueObject(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type = nullptr,
-                                   bool setExtension = false);
+                                   bool setExtension = false) {
+        CreateUnique(tmpl, isFile, out, type, setExtension, nullptr);
+    }
+    // As CreateUniqueFolder, the new folder made 0700 in the open folder (the one tmpl's branch
+    // names) by name, without following a link.
+    static void CreateUniqueFolderIn(FolderHandle const& folder, GPathName const& tmpl, GPathName& out) {
+        CreateUnique(tmpl, false, out, nullptr, false, &folder);
+    }
 
     // The largest counter run that fits the counters (10^9 names).
     static constexpr int kMaxCounterDigits = 9;
 
 private:
+    static void CreateUnique(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type,
+                             bool setExtension, FolderHandle const* in);
     static void Checked(GPathName const& a) { ThrowIfRelative(a); }
     static void Checked(GPathName const& a, GPathName const& b) {
         ThrowIfRelative(a);

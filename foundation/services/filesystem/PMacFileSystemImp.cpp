@@ -342,12 +342,19 @@ PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName c
 
 bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
     std::string name;
-    if (folder.Get() < 0 || !PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
-        return false;
-    if (isFolder)
-        return mkdirat(folder.Get(), name.c_str(), 0700) == 0;
-    FolderHandle const file(openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    return file.Get() >= 0;
+    if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
+        CheckForErrors(Errors::kBadName);
+    bool made = false;
+    if (isFolder) {
+        made = mkdirat(folder.Get(), name.c_str(), 0700) == 0;
+    } else {
+        FolderHandle const file(
+            openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        made = file.Get() >= 0;
+    }
+    if (!made && errno != EEXIST)
+        ThrowErrno(errno);
+    return made;
 }
 
 bool PMacFileSystemImp::IsSharedFolder(GPathName const& path) {

@@ -77,7 +77,8 @@ public:
     using FolderHandle = PUNIXDescriptor;
     static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder);
     // Makes a new empty file (the umask's mode) or private folder (0700) named leaf in the open
-    // folder; false when anything stands there, a link too, or leaf is not one name.
+    // folder; false when anything stands there, a link too. Throws for any other failure, and
+    // for a leaf that is not one name (a bad name).
     static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder);
     // A folder that any user may write into but only owners remove from (sticky), as /tmp.
     static bool IsSharedFolder(GPathName const& path);

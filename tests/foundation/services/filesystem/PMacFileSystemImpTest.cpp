@@ -199,9 +199,10 @@ TEST_F(PlatformFiles, ANewItemInAnOpenFolderIsMadeOnlyWhereNothingStands) {
         EXPECT_FALSE(Imp::CreateNewItemIn(open, GString("link"), folder));
         EXPECT_FALSE(Exists(mFolder / "target")) << "nothing is made through a link";
         for (char const* leaf : {"", ".", "..", "x/y"})
-            EXPECT_FALSE(Imp::CreateNewItemIn(open, GString(leaf), folder)) << leaf;
+            EXPECT_EQ(ThrownID([&] { Imp::CreateNewItemIn(open, GString(leaf), folder); }), 40004) << leaf;
     }
-    EXPECT_FALSE(Imp::CreateNewItemIn(Imp::FolderHandle(), GString("b.pdf"), false));
+    EXPECT_NE(ThrownID([&] { Imp::CreateNewItemIn(Imp::FolderHandle(), GString("b.pdf"), false); }), 0);
+    EXPECT_FALSE(Exists(mFolder / "root/b.pdf"));
 }
 
 // ---- Removal ----
