@@ -18,6 +18,10 @@
 //   10^min(run, 9); only "already exists" moves on to the next name, any other failure ends
 //   the search with 40063. Folders made in a shared (sticky, world-writable) folder are 0700;
 //   a folder already there is passed over untouched.
+// - Below a private root (a per-user folder in a shared temporary folder) folders are made and
+//   entered with OpenPrivateFolder only: each relative to the one above, never through a link,
+//   and only when it is the user's own and nobody else may write into it. New names in such a
+//   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn).
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
 #include <cstdint>
