@@ -121,30 +121,84 @@ bool GCPTTemporaryFolder::EnsureRoot() {
 }
 
 GPathName GCPTTemporaryFolder::GetInstanceFolder() {
-    if (!EnsureRoot())
-        return GPathName();
     try {
         GPathName folder = GetRoot();
         folder.Append(GString(PIPCProcessCheck::GetCurrentProcessID()));
-        std::string const native = NativePathBytes(folder);
-        if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
-            return GPathName();
-        struct stat info;
-        if (lstat(native.c_str(), &info) != 0 || !IsOwnPrivateFolder(info))
-            return GPathName();
-        return folder;
+        return OpenPrivateFolder(folder).Get() < 0 ? GPathName() : folder;
     } catch (...) {
         return GPathName();
     }
 }
 
-bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
+bool GCPTTemporaryFolder::IsBelowRoot(GPathName const& path) {
     try {
         std::string const root = NativePathBytes(GetRoot());
         std::string const target = NativePathBytes(path);
-        if (target.size() <= root.size() + 1 || target.compare(0, root.size(), root) != 0 ||
-            target[root.size()] != '/')
+        return !root.empty() && target.size() > root.size() + 1 && target.compare(0, root.size(), root) == 0 &&
+               target[root.size()] == '/';
+    } catch (...) {
+        return false;
+    }
+}
+
+GFileSystem::FolderHandle GCPTTemporaryFolder::OpenPrivateFolder(GPathName const& folder) {
+    if (!EnsureRoot() || !IsBelowRoot(folder))
+        return GFileSystem::FolderHandle();
+    try {
+        return GFileSystem::OpenPrivateFolder(GetRoot(), folder);
+    } catch (...) {
+        return GFileSystem::FolderHandle();
+    }
+}
+
+void GCPTTemporaryFolder::RemoveInstanceFolder() {
+    try {
+        GPathName folder = GetRoot();
+        folder.Append(GString(PIPCProcessCheck::GetCurrentProcessID()));
+        RemoveBelowRoot(folder);
+    } catch (...) {
+        // Left for the next start, which finds its process gone.
+    }
+}
+
+void GCPTTemporaryFolder::RemoveDeadInstanceFolders() {
+    try {
+        Descriptor root(open(NativePathBytes(GetRoot()).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info;
+        if (root.Get() < 0 || fstat(root.Get(), &info) != 0 || !IsOwnPrivateFolder(info) || (info.st_mode & 077))
+            return;
+        std::vector<std::string> dead;
+        {
+            Descriptor listed(dup(root.Get()));
+            DIR* listing = listed.Get() < 0 ? nullptr : fdopendir(listed.Get());
+            if (listing == nullptr)
+                return;
+            listed.Release();
+            while (dirent* entry = readdir(listing)) {
+                int pid = 0;
+                std::string const leaf = entry->d_name;
+                if (IsProcessID(leaf, pid) && pid > 0 && pid != PIPCProcessCheck::GetCurrentProcessID() &&
+                    !PIPCProcessCheck::IsRunning(pid))
+                    dead.push_back(leaf);
+            }
+            closedir(listing);
+        }
+        for (std::string const& leaf : dead) {
+            // Only real folders of ours: a link or another user's item stays as it is.
+            if (fstatat(root.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPrivateFolder(info))
+                RemoveTree(root.Get(), leaf, 0);
+        }
+    } catch (...) {
+        // Left for a later start.
+    }
+}
+
+bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
+    try {
+        if (!IsBelowRoot(path))
             return false;
+        std::string const root = NativePathBytes(GetRoot());
+        std::string const target = NativePathBytes(path);
         std::vector<std::string> const parts = Components(target.substr(root.size() + 1));
         for (std::string const& part : parts)
             if (part.empty() || part == "." || part == "..")

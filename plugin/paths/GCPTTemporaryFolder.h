@@ -11,8 +11,11 @@
 //   component without following a symbolic link: a path outside the root, the root itself, a
 //   path through a link and a link itself are left alone. So is anything in the folder of
 //   another instance that still runs.
+// - The per-process folders live only as long as their process: each goes with its own
+//   instance's stop, or with the next start after its process ended.
 // - Nothing throws; failures are reported as false.
 
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GPathName.h"
 
 class GCPTTemporaryFolder {
@@ -26,4 +29,14 @@ public:
     static GPathName GetInstanceFolder();
     // True when the path was below the root, reached without links and is gone now.
     static bool RemoveBelowRoot(GPathName const& path);
+    // True when the path lies strictly below the root (by its bytes; nothing is looked up).
+    static bool IsBelowRoot(GPathName const& path);
+    // A folder below the root (made when missing), open, under the file system's private-folder
+    // rule: every folder from the root down is ours, never a link, and open to nobody else. No
+    // descriptor when the root or a folder on the way is not usable.
+    static GFileSystem::FolderHandle OpenPrivateFolder(GPathName const& folder);
+    // The folder of this process goes when the plug-in's tools stop; the folders of instances that
+    // no longer run (real folders of ours named by a process ID) go at the next start.
+    static void RemoveInstanceFolder();
+    static void RemoveDeadInstanceFolders();
 };

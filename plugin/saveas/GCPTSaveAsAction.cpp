@@ -10,6 +10,7 @@
 
 #include "core/base/GException.h"
 #include "core/text/GLngString.h"
+#include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
@@ -20,39 +21,42 @@ constexpr int kUnableToRetrievePDFSetting = 30060004;
 constexpr int kUnableToRetrieveSystemFileData = 30060010;
 constexpr int kUnableToExecuteCreatePackage = 30060016;
 
-void EnsureFolder(GPathName const& folder) {
-    if (!GFileSystem::TryFolderExists(folder))
-        GFileSystem::CreateFolder(folder);
-}
-
 bool IsRegularFile(GPathName const& path) {
     struct stat info;
     return !path.IsEmpty() && stat(NativePathBytes(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Makes the file, new and empty; false when anything stands at the path (a link too).
-bool MakeNewFile(GPathName const& path) {
-    int const fd = open(NativePathBytes(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
+// The folder that takes the export's names, open. Below the plug-in's temporary root every folder
+// is made and entered under the private-folder rule, so a link, another user's folder or one that
+// others may write into is never written through; a folder the caller chose elsewhere is made
+// when missing and taken as it is.
+GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
+    if (GCPTTemporaryFolder::IsBelowRoot(folder)) {
+        GFileSystem::FolderHandle open = GCPTTemporaryFolder::OpenPrivateFolder(folder);
+        if (open.Get() < 0)
+            throw GSimpleException(kUnableToRetrieveSystemFileData);
+        return open;
+    }
+    if (!GFileSystem::TryFolderExists(folder))
+        GFileSystem::CreateFolder(folder);
+    GFileSystem::FolderHandle open(::open(NativePathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (open.Get() < 0)
+        throw GSimpleException(kUnableToRetrieveSystemFileData);
+    return open;
 }
 
-// Makes the folder, new and empty; false when anything stands at the path (a link too).
-bool MakeNewFolder(GPathName const& path) { return mkdir(NativePathBytes(path).c_str(), 0777) == 0; }
-
 // folder/leaf, or leaf inside a new unique folder of folder when something stands there. The
-// name is held at once by a new empty item: a test for the name and a later write would let two
-// exports at the same time take the same name, and the later would fail or replace the earlier's
-// work. A new unique folder needs no more holding.
-void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result, bool (*hold)(GPathName const&)) {
-    EnsureFolder(folder);
+// name is held at once by a new empty item (a file, or a folder when isFolder), made in the open
+// folder without following a link: a test for the name and a later write would let two exports at
+// the same time take the same name, and the later would fail or replace the earlier's work.
+void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result, bool isFolder) {
+    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
     GPathName path = folder;
     path.Append(leaf);
-    if (!hold(path)) {
+    if (!GFileSystem::CreateNewItemIn(open, leaf, isFolder)) {
+        // A new unique folder, made in the open folder, needs no more holding.
         GPathName unique;
-        GFileSystem::CreateUniqueFolder(folder / GPathName("XXXXX"), unique);
+        GFileSystem::CreateUniqueFolderIn(open, folder / GPathName("XXXXX"), unique);
         path = unique;
         path.Append(leaf);
     }
@@ -198,11 +202,11 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path) {
 void GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name, GPathName& result) {
     GString leaf = ZARidizoTools::GetSafeFolderName(name);
     leaf += GString(".pdf");
-    UniquePath(folder, leaf, result, MakeNewFile);
+    UniquePath(folder, leaf, result, false);
 }
 
 void GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result) {
-    UniquePath(folder, ZARidizoTools::GetSafeFolderName(name), result, MakeNewFolder);
+    UniquePath(folder, ZARidizoTools::GetSafeFolderName(name), result, true);
 }
 
 bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {
@@ -210,6 +214,10 @@ bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& f
     if (!ZARidizoTools::GetOutputPDFPath(output))
         return false;
     output.Append(ZARidizoTools::GetSafeFolderName(trovelorName));
+    // Checked before anything is written: a link, another user's folder or one open to others
+    // standing there ends the export here.
+    if (GCPTTemporaryFolder::OpenPrivateFolder(output).Get() < 0)
+        return false;
     folder = output;
     return true;
 }

@@ -67,14 +67,17 @@ public:
     // folder/<name>.pdf, or the same inside a new unique folder of folder when something stands
     // there; the folder is made when missing. The name becomes one safe file name. In folder the
     // name is held by a new empty file, so that an export running at the same time takes another
-    // (the caller removes it when no PDF replaces it). Throws the file system's exception when a
-    // folder cannot be made.
+    // (the caller removes it when no PDF replaces it). Below the plug-in's temporary root every
+    // folder is made and entered without following a link and must be private to the user.
+    // Throws the file system's exception when a folder cannot be made, and 30060010 ("Unable to
+    // retrieve system file data") when one is not usable.
     static void GetUniquePDFFilePath(GPathName const& folder, GString const& name, GPathName& result);
     // folder/<name> likewise, for the package folder: in folder the name is held by a new empty
     // folder, which the package fills (the caller removes it when no package does).
     static void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result);
     // The output folder of a Trovelor: the user's output folder and the Trovelor's name as one
-    // safe folder name. False when the user's output folder is not usable.
+    // safe folder name, made when missing. False when either is not usable (a link, another
+    // user's folder, one that others may write into).
     static bool GetOutputFolder(GString const& trovelorName, GPathName& folder);
 
 protected:

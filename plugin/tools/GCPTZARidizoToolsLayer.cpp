@@ -4,6 +4,7 @@
 
 #include "core/bytes/GBuffer.h"
 #include "plugin/locale/GCPTApplicationLocale.h"
+#include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/preferences/GCPTSmartPathName.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
@@ -56,15 +57,19 @@ void GCPTZARidizoToolsLayer::Initialize() {
     GBasicFrameworkCoreLayer::Initialize();
     sPrinterProcessorStarted = GPPPrinterProcessorLayer::Initialize();
     GCPTSmartPathName::Initialize();
+    GCPTTemporaryFolder::RemoveDeadInstanceFolders();
     mApplicationLocale = std::make_unique<GCPTApplicationLocale>();
     GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", sStringPoolData, kStringCount, false);
 }
 
 void GCPTZARidizoToolsLayer::Finalize() {
-    if (--sInitCount != 0)
+    // A stop without a start (a bring-up that failed above this layer) must not leave the count
+    // below zero, or every later start would do nothing.
+    if (sInitCount == 0 || --sInitCount != 0)
         return;
     mApplicationLocale.reset();
     GCPTSmartPathName::Finalize();
+    GCPTTemporaryFolder::RemoveInstanceFolder();
     // A start that failed has been undone already; its Finalize would take another user's count.
     if (sPrinterProcessorStarted)
         GPPPrinterProcessorLayer::Finalize();

@@ -1,12 +1,14 @@
 #pragma once
 // GCPTZARidizoToolsLayer: the counted start and stop of the plug-in's host-neutral tools: the
-// foundation, the printer-processor hand-off, the clean-up of recorded temporary files, the
+// foundation, the printer-processor hand-off, the clean-up of temporary files, the
 // language of the plug-in's texts (string files and Qt translations) and its message texts
 // (ids 30060000 to 30060023, English).
 //
 // Callers may rely on:
-// - Only the first Initialize and the Finalize that balances it do the work; calls must pair
-//   (the count is not clamped).
+// - Only the first Initialize and the Finalize that balances it do the work; a Finalize without
+//   a start does nothing (the count never goes below zero).
+// - The first start removes the per-process temporary folders of instances that no longer run;
+//   the last stop removes this process's own.
 // - While up, exactly one GCPTApplicationLocale exists (GetApplicationLocale) and the texts are
 //   registered.
 // - A hand-off that cannot start leaves the rest of the tools up; the hand-off then reports

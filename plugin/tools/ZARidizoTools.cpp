@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include <QtCore/QByteArray>
@@ -129,18 +128,18 @@ GString ZARidizoTools::GetSafeFolderName(GString const& name) {
 
 bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
     GString logon;
-    if (!PSystem::GetLogonName(logon) || logon.IsEmpty() || !GCPTTemporaryFolder::EnsureRoot())
+    if (!PSystem::GetLogonName(logon) || logon.IsEmpty())
         return false;
-    GPathName folder = GCPTTemporaryFolder::GetRoot();
+    GPathName folder;
+    try {
+        folder = GCPTTemporaryFolder::GetRoot();
+    } catch (GException const&) {
+        return false;  // no temporary folder that a path can name
+    }
     GString leaf("Output-");
     leaf += GetSafeFolderName(logon);
     folder.Append(leaf);
-    std::string const native = GStdSupport::ToUTF8(folder.GetNativePathString());
-    if (mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info;
-    if (lstat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0)
+    if (GCPTTemporaryFolder::OpenPrivateFolder(folder).Get() < 0)
         return false;
     out = folder;
     return true;

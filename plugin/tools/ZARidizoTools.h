@@ -42,8 +42,9 @@ public:
     static bool GetGUID(GString const& name, GString& guid);
 
     // The user's folder for finished PDFs: "Output-<logon>" below the plug-in's private temporary
-    // root, made 0700 when missing and checked (a folder of ours, not a link). False, out
-    // untouched, when there is no logon name or the folder is not usable.
+    // root, made 0700 when missing and checked as GCPTTemporaryFolder::OpenPrivateFolder does (a
+    // folder of ours, not a link, open to nobody else). False, out untouched, when there is no
+    // logon name or the folder is not usable.
     static bool GetOutputPDFPath(GPathName& out);
     // A Trovelor's name (outside input) as one path component: no "/" or control characters,
     // never empty, "." or "..", at most 200 bytes of UTF-8 cut at a character boundary.

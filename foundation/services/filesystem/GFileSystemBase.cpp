@@ -173,11 +173,11 @@ GPathName GFileSystemBase<Imp>::DefaultSpecialPath(int id) {
 }
 
 template <class Imp>
-void GFileSystemBase<Imp>::CreateUniqueObject(GPathName const& tmpl, bool isFile, GPathName& out,
-                                              GFileType const* type, bool setExtension) {
+void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type,
+                                        bool setExtension, FolderHandle const* in) {
     Checked(tmpl);
     const GPathName branch = tmpl.GetBranch();
-    if (!Imp::FolderExists(branch))
+    if (in == nullptr && !Imp::FolderExists(branch))
         Imp::CreateFolder(branch);
     GString leaf = tmpl.GetLeaf();
     const GString stop("/");  // never inside a leaf: ends every search below
@@ -208,7 +208,7 @@ void GFileSystemBase<Imp>::CreateUniqueObject(GPathName const& tmpl, bool isFile
     }
     int value = counter < range ? counter : 0;
     // A folder made in a shared temporary folder is for this user only.
-    const bool privateFolder = !isFile && Imp::IsSharedFolder(branch);
+    const bool privateFolder = in == nullptr && !isFile && Imp::IsSharedFolder(branch);
     for (int tries = 0; tries < range; ++tries) {
         GString number;
         number.SetInt(value, digits);
@@ -219,8 +219,10 @@ void GFileSystemBase<Imp>::CreateUniqueObject(GPathName const& tmpl, bool isFile
         candidate.Append(name);
         bool created = false;
         try {
-            created = isFile ? Imp::CreateFile(candidate, type, setExtension)
-                             : privateFolder ? Imp::CreatePrivateFolder(candidate, false) : Imp::CreateFolder(candidate);
+            created = in != nullptr ? Imp::CreateNewItemIn(*in, name, true)
+                      : isFile      ? Imp::CreateFile(candidate, type, setExtension)
+                      : privateFolder ? Imp::CreatePrivateFolder(candidate, false)
+                                      : Imp::CreateFolder(candidate);
         } catch (GException const& e) {
             // Only a name taken by another kind of item is worth a next try.
             if (e.GetExceptionID() != kDuplicate) {

@@ -18,6 +18,10 @@
 //   10^min(run, 9); only "already exists" moves on to the next name, any other failure ends
 //   the search with 40063. Folders made in a shared (sticky, world-writable) folder are 0700;
 //   a folder already there is passed over untouched.
+// - Below a private root (a per-user folder in a shared temporary folder) folders are made and
+//   entered with OpenPrivateFolder only: each relative to the one above, never through a link,
+//   and only when it is the user's own and nobody else may write into it. New names in such a
+//   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn).
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
 #include <cstdint>
@@ -62,6 +66,15 @@ public:
         return Checked(p), Imp::CreateFile(p, type, setExtension);
     }
     static bool CreateFolder(GPathName const& p) { return Checked(p), Imp::CreateFolder(p); }
+    // Below a private root (a per-user folder in a shared temporary folder), folders are made and
+    // entered only through the platform's private-folder rule; see Imp::OpenPrivateFolder.
+    using FolderHandle = typename Imp::FolderHandle;
+    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
+        return Imp::OpenPrivateFolder(root, folder);
+    }
+    static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
+        return Imp::CreateNewItemIn(folder, leaf, isFolder);
+    }
     static void MoveFileTo(GPathName const& s, GPathName const& d, GPathName& n, bool overwrite) {
         Checked(s, d);
         Imp::MoveFileTo(s, d, n, overwrite);
@@ -290,12 +303,21 @@ public:
         CreateUniqueObject(tmpl, false, out, nullptr, false);
     }
     static void CreateUniqueObject(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type = nullptr,
-                                   bool setExtension = false);
+                                   bool setExtension = false) {
+        CreateUnique(tmpl, isFile, out, type, setExtension, nullptr);
+    }
+    // As CreateUniqueFolder, the new folder made 0700 in the open folder (the one tmpl's branch
+    // names) by name, without following a link.
+    static void CreateUniqueFolderIn(FolderHandle const& folder, GPathName const& tmpl, GPathName& out) {
+        CreateUnique(tmpl, false, out, nullptr, false, &folder);
+    }
 
     // The largest counter run that fits the counters (10^9 names).
     static constexpr int kMaxCounterDigits = 9;
 
 private:
+    static void CreateUnique(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type,
+                             bool setExtension, FolderHandle const* in);
     static void Checked(GPathName const& a) { ThrowIfRelative(a); }
     static void Checked(GPathName const& a, GPathName const& b) {
         ThrowIfRelative(a);

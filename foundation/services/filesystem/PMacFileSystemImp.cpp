@@ -287,6 +287,76 @@ bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
     return false;
 }
 
+namespace {
+
+// An open folder is private when it is ours and nobody else may write into it; what others could
+// only read or search is closed to them.
+bool MakePrivate(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0;
+}
+
+int EnterFolderAt(int at, char const* name) {
+    return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// One name of a folder, as the system calls take it: not empty, ".", ".." nor holding "/".
+bool IsOneName(std::string const& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
+    std::string top;
+    std::string path;
+    if (!PMacNativePath::ToPathBytes(Native(root), top) || !PMacNativePath::ToPathBytes(Native(folder), path) ||
+        top[0] != '/' || path.compare(0, top.size(), top) != 0)
+        return FolderHandle();
+    std::string below = path.substr(top.size());
+    if (!below.empty() && below[0] != '/' && top != "/")
+        return FolderHandle();
+    FolderHandle current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (current.Get() < 0 || !MakePrivate(current.Get()))
+        return FolderHandle();
+    size_t start = 0;
+    while (start < below.size()) {
+        size_t const slash = below.find('/', start);
+        std::string const name = below.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        start = slash == std::string::npos ? below.size() : slash + 1;
+        if (name.empty())
+            continue;
+        if (!IsOneName(name))
+            return FolderHandle();
+        if (mkdirat(current.Get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+            return FolderHandle();
+        current.Reset(EnterFolderAt(current.Get(), name.c_str()));
+        if (current.Get() < 0 || !MakePrivate(current.Get()))
+            return FolderHandle();
+    }
+    return current;
+}
+
+bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
+    std::string name;
+    if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
+        CheckForErrors(Errors::kBadName);
+    bool made = false;
+    if (isFolder) {
+        made = mkdirat(folder.Get(), name.c_str(), 0700) == 0;
+    } else {
+        FolderHandle const file(
+            openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        made = file.Get() >= 0;
+    }
+    if (!made && errno != EEXIST)
+        ThrowErrno(errno);
+    return made;
+}
+
 bool PMacFileSystemImp::IsSharedFolder(GPathName const& path) {
     std::string folder;
     struct stat info {};

@@ -24,6 +24,7 @@
 #include "core/containers/GTable.h"
 #include "core/text/GString.h"
 #include "core/values/GDateTime.h"
+#include "mac/filesystem/PUNIXDescriptor.h"
 #include "services/filetypes/GFileType.h"
 #include "services/paths/GPathName.h"
 
@@ -67,6 +68,18 @@ public:
     // effective user (else 40015) and its group and others bits are cleared; without, an
     // existing item is left as it is and the answer is false.
     static bool CreatePrivateFolder(GPathName const& path, bool reuse = true);
+    // The folder, open, when it is the private root or below it and every folder from the root
+    // down is private: a real folder (never entered through a symbolic link, each opened relative
+    // to the one above) of the effective user that neither group nor others may write into.
+    // Missing folders below the root are made 0700; the read and search bits of group and others
+    // are cleared on the way. No descriptor (-1) when a folder is not private, the path is not the
+    // root or below it, or a path has no bytes; never throws.
+    using FolderHandle = PUNIXDescriptor;
+    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder);
+    // Makes a new empty file (the umask's mode) or private folder (0700) named leaf in the open
+    // folder; false when anything stands there, a link too. Throws for any other failure, and
+    // for a leaf that is not one name (a bad name).
+    static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder);
     // A folder that any user may write into but only owners remove from (sticky), as /tmp.
     static bool IsSharedFolder(GPathName const& path);
 

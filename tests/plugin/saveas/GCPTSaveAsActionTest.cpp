@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
 
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,7 +259,7 @@ TEST_F(SaveAsAction, TheOutputFolderIsTheUsersWithTheTrovelorAsOneSafeName) {
 
     // An output folder that is not ours (here a link) fails the export before anything is made.
     std::string const native = Native(user);
-    ASSERT_EQ(0, rmdir(native.c_str()));
+    std::filesystem::remove_all(native);
     ASSERT_EQ(0, symlink(mSandbox.Root().c_str(), native.c_str()));
     TestAction action;
     Outcomes outcomes(action);

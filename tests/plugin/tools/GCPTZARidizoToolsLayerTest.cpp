@@ -6,12 +6,16 @@
 #include <QtCore/QFile>
 #include <QtCore/QObject>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
 
 #include "core/text/GLngString.h"
 #include "core/text/GStringPool.h"
 #include "plugin/locale/GCPTApplicationLocale.h"
 #include "plugin/locale/GCVLocale.h"
+#include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "plugin/preferences/PluginPrefTestSupport.h"
@@ -63,6 +67,35 @@ TEST_F(ToolsLayer, NestedStartsCountAndOnlyTheBalancingStopEnds) {
     EXPECT_EQ(0, GCPTZARidizoToolsLayer::GetInitCount());
     EXPECT_EQ(nullptr, GCPTZARidizoToolsLayer::GetApplicationLocale());
     EXPECT_EQ(printerProcessor, GPPPrinterProcessorLayer::GetInitializeCount());
+}
+
+// A bring-up that fails above the layer stops it without a start: the count stays at zero and
+// the next start brings everything up.
+TEST_F(ToolsLayer, AStopWithoutAStartLeavesTheNextStartWhole) {
+    int const printerProcessor = GPPPrinterProcessorLayer::GetInitializeCount();
+    GCPTZARidizoToolsLayer::Finalize();
+    EXPECT_EQ(0, GCPTZARidizoToolsLayer::GetInitCount());
+    EXPECT_EQ(printerProcessor, GPPPrinterProcessorLayer::GetInitializeCount());
+    GCPTZARidizoToolsLayer::Initialize();
+    EXPECT_EQ(1, GCPTZARidizoToolsLayer::GetInitCount());
+    EXPECT_NE(nullptr, GCPTZARidizoToolsLayer::GetApplicationLocale());
+    EXPECT_EQ(printerProcessor + 1, GPPPrinterProcessorLayer::GetInitializeCount());
+    EXPECT_EQ("Plug-in Error: %1", PoolText(30060005)) << "the texts are registered";
+}
+
+// This process's folder in the plug-in's temporary root goes with the last stop, not before.
+TEST_F(ToolsLayer, TheLastStopRemovesThisProcesssTemporaryFolder) {
+    GCPTZARidizoToolsLayer::Initialize();
+    GCPTZARidizoToolsLayer::Initialize();
+    GPathName const folder = GCPTTemporaryFolder::GetInstanceFolder();
+    ASSERT_FALSE(folder.IsEmpty());
+    std::string const native = Text(folder.GetNativePathString());
+    std::ofstream(native + "/left") << "x";
+    struct stat info {};
+    GCPTZARidizoToolsLayer::Finalize();
+    EXPECT_EQ(0, lstat(native.c_str(), &info)) << "still in use";
+    GCPTZARidizoToolsLayer::Finalize();
+    EXPECT_NE(0, lstat(native.c_str(), &info));
 }
 
 TEST_F(ToolsLayer, TheLanguageIsTheFirstSupportedOneTheUserPrefers) {

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text/encodings/GUTF8Encoding.h"
+#include "mac/paths/PMacPathText.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/preferences/PluginPrefTestSupport.h"
 #include "plugin/saveas/GCPTSaveAsAction.h"
@@ -159,6 +161,44 @@ TEST_F(TrovelorLookup, TheOutputFolderIsPrivateAndNeverALink) {
     ASSERT_EQ(0, mkdir(native.c_str(), 0777));
     ASSERT_EQ(0, chmod(native.c_str(), 0777));
     EXPECT_FALSE(ZARidizoTools::GetOutputPDFPath(untouched));
+}
+
+// A temporary folder whose text has no bytes a path can be named by (U+0000, a lone surrogate)
+// gives no output folder: the folder is checked and written under one
+// path's bytes, so no other folder (the one a cut or mended form would name) is checked, changed
+// or written into in its stead.
+TEST_F(TrovelorLookup, ATemporaryFolderWithoutPathBytesGivesNoOutputFolder) {
+    std::string const root = mSandbox.Root();
+    std::u16string const units(root.begin(), root.end());
+    struct Case {
+        char const* what;
+        GString temporary;
+    };
+    Case const cases[] = {
+        {"U+0000", PMacPathText::FromUnits(units + std::u16string(u"/t\0x", 4))},
+        {"lone surrogate", PMacPathText::FromUnits(units + u"/s" + char16_t(0xD800))},
+    };
+    for (Case const& c : cases) {
+        GPathName temporary;
+        temporary.SetNativePathString(c.temporary);
+        // The folder a cut or mended form of the text names, there and open to the user's group.
+        GBuffer const mended = temporary.GetNativePathString().GetBuffer(GUTF8Encoding::GetInstance());
+        std::string const standIn(reinterpret_cast<char const*>(mended.GetPtr()));
+        ASSERT_EQ('/', standIn[0]) << c.what;
+        mkdir(standIn.c_str(), 0750);
+        ASSERT_EQ(0, chmod(standIn.c_str(), 0750)) << c.what;
+        GFileSystem::AddSpecialPath(-2, temporary);
+
+        GPathName out(T("/kept"));
+        EXPECT_FALSE(ZARidizoTools::GetOutputPDFPath(out)) << c.what;
+        EXPECT_EQ("/kept", Text(out.GetNativePathString())) << c.what;
+        GPathName folder;
+        EXPECT_FALSE(GCPTSaveAsAction::GetOutputFolder(T("Press"), folder)) << c.what;
+        struct stat info {};
+        ASSERT_EQ(0, lstat(standIn.c_str(), &info)) << c.what;
+        EXPECT_EQ(0750u, info.st_mode & 07777) << c.what;
+        EXPECT_NE(0, lstat((standIn + "/TrovelPluginTemp-" + std::to_string(geteuid())).c_str(), &info)) << c.what;
+    }
 }
 
 // The logon name comes from the user's password entry; a user without one gets no output folder

@@ -7,11 +7,13 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
@@ -77,6 +79,30 @@ std::vector<std::string> PdfsWritten(const HostResult& result) {
     return pdfs;
 }
 
+// The names in a folder, "." and ".." left out; empty when it cannot be listed.
+std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
+         it.increment(error))
+        names.insert(it->path().filename().string());
+    return names;
+}
+
+bool IsProcessFolderName(const std::string& name) {
+    return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The ID of a process that has ended (and been reaped): no process of it runs.
+pid_t EndedProcessID() {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
 // A UTF-16LE preference file read as its ASCII characters.
 std::string ReadUTF16AsASCII(const std::string& path) {
     const std::string bytes = packagetest::ReadBytes(path);
@@ -114,12 +140,11 @@ protected:
         return mSandbox.Root() + "/data/Kelvora/Trovelor/Cache/Settings/" + guid + "/Package.trovelor";
     }
 
-    // The Trovelor's own output folder, where its PDFs go.
-    std::string OutputOf(const std::string& trovelor) const {
-        const passwd* user = getpwuid(getuid());
-        return mSandbox.Root() + "/tmp/TrovelPluginTemp-" + std::to_string(getuid()) + "/Output-" + user->pw_name +
-               "/" + trovelor;
-    }
+    // The plug-in's private temporary root, the user's output folder in it, and the Trovelor's own
+    // output folder in that, where its PDFs go.
+    std::string TemporaryRoot() const { return mSandbox.Root() + "/tmp/TrovelPluginTemp-" + std::to_string(getuid()); }
+    std::string UserOutput() const { return TemporaryRoot() + "/Output-" + getpwuid(getuid())->pw_name; }
+    std::string OutputOf(const std::string& trovelor) const { return UserOutput() + "/" + trovelor; }
 
     // A receiver that takes jobs from anywhere in the sandbox's temporary folder.
     bool StartReceiver(StandIn& receiver, const std::vector<std::string>& extra = {}) {
@@ -170,7 +195,7 @@ protected:
         EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
         EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
         EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
-        const std::string temporary = mSandbox.Root() + "/tmp/TrovelPluginTemp-" + std::to_string(getuid());
+        const std::string temporary = TemporaryRoot();
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(temporary, error);
              it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
@@ -418,6 +443,113 @@ TEST_F(ExportEndToEnd, ADamagedPackageExportsNothingAndSaysWhy) {
     EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
     ExpectClean(result);
     EXPECT_TRUE(receiver.Lines().empty());
+    EXPECT_EQ(0, Stop(receiver));
+}
+
+// What stands at the Trovelor's place in the user's output folder is not a private folder of the
+// user: nothing is written into it or through it, no notice goes out, and the user is told.
+TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTrovelorsPlace) {
+    struct Case {
+        const char* what;
+        bool needsRoot;
+        // Plants what stands at the Trovelor's place; gives the folder a write would land in.
+        std::function<std::string(const std::string& place, const std::string& elsewhere)> plant;
+    };
+    const Case cases[] = {
+        {"a link to a folder anyone may write into", false,
+         [](const std::string& place, const std::string& elsewhere) {
+             EXPECT_EQ(0, mkdir(elsewhere.c_str(), 0777));
+             EXPECT_EQ(0, chmod(elsewhere.c_str(), 01777));
+             EXPECT_EQ(0, symlink(elsewhere.c_str(), place.c_str()));
+             return elsewhere;
+         }},
+        {"a folder of another user", true,
+         [](const std::string& place, const std::string&) {
+             EXPECT_EQ(0, mkdir(place.c_str(), 0755));
+             EXPECT_EQ(0, chown(place.c_str(), 47110, 47110));
+             return place;
+         }},
+        {"a folder anyone may write into", false,
+         [](const std::string& place, const std::string&) {
+             EXPECT_EQ(0, mkdir(place.c_str(), 0777));
+             EXPECT_EQ(0, chmod(place.c_str(), 0777));
+             return place;
+         }},
+    };
+    ASSERT_EQ(0, mkdir(TemporaryRoot().c_str(), 0700));
+    ASSERT_EQ(0, mkdir(UserOutput().c_str(), 0700));
+    const std::string place = OutputOf(kTrovelor);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && geteuid() != 0) {
+            std::printf("skipped: %s needs root to give a folder to another user\n", c.what);
+            continue;
+        }
+        const std::string target = c.plant(place, mSandbox.Root() + "/elsewhere-" + std::to_string(++n));
+        struct stat before {};
+        ASSERT_EQ(0, lstat(place.c_str(), &before));
+        StandIn receiver;
+        ASSERT_TRUE(StartReceiver(receiver));
+        const HostResult result = ExportDocument(kWholeDialog);
+        EXPECT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_TRUE(result.Printed(
+            "message \"Export to Trovelor error\": Plug-in Error: Unable to retrieve system file data"))
+            << result.out;
+        EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
+        EXPECT_TRUE(Entries(target).empty()) << result.out;
+        ExpectClean(result);
+        // What was planted stands as it was.
+        struct stat after {};
+        ASSERT_EQ(0, lstat(place.c_str(), &after));
+        EXPECT_EQ(before.st_mode, after.st_mode);
+        EXPECT_EQ(before.st_uid, after.st_uid);
+        EXPECT_EQ(0, Stop(receiver));
+        EXPECT_TRUE(receiver.Lines().empty());
+        std::filesystem::remove(place);
+        EXPECT_EQ((std::set<std::string>{}), Entries(UserOutput())) << "nothing beside it either";
+    }
+}
+
+// Each host session's folder in the plug-in's temporary root goes with the session; one left by a
+// process that ended goes at the next start, but only a real folder of the user's own.
+TEST_F(ExportEndToEnd, HostSessionsLeaveNoFolderOfTheirOwnBehind) {
+    ASSERT_EQ(0, mkdir(TemporaryRoot().c_str(), 0700));
+    const std::string dead = TemporaryRoot() + "/" + std::to_string(EndedProcessID());
+    ASSERT_EQ(0, mkdir(dead.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((dead + "/Package123456").c_str(), 0700));
+    std::ofstream(dead + "/Package123456/Press.joboptions") << "left";
+    const std::string elsewhere = mSandbox.Root() + "/elsewhere";
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+    std::ofstream(elsewhere + "/kept") << "kept";
+    const std::string deadLink = TemporaryRoot() + "/" + std::to_string(EndedProcessID());
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), deadLink.c_str()));
+    std::string foreign;
+    if (geteuid() == 0) {
+        foreign = TemporaryRoot() + "/" + std::to_string(EndedProcessID());
+        ASSERT_EQ(0, mkdir(foreign.c_str(), 0700));
+        ASSERT_EQ(0, chown(foreign.c_str(), 47110, 47110));
+    }
+
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    for (int session = 1; session <= 3; ++session) {
+        SCOPED_TRACE("session " + std::to_string(session));
+        const HostResult result = ExportDocument("choose Press Quality\nbutton OK\n");
+        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_EQ(1u, PdfsWritten(result).size()) << result.out;
+        ExpectClean(result);
+        std::set<std::string> left;
+        for (const std::string& name : Entries(TemporaryRoot()))
+            if (IsProcessFolderName(name))
+                left.insert(TemporaryRoot() + "/" + name);
+        std::set<std::string> expected{deadLink};
+        if (!foreign.empty())
+            expected.insert(foreign);
+        EXPECT_EQ(expected, left);
+    }
+    EXPECT_EQ((std::set<std::string>{"kept"}), Entries(elsewhere)) << "nothing is removed through a link";
+    EXPECT_EQ(3u, receiver.AwaitLines(3).size());
     EXPECT_EQ(0, Stop(receiver));
 }
 

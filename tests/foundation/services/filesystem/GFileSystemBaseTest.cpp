@@ -296,6 +296,38 @@ TEST_F(FileSystem, UniqueFolderInASharedFolderIsPrivate) {
     EXPECT_EQ(ModeOf(Utf8(made)), 0755);
 }
 
+// In an open folder the unique folder is made by name in that folder, 0700, never through a link
+// standing at a candidate name; a failure other than a taken name ends the search at once.
+TEST_F(FileSystem, UniqueFolderInAnOpenFolderIsPrivateAndSkipsWhatStands) {
+    ScopedUmask mask(022);
+    Folder("open");
+    chmod((mFolder / "open").c_str(), 0700);
+    GFileSystem::FolderHandle const folder = GFileSystem::OpenPrivateFolder(At("open"), At("open"));
+    ASSERT_GE(folder.Get(), 0);
+    // Every name but one is taken, by a link, a file or a folder.
+    for (int i = 0; i < 10; ++i) {
+        std::string const name = mFolder / ("open/job" + std::to_string(i));
+        if (i == 7)
+            continue;
+        if (i % 3 == 0)
+            ASSERT_EQ(symlink((mFolder / "target").c_str(), name.c_str()), 0);
+        else if (i % 3 == 1)
+            File("open/job" + std::to_string(i));
+        else
+            Folder("open/job" + std::to_string(i));
+    }
+    GPathName made;
+    GFileSystem::CreateUniqueFolderIn(folder, At("open/jobX"), made);
+    EXPECT_EQ(Utf8(made), mFolder / "open/job7");
+    EXPECT_EQ(ModeOf(Utf8(made)), 0700);
+    EXPECT_FALSE(Exists(mFolder / "target"));
+    GPathName none = At("keep");
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CreateUniqueFolderIn(folder, At("open/jobX"), none); }), 40063);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CreateUniqueFolderIn(GFileSystem::FolderHandle(), At("open/jobX"), none); }),
+              40063);
+}
+
 TEST_F(FileSystem, UniqueNameInAnUnwritableFolderStopsAtOnce) {
     Folder("locked");
     chmod((mFolder / "locked").c_str(), 0555);

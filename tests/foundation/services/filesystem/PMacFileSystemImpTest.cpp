@@ -126,6 +126,85 @@ TEST_F(PlatformFiles, PrivateFolderIsOwnedClosedAndNoLink) {
     }
 }
 
+// Below a private root every folder is made 0700 or entered as a real folder of ours that nobody
+// else may write into; anything else (a link anywhere on the way, another user's folder, a folder
+// open for writing, a file) gives no folder and changes nothing, and a path outside the root is
+// never opened.
+TEST_F(PlatformFiles, PrivateFoldersBelowARootAreMadeAndEnteredWithoutLinks) {
+    ScopedUmask mask(022);
+    ASSERT_EQ(mkdir((mFolder / "root").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((mFolder / "elsewhere").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((mFolder / "elsewhere").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((mFolder / "elsewhere").c_str(), (mFolder / "root/link").c_str()), 0);
+    ASSERT_EQ(symlink((mFolder / "root").c_str(), (mFolder / "rootlink").c_str()), 0);
+    mkdir((mFolder / "root/read").c_str(), 0755);
+    mkdir((mFolder / "root/open").c_str(), 0777);
+    chmod((mFolder / "root/open").c_str(), 0777);
+    mkdir((mFolder / "root/group").c_str(), 0770);
+    chmod((mFolder / "root/group").c_str(), 0770);
+    WriteFile(mFolder / "root/file", "x");
+    struct Case {
+        char const* what;
+        std::string root;
+        std::string folder;
+        bool usable;
+    };
+    Case const cases[] = {
+        {"the root itself", "root", "root", true},
+        {"two missing levels", "root", "root/a/b", true},
+        {"our folder that others may read", "root", "root/read", true},
+        {"a link", "root", "root/link", false},
+        {"below a link", "root", "root/link/deeper", false},
+        {"a folder anyone may write into", "root", "root/open", false},
+        {"a folder the group may write into", "root", "root/group/x", false},
+        {"a file", "root", "root/file", false},
+        {"a root that is a link", "rootlink", "rootlink/c", false},
+        {"beside the root", "root", "rootlink", false},
+        {"outside the root", "root", "elsewhere", false},
+    };
+    for (Case const& c : cases) {
+        Imp::FolderHandle const open = Imp::OpenPrivateFolder(At(c.root), At(c.folder));
+        EXPECT_EQ(c.usable, open.Get() >= 0) << c.what;
+        if (c.usable) {
+            EXPECT_EQ(ModeOf(mFolder / c.folder), 0700) << c.what;
+        }
+    }
+    EXPECT_EQ(ModeOf(mFolder / "root/a"), 0700);
+    EXPECT_EQ(ModeOf(mFolder / "root/open"), 0777) << "refused, and left as it is";
+    EXPECT_FALSE(Exists(mFolder / "elsewhere/deeper"));
+    EXPECT_FALSE(Exists(mFolder / "root/group/x"));
+    EXPECT_FALSE(Exists(mFolder / "c"));
+    if (UnprivilegedChild::IsRoot()) {
+        mkdir((mFolder / "root/theirs").c_str(), 0700);
+        ASSERT_EQ(chown((mFolder / "root/theirs").c_str(), 65534, 65534), 0);
+        EXPECT_LT(Imp::OpenPrivateFolder(At("root"), At("root/theirs")).Get(), 0);
+        EXPECT_LT(Imp::OpenPrivateFolder(At("root"), At("root/theirs/x")).Get(), 0);
+        EXPECT_FALSE(Exists(mFolder / "root/theirs/x"));
+    }
+}
+
+TEST_F(PlatformFiles, ANewItemInAnOpenFolderIsMadeOnlyWhereNothingStands) {
+    ScopedUmask mask(022);
+    ASSERT_EQ(mkdir((mFolder / "root").c_str(), 0700), 0);
+    Imp::FolderHandle const open = Imp::OpenPrivateFolder(At("root"), At("root"));
+    ASSERT_GE(open.Get(), 0);
+    ASSERT_EQ(symlink((mFolder / "target").c_str(), (mFolder / "root/link").c_str()), 0);
+    EXPECT_TRUE(Imp::CreateNewItemIn(open, GString("a.pdf"), false));
+    EXPECT_EQ(ModeOf(mFolder / "root/a.pdf"), 0644);
+    EXPECT_FALSE(Imp::CreateNewItemIn(open, GString("a.pdf"), false));
+    EXPECT_TRUE(Imp::CreateNewItemIn(open, GString("a Folder"), true));
+    EXPECT_EQ(ModeOf(mFolder / "root/a Folder"), 0700);
+    EXPECT_FALSE(Imp::CreateNewItemIn(open, GString("a Folder"), true));
+    for (bool folder : {false, true}) {
+        EXPECT_FALSE(Imp::CreateNewItemIn(open, GString("link"), folder));
+        EXPECT_FALSE(Exists(mFolder / "target")) << "nothing is made through a link";
+        for (char const* leaf : {"", ".", "..", "x/y"})
+            EXPECT_EQ(ThrownID([&] { Imp::CreateNewItemIn(open, GString(leaf), folder); }), 40004) << leaf;
+    }
+    EXPECT_NE(ThrownID([&] { Imp::CreateNewItemIn(Imp::FolderHandle(), GString("b.pdf"), false); }), 0);
+    EXPECT_FALSE(Exists(mFolder / "root/b.pdf"));
+}
+
 // ---- Removal ----
 
 TEST_F(PlatformFiles, RemoveFileCases) {
