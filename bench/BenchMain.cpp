@@ -92,6 +92,7 @@ public:
 
     // Names the failed cases; true when there was none.
     bool ReportFailures() const {
+        std::fflush(stdout);
         for (const std::string& failed : mFailed)
             std::fprintf(stderr, "FAILED %s\n", failed.c_str());
         return mFailed.empty();
