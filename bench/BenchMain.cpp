@@ -95,7 +95,9 @@ public:
         std::fflush(stdout);
         for (const std::string& failed : mFailed)
             std::fprintf(stderr, "FAILED %s\n", failed.c_str());
-        return mFailed.empty();
+        for (const std::string& error : BenchChild::RepetitionErrors())
+            std::fprintf(stderr, "FAILED a repetition: %s\n", error.c_str());
+        return mFailed.empty() && BenchChild::RepetitionErrors().empty();
     }
 
 private:
