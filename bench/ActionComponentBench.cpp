@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchChild.h"
 #include "BenchRatio.h"
 #include "hostsdk/boss/HostBoss.h"
@@ -35,7 +36,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSamples = 31;
+const int kSamples = BenchBrief::Count(31);
 constexpr char kOurs[] = "ActionComponentBringUp.ours";
 constexpr char kQt[] = "ActionComponentBringUp.qt";
 constexpr char kQtBare[] = "ActionComponentBringUp.qt-bare";

@@ -137,6 +137,13 @@ inline double TimeInFreshProcess(const char* name) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+// The errors of single repetitions: a report of aggregates only leaves a failed repetition out
+// when others went through, so BenchMain names these at the end.
+inline std::vector<std::string>& RepetitionErrors() {
+    static std::vector<std::string> fErrors;
+    return fErrors;
+}
+
 // One repetition on the next of samples taken beforehand: a paired benchmark samples both sides
 // in alternation (so that a change in the machine's load falls on both), then each side reports
 // one sample per repetition, and the median of its repetitions.
@@ -145,6 +152,7 @@ inline void RunOnNextSample(benchmark::State& state, std::vector<double> const& 
     for (auto _ : state) {
         const double seconds = samples.empty() ? -1 : samples[next++ % samples.size()];
         if (seconds < 0) {
+            RepetitionErrors().push_back(error);
             state.SkipWithError(error);
             break;
         }

@@ -1,6 +1,10 @@
 // Runs every benchmark, then prints for each pair our time over the peer's time. With
-// repetitions, each side counts with the median of its repetitions.
+// repetitions, each side counts with the median of its repetitions. A case that fails is
+// skipped, the others go on, and the run ends with status 1 after naming it.
 #include <benchmark/benchmark.h>
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchChild.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedTempFolder.h"
 
 namespace {
 
@@ -39,12 +46,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type != Run::RT_Iteration && !median)
                 continue;
             const std::string name = WithoutRepeats(run.run_name.str());
+            if (run.error_occurred) {
+                mFailed.push_back(name + ": " + run.error_message);
+                continue;
+            }
             const std::size_t at = name.find('@');
             if (at == std::string::npos)
                 continue;
@@ -81,6 +90,16 @@ public:
         }
     }
 
+    // Names the failed cases; true when there was none.
+    bool ReportFailures() const {
+        std::fflush(stdout);
+        for (const std::string& failed : mFailed)
+            std::fprintf(stderr, "FAILED %s\n", failed.c_str());
+        for (const std::string& error : BenchChild::RepetitionErrors())
+            std::fprintf(stderr, "FAILED a repetition: %s\n", error.c_str());
+        return mFailed.empty() && BenchChild::RepetitionErrors().empty();
+    }
+
 private:
     static double TimeOf(const Times& times) {
         if (times.median >= 0)
@@ -90,6 +109,50 @@ private:
 
     std::map<std::string, std::map<std::string, Times>> mCases;
     std::vector<std::string> mOrder;
+    std::vector<std::string> mFailed;
+};
+
+// The run, and every process it starts, works in a folder of its own (under the caller's TMPDIR):
+// HOME, the XDG folders and TMPDIR point into it, and it goes with everything in it at the end.
+// Shared-memory objects are named with this run's prefix, so that two runs can go at once; those
+// left behind are removed and named. Cases that need a clean sandbox make their own inside.
+class RunSandbox {
+public:
+    RunSandbox() : mPrefix("trvbench" + std::to_string(getpid()) + "_") {
+        const std::pair<const char*, const char*> kFolders[] = {
+            {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+            {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}};
+        for (const auto& [variable, leaf] : kFolders) {
+            mkdir((mRoot / leaf).c_str(), 0700);
+            mEnvironment.Set(variable, mRoot / leaf);
+        }
+        mEnvironment.Set("TROVEL_SHM_PREFIX", mPrefix);
+    }
+    RunSandbox(const RunSandbox&) = delete;
+    RunSandbox& operator=(const RunSandbox&) = delete;
+
+    // Removes the shared-memory objects and message queues of this run that are left; true when
+    // there was none.
+    bool RemoveLeftObjects() const {
+        bool none = true;
+        for (const char* folder : {"/dev/shm/", "/dev/mqueue/"}) {
+            glob_t found{};
+            if (glob((folder + mPrefix + "*").c_str(), 0, nullptr, &found) == 0) {
+                for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+                    std::fprintf(stderr, "FAILED left behind: %s\n", found.gl_pathv[i]);
+                    unlink(found.gl_pathv[i]);
+                    none = false;
+                }
+            }
+            globfree(&found);
+        }
+        return none;
+    }
+
+private:
+    std::string mPrefix;
+    ScopedTempFolder mRoot;
+    ScopedEnvironment mEnvironment;
 };
 
 } // namespace
@@ -97,12 +160,25 @@ private:
 int main(int argc, char** argv) {
     if (const int status = BenchChild::RunProcessWorkIfAsked(argc, argv); status >= 0)
         return status;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    // A brief run times each case for a moment; a minimum time given on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char briefTime[] = "--benchmark_min_time=0.001";
+    if (BenchBrief::Brief())
+        arguments.insert(arguments.begin() + 1, briefTime);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 2;
+    bool good = true;
+    {
+        RunSandbox sandbox;
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintRatios();
+        good = reporter.ReportFailures();
+        good = sandbox.RemoveLeftObjects() && good;
+    }
     benchmark::Shutdown();
-    return 0;
+    return good ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "BenchBrief.h"
 #include "BenchChild.h"
 #include "BenchRatio.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
@@ -187,7 +188,7 @@ BENCHMARK(FirstStartQt)->Name(TROVEL_BENCH_NAME("CoreLayerFirstStart", "qt"))->U
 BENCHMARK(FirstStartOnlyOurs)->Name(TROVEL_BENCH_NAME("CoreLayerFirstStartOnly", "ours"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConstructionOnlyQt)->Name(TROVEL_BENCH_NAME("CoreLayerFirstStartOnly", "qt-construction"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 // A stop alone is short against a fork: a fixed count keeps the run's length in bounds.
-BENCHMARK(FinalStopOnlyOurs)->Name(TROVEL_BENCH_NAME("CoreLayerFinalStopOnly", "ours"))->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ConstructionOnlyQt)->Name(TROVEL_BENCH_NAME("CoreLayerFinalStopOnly", "qt-construction"))->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FinalStopOnlyOurs)->Name(TROVEL_BENCH_NAME("CoreLayerFinalStopOnly", "ours"))->UseManualTime()->Iterations(BenchBrief::Count(200, 2))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConstructionOnlyQt)->Name(TROVEL_BENCH_NAME("CoreLayerFinalStopOnly", "qt-construction"))->UseManualTime()->Iterations(BenchBrief::Count(200, 2))->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartStopOurs)->Name(TROVEL_BENCH_NAME("CoreLayerRestart", "ours"))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(StartStopQt)->Name(TROVEL_BENCH_NAME("CoreLayerRestart", "qt"))->UseManualTime()->Unit(benchmark::kMicrosecond);

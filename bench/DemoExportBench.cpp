@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchChild.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
@@ -40,7 +41,7 @@
 namespace {
 
 constexpr int kPages = 10;
-constexpr int kSamples = 100;
+const int kSamples = BenchBrief::Count(100);
 constexpr int kNotices = 2;
 constexpr int kRunBoundMs = 60000;
 constexpr const char* kTrovelor = "Proof Press";

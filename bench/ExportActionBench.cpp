@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
 #include "hostsdk/documents/HostDocumentFile.h"
@@ -143,18 +144,18 @@ void PeerFontCheck(benchmark::State& state) {
     }
 }
 
-BENCHMARK(Ours)->Name(TROVEL_BENCH_NAME("ExportAction100Pages", "ours"))->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Ours)->Name(TROVEL_BENCH_NAME("ExportAction100Pages", "ours"))->Unit(benchmark::kMillisecond)->Repetitions(BenchBrief::Count(5));
 BENCHMARK(Peer)
     ->Name(TROVEL_BENCH_NAME("ExportAction100Pages", "QPdfWriter"))
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->Repetitions(BenchBrief::Count(5));
 BENCHMARK(OursFontCheck)
     ->Name(TROVEL_BENCH_NAME("BookFontCheck50Chapters", "ours"))
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->Repetitions(BenchBrief::Count(5));
 BENCHMARK(PeerFontCheck)
     ->Name(TROVEL_BENCH_NAME("BookFontCheck50Chapters", "direct read"))
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->Repetitions(BenchBrief::Count(5));
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchBrief.h"
 #include "BenchChild.h"
 #include "BenchRatio.h"
 #include "core/text/encodings/GUTF8Encoding.h"
@@ -309,7 +310,7 @@ void Open(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_TEMPLATE(Open, true, false)->Name(TROVEL_BENCH_NAME("ExportDialogFirstPaint", "ours"))->Arg(1)->Arg(10)->Arg(100)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Open, false, false)->Name(TROVEL_BENCH_NAME("ExportDialogFirstPaint", "bare_qdialog"))->Arg(1)->Arg(10)->Arg(100)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Open, true, true)->Name(TROVEL_BENCH_NAME("ExportDialogColdFirstPaint", "ours"))->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(Open, false, true)->Name(TROVEL_BENCH_NAME("ExportDialogColdFirstPaint", "bare_qdialog"))->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Open, true, false)->Name(TROVEL_BENCH_NAME("ExportDialogFirstPaint", "ours"))->Arg(1)->Arg(10)->Arg(100)->Iterations(BenchBrief::Count(15))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Open, false, false)->Name(TROVEL_BENCH_NAME("ExportDialogFirstPaint", "bare_qdialog"))->Arg(1)->Arg(10)->Arg(100)->Iterations(BenchBrief::Count(15))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Open, true, true)->Name(TROVEL_BENCH_NAME("ExportDialogColdFirstPaint", "ours"))->Arg(1)->Iterations(BenchBrief::Count(15))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Open, false, true)->Name(TROVEL_BENCH_NAME("ExportDialogColdFirstPaint", "bare_qdialog"))->Arg(1)->Iterations(BenchBrief::Count(15))->UseManualTime()->Unit(benchmark::kMillisecond);

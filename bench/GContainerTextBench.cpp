@@ -61,8 +61,10 @@ void ParseOurs(benchmark::State& state) {
     GString const& text = Record().text;
     for (auto _ : state) {
         GDict<GBuffer, GString> record(5);
-        if (!record.FromString(text) || record.GetCount() != cEntries)
+        if (!record.FromString(text) || record.GetCount() != cEntries) {
             state.SkipWithError("parse failed");
+            break;
+        }
         benchmark::DoNotOptimize(record.GetCount());
     }
     state.SetItemsProcessed(state.iterations());
@@ -165,8 +167,10 @@ void ParsePeer(benchmark::State& state) {
     std::u16string const& units = Record().units;
     for (auto _ : state) {
         std::unordered_map<std::string, std::u16string> record;
-        if (!PeerParse(units, record) || record.size() != cEntries)
+        if (!PeerParse(units, record) || record.size() != cEntries) {
             state.SkipWithError("parse failed");
+            break;
+        }
         benchmark::DoNotOptimize(record.size());
     }
     state.SetItemsProcessed(state.iterations());

@@ -97,8 +97,10 @@ void RemoveOurs(benchmark::State& state) {
     for (auto _ : state) {
         const std::string victim = FreshCopy(state);
         GFileSystem::RemoveFolder(PathOf(victim), -1, 10);
-        if (access(victim.c_str(), F_OK) == 0)
+        if (access(victim.c_str(), F_OK) == 0) {
             state.SkipWithError("the tree was not removed");
+            break;
+        }
     }
 }
 
@@ -107,8 +109,10 @@ void RemoveStd(benchmark::State& state) {
     for (auto _ : state) {
         const std::string victim = FreshCopy(state);
         fs::remove_all(victim);
-        if (access(victim.c_str(), F_OK) == 0)
+        if (access(victim.c_str(), F_OK) == 0) {
             state.SkipWithError("the tree was not removed");
+            break;
+        }
     }
 }
 
@@ -123,11 +127,15 @@ std::string EmptyDestination(benchmark::State& state) {
     return dest;
 }
 
-void CheckCopy(benchmark::State& state, std::string const& copied) {
+// False (the case skipped) when the copy misses entries; the timing stays paused then.
+bool CheckCopy(benchmark::State& state, std::string const& copied) {
     state.PauseTiming();
-    if (CountEntries(copied) != 10000)
+    if (CountEntries(copied) != 10000) {
         state.SkipWithError("the copy does not hold every entry");
+        return false;
+    }
     state.ResumeTiming();
+    return true;
 }
 
 void CopyOurs(benchmark::State& state) {
@@ -136,7 +144,8 @@ void CopyOurs(benchmark::State& state) {
         const std::string dest = EmptyDestination(state);
         GPathName copied;
         GFileSystem::CopyFolderTo(PathOf(Tree()), PathOf(dest), copied, false);
-        CheckCopy(state, dest + "/tree");
+        if (!CheckCopy(state, dest + "/tree"))
+            break;
     }
 }
 
@@ -145,7 +154,8 @@ void CopyStd(benchmark::State& state) {
     for (auto _ : state) {
         const std::string dest = EmptyDestination(state);
         fs::copy(Tree(), dest + "/tree", fs::copy_options::recursive);
-        CheckCopy(state, dest + "/tree");
+        if (!CheckCopy(state, dest + "/tree"))
+            break;
     }
 }
 

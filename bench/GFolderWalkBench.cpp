@@ -54,8 +54,10 @@ void Check(benchmark::State& state, long count) {
 void WalkOurs(benchmark::State& state) {
     StartFoundation();
     GString root;
-    if (!PMacNativePath::FromUTF8(Tree(), root))
+    if (!PMacNativePath::FromUTF8(Tree(), root)) {
         state.SkipWithError("the tree's path has no text form");
+        return;
+    }
     long count = 0;
     for (auto _ : state) {
         count = 0;

@@ -29,6 +29,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,9 +94,9 @@ public:
         boost::property_tree::write_ini(IniPath(), mTree);
     }
     ~PrefFiles() {
-        for (char const* leaf : {"/prefs.uprefs", "/prefs.ini", "/qt.ini", "/boost.ini", "/out.uprefs", "/safe.uprefs"})
-            std::remove((mFolder + leaf).c_str());
-        rmdir(mFolder.c_str());
+        // With whatever a save left beside its file.
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
     }
     PrefFiles(PrefFiles const&) = delete;
     PrefFiles& operator=(PrefFiles const&) = delete;
@@ -133,8 +134,10 @@ void ParseOurs(benchmark::State& state) {
     for (auto _ : state) {
         GPrefModule::Groups groups(5);
         GFileInStream in(path);
-        if (!GPrefFileIO::Read(in, Unicode(), groups) || groups.GetCount() != cGroups)
+        if (!GPrefFileIO::Read(in, Unicode(), groups) || groups.GetCount() != cGroups) {
             state.SkipWithError("read failed");
+            break;
+        }
         benchmark::DoNotOptimize(groups.GetCount());
     }
 }
@@ -148,8 +151,10 @@ void ParseQt(benchmark::State& state) {
         utimensat(AT_FDCWD, Files().IniPath().c_str(), times, 0);
         state.ResumeTiming();
         QSettings settings(path, QSettings::IniFormat);
-        if (settings.allKeys().size() != cGroups * cKeys)
+        if (settings.allKeys().size() != cGroups * cKeys) {
             state.SkipWithError("read failed");
+            break;
+        }
     }
 }
 
@@ -157,8 +162,10 @@ void ParseBoost(benchmark::State& state) {
     for (auto _ : state) {
         boost::property_tree::ptree tree;
         boost::property_tree::read_ini(Files().IniPath(), tree);
-        if (tree.size() != static_cast<size_t>(cGroups))
+        if (tree.size() != static_cast<size_t>(cGroups)) {
             state.SkipWithError("read failed");
+            break;
+        }
     }
 }
 

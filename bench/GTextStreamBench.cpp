@@ -168,8 +168,10 @@ void ReadLinesQt(benchmark::State& state) {
     long long lines = 0;
     for (auto _ : state) {
         QFile file(QString::fromStdString(File().Path()));
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
             state.SkipWithError("cannot open");
+            break;
+        }
         QTextStream text(&file);
         lines = 0;
         while (!text.atEnd()) {

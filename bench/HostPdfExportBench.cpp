@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
 #include "hostsdk/base/InterfacePtr.h"
@@ -43,8 +44,10 @@ void Ours(benchmark::State& state) {
         for (std::int32_t i = 0; i < pageList->GetPageCount(); ++i)
             pages.Append(pageList->GetNthPageUID(i));
         data->SetPageUIDList(pages, false);
-        if (CmdUtils::ProcessCommand(command.get()) != kSuccess)
+        if (CmdUtils::ProcessCommand(command.get()) != kSuccess) {
             state.SkipWithError("the export failed");
+            break;
+        }
     }
 }
 
@@ -57,10 +60,10 @@ void Peer(benchmark::State& state) {
         benchpdf::PeerWrite(document, pdf);
 }
 
-BENCHMARK(Ours)->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "ours"))->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(Ours)->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "ours"))->Unit(benchmark::kMillisecond)->Repetitions(BenchBrief::Count(5));
 BENCHMARK(Peer)
     ->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "QPdfWriter"))
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5);
+    ->Repetitions(BenchBrief::Count(5));
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "mac/ipc/PUNIXIPMutexImp.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
@@ -37,9 +38,9 @@
 namespace {
 
 constexpr int kMessage = 400;
-constexpr int kStreamMessages = 20000;
-constexpr int kPingPongs = 4000;
-constexpr int kLockRounds = 5000;
+const int kStreamMessages = BenchBrief::Count(20000, 100);
+const int kPingPongs = BenchBrief::Count(4000, 100);
+const int kLockRounds = BenchBrief::Count(5000, 50);
 
 void UsePrivateNames() {
     static const bool done = [] {
@@ -331,8 +332,10 @@ void Contention(benchmark::State& state, bool ours) {
         }
         for (pid_t child : children)
             WaitChild(child);
-        if (shared->counter != static_cast<long>(processes) * kLockRounds)
+        if (shared->counter != static_cast<long>(processes) * kLockRounds) {
             state.SkipWithError("lost an increment");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * processes * kLockRounds);
     mutex.reset();
@@ -405,5 +408,5 @@ BENCHMARK(PingPongPipe)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "pipe"))->Iter
 BENCHMARK(PingPongSocket)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "socketpair"))->Iterations(kPingPongs)->UseRealTime();
 BENCHMARK(LockOurs)->Name(TROVEL_BENCH_NAME("IPCLock", "ours"))->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LockPthreadRobust)->Name(TROVEL_BENCH_NAME("IPCLock", "pthread_robust"))->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DeadOwnerOurs)->Name(TROVEL_BENCH_NAME("IPCDeadOwner", "ours"))->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(DeadOwnerPthread)->Name(TROVEL_BENCH_NAME("IPCDeadOwner", "eownerdead"))->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DeadOwnerOurs)->Name(TROVEL_BENCH_NAME("IPCDeadOwner", "ours"))->Iterations(BenchBrief::Count(2))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DeadOwnerPthread)->Name(TROVEL_BENCH_NAME("IPCDeadOwner", "eownerdead"))->Iterations(BenchBrief::Count(50))->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
@@ -61,10 +62,10 @@
 namespace {
 
 // Both sides of a pair run the same number of iterations, so that their ratio is printed.
-constexpr int kNotices = 40;
-constexpr int kRoundTrips = kNotices;
-constexpr int kFileNotices = 100;
-constexpr int kQueueSends = 5000;
+const int kNotices = BenchBrief::Count(40, 2);
+const int kRoundTrips = kNotices;
+const int kFileNotices = BenchBrief::Count(100, 2);
+const int kQueueSends = BenchBrief::Count(5000, 10);
 
 void UsePrivateNames() {
     static const bool done = [] {

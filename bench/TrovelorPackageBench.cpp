@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/tools/ZARidizoTools.h"
@@ -43,6 +44,15 @@ PrivateSandbox& Sandbox() {
         return made;
     }();
     return *sandbox;
+}
+
+// The sizes of the job options, in megabytes.
+std::vector<std::int64_t> Megabytes() {
+    std::vector<std::int64_t> sizes;
+    for (std::int64_t megabytes : {1, 50})
+        if (BenchBrief::Registered(megabytes << 20))
+            sizes.push_back(megabytes);
+    return sizes;
 }
 
 std::string TrovelorName(std::int64_t megabytes) { return "Press " + std::to_string(megabytes) + " MB"; }
@@ -72,7 +82,9 @@ void UseRegistry(std::int64_t count, std::int64_t megabytes) {
 // for the writing of another.
 bool Prepared() {
     static const bool prepared = [] {
-        for (std::int64_t megabytes : {1, 50}) {
+        // The package paths come from the sandbox's folders: it is made first.
+        Sandbox();
+        for (std::int64_t megabytes : Megabytes()) {
             const std::string name = TrovelorName(megabytes);
             GPPTrovelorPackageWriter writer;
             packagetest::AddSettings(writer);
@@ -114,8 +126,10 @@ void ReadOurs(benchmark::State& state) {
         GPrefMemoryModule prefs;
         GPathName jobOptions;
         int build = 0;
-        if (!ZARidizoTools::GetProjectProperties(T(name), jobOptions, prefs, build, folder) || build != 7)
+        if (!ZARidizoTools::GetProjectProperties(T(name), jobOptions, prefs, build, folder) || build != 7) {
             state.SkipWithError("the package read failed");
+            break;
+        }
         state.PauseTiming();
         folder.reset();
         Remove(U8(GCPTTemporaryFolder::GetInstanceFolder().GetNativePathString()));
@@ -173,8 +187,11 @@ void ReadLibzip(benchmark::State& state) {
     std::vector<char> buffer(64 * 1024);
     for (auto _ : state) {
         std::string folder = Sandbox().Root() + "/tmp/libzipXXXXXX";
-        if (mkdtemp(folder.data()) == nullptr || !ReadWithLibzip(package, password.Get(), folder, buffer))
+        if (mkdtemp(folder.data()) == nullptr || !ReadWithLibzip(package, password.Get(), folder, buffer)) {
             state.SkipWithError("libzip loop failed");
+            Remove(folder);
+            break;
+        }
         state.PauseTiming();
         Remove(folder);
         state.ResumeTiming();
@@ -183,7 +200,7 @@ void ReadLibzip(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-    for (std::int64_t megabytes : {1, 50})
+    for (std::int64_t megabytes : Megabytes())
         for (std::int64_t trovelors : {1, 10, 100})
             b->Args({trovelors, megabytes});
     b->ArgNames({"trovelors", "MB"})->Unit(benchmark::kMillisecond);

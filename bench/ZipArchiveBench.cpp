@@ -1,5 +1,5 @@
 // The zip reader on one password-protected entry of 10 KB, 1 MB and 50 MB, stored and deflated
-// (traditional encryption), each archive built once in a temporary folder. Extraction to a folder
+// (traditional encryption), each archive built once in a temporary folder (under TMPDIR). Extraction to a folder
 // beside a plain libzip loop with 64 KiB buffers and beside "unzip -P"; extraction to memory beside
 // a plain zip_fread loop into a buffer of the entry's size. Every side opens the archive anew.
 #include <benchmark/benchmark.h>
@@ -18,8 +18,10 @@
 
 #include <zip.h>
 
+#include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "plugin/zip/ZipArchive.h"
+#include "support/ScopedTempFolder.h"
 #include "support/TrovelorPackages.h"
 #include "support/ZipTestArchives.h"
 
@@ -29,26 +31,8 @@ namespace {
 
 const char kPassword[] = "secret";
 
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = "/tmp/trovel-zip-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
-const BenchFolder& Folder() {
-    static BenchFolder folder;
+const ScopedTempFolder& Folder() {
+    static const ScopedTempFolder folder;
     return folder;
 }
 
@@ -78,8 +62,10 @@ void FolderOurs(benchmark::State& state) {
     for (auto _ : state) {
         Kelvora::ZipArchive archive(QString::fromStdString(archivePath));
         archive.StartIterate();
-        if (!archive.ExtractCurrentFile(destination, password, 0))
+        if (!archive.ExtractCurrentFile(destination, password, 0)) {
             state.SkipWithError("extraction failed");
+            break;
+        }
     }
     Finish(state);
 }
@@ -106,8 +92,10 @@ void FolderLibzip(benchmark::State& state) {
             good = false;
         if (z != nullptr)
             zip_discard(z);
-        if (!good)
+        if (!good) {
             state.SkipWithError("libzip loop failed");
+            break;
+        }
     }
     Finish(state);
 }
@@ -124,8 +112,10 @@ void FolderUnzip(benchmark::State& state) {
         pid_t pid = 0;
         int status = 0;
         if (posix_spawnp(&pid, "unzip", nullptr, nullptr, argv.data(), environ) != 0
-            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("unzip failed");
+            break;
+        }
     }
     Finish(state);
 }
@@ -138,8 +128,10 @@ void MemoryOurs(benchmark::State& state) {
         archive.StartIterate();
         bool ok = false;
         QByteArray bytes = archive.ExtractCurrentToMemory(password, &ok);
-        if (!ok || bytes.size() != state.range(0))
+        if (!ok || bytes.size() != state.range(0)) {
             state.SkipWithError("extraction failed");
+            break;
+        }
         benchmark::DoNotOptimize(bytes.constData());
     }
     Finish(state);
@@ -165,8 +157,10 @@ void MemoryZipFread(benchmark::State& state) {
             good = false;
         if (z != nullptr)
             zip_discard(z);
-        if (!good)
+        if (!good) {
             state.SkipWithError("zip_fread loop failed");
+            break;
+        }
         benchmark::DoNotOptimize(bytes.data());
     }
     Finish(state);
@@ -175,7 +169,8 @@ void MemoryZipFread(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* b) {
     for (std::int64_t size : {std::int64_t(10 * 1024), std::int64_t(1) << 20, std::int64_t(50) << 20})
         for (int deflate : {0, 1})
-            b->Args({size, deflate});
+            if (BenchBrief::Registered(size))
+                b->Args({size, deflate});
     b->ArgNames({"bytes", "deflate"})->Unit(benchmark::kMillisecond);
 }
 

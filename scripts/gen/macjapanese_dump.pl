@@ -10,6 +10,16 @@ use strict;
 use warnings;
 use Encode ();
 
+my $usage = "usage: macjapanese_dump.pl   (no arguments; the mapping goes to stdout)\n";
+if (@ARGV == 1 && ($ARGV[0] eq '--help' || $ARGV[0] eq '-h')) {
+    print $usage;
+    exit 0;
+}
+if (@ARGV) {
+    print STDERR "macjapanese_dump.pl: unknown argument $ARGV[0]\n", $usage;
+    exit 2;
+}
+
 my $enc = Encode::find_encoding('MacJapanese') or die "Encode has no MacJapanese\n";
 print STDERR "Encode $Encode::VERSION\n";
 

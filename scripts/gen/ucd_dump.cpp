@@ -85,14 +85,19 @@ int PrintConversion(const char* converterName)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 2 && std::strcmp(argv[1], "version") == 0)
+    if (argc == 2 && std::strcmp(argv[1], "version") == 0)
         return PrintVersion();
-    if (argc >= 2 && std::strcmp(argv[1], "names") == 0)
+    if (argc == 2 && std::strcmp(argv[1], "names") == 0)
         return PrintNames();
-    if (argc >= 2 && std::strcmp(argv[1], "compat") == 0)
+    if (argc == 2 && std::strcmp(argv[1], "compat") == 0)
         return PrintCompat();
-    if (argc >= 3 && std::strcmp(argv[1], "convert") == 0)
+    if (argc == 3 && std::strcmp(argv[1], "convert") == 0)
         return PrintConversion(argv[2]);
-    std::fprintf(stderr, "usage: ucd_dump version|names|compat|convert NAME\n");
+    const char* const usage = "usage: ucd_dump version|names|compat|convert NAME\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    std::fputs(usage, stderr);
     return 2;
 }
