@@ -356,6 +356,14 @@ void GPPIPCMessageQueue::RemoveAbandoned(int session, int processID, int registr
     }
 }
 
+bool GPPIPCMessageQueue::IsHeld(int session, int processID, int registrationID) noexcept {
+    try {
+        return Memory::Exists(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID));
+    } catch (...) {
+        return false;
+    }
+}
+
 namespace {
 
 // Reads the decimal digits at text[at...] into value; false for none, a leading zero or more

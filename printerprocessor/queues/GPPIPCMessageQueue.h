@@ -88,6 +88,8 @@ public:
     // holds the queue (false keeps it).
     static void RemoveAbandoned(int session, int processID, int registrationID,
                                 std::function<bool()> const& confirm) noexcept;
+    // Whether a running process holds the queue; only looks, without its lock.
+    static bool IsHeld(int session, int processID, int registrationID) noexcept;
     // Every queue whose data segment or mutex exists now, by its name: {process ID, registration
     // ID}, each once. Names that ConvertToMemoryID would not write are not queues.
     static std::vector<std::pair<int, int> > ListExisting();

@@ -174,6 +174,10 @@ void GPPIPCMessageQueueMgr::SweepAbandonedQueues() noexcept {
         for (const std::pair<int, int>& queue : GPPIPCMessageQueue::ListExisting()) {
             const int pid = queue.first;
             const int registration = queue.second;
+            // The usual case, a receiver attached to its queue, is passed over at the cost of a
+            // look; the removal decides again under the queue's mutex.
+            if (GPPIPCMessageQueue::IsHeld(session, pid, registration))
+                continue;
             if (!PIPCProcessCheck::IsRunning(pid)) {
                 GPPIPCMessageQueue::RemoveAbandoned(session, pid, registration);
                 continue;
