@@ -44,10 +44,13 @@ HostDocument* HostOpenDocuments::OpenDocument(const HostDocumentRecord& record) 
 }
 
 HostDocument* HostOpenDocuments::OpenDocumentFile(const std::string& file, std::string& error) {
-    for (const Document& document : mDocuments)
-        if (document.record->saved && document.record->path == file) {
-            HostCallLog::Notice("document \"" + document.record->name + "\" was open already");
-            return document.document;
+    for (auto open = mDocuments.begin(); open != mDocuments.end(); ++open)
+        if (open->record->saved && open->record->path == file) {
+            const Document found = *open;
+            mDocuments.erase(open);
+            mDocuments.push_back(found);
+            HostCallLog::Notice("document \"" + found.record->name + "\" was open already, brought to the front");
+            return found.document;
         }
     HostDocumentRecord record;
     if (!HostDocumentFile::ReadDocument(file, record, error))

@@ -2,7 +2,8 @@
 // The documents and books open in the host, in the order they were opened: the last document
 // opened is in front; the last book opened is the current one until another is made current.
 // The host holds one reference to each; closing releases it. Opening a file that is open already
-// gives the open document (logged), so that a caller can tell which documents it opened itself.
+// gives the open document and brings it to the front (logged): only the list of open documents,
+// not the front, tells a caller which documents it opened itself.
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
 
     // Null when none is open.
     const IPMUnknown* FrontDocument() const;
+    // The n-th open document in the order of opening (the front one last); n below DocumentCount().
+    HostDocument* NthDocument(std::size_t n) const { return mDocuments[n].document; }
     const IPMUnknown* CurrentBook() const;
     // The open book of `file`; null when none is.
     const IPMUnknown* FindBook(const std::string& file) const;

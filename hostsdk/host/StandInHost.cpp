@@ -11,6 +11,7 @@
 #include "hostsdk/actions/IStartupShutdownService.h"
 #include "hostsdk/boss/HostBoss.h"
 #include "hostsdk/documents/HostBookManager.h"
+#include "hostsdk/documents/HostDocumentList.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/session/HostActiveContext.h"
 #include "hostsdk/session/HostApplication.h"
@@ -55,6 +56,7 @@ void RegisterInterfaceNames() {
     HostInterfaceNames::Register<IBookContentMgr>();
     HostInterfaceNames::Register<IBookManager>();
     HostInterfaceNames::Register<IDocument>();
+    HostInterfaceNames::Register<IDocumentList>();
     HostInterfaceNames::Register<IFrontDocumentUtils>();
     HostInterfaceNames::Register<IMeasurementUnitPrefs>();
     HostInterfaceNames::Register<IMenuManager>();
@@ -94,6 +96,7 @@ StandInHost::StandInHost() {
         mActionManager->Add<HostShortcutManager>(mActions);
         mApplication = HostBoss::Create(kApplicationBoss);
         mApplication->Add<HostApplication>(mActionManager);
+        mApplication->Add<HostDocumentList>(mDocuments);
         mSession = HostBoss::Create(kSessionBoss);
         mSessionInterface = mSession->Add<HostSession>(mApplication);
         mSession->Add<HostActiveContext>();

@@ -8,3 +8,9 @@ IActionManager* HostApplication::QueryActionManager() const {
         return nullptr;
     return InterfaceCast<IActionManager>(mActionManager->QueryInterface(IActionManager::kDefaultIID));
 }
+
+IDocumentList* HostApplication::QueryDocumentList() const {
+    if (HostCallLog::Enter("IApplication::QueryDocumentList"))
+        return nullptr;
+    return InterfaceCast<IDocumentList>(QueryInterface(IDocumentList::kDefaultIID));
+}

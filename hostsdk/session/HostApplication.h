@@ -1,5 +1,6 @@
 #pragma once
-// The host's implementation of IApplication: the action manager is another boss.
+// The host's implementation of IApplication: the action manager is another boss, the document
+// list an interface of the application's own boss.
 #include "hostsdk/boss/CPMUnknown.h"
 #include "hostsdk/session/IApplication.h"
 
@@ -9,6 +10,7 @@ public:
         : CPMUnknown<IApplication>(boss), mActionManager(actionManager) {}
 
     IActionManager* QueryActionManager() const override;
+    IDocumentList* QueryDocumentList() const override;
 
 private:
     const IPMUnknown* mActionManager;

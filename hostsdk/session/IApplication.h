@@ -1,7 +1,8 @@
 #pragma once
-// The application: its action manager.
+// The application: its action manager and its list of open documents.
 #include "hostsdk/actions/IActionManager.h"
 #include "hostsdk/base/IPMUnknown.h"
+#include "hostsdk/documents/IDocumentList.h"
 
 class IApplication : public IPMUnknown {
 public:
@@ -9,4 +10,6 @@ public:
     static constexpr const char* kInterfaceName = "IApplication";
 
     virtual IActionManager* QueryActionManager() const = 0;
+    // Counted.
+    virtual IDocumentList* QueryDocumentList() const = 0;
 };

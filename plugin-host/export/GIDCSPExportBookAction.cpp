@@ -1,5 +1,8 @@
 #include "plugin-host/export/GIDCSPExportBookAction.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
@@ -12,10 +15,11 @@
 #include "hostsdk/documents/IBookManager.h"
 #include "hostsdk/documents/IDataBase.h"
 #include "hostsdk/documents/IDocument.h"
+#include "hostsdk/documents/IDocumentList.h"
 #include "hostsdk/documents/UIDRef.h"
+#include "hostsdk/session/IApplication.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/utils/IDocumentUtils.h"
-#include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "hostsdk/utils/IOpenDocumentUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"
 #include "plugin-host/export/AcquireCurrentBook.h"
@@ -38,27 +42,42 @@ IBook* GetCurrentBook(int& errorId) {
     return book;
 }
 
-// The database of the front document; null when none is open. Only compared, never followed.
-IDataBase const* FrontDataBase() {
-    InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
-    InterfacePtr<IDocument> document(front ? front->QueryFrontDocument() : nullptr);
-    return document ? document->GetDocDataBase() : nullptr;
+// The databases of the documents open in the host; false when its list cannot be had. Only
+// compared, never followed.
+bool OpenDataBases(std::vector<IDataBase const*>& open) {
+    open.clear();
+    ISession* session = GetExecutionContextSession();
+    InterfacePtr<IApplication> application(session ? session->QueryApplication() : nullptr);
+    InterfacePtr<IDocumentList> documents(application ? application->QueryDocumentList() : nullptr);
+    if (!documents)
+        return false;
+    std::int32_t const count = documents->GetDocCount();
+    if (count < 0)
+        return false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        IDocument* document = documents->GetNthDoc(i);
+        // A gap would pass a user's document off as the check's own.
+        if (document == nullptr || document->GetDocDataBase() == nullptr)
+            return false;
+        open.push_back(document->GetDocDataBase());
+    }
+    return true;
 }
 
-// A chapter opened for the font check. Opening a chapter the user has open gives that document;
-// only one this check opened itself (it comes to the front) is closed again when this goes.
+// A chapter opened for the font check. Opening a chapter the user has open gives that document
+// (a host may bring it to the front); only one that was not open before the check began is
+// closed again when this goes.
 class OpenedChapter {
 public:
-    explicit OpenedChapter(IDFile const& file) {
+    OpenedChapter(IDFile const& file, std::vector<IDataBase const*> const& openBefore) {
         InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
-        IDataBase const* frontBefore = FrontDataBase();
         if (!open || open->OpenDocument(file, &mDocument, 0, 0, 0) != kSuccess) {
             mDocument = UIDRef();
             return;
         }
         mOpen = true;
-        mOpened = mDocument.GetDataBase() != nullptr && mDocument.GetDataBase() != frontBefore &&
-                  mDocument.GetDataBase() == FrontDataBase();
+        mOpened = mDocument.GetDataBase() != nullptr &&
+                  std::find(openBefore.begin(), openBefore.end(), mDocument.GetDataBase()) == openBefore.end();
     }
     OpenedChapter(OpenedChapter const&) = delete;
     OpenedChapter& operator=(OpenedChapter const&) = delete;
@@ -87,7 +106,8 @@ private:
 
 // Checks one chapter; adds its missing fonts to `total` and its lines to `detail`. A chapter
 // that cannot be checked sets `errorId`.
-void CheckChapter(IBookContentMgr& contents, std::int32_t index, int& errorId, int& total, GString& detail) {
+void CheckChapter(IBookContentMgr& contents, std::int32_t index, std::vector<IDataBase const*> const& openBefore,
+                  int& errorId, int& total, GString& detail) {
     UID const uid = contents.GetNthContent(index);
     if (uid == 0)
         return;
@@ -97,7 +117,7 @@ void CheckChapter(IBookContentMgr& contents, std::int32_t index, int& errorId, i
         errorId = kCannotOpen;
         return;
     }
-    OpenedChapter chapter(content->GetContentFile());
+    OpenedChapter chapter(content->GetContentFile(), openBefore);
     if (!chapter.IsOpen()) {
         errorId = kCannotOpen;
         return;
@@ -128,10 +148,17 @@ int CheckFonts(IBook* book, int& errorId, GString& detail) {
     InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
     if (!contents || contents->GetDataBase() == nullptr)
         return 0;
+    // Without the host's list the check could not tell the user's chapters from its own: it
+    // opens none, as for a chapter that cannot be opened.
+    std::vector<IDataBase const*> openBefore;
+    if (!OpenDataBases(openBefore)) {
+        errorId = kCannotOpen;
+        return 0;
+    }
     int total = 0;
     std::int32_t const count = contents->GetContentCount();
     for (std::int32_t i = 0; i < count && errorId == 0; ++i)
-        CheckChapter(*contents.get(), i, errorId, total, detail);
+        CheckChapter(*contents.get(), i, openBefore, errorId, total, detail);
     return total;
 }
 

@@ -51,9 +51,21 @@ bool ZARidizoTools::GetPluginTrovelors(GTable<GString>& names) {
 }
 
 bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors) {
+    bool registryRead = true;
+    GPathName registryFile;
+    return GetPluginTrovelors(trovelors, registryRead, registryFile);
+}
+
+bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& registryRead,
+                                       GPathName& registryFile) {
     trovelors.Resize(0);
     GTable<GPPActorRegistry::Actor> actors;
-    GPPActorRegistry().GetActors(actors);
+    {
+        GPPActorRegistry const registry;
+        registryRead = registry.WasRead();
+        registryFile = GPPActorRegistry::GetRegistryPath();
+        registry.GetActors(actors);
+    }
     // Found once for the whole list; without it no Trovelor has a GUID, as each would find.
     GPathName settingsFolder;
     bool haveFolder = true;

@@ -35,6 +35,9 @@ public:
     };
     // The offered Trovelors as above, from one read of the registry, whatever their number.
     static bool GetPluginTrovelors(GTable<PluginTrovelor>& trovelors);
+    // The same; registryRead is false when the registry file exists but could not be read (the
+    // list is then not the registry's), registryFile names it.
+    static bool GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& registryRead, GPathName& registryFile);
     // The display name of the Trovelor's PDF settings; its own name when it has none.
     static bool GetPDFSettingsName(GString const& name, GString& settingsName);
     // Withdraws the Trovelor from the plug-in; its record stays in the registry.

@@ -218,6 +218,11 @@ GPPActorRegistry::GPPActorRegistry() {
 
 GPPActorRegistry::~GPPActorRegistry() = default;
 
+bool GPPActorRegistry::WasRead() const {
+    auto const* shared = dynamic_cast<GPrefSharedFileModule const*>(mModule.Get());
+    return shared == nullptr || shared->WasReadWhole();
+}
+
 bool GPPActorRegistry::Register(GString const& name, GPPSettings const& settings) {
     Record record(5);
     PutSettings(name, settings, record);

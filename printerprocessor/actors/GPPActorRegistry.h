@@ -17,7 +17,7 @@
 //   processes added or changed meanwhile stay; CleanUp removes the whole group, theirs included.
 // - GetActor and GetActorByID leave a field as it was when the record lacks its entry, except
 //   IsActive, which a record without it sets to true. An empty GUID finds no record.
-// - A missing or unreadable file reads as an empty registry. Failures of a write (the lock not
+// - A missing or unreadable file reads as an empty registry; WasRead tells the two apart. Failures of a write (the lock not
 //   taken in time, the file not saved) are thrown as framework exceptions; the file then stays as
 //   it was, and the object takes the change back, so no later write carries it to the file.
 // - One thread at a time.
@@ -53,6 +53,11 @@ public:
     void CleanUp();
     void GetAllowedOrigins(GTable<GString>& origins) const;
     void SetAllowedOrigins(GTable<GString> const& origins);
+
+    // False when the registry file exists but could not be read whole (cut short, not a registry,
+    // too large, not readable): what this object holds is then not the registry. A missing or
+    // empty file is read.
+    bool WasRead() const;
 
     // The registry file's modification time; when is left as it was when there is no file.
     static void GetModificationDateTime(GDateTime& when);

@@ -367,6 +367,14 @@ void GPPIPCManager::SwallowCleanup() noexcept {
         CleanupCorruptedProcesses();
     } catch (...) {
     }
+    // Inside a send over several targets, once at its end, when its own holds are gone.
+    if (keeping == 0)
+        SweepAbandonedQueues();
+}
+
+void GPPIPCManager::SweepAbandonedQueues() noexcept {
+    if (registrations.Get() != nullptr)
+        registrations->SweepAbandonedQueues();
 }
 
 void GPPIPCManager::CleanupCorruptedProcesses() {
@@ -536,4 +544,5 @@ GPPIPCManager::SendScope::~SendScope() {
         return;
     mManager.kept.Resize(0);
     mManager.knownRunning.Resize(0);
+    mManager.SweepAbandonedQueues();
 }

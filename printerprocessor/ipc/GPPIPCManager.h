@@ -93,6 +93,9 @@ public:
     void ProcessReceivedMessages();
     // Unregisters the failed processes that no longer run and forgets the others.
     void CleanupCorruptedProcesses();
+    // Removes the queues no receiver uses any more, by their names (GPPIPCMessageQueueMgr). Every
+    // send ends with it (a send over several targets once, at the end of its SendScope).
+    void SweepAbandonedQueues() noexcept;
 
     // The processes with a registration in any session's table, ascending: the only ones a send
     // can reach. Empty while no table can be opened.

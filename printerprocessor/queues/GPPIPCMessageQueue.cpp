@@ -343,11 +343,81 @@ bool GPPIPCMessageQueue::IsEmpty() {
 }
 
 void GPPIPCMessageQueue::RemoveAbandoned(int session, int processID, int registrationID) noexcept {
+    RemoveAbandoned(session, processID, registrationID, [] { return true; });
+}
+
+void GPPIPCMessageQueue::RemoveAbandoned(int session, int processID, int registrationID,
+                                         std::function<bool()> const& confirm) noexcept {
     try {
-        Memory::RemoveUnused(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID));
+        Memory::RemoveUnused(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID),
+                             [&] { return confirm(); });
     } catch (...) {
         // Left for the next sweep.
     }
+}
+
+bool GPPIPCMessageQueue::IsHeld(int session, int processID, int registrationID) noexcept {
+    try {
+        return Memory::Exists(GetMemoryPath(session), ConvertToMemoryID(processID, registrationID));
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// Reads the decimal digits at text[at...] into value; false for none, a leading zero or more
+// than an int holds.
+bool ReadPositive(GBuffer const& text, int& at, int& value) {
+    const unsigned char* bytes = text.GetPtr();
+    long long number = 0;
+    const int start = at;
+    while (at < text.GetLength() && bytes[at] >= '0' && bytes[at] <= '9') {
+        number = number * 10 + (bytes[at] - '0');
+        if (number > 0x7FFFFFFF)
+            return false;
+        ++at;
+    }
+    if (at == start || bytes[start] == '0')
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+bool SkipWord(GBuffer const& text, int& at, GBuffer const& word) {
+    if (word.GetLength() == 0 || text.GetLength() - at < word.GetLength() ||
+        std::memcmp(text.GetPtr() + at, word.GetPtr(), static_cast<std::size_t>(word.GetLength())) != 0)
+        return false;
+    at += word.GetLength();
+    return true;
+}
+
+}  // namespace
+
+bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& registrationID) {
+    int at = 0;
+    int pid = 0;
+    int registration = 0;
+    if (!SkipWord(id, at, GShMemID::GetSpecialID(1)) || !ReadPositive(id, at, pid) ||
+        !SkipWord(id, at, GShMemID::GetSpecialID(101)) || !ReadPositive(id, at, registration) || at != id.GetLength())
+        return false;
+    processID = pid;
+    registrationID = registration;
+    return true;
+}
+
+std::vector<std::pair<int, int> > GPPIPCMessageQueue::ListExisting() {
+    std::vector<std::pair<int, int> > queues;
+    const GBuffer start = GShMemID::GetSpecialID(1);
+    if (start.GetLength() == 0)
+        return queues;
+    for (const GBuffer& id : Memory::ListIDs(start)) {
+        int pid = 0;
+        int registration = 0;
+        if (ParseMemoryID(id, pid, registration))
+            queues.emplace_back(pid, registration);
+    }
+    return queues;
 }
 
 GBuffer GPPIPCMessageQueue::GetMemoryPath(int session) {

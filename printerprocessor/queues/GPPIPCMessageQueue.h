@@ -17,6 +17,8 @@
 //   ever be read), so a record it adds is always one a reader reaches.
 // - A sender can follow the record it placed (Look) and take it back (Withdraw): then "taken"
 //   means the receiver read that very record, and a record taken back is never read.
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/bytes/GBuffer.h"
@@ -82,6 +84,18 @@ public:
     // Unlinks the queue of an ended receiver and its mutex, unless a running process still holds
     // the queue; never throws.
     static void RemoveAbandoned(int session, int processID, int registrationID) noexcept;
+    // The same with the caller's last word, asked under the queue's mutex once no running process
+    // holds the queue (false keeps it).
+    static void RemoveAbandoned(int session, int processID, int registrationID,
+                                std::function<bool()> const& confirm) noexcept;
+    // Whether a running process holds the queue; only looks, without its lock.
+    static bool IsHeld(int session, int processID, int registrationID) noexcept;
+    // Every queue whose data segment or mutex exists now, by its name: {process ID, registration
+    // ID}, each once. Names that ConvertToMemoryID would not write are not queues.
+    static std::vector<std::pair<int, int> > ListExisting();
+    // Reads a queue identifier back; false unless it is exactly what ConvertToMemoryID writes for
+    // a positive process ID and registration ID.
+    static bool ParseMemoryID(GBuffer const& id, int& processID, int& registrationID);
 
     static GBuffer GetMemoryPath(int session);
     static GShMemID ConvertToMemoryID(int processID, int registrationID);

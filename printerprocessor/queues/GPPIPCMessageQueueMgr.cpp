@@ -164,7 +164,45 @@ int GPPIPCMessageQueueMgr::Register(int processID) {
     GTable<GPair<int, int> > dead;
     const int id = RegisterAfterSweep(processID, dead);
     RemoveQueuesOf(dead);
+    SweepAbandonedQueues();
     return id;
+}
+
+void GPPIPCMessageQueueMgr::SweepAbandonedQueues() noexcept {
+    try {
+        const int session = OwnSession();
+        for (const std::pair<int, int>& queue : GPPIPCMessageQueue::ListExisting()) {
+            const int pid = queue.first;
+            const int registration = queue.second;
+            // The usual case, a receiver attached to its queue, is passed over at the cost of a
+            // look; the removal decides again under the queue's mutex.
+            if (GPPIPCMessageQueue::IsHeld(session, pid, registration))
+                continue;
+            if (!PIPCProcessCheck::IsRunning(pid)) {
+                GPPIPCMessageQueue::RemoveAbandoned(session, pid, registration);
+                continue;
+            }
+            // A receiver is in the table from before it makes its queue until after it lets go
+            // of it, and attached all that time: a running process that is neither is another
+            // process under a reused ID. The table is asked under the queue's mutex (the order
+            // senders take them in), so a registration cannot slip in between.
+            GPPIPCMessageQueue::RemoveAbandoned(session, pid, registration,
+                                                [&] { return !MayName(pid, registration); });
+        }
+    } catch (...) {
+        // Left for the next sweep.
+    }
+}
+
+bool GPPIPCMessageQueueMgr::MayName(int processID, int registrationID) {
+    try {
+        GSharedMemoryLocker<Table> lock(table);
+        Snapshot snapshot;
+        TakeSnapshot(table, snapshot);
+        return FindEntry(snapshot, processID, registrationID) >= 0;
+    } catch (GException const&) {
+        return true;
+    }
 }
 
 int GPPIPCMessageQueueMgr::RegisterAfterSweep(int processID, GTable<GPair<int, int> >& dead) {

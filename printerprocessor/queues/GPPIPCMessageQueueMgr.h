@@ -12,7 +12,8 @@
 //   fill the table; a full table makes it return 0. Register's sweep and Unregister of a process
 //   also unlink the queue (and its mutex) of every removed entry whose process no longer runs
 //   and that no running process holds, so a killed receiver leaves nothing behind; so does
-//   opening a table that every user left by being killed.
+//   opening a table that every user left by being killed. Register then sweeps by name too
+//   (SweepAbandonedQueues), for queues the table lost (repaired, replaced) or never named.
 // - An end word outside the table is read as the nearest possible one; Register writes it back
 //   repaired.
 #include "core/bytes/GBuffer.h"
@@ -54,6 +55,13 @@ public:
     void GetRegistered(int processID, int& session, GTable<int>& ids);
     bool GetMgrSharedMem(int session, GAutoPtr<Table>& holder);
 
+    // Removes, by their names in shared memory, the queues (data and mutex) that no receiver uses
+    // any more, whether or not the table still names them: a queue goes when no running process
+    // is attached to it and either the process its name carries has ended, or that process runs
+    // (its ID taken again by another) but the table does not name the queue. Runs at a receiver's
+    // start (Register) and at the end of a send. Never throws.
+    void SweepAbandonedQueues() noexcept;
+
     static GBuffer GetQueueFootPrint(bool global, ManagerType type);
     static GBuffer GetMemoryPath(bool global);
     static GBuffer GetSpecialID(ManagerType type);
@@ -71,6 +79,8 @@ private:
     // Removes one entry from the table; false when the table could not be locked or read.
     bool RemoveEntry(int processID, int registrationID);
     void RemoveOwn(int processID, int registrationID, bool all);
+    // Whether the table holds exactly this entry, or cannot be read (nothing is removed on a guess).
+    bool MayName(int processID, int registrationID);
 
     bool global;
     bool created = false;

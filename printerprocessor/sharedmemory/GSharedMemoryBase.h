@@ -9,10 +9,14 @@
 //   be had throws 40202.
 // - Exists only reads: it neither takes the mutex nor changes a PID list.
 // One object is used from one thread at a time.
+#include <algorithm>
+#include <vector>
+
 #include "core/base/GException.h"
 #include "core/base/GNonCopyable.h"
 #include "core/bytes/GBuffer.h"
 #include "core/memory/GAutoPtr.h"
+#include "mac/ipc/PIPCObjectName.h"
 #include "mac/ipc/PUNIXIPMutexImp.h"
 #include "printerprocessor/sharedmemory/GIPMutexBase.h"
 #include "printerprocessor/sharedmemory/GIPPrefix.h"
@@ -101,12 +105,15 @@ public:
     // Unlinks the segment and its mutex when no running process is attached to the segment any
     // more: the objects a process that ended without detaching (killed) used alone. Runs under the
     // mutex; false when it could not be had or a running process still uses the segment.
-    static bool RemoveUnused(GBuffer const& path, GBuffer const& id) {
+    // confirm() runs under the mutex too, when no running process is attached: the caller's own
+    // last word (false keeps both).
+    template <class Confirm>
+    static bool RemoveUnused(GBuffer const& path, GBuffer const& id, Confirm confirm) {
         try {
             GIPMutexBase<PUNIXIPMutexImp> mutex(GIPPrefix::cSharedDataLock, id);
             mutex.Lock();
             mutex.locked = true;
-            const bool unused = !Imp::Exists(path, DataID(id));
+            const bool unused = !Imp::Exists(path, DataID(id)) && confirm();
             if (unused) {
                 Imp::Remove(DataID(id));
                 mutex.RemoveName();
@@ -115,6 +122,22 @@ public:
         } catch (GException const&) {
             return false;
         }
+    }
+    static bool RemoveUnused(GBuffer const& path, GBuffer const& id) {
+        return RemoveUnused(path, id, [] { return true; });
+    }
+    // The IDs whose data segment or mutex exists now and that begin with start, each once.
+    static std::vector<GBuffer> ListIDs(GBuffer const& start) {
+        std::vector<GBuffer> ids;
+        for (int prefix : {GIPPrefix::cSharedData, GIPPrefix::cSharedDataLock}) {
+            const GBuffer head(GIPPrefix::GetPrefix(prefix));
+            for (const GBuffer& name : PIPCObjectName::ListIDs(head + start)) {
+                const GBuffer id(name.GetPtr() + head.GetLength(), name.GetLength() - head.GetLength());
+                if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                    ids.push_back(id);
+            }
+        }
+        return ids;
     }
 
 private:

@@ -211,6 +211,10 @@
         <translation>Fehler beim Export als Ambrelled-PDF</translation>
     </message>
     <message>
+        <source>Could not read data from file</source>
+        <translation>Daten konnten nicht aus der Datei gelesen werden</translation>
+    </message>
+    <message>
         <source>PDF settings are missing for </source>
         <translation>PDF-Einstellungen fehlen für </translation>
     </message>

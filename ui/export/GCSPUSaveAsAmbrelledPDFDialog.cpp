@@ -207,7 +207,13 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
 void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     // One read of the registry for the whole list, however many Trovelors it holds.
     GTable<ZARidizoTools::PluginTrovelor> trovelors;
-    ZARidizoTools::GetPluginTrovelors(trovelors);
+    bool registryRead = true;
+    GPathName registryFile;
+    ZARidizoTools::GetPluginTrovelors(trovelors, registryRead, registryFile);
+    // Told apart from a registry without Trovelors, which is just an empty list.
+    if (!registryRead)
+        ShowError(tr("Export as Ambrelled PDF Error"), tr("Could not read data from file") + ": " +
+                                                           GQStringSupport::ToQString(registryFile));
     QStringList missing;
     for (ZARidizoTools::PluginTrovelor const& trovelor : trovelors) {
         QString const name = GQStringSupport::ToQString(trovelor.name);

@@ -468,12 +468,51 @@ void GBin2TextStream::SetText(GString& out, GBuffer const& bytes) {
         return;
     }
     GBuffer units;
+    if (std::memchr(bytes.GetPtr(), 0, static_cast<std::size_t>(bytes.GetLength())) != nullptr) {
+        SetTextAroundZeros(out, bytes);
+        return;
+    }
     if (encoding->ConvertTo(bytes, UnicodeEncoding(), units) == GEncoding::kConvertOK) {
         out.Set(bytes, encoding);
         return;
     }
     DecodeLossily(encoding, bytes, units);
     out.Set(units, UnicodeEncoding());
+    CountLossyText();
+}
+
+// A zero byte is U+0000 in every 8-bit encoding and in UTF-8, and never part of a longer
+// character there (nor a Shift-JIS trail byte). The encodings alone would count it as lost (UTF-8)
+// or replace it (8-bit): it is kept as a character, and the text around it decoded on its own.
+void GBin2TextStream::SetTextAroundZeros(GString& out, GBuffer const& bytes) {
+    GEncoding const* encoding = mEncoding.Get();
+    unsigned char const* p = bytes.GetPtr();
+    const int n = bytes.GetLength();
+    GBuffer text;
+    bool lossy = false;
+    for (int start = 0; start <= n;) {
+        int end = start;
+        while (end < n && p[end] != 0)
+            ++end;
+        if (end > start) {
+            GBuffer const run(p + start, end - start);
+            GBuffer units;
+            if (encoding->ConvertTo(run, UnicodeEncoding(), units) != GEncoding::kConvertOK) {
+                DecodeLossily(encoding, run, units);
+                lossy = true;
+            }
+            text += units;
+        }
+        if (end < n)
+            text += static_cast<unsigned short>(0);
+        start = end + 1;
+    }
+    out.Set(text, UnicodeEncoding());
+    if (lossy)
+        CountLossyText();
+}
+
+void GBin2TextStream::CountLossyText() {
     mLastTextLossy = true;
     ++mLossyTextCount;
 }

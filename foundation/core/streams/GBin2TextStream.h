@@ -12,6 +12,7 @@
 // - Nothing read ahead is lost: the reader gives back with Unread what it did not use, a lone
 //   byte at the end of 16-bit text included. The inner stream must reach back at least 513
 //   bytes after any read (a GBufferedInStreamDecorator with a buffer of 1024 bytes does).
+// - A zero byte in 8-bit or UTF-8 text is the character U+0000, kept like any other.
 // - Bytes that are not valid in the stream's encoding still give their text, each invalid byte
 //   as the default character; such a text is reported by WasLastTextLossy and counted by
 //   GetLossyTextCount. Valid text comes back in the stream's encoding.
@@ -131,6 +132,8 @@ private:
     void AppendEscape(uint32_t escape, uint32_t code, int length, int at);
     void AppendCode(uint32_t code);
     void SetText(GString& out, GBuffer const& bytes);
+    void SetTextAroundZeros(GString& out, GBuffer const& bytes);
+    void CountLossyText();
 
     GBuffer mWhitespace;
     GBuffer mBlanks;

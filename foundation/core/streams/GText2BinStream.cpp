@@ -264,30 +264,43 @@ void GText2BinStream::Encode(GString const& text, GBuffer& bytes) {
     if (text.GetBuffer(bytes, mEncoding.Get()) == GEncoding::kConvertOK)
         return;
     // Some code pages stop at the first character they cannot hold: go on without it.
-    EncodeByCharacter(text, bytes);
+    if (!EncodeByCharacter(text, bytes))
+        return;
     mLastTextLossy = true;
     ++mLossyTextCount;
 }
 
-void GText2BinStream::EncodeByCharacter(GString const& text, GBuffer& bytes) const {
+bool GText2BinStream::EncodeByCharacter(GString const& text, GBuffer& bytes) const {
     GBuffer units;
     text.GetBuffer(units, UnicodeEncoding());
     const int n = units.GetLength() / 2;
     bytes.Clear();
     GBuffer one;
     GBuffer encoded;
+    const bool unicode = IsUnicode(mEncoding.Get());
+    bool lost = false;
     for (int i = 0; i < n;) {
+        // U+0000 is the zero byte of every 8-bit encoding and of UTF-8, as the reader takes it
+        // back, whether or not the encoding's table names it.
+        if (!unicode && UnitAt(units, i) == 0) {
+            bytes += static_cast<unsigned char>(0);
+            ++i;
+            continue;
+        }
         const int length = IsLead(UnitAt(units, i)) && i + 1 < n && IsTrail(UnitAt(units, i + 1)) ? 2 : 1;
         one.Set(units.GetPtr() + 2 * i, 2 * length);
         i += length;
         const int32_t status = GString(one, UnicodeEncoding(), false).GetBuffer(encoded, mEncoding.Get());
         if ((status & GEncoding::kConvertFailed) == 0 && !encoded.IsEmpty()) {
             bytes += encoded;
+            lost |= status != GEncoding::kConvertOK;
             continue;
         }
-        if (IsUnicode(mEncoding.Get()))
+        lost = true;
+        if (unicode)
             bytes += static_cast<unsigned short>(GEncoding::GetDefaultUnit());
         else
             bytes += GEncoding::GetDefaultByte();
     }
+    return lost;
 }

@@ -12,7 +12,8 @@
 //   yen sign (0x5C) is written 0x5C 0x5C, which readers that take 0x5C for the backslash read
 //   back as one yen sign too.
 // - A character the encoding cannot hold is written as the default character and the rest of the
-//   text still follows; such a text is reported by WasLastTextLossy and counted.
+//   text still follows; such a text is reported by WasLastTextLossy and counted. U+0000 is
+//   written as a zero byte in 8-bit text and UTF-8, which GBin2TextStream reads back as U+0000.
 // - The text writes return whether the inner stream took every byte. Exceptions of the inner
 //   stream pass through. One thread at a time.
 #include <cstdint>
@@ -63,7 +64,8 @@ private:
     bool WriteUnicodeDirect(GString const& text, bool quoted);
     int AppendUnicodeDirect(GString const& text, bool quoted, int at);
     void Encode(GString const& text, GBuffer& bytes);
-    void EncodeByCharacter(GString const& text, GBuffer& bytes) const;
+    // True when a character had to be replaced.
+    bool EncodeByCharacter(GString const& text, GBuffer& bytes) const;
     bool WriteAll(GBuffer const& bytes);
     static unsigned short StrayEscapeUnit(GEncoding const* encoding);
 

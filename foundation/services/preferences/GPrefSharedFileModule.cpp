@@ -10,6 +10,7 @@ GPrefSharedFileModule::GPrefSharedFileModule(GPathName const& file, GEncoding co
     try {
         ReadDict();
     } catch (GException const&) {
+        mReadWhole = false;
     }
 }
 
@@ -22,12 +23,15 @@ void GPrefSharedFileModule::GetLockPathName(GPathName& lockFile) const {
 
 void GPrefSharedFileModule::ReadDict() {
     ClearForRead();
+    mReadWhole = true;
     if (!GFileSystem::TryFileExists(mFile))
         return;
+    // Not whole until the read says so: a throw on the way leaves it false.
+    mReadWhole = false;
     GPathName lockFile;
     GetLockPathName(lockFile);
     GLockByFile lock(lockFile, GLockFile::kShared, true);
-    GPrefFileIO::ReadAsWritten(mFile, GetEncoding(), GetMutableGroups());
+    mReadWhole = GPrefFileIO::ReadAsWritten(mFile, GetEncoding(), GetMutableGroups());
 }
 
 void GPrefSharedFileModule::WriteDict() {

@@ -6,7 +6,9 @@
 //
 // Callers may rely on:
 // - The constructor reads the file; a GException while reading (40092 included) is swallowed and
-//   the module then holds what was read before it.
+//   the module then holds what was read before it. WasReadWhole tells whether the last read took
+//   the whole file: false for a file that is cut short, not in the preference text format, too
+//   large or could not be read at all; true for a missing or empty file.
 // - Reading a file that does not exist gives an empty module, takes no lock and makes no lock file.
 // - The file is read in the encoding it was written in (GPrefFileIO::ReadAsWritten): a byte-order
 //   mark selects UTF-16 or UTF-8; without one the module's own encoding reads what it wrote, and
@@ -31,8 +33,10 @@ public:
     void WriteDict() override;
 
     GPathName const& GetPathName() const { return mFile; }
+    bool WasReadWhole() const { return mReadWhole; }
     void GetLockPathName(GPathName& lockFile) const;
 
 private:
     GPathName mFile;
+    bool mReadWhole = true;
 };

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/base/GException.h"
+#include "mac/ipc/PShmCalls.h"
 
 namespace {
 
@@ -34,6 +36,25 @@ GBuffer PIPCObjectName::Make(GBuffer const& id) {
     name += GetPrefix();
     name += id;
     return name;
+}
+
+std::vector<GBuffer> PIPCObjectName::ListIDs(GBuffer const& start) {
+    std::vector<GBuffer> ids;
+    GBuffer prefix;
+    try {
+        prefix = GetPrefix();
+    } catch (GException const&) {
+        return ids;
+    }
+    const std::string head = std::string(CString(prefix), static_cast<std::size_t>(prefix.GetLength())) +
+                             std::string(CString(start), static_cast<std::size_t>(start.GetLength()));
+    for (const std::string& name : PShmCalls::ListNames()) {
+        if (name.size() < head.size() || name.compare(0, head.size(), head) != 0)
+            continue;
+        const std::size_t at = static_cast<std::size_t>(prefix.GetLength());
+        ids.emplace_back(reinterpret_cast<unsigned char const*>(name.data() + at), static_cast<int>(name.size() - at));
+    }
+    return ids;
 }
 
 char const* PIPCObjectName::CString(GBuffer const& name) {

@@ -2,6 +2,8 @@
 // POSIX names of the shared-memory objects: "/" followed by the ID. When TROVEL_SHM_PREFIX is set
 // its text goes right after the "/", so that tests and demos work in a private namespace and never
 // touch a real installation's objects. The prefix does not count against the ID length limits.
+#include <vector>
+
 #include "core/bytes/GBuffer.h"
 
 class PIPCObjectName {
@@ -11,6 +13,9 @@ public:
     static GBuffer Make(GBuffer const& id);
     // The validated prefix, empty when the variable is unset or empty.
     static GBuffer GetPrefix();
+    // The IDs of the objects that exist now under the prefix and begin with start (an ID is the
+    // name without "/" and the prefix); empty when the prefix is unusable.
+    static std::vector<GBuffer> ListIDs(GBuffer const& start);
     // The name as a C string (a buffer's bytes are always followed by a zero).
     static char const* CString(GBuffer const& name);
 };

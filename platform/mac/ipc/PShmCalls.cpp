@@ -1,5 +1,6 @@
 #include "mac/ipc/PShmCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sys/mman.h>
@@ -80,6 +81,20 @@ long long PShmCalls::NowMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::vector<std::string> PShmCalls::ListNames() {
+    // Where the C library keeps the objects that shm_open names.
+    std::vector<std::string> names;
+    DIR* folder = opendir("/dev/shm");
+    if (folder == nullptr)
+        return names;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] != '.')
+            names.emplace_back(entry->d_name);
+    }
+    closedir(folder);
+    return names;
 }
 
 long long PShmCalls::NowMicroseconds() {

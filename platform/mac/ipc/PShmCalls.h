@@ -4,6 +4,9 @@
 // is unlinked only while its name still leads to the object that was judged.
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 class PShmCalls {
 public:
     // shm_open(O_RDWR); -1 with errno set on failure.
@@ -20,6 +23,9 @@ public:
     // Unlinks name only while it still names the object open on fd (same device and inode).
     static bool UnlinkIfSame(char const* name, int fd);
     static void Close(int& fd);
+    // The names (without the leading "/") of the objects that exist now; empty when the folder
+    // that holds them cannot be read.
+    static std::vector<std::string> ListNames();
     // Sleeps about a millisecond; a signal does not cut the wait short of time spent.
     static void PauseMillisecond();
     // Sleeps at most milliseconds while the word of a shared mapping holds value: a wake of that

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/base/GException.h"
 #include "mac/ipc/PIPCObjectName.h"
@@ -255,8 +256,10 @@ int PUNIXSharedMemory::GetPIDCount() const { return map == nullptr ? 0 : Load(&H
 
 namespace {
 
-// Visits the header of the healthy segment of this ID, mapped read-only with count data bytes
-// behind it; false when there is none (an impossible ID names none).
+// Visits a copy of the header of the healthy segment of this ID with count data bytes behind it;
+// false when there is none (an impossible ID names none). Read with pread, not mapped: a mapping
+// made and dropped for one look costs far more than the copy (the look runs for every queue a
+// sweep passes).
 template <class Visit>
 bool WithHealthyHeader(GBuffer const& id, int count, Visit visit) {
     GBuffer name;
@@ -272,14 +275,21 @@ bool WithHealthyHeader(GBuffer const& id, int count, Visit visit) {
     const long long size = PShmCalls::SizeOf(fd);
     const long long mapped = static_cast<long long>(PUNIXSharedMemory::cHeaderSize) + count;
     if (count >= 0 && size >= mapped) {
-        void* map = mmap(nullptr, static_cast<size_t>(mapped), PROT_READ, MAP_SHARED, fd, 0);
-        if (map != MAP_FAILED) {
-            int const* header = static_cast<int const*>(map);
-            if (JudgeHeader(header, size) == 0 && Load(&header[cVersionWord]) == PUNIXSharedMemory::cVersion) {
-                visit(header);
-                visited = true;
-            }
-            munmap(map, static_cast<size_t>(mapped));
+        std::vector<int> copy(static_cast<std::size_t>((mapped + 3) / 4));
+        char* to = reinterpret_cast<char*>(copy.data());
+        long long got = 0;
+        while (got < mapped) {
+            const ssize_t n = pread(fd, to + got, static_cast<size_t>(mapped - got), static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        int const* header = copy.data();
+        if (got == mapped && JudgeHeader(header, size) == 0 && Load(&header[cVersionWord]) == PUNIXSharedMemory::cVersion) {
+            visit(header);
+            visited = true;
         }
     }
     close(fd);

@@ -4,10 +4,13 @@
 #include "hostsdk/documents/IBookContent.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/documents/IBookManager.h"
+#include "hostsdk/documents/IDocumentList.h"
 #include "hostsdk/pdf/Poppler.h"
+#include "hostsdk/session/IApplication.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
+#include "hostsdk/utils/IFrontDocumentUtils.h"
 
 namespace {
 
@@ -156,19 +159,32 @@ TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocumen
     HostCallLog::Clear();
     InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
     InterfacePtr<IDocumentUtils> documents(UtilsBoss::QueryUtils<IDocumentUtils>());
+    UIDRef fresh;
+    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "two.json")), &fresh, 0, 0, 0), kSuccess);
     UIDRef opened;
     ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "one.json")), &opened, 0, 0, 0), kSuccess);
     EXPECT_EQ(opened.GetDataBase(), users->GetDocDataBase());
-    UIDRef fresh;
-    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "two.json")), &fresh, 0, 0, 0), kSuccess);
     EXPECT_EQ(mHost->Documents().DocumentCount(), 2u);
+    // The open document came to the front; the list of open documents keeps the order of opening
+    // otherwise, the front one last.
+    InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
+    InterfacePtr<IDocument> inFront(front->QueryFrontDocument());
+    EXPECT_EQ(inFront->GetDocDataBase(), users->GetDocDataBase());
+    InterfacePtr<IApplication> application(GetExecutionContextSession()->QueryApplication());
+    InterfacePtr<IDocumentList> list(application->QueryDocumentList());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetDocCount(), 2);
+    EXPECT_EQ(list->GetNthDoc(0)->GetDocDataBase(), fresh.GetDataBase());
+    EXPECT_EQ(list->GetNthDoc(1)->GetDocDataBase(), users->GetDocDataBase());
+    EXPECT_EQ(list->GetNthDoc(2), nullptr);
+    EXPECT_EQ(list->GetNthDoc(-1), nullptr);
     EXPECT_EQ(documents->DoClose(fresh, 0, 1, 1), kSuccess);
     EXPECT_EQ(documents->DoClose(opened, 0, 1, 1), kSuccess);
     // Closing the chapter closed the user's document too: the log tells which was open before.
     EXPECT_FALSE(mHost->Documents().IsOpen(mFolder / "one.json"));
     bool wasOpen = false;
     for (const HostCallEntry& entry : HostCallLog::Entries())
-        wasOpen = wasOpen || entry.text == "document \"one.indd\" was open already";
+        wasOpen = wasOpen || entry.text == "document \"one.indd\" was open already, brought to the front";
     EXPECT_TRUE(wasOpen);
     EXPECT_NE(documents->DoClose(fresh, 0, 1, 1), kSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "hostsdk/pdf/Poppler.h"
 #include "plugin-host/export/ExportActionFixture.h"
 #include "plugin/logging/ILogInterface.h"
@@ -103,6 +105,59 @@ TEST_F(BookExport, ChaptersTheUserHasOpenStayOpen) {
     EXPECT_FALSE(mHost->Documents().IsOpen(Chapter(1)));
     EXPECT_EQ(1u, mHost->Documents().DocumentCount());
     EXPECT_EQ(0, HostCallLog::Violations());
+}
+
+// The host brings a chapter the user has open to the front when the check opens it: that does
+// not make it the check's own.
+TEST_F(BookExport, AChapterTheUserHasOpenBehindAnotherDocumentStaysOpen) {
+    struct Case {
+        const char* what;
+        std::vector<int> userOpen;  // chapters the user has open, in this order, before "Notes"
+    };
+    const Case cases[] = {
+        {"the first chapter behind Notes", {1}},
+        {"the second chapter behind Notes", {2}},
+        {"both chapters behind Notes", {2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mHost->Documents().CloseAll();
+        OpenCatalogue();
+        std::string error;
+        for (int chapter : c.userOpen)
+            ASSERT_NE(nullptr, mHost->Documents().OpenDocumentFile(Chapter(chapter), error)) << error;
+        OpenSaved(Document("Notes.indd", 1));
+        ASSERT_TRUE(Export()) << Error();
+        for (int chapter : {1, 2}) {
+            const bool user = std::find(c.userOpen.begin(), c.userOpen.end(), chapter) != c.userOpen.end();
+            EXPECT_EQ(user, mHost->Documents().IsOpen(Chapter(chapter))) << "chapter " << chapter;
+        }
+        EXPECT_EQ(c.userOpen.size() + 1, mHost->Documents().DocumentCount());
+        EXPECT_EQ(0, HostCallLog::Violations());
+    }
+}
+
+// Without the host's list of open documents the check cannot tell the user's chapters from its
+// own: it opens none, and the book is not exported unchecked, as for a chapter that cannot be
+// opened.
+TEST_F(BookExport, WithoutTheListOfOpenDocumentsTheCheckOpensNoChapterAndNothingIsExported) {
+    for (const char* fault : {"IApplication::QueryDocumentList", "IDocumentList::GetDocCount", "IDocumentList::GetNthDoc"}) {
+        SCOPED_TRACE(fault);
+        mHost->Documents().CloseAll();
+        OpenCatalogue();
+        std::string error;
+        ASSERT_NE(nullptr, mHost->Documents().OpenDocumentFile(Chapter(1), error)) << error;
+        HostCallLog::Clear();
+        ASSERT_TRUE(HostFaults::Arm(fault));
+        const bool done = Export();
+        HostFaults::Reset();
+        EXPECT_FALSE(done);
+        EXPECT_EQ("Plug-in Error: Unable to open document.", Error());
+        EXPECT_EQ("", Logged("IOpenDocumentUtils::OpenDocument"));
+        EXPECT_TRUE(Listing(mFolder).empty());
+        EXPECT_TRUE(mHost->Documents().IsOpen(Chapter(1)));
+        EXPECT_EQ(1u, mHost->Documents().DocumentCount());
+    }
 }
 
 TEST_F(BookExport, MissingFontsAreListedByChapterInBookOrderAndNothingIsExported) {

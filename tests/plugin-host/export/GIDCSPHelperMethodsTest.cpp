@@ -112,6 +112,87 @@ TEST_F(GIDCSPHelperMethodsTest, GivenBleedValuesAndMarksAreAppliedInOrder) {
     EXPECT_EQ(SettingsOf(prefs).marksWeight, 0.125);
 }
 
+// Each of the marks, the spreads and a positive marks offset reaches its own setter and field:
+// alone (so two swapped setters show), and all together in the order they are applied.
+TEST_F(GIDCSPHelperMethodsTest, EachMarkTheSpreadsAndAPositiveOffsetReachTheirOwnSetter) {
+    std::ofstream(mFolder / "plain.joboptions") << "bleedTop = 0\n";
+    using Flag = bool HostPdfSettings::*;
+    const Flag flags[] = {&HostPdfSettings::includeSlug,       &HostPdfSettings::spreads,
+                          &HostPdfSettings::cropMarks,         &HostPdfSettings::bleedMarks,
+                          &HostPdfSettings::registrationMarks, &HostPdfSettings::colorBars,
+                          &HostPdfSettings::pageInformation};
+    struct Case {
+        const char* setter;
+        void (GGPCPluginCSSettings::*turnOn)(bool);
+        Flag flag;
+    };
+    const Case cases[] = {
+        {"IPDFExportPrefs::SetIncludeSlug 1", &GGPCPluginCSSettings::SetIncludeSlugArea, &HostPdfSettings::includeSlug},
+        {"IPDFExportPrefs::SetSpreads 1", &GGPCPluginCSSettings::SetPrintSpreadsAllow, &HostPdfSettings::spreads},
+        {"IPDFExportPrefs::SetCropMarks 1", &GGPCPluginCSSettings::SetMarkTrimAllow, &HostPdfSettings::cropMarks},
+        {"IPDFExportPrefs::SetBleedMarks 1", &GGPCPluginCSSettings::SetMarkBleedAllow, &HostPdfSettings::bleedMarks},
+        {"IPDFExportPrefs::SetRegistrationMarks 1", &GGPCPluginCSSettings::SetMarkPrnRegistrationAllow,
+         &HostPdfSettings::registrationMarks},
+        {"IPDFExportPrefs::SetColorBars 1", &GGPCPluginCSSettings::SetMarkColorBarsAllow, &HostPdfSettings::colorBars},
+        {"IPDFExportPrefs::SetPageInformation 1", &GGPCPluginCSSettings::SetMarkPageInfoAllow,
+         &HostPdfSettings::pageInformation},
+    };
+    std::vector<std::string> all;
+    GPrefMemoryModule allStore;
+    GGPCPluginCSSettings allOn{allStore};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        GPrefMemoryModule store;
+        GGPCPluginCSSettings settings{store};
+        (settings.*c.turnOn)(true);
+        (allOn.*c.turnOn)(true);
+        all.push_back(c.setter);
+        HostCallLog::Clear();
+        InterfacePtr<IPDFExportPrefs> prefs = Prefs();
+        int errorId = 0;
+        ASSERT_TRUE(GIDCSPHelperMethods::ToExportPrefs(Path("plain.joboptions"), settings, prefs, errorId));
+        EXPECT_EQ(Setters(), (std::vector<std::string>{c.setter, "IPDFExportPrefs::SetMarksWeight 0.25"}));
+        for (Flag flag : flags)
+            EXPECT_EQ(flag == c.flag, SettingsOf(prefs).*flag);
+    }
+
+    // The offset is set only when positive; otherwise the job options' own stays.
+    struct Offset {
+        double value;
+        const char* setter;
+        double result;
+    };
+    for (const Offset& o : {Offset{12.5, "IPDFExportPrefs::SetMarksOffset 12.5", 12.5}, Offset{0, nullptr, 9},
+                            Offset{-3, nullptr, 9}}) {
+        SCOPED_TRACE(o.value);
+        GPrefMemoryModule store;
+        GGPCPluginCSSettings settings{store};
+        settings.SetMarkOffset(o.value);
+        HostCallLog::Clear();
+        InterfacePtr<IPDFExportPrefs> prefs = Prefs();
+        int errorId = 0;
+        ASSERT_TRUE(GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), settings, prefs, errorId));
+        std::vector<std::string> expected;
+        if (o.setter != nullptr)
+            expected.push_back(o.setter);
+        expected.push_back("IPDFExportPrefs::SetMarksWeight 0.25");
+        EXPECT_EQ(Setters(), expected);
+        EXPECT_EQ(o.result, SettingsOf(prefs).marksOffset);
+    }
+
+    allOn.SetMarkOffset(4);
+    all.push_back("IPDFExportPrefs::SetMarksOffset 4");
+    all.push_back("IPDFExportPrefs::SetMarksWeight 0.25");
+    HostCallLog::Clear();
+    InterfacePtr<IPDFExportPrefs> prefs = Prefs();
+    int errorId = 0;
+    ASSERT_TRUE(GIDCSPHelperMethods::ToExportPrefs(Path("plain.joboptions"), allOn, prefs, errorId));
+    EXPECT_EQ(Setters(), all);
+    for (Flag flag : flags)
+        EXPECT_TRUE(SettingsOf(prefs).*flag);
+    EXPECT_EQ(4, SettingsOf(prefs).marksOffset);
+}
+
 TEST_F(GIDCSPHelperMethodsTest, JobOptionsThatDoNotLoadChangeNothing) {
     mSettings.SetMarkTrimAllow(true);
     int errorId = 0;

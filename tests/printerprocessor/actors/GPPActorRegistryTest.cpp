@@ -136,6 +136,36 @@ TEST_F(ActorRegistry, AnEmptyOrMissingRegistryFindsNothingAndWritesNothing) {
     }
 }
 
+// Whether the object holds the registry: an unreadable file reads as empty too, but says so.
+TEST_F(ActorRegistry, AFileThatCannotBeReadAsARegistryIsToldFromAnEmptyOne) {
+    std::string const whole = UTF16("#BEGINPREFS\r\"PrinterProcessorRegistry\"\r#BEGINDICT\r#ENDDICT\r#ENDPREFS\r", true);
+    struct Case {
+        char const* what;
+        bool exists;
+        std::string bytes;
+        bool read;
+    } const cases[] = {
+        {"no file", false, "", true},
+        {"an empty file", true, "", true},
+        {"an empty registry", true, whole, true},
+        {"cut short", true, whole.substr(0, whole.size() / 2), false},
+        {"not in the preference format", true, UTF16("just some text\r", true), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(RegistryFile());
+        if (c.exists) {
+            std::filesystem::create_directories(std::filesystem::path(RegistryFile()).parent_path());
+            WriteFile(RegistryFile(), c.bytes);
+        }
+        EXPECT_EQ(c.read, GPPActorRegistry().WasRead());
+    }
+    // Too large to be one: not read at all.
+    WriteFile(RegistryFile(), whole);
+    std::filesystem::resize_file(RegistryFile(), 100LL << 20);
+    EXPECT_FALSE(GPPActorRegistry().WasRead());
+}
+
 TEST_F(ActorRegistry, EveryFieldComesBackFromAFreshRegistry) {
     GPPSettings written;
     written.ApplicationPath = P(mTemp / "Program Files/Zürich Ünïcødé/日本語 App.app");

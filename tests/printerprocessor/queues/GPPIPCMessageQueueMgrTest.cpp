@@ -1,8 +1,10 @@
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/values/GSessionInfo.h"
+#include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
@@ -269,6 +273,138 @@ TEST_F(GPPIPCMessageQueueMgrTest, StuckTableLockCostsOneBound) {
     // The abandoned attachment stands in the segment's list while this process lives.
     RemoveTableMutex();
     EXPECT_EQ(0, shm_unlink(("/" + ShmTestEnvironment::Prefix() + "KvoShDGIPCTest_PP").c_str()));
+}
+
+TEST(GPPIPCMessageQueueNames, OnlyWhatConvertToMemoryIDWritesReadsBackAsAQueue) {
+    struct Case {
+        const char* id;
+        bool queue;
+        int pid;
+        int registration;
+    };
+    const Case cases[] = {
+        {"P512MQ77", true, 512, 77},
+        {"P2147483647MQ1", true, 2147483647, 1},
+        {"P2147483648MQ1", false, 0, 0},
+        {"P0MQ1", false, 0, 0},
+        {"P512MQ0", false, 0, 0},
+        {"P0512MQ77", false, 0, 0},
+        {"P512MQ077", false, 0, 0},
+        {"P512MQ77x", false, 0, 0},
+        {"P512MQ", false, 0, 0},
+        {"PMQ77", false, 0, 0},
+        {"P512M77", false, 0, 0},
+        {"Q512MQ77", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int pid = -1;
+        int registration = -1;
+        EXPECT_EQ(c.queue, GPPIPCMessageQueue::ParseMemoryID(GBuffer(c.id), pid, registration)) << c.id;
+        if (c.queue) {
+            EXPECT_EQ(c.pid, pid) << c.id;
+            EXPECT_EQ(c.registration, registration) << c.id;
+            EXPECT_EQ(GBuffer(c.id), static_cast<GBuffer const&>(GPPIPCMessageQueue::ConvertToMemoryID(pid, registration)));
+        }
+    }
+}
+
+namespace {
+
+int Session() { return GSessionInfo::GetInstance()->GetCurrentSession(); }
+
+// Leaves the queue named after namedPid as a killed receiver leaves it: a child opens it and ends
+// without letting go, so only an ended process stands in its list and its mutex keeps a reference.
+void LeaveQueue(int namedPid, int registration) {
+    ForkedChild child([=](ForkedChild&) {
+        bool created = false;
+        new GPPIPCMessageQueue(Session(), namedPid, registration, created);  // never let go
+        return created ? 0 : 1;
+    });
+    ASSERT_EQ(0, child.Wait());
+}
+
+bool ObjectExists(const std::string& id) {
+    const std::string prefix = ShmTestEnvironment::Prefix();
+    for (const std::string& name : ShmTestEnvironment::Leftovers(prefix)) {
+        if (name == prefix + id)
+            return true;
+    }
+    return false;
+}
+
+// Both objects of the queue: 2, only one: 1, none: 0.
+int QueueObjects(int pid, int registration) {
+    const std::string id = "P" + std::to_string(pid) + "MQ" + std::to_string(registration);
+    return ObjectExists("KvoShD" + id) + ObjectExists("KvoShL" + id);
+}
+
+}  // namespace
+
+TEST_F(GPPIPCMessageQueueMgrTest, SweepRemovesQueuesNoReceiverUsesByTheirNames) {
+    Watchdog watchdog(std::chrono::seconds(30), "sweep by name");
+    const int dead = DeadPID();
+    const int alive = getpid();
+    struct Case {
+        const char* what;
+        int pid;
+        int registration;
+        bool named;  // the table holds {pid, registration}
+        bool removed;
+    };
+    const Case cases[] = {
+        {"its process ended, the table does not name it", dead, 71, false, true},
+        {"its process ended, the table still names it", dead, 72, true, true},
+        {"its process ID runs again (another process), not named", alive, 73, false, true},
+        {"its process runs and the table names it", alive, 74, true, false},
+    };
+    for (const Case& c : cases) {
+        LeaveQueue(c.pid, c.registration);
+        ASSERT_EQ(2, QueueObjects(c.pid, c.registration)) << c.what;
+        if (c.named)
+            PutEntries(T(), {{c.pid, c.registration, 0}});
+    }
+    mMgr->SweepAbandonedQueues();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.removed ? 0 : 2, QueueObjects(c.pid, c.registration)) << c.what;
+    GPPIPCMessageQueue::RemoveAbandoned(Session(), alive, 74, [] { return true; });
+    EXPECT_EQ(0, QueueObjects(alive, 74));
+    SetWord(T(), 8, 12);
+}
+
+TEST_F(GPPIPCMessageQueueMgrTest, SweepKeepsAQueueARunningProcessHoldsUntilItLetsGo) {
+    Watchdog watchdog(std::chrono::seconds(30), "sweep keeps a held queue");
+    const int dead = DeadPID();
+    LeaveQueue(dead, 81);
+    {
+        // As a sender that opens it just before its receiver ended does.
+        bool created = false;
+        GPPIPCMessageQueue held(Session(), dead, 81, created);
+        mMgr->SweepAbandonedQueues();
+        EXPECT_EQ(2, QueueObjects(dead, 81)) << "a running process holds it";
+        EXPECT_TRUE(held.TryToAddRawMessage(999, GBuffer("x"))) << "still usable";
+    }
+    mMgr->SweepAbandonedQueues();
+    EXPECT_EQ(0, QueueObjects(dead, 81));
+}
+
+TEST_F(GPPIPCMessageQueueMgrTest, SweepLeavesNamesThatAreNotQueuesAlone) {
+    const std::string prefix = ShmTestEnvironment::Prefix();
+    const int dead = DeadPID();
+    const std::vector<std::string> others = {"KvoShDP" + std::to_string(dead) + "MQ",
+                                             "KvoShDP0" + std::to_string(dead) + "MQ5",
+                                             "KvoShLP" + std::to_string(dead) + "MQ5x",
+                                             "KvoShXP" + std::to_string(dead) + "MQ5"};
+    for (const std::string& id : others) {
+        const int fd = shm_open(("/" + prefix + id).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << id;
+        close(fd);
+    }
+    mMgr->SweepAbandonedQueues();
+    for (const std::string& id : others) {
+        EXPECT_TRUE(ObjectExists(id)) << id;
+        shm_unlink(("/" + prefix + id).c_str());
+    }
 }
 
 TEST_F(GPPIPCMessageQueueMgrTest, VersionTwoTableIsRefused) {

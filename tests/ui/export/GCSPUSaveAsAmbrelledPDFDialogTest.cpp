@@ -13,8 +13,11 @@
 #include <QtWidgets/QRadioButton>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/preferences/GPrefMemoryModule.h"
@@ -352,6 +355,66 @@ TEST_F(ExportDialog, ARegistryThatThrowsIsShownAndTheDialogStaysUsable) {
     EXPECT_EQ(nullptr, mAction.GetRequest());
 }
 
+// A registry file that cannot be read as one is said so, naming the file, and the dialog stays
+// open and usable; a registry without Trovelors is only an empty list.
+TEST_F(ExportDialog, ARegistryThatCannotBeReadIsNamedAndAnEmptyOneIsAnEmptyList) {
+    std::string const file = Native(GPPActorRegistry::GetRegistryPath());
+    std::string whole;
+    {
+        std::ifstream in(file, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(whole.size(), 100u);
+    std::string noise(64 * 1024, '\0');
+    unsigned int seed = 40;
+    for (char& byte : noise)
+        byte = static_cast<char>(rand_r(&seed));
+    struct Case {
+        char const* what;
+        std::function<void()> write;
+        bool unreadable;
+    };
+    auto contents = [&file](std::string const& bytes) {
+        return [&file, bytes] { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; };
+    };
+    const Case cases[] = {
+        {"cut short", contents(whole.substr(0, whole.size() / 2)), true},
+        {"random bytes", contents(noise), true},
+        {"100 MB of noise",
+         [&] {
+             contents(noise)();
+             std::filesystem::resize_file(file, 100LL << 20);
+         },
+         true},
+        {"an empty file", contents(""), false},
+        {"every record removed",
+         [&] {
+             contents(whole)();
+             ASSERT_TRUE(GPPActorRegistry().UnRegister(T("Press")));
+             ASSERT_TRUE(GPPActorRegistry().UnRegister(T("Proof")));
+         },
+         false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write();
+        mErrors.clear();
+        auto dialog = Open();
+        if (c.unreadable) {
+            EXPECT_EQ(saveastest::Shown({{"Export as Ambrelled PDF Error", "Could not read data from file: " + file}}), mErrors);
+        } else {
+            EXPECT_TRUE(mErrors.empty());
+            EXPECT_EQ(0, List(*dialog)->count());
+            EXPECT_EQ("No PDF Settings found", Find<QLabel>(*dialog, "statusLabel")->text());
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(List(*dialog)->count() > 0, Ok(*dialog)->isEnabled());
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(nullptr, mAction.GetRequest());
+    }
+}
+
 TEST_F(ExportDialog, ItComesUpInGerman) {
     QTranslator german;
     ASSERT_TRUE(german.load(QString(TROVEL_TEST_STRINGS) + "/Plugin_deDE.qm"));
@@ -361,7 +424,7 @@ TEST_F(ExportDialog, ItComesUpInGerman) {
           "Hold down the \"Alt\" key to remove a Trovelor from the list.", "Copyrights", "No PDF Settings found",
           "Export as Ambrelled PDF Error", "PDF settings are missing for ",
           ". Launch the Trovelor manually and try again.", "Export as Ambrelled PDF error",
-          "Unable to remove selected PDF setting.", "Remove", "OK"})
+          "Unable to remove selected PDF setting.", "Remove", "OK", "Could not read data from file"})
         EXPECT_FALSE(german.translate("GCSPUSaveAsAmbrelledPDFDialog", text).isEmpty()) << text;
 
     QCoreApplication::installTranslator(&german);

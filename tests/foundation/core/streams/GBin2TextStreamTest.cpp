@@ -434,6 +434,39 @@ TEST_F(GBin2TextStreamTest, InvalidBytesGiveTheirTextAndAreReported) {
     EXPECT_TRUE(reader->WasLastTextLossy());
 }
 
+// A zero byte is U+0000 in 8-bit text and in UTF-8: kept inside a quoted string and a line, and
+// no loss; bytes the encoding cannot read beside it still are.
+TEST_F(GBin2TextStreamTest, AZeroByteIsACharacterOfTheText) {
+    struct Case {
+        char const* what;
+        GEncoding const* encoding;
+        std::string bytes;
+        std::u16string text;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"Mac Roman", mEncodings.MacRoman(), std::string("a\0\xA5\0", 4), std::u16string(u"a\0\u2022\0", 4), false},
+        {"UTF-8", mEncodings.UTF8(), std::string("\0a\0\xC3\xA9", 5), std::u16string(u"\0a\0\u00E9", 4), false},
+        {"Shift-JIS", mEncodings.ShiftJIS(), std::string("\x82\xA0\0x", 4), std::u16string(u"\u3042\0x", 3), false},
+        {"UTF-8, a bad byte beside it", mEncodings.UTF8(), std::string("\xFF\0b", 3), std::u16string(u"@\0b", 3), true},
+    };
+    for (Case const& c : cases) {
+        for (Source const& source : Sources()) {
+            SCOPED_TRACE(std::string(c.what) + ", " + source.name);
+            GBin2TextStream reader(source.make("\"" + c.bytes + "\"\r" + c.bytes + "\r"), c.encoding);
+            GString quoted;
+            ASSERT_TRUE(reader.ReadQuotedString(quoted));
+            EXPECT_EQ(U(quoted), c.text);
+            EXPECT_EQ(reader.WasLastTextLossy(), c.lossy);
+            reader.SkipWhitespace(true);
+            GString line;
+            ASSERT_TRUE(reader.ReadLine(line));
+            EXPECT_EQ(U(line), c.text);
+            EXPECT_EQ(reader.GetLossyTextCount(), c.lossy ? 2 : 0);
+        }
+    }
+}
+
 TEST_F(GBin2TextStreamTest, ValidTextKeepsTheStreamEncoding) {
     std::unique_ptr<GBin2TextStream> reader(NewReader("caf\x8E", mEncodings.MacRoman()));
     GString line;

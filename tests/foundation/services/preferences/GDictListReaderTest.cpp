@@ -89,19 +89,20 @@ TEST_F(DictListReader, MissingFileEmptiesTheTargetAndSucceeds) {
     EXPECT_EQ(target.GetCount(), 0);
 }
 
-// A NUL inside a value is read, kept and written back. UTF-16 holds it as a character; the
-// UTF-8 decoder takes it for invalid text, so that file is also kept aside before the rewrite.
+// A NUL inside a value is read, kept and written back, in every encoding a preference file can
+// have: it is a character of the text, so a save that changes the file keeps no backup of it.
 TEST_F(DictListReader, NulInsideAValueSurvivesARewrite) {
-    static char const text[] = "#BEGINPREFS\r\"G\"\r#BEGINDICT\r\"k\" \"a\0b\"\r#ENDDICT\r#ENDPREFS\r";
+    static char const text[] = "#BEGINPREFS\r\"G\"\r#BEGINDICT\r\"k\" \"a\0b\"\r\"n\" \"\0\"\r#ENDDICT\r#ENDPREFS\r";
     std::string const utf8(text, sizeof text - 1);
     struct Case {
         char const* name;
         GEncoding const* encoding;
         std::string bytes;
-        bool backup;
     } const cases[] = {
-        {"UTF-16", Unicode(), UTF16(utf8, true), false},
-        {"UTF-8", UTF8(), utf8, true},
+        {"UTF-16", Unicode(), UTF16(utf8, true)},
+        {"UTF-8", UTF8(), utf8},
+        {"UTF-8 with its mark", UTF8(), "\xEF\xBB\xBF" + utf8},
+        {"Mac Roman", MacRoman(), utf8},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,13 +111,15 @@ TEST_F(DictListReader, NulInsideAValueSurvivesARewrite) {
         WriteFile(path, c.bytes);
         {
             GPrefFileModule m(P(path), c.encoding);
-            EXPECT_EQ(m.IsBackupPending(), c.backup);
+            EXPECT_FALSE(m.IsBackupPending());
             EXPECT_EQ(U8(m.Get(B("G"), B("k"))), std::string("a\0b", 3));
+            EXPECT_EQ(U8(m.Get(B("G"), B("n"))), std::string("\0", 1));
             m.Set(B("H"), B("x"), T("y"));
             m.FlushPrefs();
         }
-        EXPECT_EQ(Exists(path + ".bak"), c.backup);
+        EXPECT_FALSE(Exists(path + ".bak"));
         GPrefFileModule back(P(path), c.encoding);
+        EXPECT_EQ(U8(back.Get(B("G"), B("n"))), std::string("\0", 1));
         EXPECT_EQ(U8(back.Get(B("G"), B("k"))), std::string("a\0b", 3));
     }
 }
