@@ -140,8 +140,8 @@ public:
             return;
         }
         // Bounded wait until the program runs under its command name, its exec done: the kernel
-        // shows the new command name before the new command line.
-        if (!Eventually([&] { return CommandOf(mPid) == command && FirstArgumentOf(mPid) == argv0; }))
+        // shows the new command name before the new command line (a script's shows its interpreter).
+        if (!Eventually([&] { return CommandOf(mPid) == command && !FirstArgumentOf(mPid).empty(); }))
             ADD_FAILURE() << path << " did not start as " << command;
     }
     ~StartedProgram() {
