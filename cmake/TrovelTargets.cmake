@@ -211,9 +211,12 @@ function(trovel_tests name)
   target_link_libraries(${name} PRIVATE ${_links})
   trovel_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY TROVEL_TEST_TARGETS ${name})
+  # Parameterised cases are named by their name generators; the printed value (a byte dump for a
+  # struct) stays out of CTest's names.
   gtest_discover_tests(${name}
     EXTRA_ARGS --gtest_brief=1
     ${_filter}
+    NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
       ENVIRONMENT_MODIFICATION "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}"
       TIMEOUT 600

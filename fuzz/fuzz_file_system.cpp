@@ -27,6 +27,7 @@
 #include "services/locks/GLockFile.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"
+#include "support/ScopedTempFolder.h"
 #include "support/TreeListing.h"
 
 namespace {
@@ -38,15 +39,14 @@ void Check(bool condition) {
 
 // The scratch folder and the outside folder that must never change, both under one mkdtemp.
 struct Sandbox {
+    ScopedTempFolder folder;
     std::string root;
     std::string scratch;
     std::string outside;
     std::vector<std::string> outsideListing;
 
     Sandbox() {
-        char pattern[] = "/tmp/trovel-fuzz-fs-XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        root = pattern;
+        root = folder.Path();
         scratch = root + "/scratch";
         outside = root + "/outside";
         Check(mkdir(outside.c_str(), 0755) == 0);

@@ -19,6 +19,7 @@
 #include "services/strings/GStringFileReader.h"
 #include "services/strings/GStringPoolSupport.h"
 #include "support/FoundationStartup.h"
+#include "support/ScopedTempFolder.h"
 
 namespace {
 
@@ -82,9 +83,9 @@ void Restart() {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     static std::string const folder = [] {
         StartFoundationWithPlatformEncodings();
-        std::string path = "/tmp/fuzz_string_file." + std::to_string(getpid());
-        std::filesystem::create_directories(path);
-        return path;
+        // Removed with all in it when the run ends.
+        static ScopedTempFolder const scratch;
+        return scratch.Path();
     }();
     if (size > 16384)
         return 0;

@@ -30,11 +30,10 @@ std::string Native(GPathName const& path) {
 // TMPDIR in a folder of this run: the package lies there, beside the private temporary root.
 std::string const& Folder() {
     static std::string const folder = [] {
-        std::string pattern = "/tmp/fuzz-package-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
-        setenv("TMPDIR", pattern.c_str(), 1);
+        std::string const scratch = FuzzScratchFolder();
+        setenv("TMPDIR", scratch.c_str(), 1);
         GFileSystem::RemoveSpecialPath(-2);
-        return pattern;
+        return scratch;
     }();
     return folder;
 }

@@ -25,12 +25,7 @@
 namespace {
 
 const std::string& Root() {
-    static const std::string root = [] {
-        std::string pattern = "/tmp/fuzz-zip-XXXXXX";
-        Check(mkdtemp(pattern.data()) != nullptr);
-        return pattern;
-    }();
-    return root;
+    return FuzzScratchFolder();
 }
 
 void CheckBelow(const std::string& folder, const std::set<std::string>& extracted) {

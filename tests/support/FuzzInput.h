@@ -7,6 +7,7 @@
 
 #include "core/bytes/GBuffer.h"
 #include "support/FoundationStartup.h"
+#include "support/ScopedTempFolder.h"
 
 inline void Check(bool condition) {
     if (!condition)
@@ -22,6 +23,12 @@ inline bool TakeInput(std::size_t size, std::size_t least, std::size_t most) {
     }();
     (void)started;
     return size >= least && size <= most;
+}
+
+// A folder of this run's own under TMPDIR (or /tmp), removed with all in it when the run ends.
+inline std::string const& FuzzScratchFolder() {
+    static ScopedTempFolder const folder;
+    return folder.Path();
 }
 
 inline std::string Text(GBuffer const& b) {

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
 #include "support/FoundationStartup.h"
+#include "support/ScopedTempFolder.h"
 
 namespace {
 
@@ -27,14 +29,11 @@ public:
             mInstalled = true;
         }
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        // Qt wants a private runtime folder; without one it warns on every start.
+        // Qt wants a private runtime folder; without one it warns on every start. This process's
+        // own (mkdtemp's, so 0700), gone with the process's tests.
         if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-            std::string const runtime = "/tmp/trovel-ui-runtime-" + std::to_string(geteuid());
-            mkdir(runtime.c_str(), 0700);
-            struct stat info;
-            if (lstat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
-                (info.st_mode & 077) == 0)
-                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            mRuntime = std::make_unique<ScopedTempFolder>();
+            setenv("XDG_RUNTIME_DIR", mRuntime->Path().c_str(), 1);
         }
         static int argc = 1;
         static char name[] = "test_ui";
@@ -45,11 +44,18 @@ public:
     void TearDown() override {
         if (mInstalled)
             GPreferences::RemovePrefModule(GPreferences::kUserLevel);
+        // Only the process that made the folder removes it: a forked child never gets here.
+        if (mRuntime != nullptr && mOwner == getpid()) {
+            unsetenv("XDG_RUNTIME_DIR");
+            mRuntime.reset();
+        }
     }
 
 private:
     GPrefMemoryModule mUserModule;
     bool mInstalled = false;
+    std::unique_ptr<ScopedTempFolder> mRuntime;
+    pid_t mOwner = getpid();
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "standin/StandinEthernetAddresses.h"
+#include "support/ScopedTempFolder.h"
 
 namespace fs = std::filesystem;
 using Address = StandinEthernetAddresses::Address;
@@ -20,15 +21,7 @@ namespace {
 
 class FakeNetFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/standin-net-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mRoot = pattern;
-    }
-    void TearDown() override {
-        StandinEthernetAddresses::SetNetClassFolder("");
-        fs::remove_all(mRoot);
-    }
+    void TearDown() override { StandinEthernetAddresses::SetNetClassFolder(""); }
 
     // A hardware interface has its device folder linked as "device"; a virtual one has none.
     void AddInterface(const std::string& name, const std::string& address, const std::string& flags,
@@ -45,7 +38,8 @@ protected:
             std::ofstream(folder / "ifindex") << index << "\n";
     }
 
-    fs::path mRoot;
+    ScopedTempFolder mFolder;
+    fs::path mRoot{mFolder.Path()};
 };
 
 std::vector<Address> LoopbackAddresses() {

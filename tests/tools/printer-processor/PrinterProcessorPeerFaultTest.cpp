@@ -109,7 +109,8 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     const int session = CurrentSession();
     ForkedChild peer([&](ForkedChild&) {
         // Once the notice is queued (end past the header), break the size of the first record.
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        // The bound only ends a peer that never sees it, on however loaded a machine.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
             GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
             GSharedMemoryLocker<Memory> lock(queue.GetMemory());
@@ -126,7 +127,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     });
 
     EXPECT_FALSE(Notify(Notice("hidden", job)));
-    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_EQ(peer.Wait(40000), 0);
     EXPECT_TRUE(Notify(Notice("after", job)));
     const std::vector<Line> lines = receiver.AwaitLines(1);
     EXPECT_EQ(Count(lines, "after"), 1);

@@ -4,6 +4,7 @@
 // where only the larger screen reaches and the parent window sits on the smaller one; without
 // RandR, Qt takes the heads as its screens.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QtGui/QCursor>
@@ -84,9 +85,19 @@ TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
         GTEST_SKIP() << "the child runs the inner case only";
     if (access("/usr/bin/Xvfb", X_OK) != 0)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the two-screen case is not run";
+    // Reached through the abstract socket only: no socket file is left in /tmp/.X11-unix. Ended
+    // with SIGTERM, so that it removes its lock file (/tmp/.X<n>-lock) on the way out.
     SpawnedProgram server;
-    ASSERT_TRUE(server.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                                               "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"}));
+    ASSERT_TRUE(server.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
+                                               "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension",
+                                               "RANDR"}));
+    struct Ender {
+        SpawnedProgram& server;
+        ~Ender() {
+            server.Signal(SIGTERM);
+            server.Wait(20000);
+        }
+    } const ender{server};
     std::string display;
     if (!server.ReadLine(display, 20000))
         GTEST_SKIP() << "Xvfb did not start here";

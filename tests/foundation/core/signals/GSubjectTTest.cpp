@@ -81,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(Sequences, GSubjectTOrderTest,
                                            AttachOrder{{0, 0, 0, 0}, {"0", "1", "2", "3"}},
                                            AttachOrder{{-1, 0, -1, 7, 0}, {"3", "1", "4", "0", "2"}},
                                            AttachOrder{{2, 1, 2, 1, 3}, {"4", "0", "2", "1", "3"}},
-                                           AttachOrder{{7}, {"0"}}));
+                                           AttachOrder{{7}, {"0"}}),
+                         // Named by the priorities in attach order, "m" for a minus sign.
+                         [](const ::testing::TestParamInfo<AttachOrder>& info) {
+                             std::string name = "Priorities";
+                             for (int priority : info.param.priorities)
+                                 name += (priority < 0 ? "_m" : "_") + std::to_string(priority < 0 ? -priority : priority);
+                             return name;
+                         });
 
 TEST(GSubjectTTest, ReattachingMovesOnlyWhenThePriorityChanges) {
     Log log;

@@ -58,13 +58,18 @@ TEST(Timer, StartAndStopAreIdempotent) {
 }
 
 TEST(Timer, RestartRunsFromZeroAndResetStopsAtZero) {
+    GTimer clock;
     GTimer timer;
     timer.Start();
     SleepSeconds(0.05);
     timer.Stop();
+    // No more than has passed since just before the restart, however slow the machine: the
+    // 0.05 s counted before are gone.
+    const double beforeRestart = clock.GetCurrentSeconds();
     timer.Restart();
     EXPECT_TRUE(timer.IsRunning());
-    EXPECT_LT(timer.GetElapsedSeconds(), 0.05);
+    const double elapsed = timer.GetElapsedSeconds();
+    EXPECT_LE(elapsed, clock.GetCurrentSeconds() - beforeRestart);
 
     SleepSeconds(0.01);
     const GTimer running = timer;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -35,6 +36,20 @@ void RemoveLeftover(const char* id) {
 }
 
 // Restores the process-wide lock bound after a test that shortens it.
+// The milliseconds of the fastest of five runs of work: a try that never sleeps is quick in one
+// of them at least, however loaded the machine; one that sleeps is slow in all.
+template <typename Work>
+long long FastestOf(Work work) {
+    long long fastest = -1;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        work();
+        const long long took = MillisecondsSince(start);
+        fastest = fastest < 0 ? took : std::min(fastest, took);
+    }
+    return fastest;
+}
+
 class ScopedLockTimeout {
 public:
     explicit ScopedLockTimeout(int milliseconds) : mOld(PUNIXIPMutexImp::GetLockTimeout()) {
@@ -225,9 +240,8 @@ TEST(PUNIXIPMutexImpTest, LivingStrangerInTheWordMakesLockGiveUp) {
     ScopedLockTimeout timeout(300);
     PUNIXIPMutexImp mutex(GBuffer("Stranger"));
     *mutex.GetLockWord() = 1;
+    EXPECT_LE(FastestOf([&] { EXPECT_FALSE(mutex.TryToLock(0)); }), 50);
     const auto start = Clock::now();
-    EXPECT_FALSE(mutex.TryToLock(0));
-    EXPECT_LE(MillisecondsSince(start), 50);
     EXPECT_EQ(40202, ThrownID([&] { mutex.Lock(); }));
     EXPECT_LE(MillisecondsSince(start), 1500);
     EXPECT_EQ(1, *mutex.GetLockWord());
@@ -308,9 +322,7 @@ TEST(PUNIXIPMutexImpTest, LastUserKilledBeforeUnlinkingLeavesAnObjectThatIsRepla
 
 TEST(PUNIXIPMutexImpTest, TryToLockZeroOnAWordOfALivingProcessDoesNotSleep) {
     int word = static_cast<int>(getppid());
-    const auto start = Clock::now();
-    EXPECT_FALSE(PUNIXIPMutexImp::TryToLock(&word, 0));
-    EXPECT_LE(MillisecondsSince(start), 50);
+    EXPECT_LE(FastestOf([&] { EXPECT_FALSE(PUNIXIPMutexImp::TryToLock(&word, 0)); }), 50);
     int free = 0;
     EXPECT_TRUE(PUNIXIPMutexImp::TryToLock(&free, 0));
     EXPECT_EQ(getpid(), free);

@@ -14,13 +14,16 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <chrono>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "mac/system/PMacXProcessInfo.h"
+#include "support/OwnNames.h"
 #include "support/ScopedTempFolder.h"
 #include "support/SpawnedProgram.h"
 #include "support/ThreadsTogether.h"
@@ -30,6 +33,44 @@
 namespace {
 
 bool Contains(std::vector<int> const& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// Polls until done() holds; the bound is for a loaded machine, reached only when something is wrong.
+template <typename Done>
+bool Eventually(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The first item of a process's command line; empty while an exec has not yet set it up.
+std::string FirstArgumentOf(int pid) {
+    std::string first;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/cmdline"), first, '\0');
+    return first;
+}
+
+std::string CommandOf(int pid) {
+    std::string shown;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), shown);
+    return shown;
+}
+
+// The target of a program's exe link; empty once it cannot be read.
+std::string ExecutableOf(int pid) {
+    char target[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+// Bounded wait until a started program runs the file at target with its exec done: the kernel
+// switches the exe link and the command name before it sets up the new command line.
+bool RunsFile(int pid, std::string const& target, std::string const& argv0) {
+    return Eventually([&] { return ExecutableOf(pid) == target && FirstArgumentOf(pid) == argv0; });
+}
 
 // A copy of sleep under a chosen name, started as a child; killed and reaped at the end.
 class NamedSleeper {
@@ -43,16 +84,9 @@ public:
             execv(path.c_str(), argv);
             _exit(127);
         }
-        // Bounded wait until the child runs the copy (its exe link names it).
-        const std::string exe = "/proc/" + std::to_string(mPid) + "/exe";
-        for (int i = 0; i < 500; ++i) {
-            char target[4096];
-            const ssize_t n = readlink(exe.c_str(), target, sizeof target - 1);
-            if (n > 0 && std::string(target, static_cast<size_t>(n)) == path)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "child did not start " << path;
+        // Bounded wait until the child runs the copy, its exec done.
+        if (!RunsFile(mPid, path, path))
+            ADD_FAILURE() << "child did not start " << path;
     }
     ~NamedSleeper() { Stop(); }
     NamedSleeper(NamedSleeper const&) = delete;
@@ -62,14 +96,12 @@ public:
     // Ends the child without reaping it: it stays a zombie until Stop.
     void KillWithoutReaping() {
         kill(mPid, SIGKILL);
-        const std::string stat = "/proc/" + std::to_string(mPid) + "/stat";
-        for (int i = 0; i < 500; ++i) {
+        const bool ended = Eventually([this] {
             siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(mPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == mPid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << "child did not end";
+            return waitid(P_PID, static_cast<id_t>(mPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == mPid;
+        });
+        if (!ended)
+            ADD_FAILURE() << "child did not end";
     }
     void Stop() {
         if (mPid <= 0)
@@ -108,18 +140,9 @@ public:
             return;
         }
         // Bounded wait until the program runs under its command name, its exec done: the kernel
-        // shows the new command name before the new command line.
-        const std::string proc = "/proc/" + std::to_string(mPid);
-        for (int i = 0; i < 500; ++i) {
-            std::string shown;
-            std::getline(std::ifstream(proc + "/comm"), shown);
-            std::string first;
-            std::getline(std::ifstream(proc + "/cmdline"), first, '\0');
-            if (shown == command && !first.empty())
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ADD_FAILURE() << path << " did not start as " << command;
+        // shows the new command name before the new command line (a script's shows its interpreter).
+        if (!Eventually([&] { return CommandOf(mPid) == command && !FirstArgumentOf(mPid).empty(); }))
+            ADD_FAILURE() << path << " did not start as " << command;
     }
     ~StartedProgram() {
         if (mPid > 0) {
@@ -154,23 +177,6 @@ void CopyProgram(std::string const& from, std::string const& to) {
     std::ifstream in(from, std::ios::binary);
     std::ofstream(to, std::ios::binary) << in.rdbuf();
     ASSERT_EQ(chmod(to.c_str(), 0700), 0);
-}
-
-// The target of a program's exe link; empty once it cannot be read.
-std::string ExecutableOf(int pid) {
-    char target[4096];
-    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
-    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
-}
-
-// Bounded wait until a started program runs the file at target.
-bool RunsFile(int pid, std::string const& target) {
-    for (int i = 0; i < 500; ++i) {
-        if (ExecutableOf(pid) == target)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 // A program started under a chosen id (a freed one, as the kernel may hand out again), with its
@@ -221,53 +227,67 @@ ino_t EntryOf(int pid) {
 // A program is found under the names a user sees for it; pgrep -x is the reference for the
 // command name, and whatever it finds is found here too.
 TEST(PMacXProcessInfo, ProgramsAreFoundUnderTheNamesAUserSees) {
-    Watchdog watchdog(std::chrono::seconds(60), "process lookup by name");
+    Watchdog watchdog(std::chrono::seconds(120), "process lookup by name");
     if (access("/usr/bin/pgrep", X_OK) != 0)
         GTEST_SKIP() << "procps' pgrep is not installed";
     ScopedTempFolder folder;
     const std::string dir = folder.Path() + "/";
-    CopyProgram("/bin/sleep", dir + "trovelcopy");
-    CopyProgram("/bin/sleep", dir + "trovellinked");
-    ASSERT_EQ(symlink((dir + "trovellinked").c_str(), (dir + "trovellink").c_str()), 0);
-    CopyProgram("/bin/sleep", dir + "trovel-pp-real");
-    ASSERT_EQ(symlink((dir + "trovel-pp-real").c_str(), (dir + "PrinterProcessor").c_str()), 0);
-    CopyProgram("/bin/sleep", dir + "trovelargvreal");
-    CopyProgram("/bin/sleep", dir + "trovelfarreal");
+    const std::string copyName = OwnName("tcopy");
+    const std::string linkName = OwnName("tlink");
+    const std::string linkedName = OwnName("tlinked");
+    const std::string longRealName = OwnName("tlongrl");
+    // Longer than a command name: the kernel keeps its first 15 characters.
+    const std::string longName = OwnName("tlong") + "Long";
+    const std::string longCommand = longName.substr(0, 15);
+    const std::string argvRealName = OwnName("treal");
+    const std::string shownName = OwnName("tshown");
+    const std::string farRealName = OwnName("tfarrl");
+    const std::string farShownName = OwnName("tfarsh");
+    const std::string scriptName = OwnName("tscript");
+    CopyProgram("/bin/sleep", dir + copyName);
+    CopyProgram("/bin/sleep", dir + linkedName);
+    ASSERT_EQ(symlink((dir + linkedName).c_str(), (dir + linkName).c_str()), 0);
+    CopyProgram("/bin/sleep", dir + longRealName);
+    ASSERT_EQ(symlink((dir + longRealName).c_str(), (dir + longName).c_str()), 0);
+    CopyProgram("/bin/sleep", dir + argvRealName);
+    CopyProgram("/bin/sleep", dir + farRealName);
     // A script that waits without a child of its own: reading a pipe that nobody writes.
     ASSERT_EQ(mkfifo((dir + "script.fifo").c_str(), 0600), 0);
-    std::ofstream(dir + "trovelscript") << "#!/bin/sh\nread line < \"$(dirname \"$0\")/script.fifo\"\n";
-    ASSERT_EQ(chmod((dir + "trovelscript").c_str(), 0700), 0);
+    std::ofstream(dir + scriptName) << "#!/bin/sh\nread line < \"$(dirname \"$0\")/script.fifo\"\n";
+    ASSERT_EQ(chmod((dir + scriptName).c_str(), 0700), 0);
 
-    StartedProgram copy(dir + "trovelcopy", dir + "trovelcopy", "trovelcopy");
-    StartedProgram link(dir + "trovellink", dir + "trovellink", "trovellink");
-    StartedProgram longLink(dir + "PrinterProcessor", dir + "PrinterProcessor", "PrinterProcesso");
-    StartedProgram shown(dir + "trovelargvreal", "trovelshown", "trovelargvreal");
+    StartedProgram copy(dir + copyName, dir + copyName, copyName);
+    StartedProgram link(dir + linkName, dir + linkName, linkName);
+    StartedProgram longLink(dir + longName, dir + longName, longCommand);
+    StartedProgram shown(dir + argvRealName, shownName, argvRealName);
     // An argv[0] whose leaf lies far into the command line, past a short first read.
     std::string farPath;
     for (int i = 0; i < 80; ++i)
         farPath += "/deep";
-    StartedProgram farShown(dir + "trovelfarreal", farPath + "/trovelfarshown", "trovelfarreal");
-    StartedProgram script(dir + "trovelscript", dir + "trovelscript", "trovelscript");
+    StartedProgram farShown(dir + farRealName, farPath + "/" + farShownName, farRealName);
+    StartedProgram script(dir + scriptName, dir + scriptName, scriptName);
     const std::vector<int> ours = {copy.Pid(), link.Pid(), longLink.Pid(), shown.Pid(), farShown.Pid(), script.Pid()};
 
+    std::string upperCopy = copyName;
+    std::transform(upperCopy.begin(), upperCopy.end(), upperCopy.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
     struct Case {
-        char const* name;
+        std::string name;
         int expected;  // the one of ours it names, or -1
         bool byPgrep;  // whether pgrep -x finds that one
     };
     const Case cases[] = {
-        {"trovelcopy", copy.Pid(), true},
-        {"trovellink", link.Pid(), true},             // started through a link
-        {"trovellinked", link.Pid(), false},          // the file behind the link
-        {"PrinterProcessor", longLink.Pid(), false},  // longer than a command name
-        {"PrinterProcesso", longLink.Pid(), true},
-        {"trovelscript", script.Pid(), true},  // a script, run by its interpreter
-        {"trovelshown", shown.Pid(), false},   // argv[0]
-        {"trovelargvreal", shown.Pid(), true},
-        {"trovelfarshown", farShown.Pid(), false},
+        {copyName, copy.Pid(), true},
+        {linkName, link.Pid(), true},             // started through a link
+        {linkedName, link.Pid(), false},          // the file behind the link
+        {longName, longLink.Pid(), false},        // longer than a command name
+        {longCommand, longLink.Pid(), true},
+        {scriptName, script.Pid(), true},  // a script, run by its interpreter
+        {shownName, shown.Pid(), false},   // argv[0]
+        {argvRealName, shown.Pid(), true},
+        {farShownName, farShown.Pid(), false},
         {"deep", -1, false},
-        {"trovelcop", -1, false},
-        {"TrovelCopy", -1, false},
+        {copyName.substr(0, copyName.size() - 1), -1, false},  // a name is matched whole
+        {upperCopy, -1, false},                                 // and case-sensitively
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,7 +302,7 @@ TEST(PMacXProcessInfo, ProgramsAreFoundUnderTheNamesAUserSees) {
         const std::vector<int> among = PMacXProcessInfo::FindProcessIDsAmong(c.name, candidates);
         EXPECT_EQ(among, c.expected > 0 ? std::vector<int>{c.expected} : std::vector<int>());
         // pgrep warns that a name longer than 15 characters can never match: not asked.
-        if (std::string(c.name).size() > 15)
+        if (c.name.size() > 15)
             continue;
         const std::vector<int> reference = FoundByPgrep(c.name);
         for (int pid : ours) {
@@ -332,34 +352,38 @@ TEST(PMacXProcessInfo, ThreadIdIsNotAProcess) {
 }
 
 TEST(PMacXProcessInfo, SixteenCharacterNameIsFoundByItsExecutable) {
-    Watchdog watchdog(std::chrono::seconds(20), "process lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "process lookup");
     ScopedTempFolder folder;
-    NamedSleeper child(folder, "PrinterProcessor");
+    const std::string name = OwnName("tsixt") + "Long";  // 16 characters
+    NamedSleeper child(folder, name);
     PMacXProcessInfo info;
     GTable<int> ids;
-    info.GetProcessID(GString("PrinterProcessor"), ids, true);
+    info.GetProcessID(GString(name.c_str()), ids, true);
     std::vector<int> found(ids.begin(), ids.end());
     EXPECT_TRUE(Contains(found, child.Pid()));
     // The kernel's 15-character command name is a name too, as ps and pgrep show it.
-    EXPECT_TRUE(Contains(PMacXProcessInfo::FindProcessIDs("PrinterProcesso", false), child.Pid()));
-    EXPECT_EQ(PMacXProcessInfo::GetProcessName(child.Pid()), "PrinterProcessor");
+    EXPECT_TRUE(Contains(PMacXProcessInfo::FindProcessIDs(name.substr(0, 15), false), child.Pid()));
+    EXPECT_EQ(PMacXProcessInfo::GetProcessName(child.Pid()), name);
     EXPECT_TRUE(info.IsRunning(child.Pid()));
 }
 
 TEST(PMacXProcessInfo, LongNameComparesInItsFirstSixteenCharacters) {
-    Watchdog watchdog(std::chrono::seconds(20), "process lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "process lookup");
     ScopedTempFolder folder;
-    NamedSleeper child(folder, "PrinterProcessorLong");  // 20 characters
+    const std::string first16 = OwnName("tcmp") + "Sixte";
+    NamedSleeper child(folder, first16 + "Long");  // 20 characters
+    std::string lower = first16 + "Long";
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     struct Case {
-        char const* name;
+        std::string name;
         bool found;
     } const cases[] = {
-        {"PrinterProcessorLong", true},
-        {"PrinterProcessor", true},
-        {"PrinterProcessorOther", true},  // only 16 characters take part
-        {"printerprocessorlong", false},  // case-sensitive
-        {"PrinterProcesso", true},  // the command name
-        {"PrinterProcess", false},
+        {first16 + "Long", true},
+        {first16, true},
+        {first16 + "Other", true},  // only 16 characters take part
+        {lower, false},              // case-sensitive
+        {first16.substr(0, 15), true},  // the command name
+        {first16.substr(0, 14), false},
         {"", false},
     };
     for (Case const& c : cases)
@@ -367,13 +391,14 @@ TEST(PMacXProcessInfo, LongNameComparesInItsFirstSixteenCharacters) {
 }
 
 TEST(PMacXProcessInfo, ZombieIsNotRunningAndNotFound) {
-    Watchdog watchdog(std::chrono::seconds(20), "zombie lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "zombie lookup");
     ScopedTempFolder folder;
-    NamedSleeper child(folder, "TrovelZombieTest");
+    const std::string name = OwnName("tzombie");
+    NamedSleeper child(folder, name);
     ASSERT_TRUE(PMacXProcessInfo::IsProcessRunning(child.Pid()));
     child.KillWithoutReaping();
     EXPECT_FALSE(PMacXProcessInfo::IsProcessRunning(child.Pid()));
-    EXPECT_FALSE(Contains(PMacXProcessInfo::FindProcessIDs("TrovelZombieTest", false), child.Pid()));
+    EXPECT_FALSE(Contains(PMacXProcessInfo::FindProcessIDs(name, false), child.Pid()));
     EXPECT_FALSE(Contains(PMacXProcessInfo::FindChildProcessIDs(getpid()), child.Pid()));
     const int pid = child.Pid();
     child.Stop();
@@ -383,20 +408,22 @@ TEST(PMacXProcessInfo, ZombieIsNotRunningAndNotFound) {
 TEST(PMacXProcessInfo, NoMatchLeavesTheTableEmpty) {
     GTable<int> ids;
     ids.AddItem(42);
-    PMacXProcessInfo().GetProcessID(GString("NoSuchProcessAnywhere"), ids, false);
+    // A name of this process's own, so that no other test's program can answer to it.
+    PMacXProcessInfo().GetProcessID(GString(OwnName("tnomatch").c_str()), ids, false);
     EXPECT_EQ(ids.GetCount(), 0);
 }
 
 TEST(PMacXProcessInfo, ChildrenAndListNameTheChild) {
-    Watchdog watchdog(std::chrono::seconds(20), "child lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "child lookup");
     ScopedTempFolder folder;
-    NamedSleeper child(folder, "TrovelChildTest");
+    const std::string name = OwnName("tchild");
+    NamedSleeper child(folder, name);
     PMacXProcessInfo info;
     GTable<int> children = info.GetChildProcessIDs(getpid());
     EXPECT_NE(children.FindItem(child.Pid()), -1);
     EXPECT_TRUE(info.GetChildProcessIDs(child.Pid()).GetCount() == 0);
     std::vector<std::string> names = PMacXProcessInfo::ListProcessNames(true);
-    EXPECT_NE(std::find(names.begin(), names.end(), "TrovelChildTest"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end());
     GTable<GString> list;
     list.AddItem(GString("stale"));
     info.GetProcessList(list, true);
@@ -408,51 +435,63 @@ TEST(PMacXProcessInfo, ChildrenAndListNameTheChild) {
 // the id of one that has ended, with the same command name, is read afresh: a name it has
 // gained is found at once, and one it no longer has is not.
 TEST(PMacXProcessInfo, NewProcessUnderAFreedIdIsReadAfresh) {
-    Watchdog watchdog(std::chrono::seconds(60), "process lookup under a reused id");
+    Watchdog watchdog(std::chrono::seconds(240), "process lookup under a reused id");
     ScopedTempFolder folder;
     const std::string dir = folder.Path() + "/";
-    CopyProgram("/bin/sleep", dir + "trovelfileone");
-    CopyProgram("/bin/sleep", dir + "trovelfiletwo");
+    const std::string fileOne = OwnName("tfileone");
+    const std::string fileTwo = OwnName("tfiletwo");
+    const std::string reused = OwnName("treused");
+    const std::string newArgv = OwnName("tnewargv");
+    const std::string oldArgv = OwnName("toldargv");
+    CopyProgram("/bin/sleep", dir + fileOne);
+    CopyProgram("/bin/sleep", dir + fileTwo);
     // Both run through this link, so both have its command name.
-    const std::string link = dir + "trovelreused";
+    const std::string link = dir + reused;
     struct Case {
-        char const* fileBefore;
-        char const* argv0Before;
-        char const* fileAfter;
-        char const* argv0After;
-        char const* name;
+        std::string fileBefore;
+        std::string argv0Before;
+        std::string fileAfter;
+        std::string argv0After;
+        std::string name;
         bool foundBefore;
         bool foundAfter;
     };
     const Case cases[] = {
-        {"trovelfileone", "trovelreused", "trovelfileone", "trovelnewargv", "trovelnewargv", false, true},
-        {"trovelfileone", "troveloldargv", "trovelfileone", "trovelreused", "troveloldargv", true, false},
-        {"trovelfileone", "trovelreused", "trovelfiletwo", "trovelreused", "trovelfiletwo", false, true},
-        {"trovelfileone", "trovelreused", "trovelfiletwo", "trovelreused", "trovelfileone", true, false},
-        {"trovelfileone", "trovelreused", "trovelfileone", "trovelreused", "trovelreused", true, true},
+        {fileOne, reused, fileOne, newArgv, newArgv, false, true},
+        {fileOne, oldArgv, fileOne, reused, oldArgv, true, false},
+        {fileOne, reused, fileTwo, reused, fileTwo, false, true},
+        {fileOne, reused, fileTwo, reused, fileOne, true, false},
+        {fileOne, reused, fileOne, reused, reused, true, true},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        unlink(link.c_str());
-        ASSERT_EQ(symlink((dir + c.fileBefore).c_str(), link.c_str()), 0);
         pid_t pid = -1;
         ino_t entryBefore = 0;
-        {
-            StartedProgram before(link, c.argv0Before, "trovelreused");
-            pid = before.Pid();
-            ASSERT_GT(pid, 0);
-            ASSERT_TRUE(RunsFile(pid, dir + c.fileBefore));
-            entryBefore = EntryOf(pid);
-            EXPECT_EQ(Contains(PMacXProcessInfo::FindProcessIDs(c.name, false), pid), c.foundBefore);
+        std::unique_ptr<ProgramAtId> after;
+        // Another program on the machine may take the freed id first: then the row starts over.
+        for (int attempt = 0; attempt < 10 && after == nullptr; ++attempt) {
+            unlink(link.c_str());
+            ASSERT_EQ(symlink((dir + c.fileBefore).c_str(), link.c_str()), 0);
+            {
+                StartedProgram before(link, c.argv0Before, reused);
+                pid = before.Pid();
+                ASSERT_GT(pid, 0);
+                ASSERT_TRUE(RunsFile(pid, dir + c.fileBefore, c.argv0Before));
+                entryBefore = EntryOf(pid);
+                EXPECT_EQ(Contains(PMacXProcessInfo::FindProcessIDs(c.name, false), pid), c.foundBefore);
+            }
+            // Ended and reaped; no lookup in between, so its record is still there.
+            unlink(link.c_str());
+            ASSERT_EQ(symlink((dir + c.fileAfter).c_str(), link.c_str()), 0);
+            after = std::make_unique<ProgramAtId>(pid, link, c.argv0After);
+            if (after->Error() == EPERM || after->Error() == ENOSYS || after->Error() == E2BIG)
+                GTEST_SKIP() << "a process id cannot be chosen here: " << std::strerror(after->Error());
+            if (after->Error() == EEXIST)
+                after.reset();
         }
-        // Ended and reaped; no lookup in between, so its record is still there.
-        unlink(link.c_str());
-        ASSERT_EQ(symlink((dir + c.fileAfter).c_str(), link.c_str()), 0);
-        ProgramAtId after(pid, link, c.argv0After);
-        if (after.Error() == EPERM || after.Error() == ENOSYS || after.Error() == E2BIG)
-            GTEST_SKIP() << "a process id cannot be chosen here: " << std::strerror(after.Error());
-        ASSERT_EQ(after.Pid(), pid) << "the id was taken: " << std::strerror(after.Error());
-        ASSERT_TRUE(RunsFile(pid, dir + c.fileAfter));
+        ASSERT_NE(after, nullptr) << "the freed id was taken every time";
+        ASSERT_EQ(after->Pid(), pid) << std::strerror(after->Error());
+        ASSERT_TRUE(RunsFile(pid, dir + c.fileAfter, c.argv0After));
         // What the records rely on: the kernel gives the new process a new /proc entry.
         EXPECT_NE(EntryOf(pid), entryBefore);
         EXPECT_EQ(Contains(PMacXProcessInfo::FindProcessIDs(c.name, false), pid), c.foundAfter);
@@ -463,40 +502,45 @@ TEST(PMacXProcessInfo, NewProcessUnderAFreedIdIsReadAfresh) {
 // Processes started, ended and renamed between lookups: each lookup answers for the table as it
 // is then, whatever the earlier lookups read.
 TEST(PMacXProcessInfo, LookupsFollowProcessesStartingAndEnding) {
-    Watchdog watchdog(std::chrono::seconds(60), "repeated process lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "repeated process lookup");
     ScopedTempFolder folder;
     const std::string dir = folder.Path() + "/";
-    CopyProgram("/bin/sleep", dir + "trovelrepeat");
-    const auto found = [](char const* name, int pid) { return Contains(PMacXProcessInfo::FindProcessIDs(name, true), pid); };
-    StartedProgram first(dir + "trovelrepeat", "trovelfirstargv", "trovelrepeat");
-    EXPECT_TRUE(found("trovelfirstargv", first.Pid()));
-    EXPECT_TRUE(found("trovelrepeat", first.Pid()));
+    const std::string repeat = OwnName("trepeat");
+    const std::string firstArgv = OwnName("tfirst");
+    const std::string secondArgv = OwnName("tsecond");
+    const std::string thirdArgv = OwnName("tthird");
+    CopyProgram("/bin/sleep", dir + repeat);
+    const auto found = [](std::string const& name, int pid) { return Contains(PMacXProcessInfo::FindProcessIDs(name, true), pid); };
+    StartedProgram first(dir + repeat, firstArgv, repeat);
+    EXPECT_TRUE(found(firstArgv, first.Pid()));
+    EXPECT_TRUE(found(repeat, first.Pid()));
     // Started after the records were filled: its custom argv[0] is found.
-    StartedProgram second(dir + "trovelrepeat", "trovelsecondargv", "trovelrepeat");
-    EXPECT_TRUE(found("trovelsecondargv", second.Pid()));
-    EXPECT_FALSE(found("trovelsecondargv", first.Pid()));
-    EXPECT_FALSE(found("trovelfirstargv", second.Pid()));
+    StartedProgram second(dir + repeat, secondArgv, repeat);
+    EXPECT_TRUE(found(secondArgv, second.Pid()));
+    EXPECT_FALSE(found(secondArgv, first.Pid()));
+    EXPECT_FALSE(found(firstArgv, second.Pid()));
     const int ended = first.Pid();
     {
-        StartedProgram third(dir + "trovelrepeat", "trovelthirdargv", "trovelrepeat");
-        EXPECT_TRUE(found("trovelthirdargv", third.Pid()));
+        StartedProgram third(dir + repeat, thirdArgv, repeat);
+        EXPECT_TRUE(found(thirdArgv, third.Pid()));
         kill(ended, SIGKILL);
         waitpid(ended, nullptr, 0);
-        EXPECT_TRUE(PMacXProcessInfo::FindProcessIDs("trovelfirstargv", true).empty());
+        EXPECT_TRUE(PMacXProcessInfo::FindProcessIDs(firstArgv, true).empty());
     }
-    EXPECT_TRUE(PMacXProcessInfo::FindProcessIDs("trovelthirdargv", true).empty());
-    EXPECT_TRUE(found("trovelsecondargv", second.Pid()));
+    EXPECT_TRUE(PMacXProcessInfo::FindProcessIDs(thirdArgv, true).empty());
+    EXPECT_TRUE(found(secondArgv, second.Pid()));
 }
 
 // A process that execs a program of its own command name under another argv[0] keeps its id,
 // entry and command name: it is found under the new argv[0] once what was read of it expires.
 TEST(PMacXProcessInfo, ProgramOfTheSameCommandNameIsFoundWithinTheRecordLifetime) {
-    Watchdog watchdog(std::chrono::seconds(30), "process lookup after an exec");
+    Watchdog watchdog(std::chrono::seconds(120), "process lookup after an exec");
     ScopedTempFolder folder;
     std::string command;
     std::getline(std::ifstream("/proc/self/comm"), command);
     ASSERT_FALSE(command.empty());
     const std::string path = folder.Path() + "/" + command;
+    const std::string reexec = OwnName("treexec");
     CopyProgram("/bin/sleep", path);
     int go[2];
     ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
@@ -505,30 +549,33 @@ TEST(PMacXProcessInfo, ProgramOfTheSameCommandNameIsFoundWithinTheRecordLifetime
         char byte;
         while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
         }
-        char* const argv[] = {const_cast<char*>("trovelreexec"), const_cast<char*>("30"), nullptr};
+        char* const argv[] = {const_cast<char*>(reexec.c_str()), const_cast<char*>("30"), nullptr};
         execv(path.c_str(), argv);
         _exit(127);
     }
     close(go[0]);
     ASSERT_GT(child, 0);
     // Read while it is still a copy of this process.
-    EXPECT_FALSE(Contains(PMacXProcessInfo::FindProcessIDs("trovelreexec", false), child));
+    EXPECT_FALSE(Contains(PMacXProcessInfo::FindProcessIDs(reexec, false), child));
     const auto read = std::chrono::steady_clock::now();
     EXPECT_EQ(write(go[1], "x", 1), 1);
     close(go[1]);
-    EXPECT_TRUE(RunsFile(child, path));
+    EXPECT_TRUE(RunsFile(child, path, reexec));
+    // Every lookup that starts once the record has expired finds it, however long the machine
+    // took to get there (with a margin for the coarse clock the records are stamped with).
+    const auto expired = read + std::chrono::milliseconds(PMacXProcessInfo::cProgramNamesKeptMs + 50);
     bool found = false;
-    while (!found && std::chrono::steady_clock::now() - read < std::chrono::seconds(5)) {
-        found = Contains(PMacXProcessInfo::FindProcessIDs("trovelreexec", false), child);
-        if (!found)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const auto waited = std::chrono::steady_clock::now() - read;
-    EXPECT_TRUE(found);
-    // The lifetime, and room for a busy machine.
-    EXPECT_LT(waited, std::chrono::milliseconds(PMacXProcessInfo::cProgramNamesKeptMs + 1500));
+    bool missedAfterExpiry = false;
+    const bool ended = Eventually([&] {
+        const auto asked = std::chrono::steady_clock::now();
+        found = Contains(PMacXProcessInfo::FindProcessIDs(reexec, false), child);
+        missedAfterExpiry = missedAfterExpiry || (!found && asked >= expired);
+        return found;
+    });
+    EXPECT_TRUE(ended && found);
+    EXPECT_FALSE(missedAfterExpiry);
     // Asked about directly, it is read afresh.
-    EXPECT_EQ(PMacXProcessInfo::FindProcessIDsAmong("trovelreexec", {child}), std::vector<int>{child});
+    EXPECT_EQ(PMacXProcessInfo::FindProcessIDsAmong(reexec, {child}), std::vector<int>{child});
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
@@ -536,12 +583,14 @@ TEST(PMacXProcessInfo, ProgramOfTheSameCommandNameIsFoundWithinTheRecordLifetime
 // Lookups on several threads at once share what earlier lookups read; each finds the processes
 // under all their names.
 TEST(PMacXProcessInfo, ConcurrentLookupsFindTheSameProcesses) {
-    Watchdog watchdog(std::chrono::seconds(60), "concurrent process lookup");
+    Watchdog watchdog(std::chrono::seconds(120), "concurrent process lookup");
     ScopedTempFolder folder;
     const std::string dir = folder.Path() + "/";
-    CopyProgram("/bin/sleep", dir + "trovelthreads");
-    StartedProgram shown(dir + "trovelthreads", "trovelthreadargv", "trovelthreads");
-    char const* const names[] = {"trovelthreads", "trovelthreadargv"};
+    const std::string real = OwnName("tthreads");
+    const std::string shownName = OwnName("tthrargv");
+    CopyProgram("/bin/sleep", dir + real);
+    StartedProgram shown(dir + real, shownName, real);
+    std::string const names[] = {real, shownName};
     std::atomic<int> missed{0};
     RunThreadsTogether(4, [&](int thread) {
         for (int i = 0; i < 10; ++i) {
@@ -556,20 +605,22 @@ TEST(PMacXProcessInfo, ConcurrentLookupsFindTheSameProcesses) {
 // Another user's process, whose executable cannot be read, is found by its command name and
 // argv[0] in repeated lookups, and never among the current user's.
 TEST(PMacXProcessInfo, AnotherUsersProcessIsFoundInRepeatedLookups) {
-    Watchdog watchdog(std::chrono::seconds(30), "process lookup of another user's process");
+    Watchdog watchdog(std::chrono::seconds(120), "process lookup of another user's process");
     if (!UnprivilegedChild::IsRoot())
         GTEST_SKIP() << "needs root to look as another user";
     ScopedTempFolder folder;
     const std::string dir = folder.Path() + "/";
-    CopyProgram("/bin/sleep", dir + "trovelotherreal");
-    StartedProgram other(dir + "trovelotherreal", "trovelothershown", "trovelotherreal");
+    const std::string real = OwnName("totherrl");
+    const std::string shownName = OwnName("tothersh");
+    CopyProgram("/bin/sleep", dir + real);
+    StartedProgram other(dir + real, shownName, real);
     const int pid = other.Pid();
-    const int failures = UnprivilegedChild::Run([pid] {
+    const int failures = UnprivilegedChild::Run([pid, &real, &shownName] {
         int failed = 0;
         for (int round = 0; round < 3; ++round) {
-            failed |= Contains(PMacXProcessInfo::FindProcessIDs("trovelothershown", false), pid) ? 0 : 1;
-            failed |= Contains(PMacXProcessInfo::FindProcessIDs("trovelotherreal", false), pid) ? 0 : 2;
-            failed |= Contains(PMacXProcessInfo::FindProcessIDs("trovelothershown", true), pid) ? 4 : 0;
+            failed |= Contains(PMacXProcessInfo::FindProcessIDs(shownName, false), pid) ? 0 : 1;
+            failed |= Contains(PMacXProcessInfo::FindProcessIDs(real, false), pid) ? 0 : 2;
+            failed |= Contains(PMacXProcessInfo::FindProcessIDs(shownName, true), pid) ? 4 : 0;
         }
         return failed;
     });
