@@ -1,6 +1,10 @@
 #include "ui/export/GCSPUSaveAsAmbrelledPDFDialog.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QWindow>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegExpValidator>
@@ -15,7 +19,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 #include "core/containers/GTable.h"
 #include "plugin/preferences/GCPTPluginPrefTool.h"
@@ -28,6 +35,7 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
+#include "ui/frames/GQUIExpandCollapseButton.h"
 #include "ui/layer/GQUISlotGuard.h"
 
 namespace {
@@ -47,8 +55,21 @@ QLabel* PlainLabel(QString const& text, char const* name = nullptr) {
     return label;
 }
 
-// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any.
+// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any, and the
+// whole PDF settings name, which the list sorts by and may show shortened.
 constexpr int kGUIDRole = Qt::UserRole + 1;
+constexpr int kFullNameRole = Qt::UserRole + 2;
+// A name longer than this many average characters is shortened in the list.
+constexpr int kNameChars = 48;
+
+QScreen* ScreenOf(QWidget const& widget) {
+    QWindow const* window = widget.window()->windowHandle();
+    if (window != nullptr && window->screen() != nullptr)
+        return window->screen();
+    if (QScreen* screen = QGuiApplication::screenAt(widget.window()->geometry().center()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
 
 }  // namespace
 
@@ -68,11 +89,17 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     layout->addLayout(CreateBottomRow());
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop itself: the keyboard focus starts on the list (see showEvent).
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(mPackageList);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeepWidthSteady(*layout);
 
     UpdatePDFSettingsList();
     ConnectSignals();
+    SetTabOrder();
+    // Alt is watched on its way to whichever field has the focus; the field keeps the focus.
+    qApp->installEventFilter(this);
 
     mAllPages->setChecked(true);
     mRangeText->setEnabled(false);
@@ -84,7 +111,69 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     UpdateOkButton();
 }
 
-GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() = default;
+GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() {
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+}
+
+// The dialog takes its size from its contents: the widest of its states sets its width once, so
+// OK and Cancel stay where they are while Alt is held, Options opens or another Trovelor (with or
+// without options) is chosen.
+void GCSPUSaveAsAmbrelledPDFDialog::KeepWidthSteady(QBoxLayout& layout) {
+    if (QPushButton* ok = OkButton()) {
+        QString const text = ok->text();
+        ok->setText(tr("Remove"));
+        int const removeWidth = ok->sizeHint().width();
+        ok->setText(text);
+        ok->setMinimumWidth(std::max(removeWidth, ok->sizeHint().width()));
+    }
+    QWidget const* pane = findChild<QWidget*>("optionsPane");
+    int width = std::max(mOptions->sizeHint().width(), mIncludePackage->sizeHint().width());
+    if (pane != nullptr)
+        width = std::max(width, pane->sizeHint().width() + mOptions->layout()->contentsMargins().left() +
+                                    mOptions->layout()->contentsMargins().right());
+    layout.addStrut(width);
+}
+
+QString GCSPUSaveAsAmbrelledPDFDialog::ShortName(QString const& name) const {
+    QFontMetrics const metrics(mPackageList->font());
+    int limit = metrics.averageCharWidth() * kNameChars;
+    if (QScreen const* screen = ScreenOf(*this))
+        limit = std::min(limit, screen->availableGeometry().width() / 2);
+    return metrics.elidedText(name, Qt::ElideRight, limit);
+}
+
+// Every control, Options open or not, stays on the screen the dialog is on.
+void GCSPUSaveAsAmbrelledPDFDialog::KeepOnScreen() {
+    QScreen const* screen = ScreenOf(*this);
+    if (screen == nullptr || !isVisible())
+        return;
+    QRect const area = screen->availableGeometry();
+    QRect const frame = frameGeometry();
+    int dx = 0;
+    int dy = 0;
+    if (frame.right() > area.right())
+        dx = area.right() - frame.right();
+    if (frame.left() + dx < area.left())
+        dx = area.left() - frame.left();
+    if (frame.bottom() > area.bottom())
+        dy = area.bottom() - frame.bottom();
+    if (frame.top() + dy < area.top())
+        dy = area.top() - frame.top();
+    if (dx != 0 || dy != 0)
+        move(pos() + QPoint(dx, dy));
+}
+
+// Screen order, top to bottom and left to right; hidden and disabled controls are passed over.
+void GCSPUSaveAsAmbrelledPDFDialog::SetTabOrder() {
+    QList<QWidget*> chain{mPackageList, mAllPages, mPageRange, mRangeText, mIncludePackage, mOptions->GetButton()};
+    chain << mAdjustments->FocusOrder() << findChild<QPushButton*>("copyrightButton");
+    for (int i = 0; i < mButtons->layout()->count(); ++i)
+        if (auto* button = qobject_cast<QAbstractButton*>(mButtons->layout()->itemAt(i)->widget()))
+            chain << button;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
 
 QGridLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateGrid() {
     auto* grid = new QGridLayout;
@@ -127,6 +216,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
         mAdjustments->ShowTrimMarkWeight(false);
 
     auto* pane = new QWidget;
+    pane->setObjectName("optionsPane");
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->addWidget(mAdjustments);
     paneLayout->setContentsMargins(15, 0, 0, 0);
@@ -141,6 +231,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
 
     mOptions = new GQUICollapsibleFrame(this, tr("Options"), tr("Options"), true, 0);
     mOptions->setObjectName("optionsFrame");
+    mOptions->GetButton()->setObjectName("optionsButton");
     // Collapsed before the pane goes in: showing it would lay out the whole panel for nothing.
     mOptions->SetExpandState(false);
     mOptions->SetMainPane(pane);
@@ -196,6 +287,9 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
             mStatus->setText(tr("No PDF Settings found"));
         } else {
             mStatus->clear();
+            // By the whole names: two long names shortened alike keep their order.
+            if (auto* model = qobject_cast<QStandardItemModel*>(mPackageList->model()))
+                model->setSortRole(kFullNameRole);
             mPackageList->model()->sort(0, Qt::AscendingOrder);
             SelectRemembered();
         }
@@ -215,7 +309,12 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
             missing << name;
             continue;
         }
-        mPackageList->addItem(QIcon(), GQStringSupport::ToQString(trovelor.pdfSettingsName), name);
+        QString const fullName = GQStringSupport::ToQString(trovelor.pdfSettingsName);
+        QString const shown = ShortName(fullName);
+        mPackageList->addItem(QIcon(), shown, name);
+        mPackageList->setItemData(mPackageList->count() - 1, fullName, kFullNameRole);
+        if (shown != fullName)
+            mPackageList->setItemData(mPackageList->count() - 1, fullName, Qt::ToolTipRole);
         if (trovelor.hasGUID)
             mPackageList->setItemData(mPackageList->count() - 1, GQStringSupport::ToQString(trovelor.guid), kGUIDRole);
     }
@@ -237,6 +336,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::OnPDFSettingsSelectionChanged(int index) {
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::ShowSelection(int index) {
+    mPackageList->setToolTip(index < 0 ? QString() : mPackageList->itemData(index, Qt::ToolTipRole).toString());
     if (index < 0 || index >= mPackageList->count()) {
         mOptions->hide();
         mIncludePackage->hide();
@@ -290,7 +390,30 @@ void GCSPUSaveAsAmbrelledPDFDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Alt)
         SetRemoveMode(1);
     QDialog::keyPressEvent(event);
-    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Every key event of the application passes here first; Alt on its way to one of this dialog's
+// widgets sets the remove mode, and the event goes on to that widget untouched. Taking the focus
+// to see Alt would send the next keys of a field to the dialog instead.
+bool GCSPUSaveAsAmbrelledPDFDialog::eventFilter(QObject* watched, QEvent* event) {
+    QEvent::Type const type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        int const mode = type == QEvent::KeyPress ? 1 : 0;
+        if (mode != mRemoveMode)
+            SetRemoveMode(mode);
+    }
+    return GQUIWindow::eventFilter(watched, event);
+}
+
+// The focus starts on the list, drawn as keyboard focus, so a key pressed at once only moves
+// in the list: nothing that is saved at once (the file-package box) takes the first key.
+void GCSPUSaveAsAmbrelledPDFDialog::showEvent(QShowEvent* event) {
+    GQUIWindow::showEvent(event);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    mPackageList->setFocus(Qt::ActiveWindowFocusReason);
+    KeepOnScreen();
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::keyReleaseEvent(QKeyEvent* event) {
@@ -303,7 +426,11 @@ void GCSPUSaveAsAmbrelledPDFDialog::keyReleaseEvent(QKeyEvent* event) {
 bool GCSPUSaveAsAmbrelledPDFDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         SetRemoveMode(0);
-    return GQUIWindow::event(event);
+    bool const handled = GQUIWindow::event(event);
+    // Opening Options or choosing another Trovelor grows the dialog downwards.
+    if (event->type() == QEvent::Resize)
+        KeepOnScreen();
+    return handled;
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::hideEvent(QHideEvent* event) {

@@ -6,10 +6,15 @@
 //
 // Callers may rely on:
 // - Every control has an object name (pdfSettingsCombo, allPagesRadio, rangeRadio, rangeEdit,
-//   includePackageCheck, optionsFrame, adjustments, copyrightButton, buttonBox, statusLabel,
+//   includePackageCheck, optionsFrame, optionsButton, adjustments, copyrightButton, buttonBox, statusLabel,
 //   removeHint).
 // - Whether OK removes is decided when it is clicked, from the keyboard's modifiers; the
-//   "Remove" title follows the Alt key and is reset when the window is deactivated or hidden.
+//   "Remove" title follows the Alt key, whichever of the dialog's widgets has the focus (the key
+//   events go on to that widget unchanged), and is reset when the window is deactivated or hidden.
+// - The dialog is no Tab stop; the chain follows the screen, and the focus starts on the list.
+// - Its width does not change with Alt, Options or the chosen Trovelor; long PDF settings names
+//   are shortened in the list (the whole name is the item's tool tip), and a shown dialog moves
+//   to stay inside its screen's available area.
 // - OK is enabled only while a Trovelor is selected and the page choice is complete ("All", or
 //   a range the validator accepts).
 // - No exception leaves a slot. Failures of the registry, of the preferences while choosing, and
@@ -27,6 +32,7 @@ class CopyrightDialog;
 class GCPTSaveAsTool;
 class GCUSPDFSettingsAdjWdt;
 class GQUICollapsibleFrame;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -53,6 +59,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -70,6 +78,10 @@ private:
     void CreateOptions();
     QLayout* CreateBottomRow();
     void ConnectSignals();
+    void KeepWidthSteady(QBoxLayout& layout);
+    void SetTabOrder();
+    void KeepOnScreen();
+    QString ShortName(QString const& name) const;
     bool IsAvailable(int feature) const;
     void FillList();
     void SelectRemembered();

@@ -122,6 +122,9 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     layout->addStretch();
 
     ConnectSignals();
+    QList<QWidget*> const chain = FocusOrder();
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     OnBleedValueChecked(mBleed->checkState());
     OnUseDocSettingsChecked(mUseDocBleed->checkState());
     OnPrinterMarksChecked(mAllMarks->checkState());
@@ -167,6 +170,11 @@ void GCUSPDFSettingsAdjWdt::ConnectSignals() {
     connect(mWeight, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &GCUSPDFSettingsAdjWdt::DataChanged);
     connect(mOffset, &GQUIUnitSpinBox::ValueChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
     connect(mPrintSpreads, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
+}
+
+QList<QWidget*> GCUSPDFSettingsAdjWdt::FocusOrder() const {
+    return {mAllMarks, mCrop,  mBleedMark,   mRegistration, mWeight,      mColorBars,   mPageInfo,
+            mOffset,   mBleed, mBleedAmount, mUseDocBleed,  mIncludeSlug, mPrintSpreads};
 }
 
 void GCUSPDFSettingsAdjWdt::ShowPrintSpreads(bool show) { mPrintSpreads->setVisible(show); }

@@ -38,6 +38,9 @@ public:
     void ShowBleedMarks(bool show);
     void ShowTrimMarkWeight(bool show);
 
+    // The controls in screen order, top to bottom and left to right, as the Tab key visits them.
+    QList<QWidget*> FocusOrder() const;
+
     // True when any adjustment differs from what an empty package means.
     bool IsDefaultPluginSettingsChanged() const;
 
