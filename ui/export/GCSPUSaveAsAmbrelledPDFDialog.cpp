@@ -1,5 +1,6 @@
 #include "ui/export/GCSPUSaveAsAmbrelledPDFDialog.h"
 
+#include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -61,12 +62,20 @@ constexpr int kGUIDRole = Qt::UserRole + 1;
 constexpr int kFullNameRole = Qt::UserRole + 2;
 // A name longer than this many average characters is shortened in the list.
 constexpr int kNameChars = 48;
+// What a window manager's frame may add on each side, in pixels.
+constexpr int kFrameAllowance = 8;
 
+// The screen a window is on, or, before it is first shown, the one it will open on: its parent's,
+// else the one under the pointer.
 QScreen* ScreenOf(QWidget const& widget) {
-    QWindow const* window = widget.window()->windowHandle();
-    if (window != nullptr && window->screen() != nullptr)
-        return window->screen();
-    if (QScreen* screen = QGuiApplication::screenAt(widget.window()->geometry().center()))
+    QWidget const* window = widget.window();
+    if (window->windowHandle() != nullptr && window->isVisible() && window->windowHandle()->screen() != nullptr)
+        return window->windowHandle()->screen();
+    QWidget const* parent = window->parentWidget();
+    if (parent != nullptr && parent->window()->isVisible())
+        if (QScreen* screen = QGuiApplication::screenAt(parent->window()->frameGeometry().center()))
+            return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
         return screen;
     return QGuiApplication::primaryScreen();
 }
@@ -133,6 +142,16 @@ void GCSPUSaveAsAmbrelledPDFDialog::KeepWidthSteady(QBoxLayout& layout) {
         width = std::max(width, pane->sizeHint().width() + mOptions->layout()->contentsMargins().left() +
                                     mOptions->layout()->contentsMargins().right());
     layout.addStrut(width);
+    // A Trovelor without adjustments hides them and the file-package box; their room stays, so
+    // the buttons below do not move up under the pointer either.
+    QList<QWidget*> optionals{mOptions};
+    if (IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
+        optionals << mIncludePackage;
+    for (QWidget* optional : optionals) {
+        QSizePolicy policy = optional->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        optional->setSizePolicy(policy);
+    }
 }
 
 QString GCSPUSaveAsAmbrelledPDFDialog::ShortName(QString const& name) const {
@@ -141,6 +160,24 @@ QString GCSPUSaveAsAmbrelledPDFDialog::ShortName(QString const& name) const {
     if (QScreen const* screen = ScreenOf(*this))
         limit = std::min(limit, screen->availableGeometry().width() / 2);
     return metrics.elidedText(name, Qt::ElideRight, limit);
+}
+
+// On a narrow screen (or a large font) the Alt hint wraps so the row of buttons fits beside it.
+void GCSPUSaveAsAmbrelledPDFDialog::FitToScreen() {
+    QScreen const* screen = ScreenOf(*this);
+    auto* hint = findChild<QLabel*>("removeHint");
+    if (screen == nullptr || hint == nullptr || layout() == nullptr)
+        return;
+    // Room for a window frame the system may add.
+    int const room = screen->availableGeometry().width() - 2 * kFrameAllowance;
+    int const excess = layout()->totalSizeHint().width() - room;
+    // Wrapped once, it stays so for the dialog's life: a screen does not grow between openings.
+    if (excess <= 0 || hint->wordWrap())
+        return;
+    int const width = std::max(hint->fontMetrics().averageCharWidth() * 12, hint->sizeHint().width() - excess);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(width);
+    layout()->activate();
 }
 
 // Every control, Options open or not, stays on the screen the dialog is on.
@@ -410,6 +447,7 @@ bool GCSPUSaveAsAmbrelledPDFDialog::eventFilter(QObject* watched, QEvent* event)
 // The focus starts on the list, drawn as keyboard focus, so a key pressed at once only moves
 // in the list: nothing that is saved at once (the file-package box) takes the first key.
 void GCSPUSaveAsAmbrelledPDFDialog::showEvent(QShowEvent* event) {
+    FitToScreen();
     GQUIWindow::showEvent(event);
     setAttribute(Qt::WA_KeyboardFocusChange);
     mPackageList->setFocus(Qt::ActiveWindowFocusReason);

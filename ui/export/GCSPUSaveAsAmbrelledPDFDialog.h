@@ -81,6 +81,7 @@ private:
     void KeepWidthSteady(QBoxLayout& layout);
     void SetTabOrder();
     void KeepOnScreen();
+    void FitToScreen();
     QString ShortName(QString const& name) const;
     bool IsAvailable(int feature) const;
     void FillList();
