@@ -80,6 +80,14 @@ QScreen* ScreenOf(QWidget const& widget) {
     return QGuiApplication::primaryScreen();
 }
 
+// A name that cannot be wider than the limit, even in its widest characters, is not measured:
+// most are short, and a list of many is filled at every opening.
+QString ShortName(QFontMetrics const& metrics, int limit, QString const& name) {
+    if (name.size() * metrics.maxWidth() <= limit)
+        return name;
+    return metrics.elidedText(name, Qt::ElideRight, limit);
+}
+
 }  // namespace
 
 GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& title, GCPTSaveAsTool& tool)
@@ -102,7 +110,7 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(mPackageList);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    KeepWidthSteady(*layout);
+    KeepButtonsInPlace();
 
     UpdatePDFSettingsList();
     ConnectSignals();
@@ -125,10 +133,11 @@ GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() {
         qApp->removeEventFilter(this);
 }
 
-// The dialog takes its size from its contents: the widest of its states sets its width once, so
-// OK and Cancel stay where they are while Alt is held, Options opens or another Trovelor (with or
-// without options) is chosen.
-void GCSPUSaveAsAmbrelledPDFDialog::KeepWidthSteady(QBoxLayout& layout) {
+// OK and Cancel stay where they are while Alt is held and whichever Trovelor is chosen: OK is as
+// wide as "Remove", and a Trovelor without adjustments leaves the room of Options and of the
+// file-package box. (Measuring the collapsed adjustments here would lay out text the first
+// paint never shows; the dialog may widen when Options opens, and stays on the screen then.)
+void GCSPUSaveAsAmbrelledPDFDialog::KeepButtonsInPlace() {
     if (QPushButton* ok = OkButton()) {
         QString const text = ok->text();
         ok->setText(tr("Remove"));
@@ -136,14 +145,6 @@ void GCSPUSaveAsAmbrelledPDFDialog::KeepWidthSteady(QBoxLayout& layout) {
         ok->setText(text);
         ok->setMinimumWidth(std::max(removeWidth, ok->sizeHint().width()));
     }
-    QWidget const* pane = findChild<QWidget*>("optionsPane");
-    int width = std::max(mOptions->sizeHint().width(), mIncludePackage->sizeHint().width());
-    if (pane != nullptr)
-        width = std::max(width, pane->sizeHint().width() + mOptions->layout()->contentsMargins().left() +
-                                    mOptions->layout()->contentsMargins().right());
-    layout.addStrut(width);
-    // A Trovelor without adjustments hides them and the file-package box; their room stays, so
-    // the buttons below do not move up under the pointer either.
     QList<QWidget*> optionals{mOptions};
     if (IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
         optionals << mIncludePackage;
@@ -154,12 +155,12 @@ void GCSPUSaveAsAmbrelledPDFDialog::KeepWidthSteady(QBoxLayout& layout) {
     }
 }
 
-QString GCSPUSaveAsAmbrelledPDFDialog::ShortName(QString const& name) const {
-    QFontMetrics const metrics(mPackageList->font());
+// The widest a PDF settings name is shown in the list.
+int GCSPUSaveAsAmbrelledPDFDialog::NameWidthLimit(QFontMetrics const& metrics) const {
     int limit = metrics.averageCharWidth() * kNameChars;
     if (QScreen const* screen = ScreenOf(*this))
         limit = std::min(limit, screen->availableGeometry().width() / 2);
-    return metrics.elidedText(name, Qt::ElideRight, limit);
+    return limit;
 }
 
 // On a narrow screen (or a large font) the Alt hint wraps so the row of buttons fits beside it.
@@ -339,6 +340,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     // One read of the registry for the whole list, however many Trovelors it holds.
     GTable<ZARidizoTools::PluginTrovelor> trovelors;
     ZARidizoTools::GetPluginTrovelors(trovelors);
+    QFontMetrics const metrics(mPackageList->font());
+    int const limit = NameWidthLimit(metrics);
     QStringList missing;
     for (ZARidizoTools::PluginTrovelor const& trovelor : trovelors) {
         QString const name = GQStringSupport::ToQString(trovelor.name);
@@ -347,7 +350,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
             continue;
         }
         QString const fullName = GQStringSupport::ToQString(trovelor.pdfSettingsName);
-        QString const shown = ShortName(fullName);
+        QString const shown = ShortName(metrics, limit, fullName);
         mPackageList->addItem(QIcon(), shown, name);
         mPackageList->setItemData(mPackageList->count() - 1, fullName, kFullNameRole);
         if (shown != fullName)

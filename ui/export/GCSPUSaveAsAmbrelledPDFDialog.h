@@ -12,9 +12,9 @@
 //   "Remove" title follows the Alt key, whichever of the dialog's widgets has the focus (the key
 //   events go on to that widget unchanged), and is reset when the window is deactivated or hidden.
 // - The dialog is no Tab stop; the chain follows the screen, and the focus starts on the list.
-// - Its width does not change with Alt, Options or the chosen Trovelor; long PDF settings names
-//   are shortened in the list (the whole name is the item's tool tip), and a shown dialog moves
-//   to stay inside its screen's available area.
+// - Its size and the place of OK and Cancel do not change with Alt or the chosen Trovelor; long
+//   PDF settings names are shortened in the list (the whole name is the item's tool tip), and a
+//   shown dialog moves to stay inside its screen's available area, also when Options opens.
 // - OK is enabled only while a Trovelor is selected and the page choice is complete ("All", or
 //   a range the validator accepts).
 // - No exception leaves a slot. Failures of the registry, of the preferences while choosing, and
@@ -32,8 +32,8 @@ class CopyrightDialog;
 class GCPTSaveAsTool;
 class GCUSPDFSettingsAdjWdt;
 class GQUICollapsibleFrame;
-class QBoxLayout;
 class QCheckBox;
+class QFontMetrics;
 class QComboBox;
 class QDialogButtonBox;
 class QGridLayout;
@@ -78,11 +78,11 @@ private:
     void CreateOptions();
     QLayout* CreateBottomRow();
     void ConnectSignals();
-    void KeepWidthSteady(QBoxLayout& layout);
+    void KeepButtonsInPlace();
     void SetTabOrder();
     void KeepOnScreen();
     void FitToScreen();
-    QString ShortName(QString const& name) const;
+    int NameWidthLimit(QFontMetrics const& metrics) const;
     bool IsAvailable(int feature) const;
     void FillList();
     void SelectRemembered();

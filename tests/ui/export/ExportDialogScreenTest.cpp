@@ -98,11 +98,6 @@ TEST_F(ExportDialogOnScreen, OkAndCancelStayWhileAltIsHeldOrAnotherTrovelorIsCho
     EXPECT_EQ(cancel, Where(Cancel(*dialog)));
     EXPECT_EQ(size, dialog->size());
 
-    // Options open, the width stays.
-    QTest::keyClick(List(*dialog), Qt::Key_Home);
-    OpenOptions(*dialog);
-    EXPECT_EQ(size.width(), dialog->width());
-    EXPECT_EQ(ok.x(), Where(Ok(*dialog)).x());
 }
 
 TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
