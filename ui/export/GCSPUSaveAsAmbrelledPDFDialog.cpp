@@ -320,6 +320,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
     {
         QSignalBlocker const blocker(mPackageList);
         mPackageList->clear();
+        mListed.clear();
         GQUISlotGuard::Run([this] { FillList(); });
         if (mPackageList->count() == 0) {
             mStatus->setText(tr("No PDF Settings found"));
@@ -332,7 +333,12 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
             SelectRemembered();
         }
     }
+    // The choice made with the fill reads the package that the fill's registry read named; later
+    // choices read the registry afresh, as it may change while the dialog is open.
+    mTool.SetListedTrovelors(&mListed);
     OnPDFSettingsSelectionChanged(mPackageList->currentIndex());
+    mTool.SetListedTrovelors(nullptr);
+    mListed.clear();
     UpdateOkButton();
 }
 
@@ -352,6 +358,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
         QString const fullName = GQStringSupport::ToQString(trovelor.pdfSettingsName);
         QString const shown = ShortName(metrics, limit, fullName);
         mPackageList->addItem(QIcon(), shown, name);
+        mListed.push_back(trovelor);
         mPackageList->setItemData(mPackageList->count() - 1, fullName, kFullNameRole);
         if (shown != fullName)
             mPackageList->setItemData(mPackageList->count() - 1, fullName, Qt::ToolTipRole);
@@ -385,8 +392,9 @@ void GCSPUSaveAsAmbrelledPDFDialog::ShowSelection(int index) {
         return;
     }
     QString const name = mPackageList->itemData(index, Qt::UserRole).toString();
-    GCPTPluginPrefTool::SetLastUsedPDFSetting(GQStringSupport::ToGString(name));
-    mTool.SetPrinterName(GQStringSupport::ToGString(name));
+    GString const trovelor = GQStringSupport::ToGString(name);
+    GCPTPluginPrefTool::SetLastUsedPDFSetting(trovelor);
+    mTool.SetPrinterName(trovelor);
 
     GGPCPluginCSSettings const* settings = mTool.GetPluginSettings();
     bool const userSettings = settings != nullptr && settings->IsUserSettingEnabled();

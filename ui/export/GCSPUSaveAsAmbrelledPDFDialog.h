@@ -22,10 +22,14 @@
 //   usable. OK closes the dialog before the export runs: the export's failures are shown by the
 //   save-as tool after the dialog closed.
 // - Each fill reads the registry once: the Trovelors, their PDF settings names and their GUIDs
-//   (the GUID names the remembered file-package choice) come from that read.
+//   (the GUID names the remembered file-package choice) come from that read, and so does the
+//   package of the choice made with the fill; a later choice reads the registry afresh.
 // - Names from the registry are shown as plain text. Main thread only.
 #include <QtCore/QPointer>
+#include <vector>
+
 #include "core/text/GString.h"
+#include "plugin/tools/ZARidizoTools.h"
 #include "ui/windows/GQUIWindow.h"
 
 class CopyrightDialog;
@@ -106,4 +110,6 @@ private:
     GCUSPDFSettingsAdjWdt* mAdjustments = nullptr;
     QCheckBox* mIncludePackage = nullptr;
     QPointer<CopyrightDialog> mLegalNotices;
+    // What the last fill read of the Trovelors in the list, for the choice made with it.
+    std::vector<ZARidizoTools::PluginTrovelor> mListed;
 };
