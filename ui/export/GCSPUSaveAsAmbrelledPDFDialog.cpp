@@ -3,12 +3,13 @@
 #include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
-#include <QtGui/QStandardItemModel>
-#include <QtGui/QWindow>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegExpValidator>
+#include <QtGui/QScreen>
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -20,7 +21,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -476,7 +476,7 @@ bool GCSPUSaveAsAmbrelledPDFDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         SetRemoveMode(0);
     bool const handled = GQUIWindow::event(event);
-    // Opening Options or choosing another Trovelor grows the dialog downwards.
+    // Opening Options grows the dialog downwards, perhaps past the screen's edge.
     if (event->type() == QEvent::Resize)
         KeepOnScreen();
     return handled;

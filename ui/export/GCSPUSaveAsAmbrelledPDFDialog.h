@@ -6,8 +6,8 @@
 //
 // Callers may rely on:
 // - Every control has an object name (pdfSettingsCombo, allPagesRadio, rangeRadio, rangeEdit,
-//   includePackageCheck, optionsFrame, optionsButton, adjustments, copyrightButton, buttonBox, statusLabel,
-//   removeHint).
+//   includePackageCheck, optionsFrame, optionsButton, adjustments, copyrightButton, buttonBox,
+//   statusLabel, removeHint).
 // - Whether OK removes is decided when it is clicked, from the keyboard's modifiers; the
 //   "Remove" title follows the Alt key, whichever of the dialog's widgets has the focus (the key
 //   events go on to that widget unchanged), and is reset when the window is deactivated or hidden.
@@ -26,6 +26,7 @@
 //   package of the choice made with the fill; a later choice reads the registry afresh.
 // - Names from the registry are shown as plain text. Main thread only.
 #include <QtCore/QPointer>
+
 #include <vector>
 
 #include "core/text/GString.h"
@@ -37,9 +38,9 @@ class GCPTSaveAsTool;
 class GCUSPDFSettingsAdjWdt;
 class GQUICollapsibleFrame;
 class QCheckBox;
-class QFontMetrics;
 class QComboBox;
 class QDialogButtonBox;
+class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QLayout;
