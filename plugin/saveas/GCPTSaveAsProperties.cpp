@@ -7,7 +7,16 @@ GCPTSaveAsProperties::GCPTSaveAsProperties(GString const& name)
     : mName(name),
       mProjectPrefs(new GPrefMemoryModule),
       mSettings(new GGPCPluginCSSettings(*mProjectPrefs)) {
-    ReadProjectProperties();
+    ReadProjectProperties(nullptr);
+}
+
+GCPTSaveAsProperties::GCPTSaveAsProperties(ZARidizoTools::PluginTrovelor const& listed)
+    : mName(listed.name),
+      mProjectPrefs(new GPrefMemoryModule),
+      mSettings(new GGPCPluginCSSettings(*mProjectPrefs)) {
+    // As by name: an empty name finds nothing.
+    if (!mName.IsEmpty())
+        ReadProjectProperties(&listed);
 }
 
 GCPTSaveAsProperties::GCPTSaveAsProperties(GCPTSaveAsProperties const& other)
@@ -30,14 +39,19 @@ GCPTSaveAsProperties::~GCPTSaveAsProperties() {
     }
 }
 
-void GCPTSaveAsProperties::ReadProjectProperties() {
+void GCPTSaveAsProperties::ReadProjectProperties(ZARidizoTools::PluginTrovelor const* listed) {
     // The dialog makes a request on every choice, inside Qt's event loop: a registry that cannot
     // be read leaves the request empty, and the export then reports the failure.
     try {
         GPathName jobOptions;
         int buildNumber = 0;
         ZARidizoTools::ExtractedFolder folder;
-        ZARidizoTools::GetProjectProperties(mName, jobOptions, *mProjectPrefs, buildNumber, folder);
+        if (listed == nullptr) {
+            ZARidizoTools::GetProjectProperties(mName, jobOptions, *mProjectPrefs, buildNumber, folder);
+        } else {
+            buildNumber = listed->buildNumber;
+            ZARidizoTools::GetProjectProperties(listed->package, jobOptions, *mProjectPrefs, folder);
+        }
         mJobOptions = jobOptions;
         mJobOptionsFolder = folder;
         mBuildNumber = buildNumber;

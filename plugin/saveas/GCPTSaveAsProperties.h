@@ -24,6 +24,9 @@
 class GCPTSaveAsProperties {
 public:
     explicit GCPTSaveAsProperties(GString const& name);
+    // For a Trovelor as a registry read listed it a moment ago: its package is read, the registry
+    // is not read again.
+    explicit GCPTSaveAsProperties(ZARidizoTools::PluginTrovelor const& listed);
     GCPTSaveAsProperties(GCPTSaveAsProperties const& other);
     GCPTSaveAsProperties& operator=(GCPTSaveAsProperties const&) = delete;
     ~GCPTSaveAsProperties();
@@ -45,7 +48,7 @@ public:
     int GetBuildNumber() const { return mBuildNumber; }
 
 private:
-    void ReadProjectProperties();
+    void ReadProjectProperties(ZARidizoTools::PluginTrovelor const* listed);
     // Drops what a read that failed half-way put into the preferences.
     void ForgetProjectPreferences() noexcept;
 

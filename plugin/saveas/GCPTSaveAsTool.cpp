@@ -38,6 +38,14 @@ GCPTSaveAsTool::~GCPTSaveAsTool() {
 }
 
 void GCPTSaveAsTool::SetPrinterName(GString const& name) {
+    if (mListed != nullptr) {
+        for (ZARidizoTools::PluginTrovelor const& listed : *mListed) {
+            if (listed.name == name) {
+                mRequest = GAutoPtr<GCPTSaveAsProperties>(new GCPTSaveAsProperties(listed));
+                return;
+            }
+        }
+    }
     mRequest = GAutoPtr<GCPTSaveAsProperties>(new GCPTSaveAsProperties(name));
 }
 

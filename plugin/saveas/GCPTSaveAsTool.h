@@ -14,6 +14,8 @@
 //   cannot be delivered, or the action recorded no file, the user is told; the second notice
 //   is not tried after the first failed.
 // - The tool only reacts to its own action. Main thread only.
+#include <vector>
+
 #include "core/bytes/GBuffer.h"
 #include "core/memory/GAutoPtr.h"
 #include "core/signals/GObserverT.h"
@@ -40,7 +42,11 @@ public:
 
     // A fresh request for the Trovelor, read from its package. Virtual so that a package can be
     // stood in for where none can be read.
+    // While a list is set, a Trovelor on it is taken as that registry read gave it, without
+    // reading the registry again: for a choice made right after the list was read (the export
+    // dialog's fill). The tool does not own the list; null ends it.
     virtual void SetPrinterName(GString const& name);
+    void SetListedTrovelors(std::vector<ZARidizoTools::PluginTrovelor> const* listed) { mListed = listed; }
     GString GetPrinterName() const;
     void SetPageRange(GString const& range);
     GGPCPluginCSSettings* GetPluginSettings() const;
@@ -64,4 +70,5 @@ private:
     GAutoPtr<GCPTSaveAsProperties> mRequest;
     GCPTSaveAsAction& mAction;
     GCPTFeatureConfiguration const* mFeatures;
+    std::vector<ZARidizoTools::PluginTrovelor> const* mListed = nullptr;
 };

@@ -84,6 +84,8 @@ bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& 
             trovelor.pdfSettingsName = PDFSettingsNameOf(actor.name, actor.settings);
             trovelor.hasGUID = haveFolder && GPPSettings::GetGUID(actor.settings, settingsFolder, trovelor.guid);
         }
+        trovelor.package = actor.settings.ContextFilePath;
+        trovelor.buildNumber = GPPSettings::GetBuildNumber(actor.settings);
         trovelors.AddItem(trovelor);
     }
     return trovelors.GetCount() > 0;

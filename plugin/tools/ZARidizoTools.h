@@ -32,6 +32,9 @@ public:
         GString pdfSettingsName;
         bool hasGUID = false;
         GString guid;
+        // The actor's package and build number as the same read gave them.
+        GPathName package;
+        int buildNumber = 0;
     };
     // The offered Trovelors as above, from one read of the registry, whatever their number.
     static bool GetPluginTrovelors(GTable<PluginTrovelor>& trovelors);

@@ -1,9 +1,15 @@
 #include "ui/export/GCSPUSaveAsAmbrelledPDFDialog.h"
 
+#include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegExpValidator>
+#include <QtGui/QScreen>
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -17,6 +23,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/containers/GTable.h"
 #include "plugin/preferences/GCPTPluginPrefTool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
@@ -28,6 +36,7 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
+#include "ui/frames/GQUIExpandCollapseButton.h"
 #include "ui/layer/GQUISlotGuard.h"
 
 namespace {
@@ -47,8 +56,37 @@ QLabel* PlainLabel(QString const& text, char const* name = nullptr) {
     return label;
 }
 
-// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any.
+// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any, and the
+// whole PDF settings name, which the list sorts by and may show shortened.
 constexpr int kGUIDRole = Qt::UserRole + 1;
+constexpr int kFullNameRole = Qt::UserRole + 2;
+// A name longer than this many average characters is shortened in the list.
+constexpr int kNameChars = 48;
+// What a window manager's frame may add on each side, in pixels.
+constexpr int kFrameAllowance = 8;
+
+// The screen a window is on, or, before it is first shown, the one it will open on: its parent's,
+// else the one under the pointer.
+QScreen* ScreenOf(QWidget const& widget) {
+    QWidget const* window = widget.window();
+    if (window->windowHandle() != nullptr && window->isVisible() && window->windowHandle()->screen() != nullptr)
+        return window->windowHandle()->screen();
+    QWidget const* parent = window->parentWidget();
+    if (parent != nullptr && parent->window()->isVisible())
+        if (QScreen* screen = QGuiApplication::screenAt(parent->window()->frameGeometry().center()))
+            return screen;
+    if (QScreen* screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// A name that cannot be wider than the limit, even in its widest characters, is not measured:
+// most are short, and a list of many is filled at every opening.
+QString ShortName(QFontMetrics const& metrics, int limit, QString const& name) {
+    if (name.size() * metrics.maxWidth() <= limit)
+        return name;
+    return metrics.elidedText(name, Qt::ElideRight, limit);
+}
 
 }  // namespace
 
@@ -68,11 +106,17 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     layout->addLayout(CreateBottomRow());
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not a Tab stop itself: the keyboard focus starts on the list (see showEvent).
+    setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(mPackageList);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    KeepButtonsInPlace();
 
     UpdatePDFSettingsList();
     ConnectSignals();
+    SetTabOrder();
+    // Alt is watched on its way to whichever field has the focus; the field keeps the focus.
+    qApp->installEventFilter(this);
 
     mAllPages->setChecked(true);
     mRangeText->setEnabled(false);
@@ -84,7 +128,90 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     UpdateOkButton();
 }
 
-GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() = default;
+GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() {
+    if (qApp != nullptr)
+        qApp->removeEventFilter(this);
+}
+
+// OK and Cancel stay where they are while Alt is held and whichever Trovelor is chosen: OK is as
+// wide as "Remove", and a Trovelor without adjustments leaves the room of Options and of the
+// file-package box. (Measuring the collapsed adjustments here would lay out text the first
+// paint never shows; the dialog may widen when Options opens, and stays on the screen then.)
+void GCSPUSaveAsAmbrelledPDFDialog::KeepButtonsInPlace() {
+    if (QPushButton* ok = OkButton()) {
+        QString const text = ok->text();
+        ok->setText(tr("Remove"));
+        int const removeWidth = ok->sizeHint().width();
+        ok->setText(text);
+        ok->setMinimumWidth(std::max(removeWidth, ok->sizeHint().width()));
+    }
+    QList<QWidget*> optionals{mOptions};
+    if (IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
+        optionals << mIncludePackage;
+    for (QWidget* optional : optionals) {
+        QSizePolicy policy = optional->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        optional->setSizePolicy(policy);
+    }
+}
+
+// The widest a PDF settings name is shown in the list.
+int GCSPUSaveAsAmbrelledPDFDialog::NameWidthLimit(QFontMetrics const& metrics) const {
+    int limit = metrics.averageCharWidth() * kNameChars;
+    if (QScreen const* screen = ScreenOf(*this))
+        limit = std::min(limit, screen->availableGeometry().width() / 2);
+    return limit;
+}
+
+// On a narrow screen (or a large font) the Alt hint wraps so the row of buttons fits beside it.
+void GCSPUSaveAsAmbrelledPDFDialog::FitToScreen() {
+    QScreen const* screen = ScreenOf(*this);
+    auto* hint = findChild<QLabel*>("removeHint");
+    if (screen == nullptr || hint == nullptr || layout() == nullptr)
+        return;
+    // Room for a window frame the system may add.
+    int const room = screen->availableGeometry().width() - 2 * kFrameAllowance;
+    int const excess = layout()->totalSizeHint().width() - room;
+    // Wrapped once, it stays so for the dialog's life: a screen does not grow between openings.
+    if (excess <= 0 || hint->wordWrap())
+        return;
+    int const width = std::max(hint->fontMetrics().averageCharWidth() * 12, hint->sizeHint().width() - excess);
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(width);
+    layout()->activate();
+}
+
+// Every control, Options open or not, stays on the screen the dialog is on.
+void GCSPUSaveAsAmbrelledPDFDialog::KeepOnScreen() {
+    QScreen const* screen = ScreenOf(*this);
+    if (screen == nullptr || !isVisible())
+        return;
+    QRect const area = screen->availableGeometry();
+    QRect const frame = frameGeometry();
+    int dx = 0;
+    int dy = 0;
+    if (frame.right() > area.right())
+        dx = area.right() - frame.right();
+    if (frame.left() + dx < area.left())
+        dx = area.left() - frame.left();
+    if (frame.bottom() > area.bottom())
+        dy = area.bottom() - frame.bottom();
+    if (frame.top() + dy < area.top())
+        dy = area.top() - frame.top();
+    if (dx != 0 || dy != 0)
+        move(pos() + QPoint(dx, dy));
+}
+
+// Screen order, top to bottom and left to right; hidden and disabled controls are passed over.
+void GCSPUSaveAsAmbrelledPDFDialog::SetTabOrder() {
+    QList<QWidget*> chain{mPackageList, mAllPages, mPageRange, mRangeText, mIncludePackage, mOptions->GetButton()};
+    chain << mAdjustments->FocusOrder() << findChild<QPushButton*>("copyrightButton");
+    for (int i = 0; i < mButtons->layout()->count(); ++i)
+        if (auto* button = qobject_cast<QAbstractButton*>(mButtons->layout()->itemAt(i)->widget()))
+            chain << button;
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+}
 
 QGridLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateGrid() {
     auto* grid = new QGridLayout;
@@ -127,6 +254,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
         mAdjustments->ShowTrimMarkWeight(false);
 
     auto* pane = new QWidget;
+    pane->setObjectName("optionsPane");
     auto* paneLayout = new QVBoxLayout(pane);
     paneLayout->addWidget(mAdjustments);
     paneLayout->setContentsMargins(15, 0, 0, 0);
@@ -141,6 +269,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
 
     mOptions = new GQUICollapsibleFrame(this, tr("Options"), tr("Options"), true, 0);
     mOptions->setObjectName("optionsFrame");
+    mOptions->GetButton()->setObjectName("optionsButton");
     // Collapsed before the pane goes in: showing it would lay out the whole panel for nothing.
     mOptions->SetExpandState(false);
     mOptions->SetMainPane(pane);
@@ -191,16 +320,25 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
     {
         QSignalBlocker const blocker(mPackageList);
         mPackageList->clear();
+        mListed.clear();
         GQUISlotGuard::Run([this] { FillList(); });
         if (mPackageList->count() == 0) {
             mStatus->setText(tr("No PDF Settings found"));
         } else {
             mStatus->clear();
+            // By the whole names: two long names shortened alike keep their order.
+            if (auto* model = qobject_cast<QStandardItemModel*>(mPackageList->model()))
+                model->setSortRole(kFullNameRole);
             mPackageList->model()->sort(0, Qt::AscendingOrder);
             SelectRemembered();
         }
     }
+    // The choice made with the fill reads the package that the fill's registry read named; later
+    // choices read the registry afresh, as it may change while the dialog is open.
+    mTool.SetListedTrovelors(&mListed);
     OnPDFSettingsSelectionChanged(mPackageList->currentIndex());
+    mTool.SetListedTrovelors(nullptr);
+    mListed.clear();
     UpdateOkButton();
 }
 
@@ -214,6 +352,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     if (!registryRead)
         ShowError(tr("Export as Ambrelled PDF Error"), tr("Could not read data from file") + ": " +
                                                            GQStringSupport::ToQString(registryFile));
+    QFontMetrics const metrics(mPackageList->font());
+    int const limit = NameWidthLimit(metrics);
     QStringList missing;
     for (ZARidizoTools::PluginTrovelor const& trovelor : trovelors) {
         QString const name = GQStringSupport::ToQString(trovelor.name);
@@ -221,7 +361,13 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
             missing << name;
             continue;
         }
-        mPackageList->addItem(QIcon(), GQStringSupport::ToQString(trovelor.pdfSettingsName), name);
+        QString const fullName = GQStringSupport::ToQString(trovelor.pdfSettingsName);
+        QString const shown = ShortName(metrics, limit, fullName);
+        mPackageList->addItem(QIcon(), shown, name);
+        mListed.push_back(trovelor);
+        mPackageList->setItemData(mPackageList->count() - 1, fullName, kFullNameRole);
+        if (shown != fullName)
+            mPackageList->setItemData(mPackageList->count() - 1, fullName, Qt::ToolTipRole);
         if (trovelor.hasGUID)
             mPackageList->setItemData(mPackageList->count() - 1, GQStringSupport::ToQString(trovelor.guid), kGUIDRole);
     }
@@ -243,6 +389,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::OnPDFSettingsSelectionChanged(int index) {
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::ShowSelection(int index) {
+    mPackageList->setToolTip(index < 0 ? QString() : mPackageList->itemData(index, Qt::ToolTipRole).toString());
     if (index < 0 || index >= mPackageList->count()) {
         mOptions->hide();
         mIncludePackage->hide();
@@ -251,8 +398,9 @@ void GCSPUSaveAsAmbrelledPDFDialog::ShowSelection(int index) {
         return;
     }
     QString const name = mPackageList->itemData(index, Qt::UserRole).toString();
-    GCPTPluginPrefTool::SetLastUsedPDFSetting(GQStringSupport::ToGString(name));
-    mTool.SetPrinterName(GQStringSupport::ToGString(name));
+    GString const trovelor = GQStringSupport::ToGString(name);
+    GCPTPluginPrefTool::SetLastUsedPDFSetting(trovelor);
+    mTool.SetPrinterName(trovelor);
 
     GGPCPluginCSSettings const* settings = mTool.GetPluginSettings();
     bool const userSettings = settings != nullptr && settings->IsUserSettingEnabled();
@@ -296,7 +444,31 @@ void GCSPUSaveAsAmbrelledPDFDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Alt)
         SetRemoveMode(1);
     QDialog::keyPressEvent(event);
-    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Every key event of the application passes here first; Alt on its way to one of this dialog's
+// widgets sets the remove mode, and the event goes on to that widget untouched. Taking the focus
+// to see Alt would send the next keys of a field to the dialog instead.
+bool GCSPUSaveAsAmbrelledPDFDialog::eventFilter(QObject* watched, QEvent* event) {
+    QEvent::Type const type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        int const mode = type == QEvent::KeyPress ? 1 : 0;
+        if (mode != mRemoveMode)
+            SetRemoveMode(mode);
+    }
+    return GQUIWindow::eventFilter(watched, event);
+}
+
+// The focus starts on the list, drawn as keyboard focus, so a key pressed at once only moves
+// in the list: nothing that is saved at once (the file-package box) takes the first key.
+void GCSPUSaveAsAmbrelledPDFDialog::showEvent(QShowEvent* event) {
+    FitToScreen();
+    GQUIWindow::showEvent(event);
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    mPackageList->setFocus(Qt::ActiveWindowFocusReason);
+    KeepOnScreen();
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::keyReleaseEvent(QKeyEvent* event) {
@@ -309,7 +481,11 @@ void GCSPUSaveAsAmbrelledPDFDialog::keyReleaseEvent(QKeyEvent* event) {
 bool GCSPUSaveAsAmbrelledPDFDialog::event(QEvent* event) {
     if (event->type() == QEvent::WindowDeactivate)
         SetRemoveMode(0);
-    return GQUIWindow::event(event);
+    bool const handled = GQUIWindow::event(event);
+    // Opening Options grows the dialog downwards, perhaps past the screen's edge.
+    if (event->type() == QEvent::Resize)
+        KeepOnScreen();
+    return handled;
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::hideEvent(QHideEvent* event) {

@@ -6,10 +6,15 @@
 //
 // Callers may rely on:
 // - Every control has an object name (pdfSettingsCombo, allPagesRadio, rangeRadio, rangeEdit,
-//   includePackageCheck, optionsFrame, adjustments, copyrightButton, buttonBox, statusLabel,
-//   removeHint).
+//   includePackageCheck, optionsFrame, optionsButton, adjustments, copyrightButton, buttonBox,
+//   statusLabel, removeHint).
 // - Whether OK removes is decided when it is clicked, from the keyboard's modifiers; the
-//   "Remove" title follows the Alt key and is reset when the window is deactivated or hidden.
+//   "Remove" title follows the Alt key, whichever of the dialog's widgets has the focus (the key
+//   events go on to that widget unchanged), and is reset when the window is deactivated or hidden.
+// - The dialog is no Tab stop; the chain follows the screen, and the focus starts on the list.
+// - Its size and the place of OK and Cancel do not change with Alt or the chosen Trovelor; long
+//   PDF settings names are shortened in the list (the whole name is the item's tool tip), and a
+//   shown dialog moves to stay inside its screen's available area, also when Options opens.
 // - OK is enabled only while a Trovelor is selected and the page choice is complete ("All", or
 //   a range the validator accepts).
 // - No exception leaves a slot. Failures of the registry, of the preferences while choosing, and
@@ -17,10 +22,15 @@
 //   usable. OK closes the dialog before the export runs: the export's failures are shown by the
 //   save-as tool after the dialog closed.
 // - Each fill reads the registry once: the Trovelors, their PDF settings names and their GUIDs
-//   (the GUID names the remembered file-package choice) come from that read.
+//   (the GUID names the remembered file-package choice) come from that read, and so does the
+//   package of the choice made with the fill; a later choice reads the registry afresh.
 // - Names from the registry are shown as plain text. Main thread only.
 #include <QtCore/QPointer>
+
+#include <vector>
+
 #include "core/text/GString.h"
+#include "plugin/tools/ZARidizoTools.h"
 #include "ui/windows/GQUIWindow.h"
 
 class CopyrightDialog;
@@ -30,6 +40,7 @@ class GQUICollapsibleFrame;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -53,6 +64,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -70,6 +83,11 @@ private:
     void CreateOptions();
     QLayout* CreateBottomRow();
     void ConnectSignals();
+    void KeepButtonsInPlace();
+    void SetTabOrder();
+    void KeepOnScreen();
+    void FitToScreen();
+    int NameWidthLimit(QFontMetrics const& metrics) const;
     bool IsAvailable(int feature) const;
     void FillList();
     void SelectRemembered();
@@ -93,4 +111,6 @@ private:
     GCUSPDFSettingsAdjWdt* mAdjustments = nullptr;
     QCheckBox* mIncludePackage = nullptr;
     QPointer<CopyrightDialog> mLegalNotices;
+    // What the last fill read of the Trovelors in the list, for the choice made with it.
+    std::vector<ZARidizoTools::PluginTrovelor> mListed;
 };

@@ -6,6 +6,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
 
@@ -128,6 +129,9 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     layout->addStretch();
 
     ConnectSignals();
+    QList<QWidget*> const chain = FocusOrder();
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     OnBleedValueChecked(mBleed->checkState());
     OnUseDocSettingsChecked(mUseDocBleed->checkState());
     OnPrinterMarksChecked(mAllMarks->checkState());
@@ -166,6 +170,8 @@ void GCUSPDFSettingsAdjWdt::ConnectSignals() {
     connect(mBleed, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::OnBleedValueChecked);
     connect(mUseDocBleed, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::OnUseDocSettingsChecked);
     connect(mBleedAmount, &GQUIUnitSpinBox::ValueChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
+    if (auto* edit = mBleedAmount->findChild<QLineEdit*>())
+        connect(edit, &QLineEdit::textEdited, this, [this] { OnBleedEdited(); });
     connect(mIncludeSlug, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
     connect(mAllMarks, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::OnPrinterMarksChecked);
     for (QCheckBox* mark : {mColorBars, mPageInfo, mCrop, mBleedMark, mRegistration})
@@ -173,6 +179,11 @@ void GCUSPDFSettingsAdjWdt::ConnectSignals() {
     connect(mWeight, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &GCUSPDFSettingsAdjWdt::DataChanged);
     connect(mOffset, &GQUIUnitSpinBox::ValueChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
     connect(mPrintSpreads, &QCheckBox::stateChanged, this, &GCUSPDFSettingsAdjWdt::DataChanged);
+}
+
+QList<QWidget*> GCUSPDFSettingsAdjWdt::FocusOrder() const {
+    return {mAllMarks, mCrop,  mBleedMark,   mRegistration, mWeight,      mColorBars,   mPageInfo,
+            mOffset,   mBleed, mBleedAmount, mUseDocBleed,  mIncludeSlug, mPrintSpreads};
 }
 
 void GCUSPDFSettingsAdjWdt::ShowPrintSpreads(bool show) { mPrintSpreads->setVisible(show); }
@@ -262,6 +273,8 @@ void GCUSPDFSettingsAdjWdt::LoadSettings(GGPCPluginCSSettings const& settings) {
     LoadBleedChoice(settings.GetBleedChoice());
     mBleedAmount->setValue(SoundLength(settings.GetBleedTopValue()));
     mLoadedBleed = mBleedAmount->value();
+    mBleedEdited = false;
+    ShowStoredBleeds(settings);
     mIncludeSlug->setChecked(settings.IsSlugAreaIncluded());
     mPrintSpreads->setChecked(settings.IsPrintSpreadsAllowed());
     mAllMarks->setChecked(settings.IsPrinterMarksAllowed());
@@ -281,8 +294,39 @@ void GCUSPDFSettingsAdjWdt::LoadSettings(GGPCPluginCSSettings const& settings) {
     mLoading = wasLoading;
 }
 
+// The field shows one bleed; when the package's four differ, its tool tip names them, since they
+// are what the export uses until the field is edited.
+void GCUSPDFSettingsAdjWdt::ShowStoredBleeds(GGPCPluginCSSettings const& settings) {
+    double const sides[] = {settings.GetBleedTopValue(), settings.GetBleedBottomValue(),
+                            settings.GetBleedInsideValue(), settings.GetBleedOutsideValue()};
+    bool differ = false;
+    for (double side : sides) {
+        if (!IsSoundLength(side)) {
+            mBleedAmount->setToolTip(QString());
+            return;
+        }
+        differ = differ || side != sides[0];
+    }
+    if (!differ) {
+        mBleedAmount->setToolTip(QString());
+        return;
+    }
+    mBleedAmount->setToolTip(tr("The package's bleeds differ: top %1, bottom %2, inside %3, outside %4. They are "
+                                "kept unless you change this value.")
+                                 .arg(mBleedAmount->textFromValue(sides[0]), mBleedAmount->textFromValue(sides[1]),
+                                      mBleedAmount->textFromValue(sides[2]), mBleedAmount->textFromValue(sides[3])));
+}
+
+// Typing in the field, even the value it shows, makes it the bleed of all four sides.
+void GCUSPDFSettingsAdjWdt::OnBleedEdited() {
+    if (mLoading)
+        return;
+    mBleedEdited = true;
+    mBleedAmount->setToolTip(QString());
+}
+
 bool GCUSPDFSettingsAdjWdt::KeepsStoredBleeds(GGPCPluginCSSettings const& settings) const {
-    return mBleedAmount->value() == mLoadedBleed && IsSoundLength(settings.GetBleedTopValue()) &&
+    return !mBleedEdited && mBleedAmount->value() == mLoadedBleed && IsSoundLength(settings.GetBleedTopValue()) &&
            IsSoundLength(settings.GetBleedBottomValue()) && IsSoundLength(settings.GetBleedInsideValue()) &&
            IsSoundLength(settings.GetBleedOutsideValue());
 }

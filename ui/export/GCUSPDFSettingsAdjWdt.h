@@ -12,8 +12,9 @@
 //   counts only while ShowBleedMarks has not hidden it, whether or not the panel is on screen.
 // - Bleed and offset are lengths of at least 0: a negative or non-finite stored value loads as 0.
 // - GetSettings writes every setting, but leaves the four stored bleed values as they are while
-//   the bleed field still holds the value loaded and they are sound, so unequal bleeds of a
-//   package survive; a changed field writes its value to all four.
+//   the bleed field is neither typed in nor changed since the load and they are sound, so unequal
+//   bleeds of a package survive; an edited field writes its value to all four. While they are
+//   kept and differ, the field's tool tip names the four.
 // - LoadSettings emits no DataChanged; GetSettings writes nothing while a load runs.
 #include <QtWidgets/QWidget>
 
@@ -38,6 +39,9 @@ public:
     void ShowBleedMarks(bool show);
     void ShowTrimMarkWeight(bool show);
 
+    // The controls in screen order, top to bottom and left to right, as the Tab key visits them.
+    QList<QWidget*> FocusOrder() const;
+
     // True when any adjustment differs from what an empty package means.
     bool IsDefaultPluginSettingsChanged() const;
 
@@ -57,6 +61,8 @@ private:
     void LoadBleedChoice(int choice);
     bool BleedMarkCounts() const { return mBleedMarkShown; }
     bool KeepsStoredBleeds(GGPCPluginCSSettings const& settings) const;
+    void ShowStoredBleeds(GGPCPluginCSSettings const& settings);
+    void OnBleedEdited();
 
     bool mLoading = false;
     QCheckBox* mBleed = nullptr;
@@ -78,4 +84,6 @@ private:
     bool mBleedMarkShown = true;
     // The bleed field's value right after the last load; NaN before any.
     double mLoadedBleed;
+    // The user typed in the bleed field since the last load.
+    bool mBleedEdited = false;
 };

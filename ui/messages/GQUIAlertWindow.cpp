@@ -4,6 +4,7 @@
 #include <QtWidgets/QAbstractButton>
 
 #include "plugin/qtstrings/GQStringSupport.h"
+#include "ui/messages/GQUICentredMessageBox.h"
 #include "ui/messages/GQUIMessageBox.h"
 #include "ui/support/GQUISupport.h"
 
@@ -58,7 +59,7 @@ QMessageBox::StandardButtons Buttons(GString const& noText, GString const& yesTo
 
 int GQUIAlertWindow::ShowDialog(GString const& title, GString const& text, IconType icon, GString const& yesText,
                                 GString const& noText, GString const& yesToAllText, GString const& cancelText) {
-    QMessageBox box;
+    GQUICentredMessageBox box;
     GQUIMessageBox::Prepare(box, title, text, StandardIcon(icon), Buttons(noText, yesToAllText, cancelText),
                             QMessageBox::Yes);
     if (icon == kCustom)
@@ -69,7 +70,7 @@ int GQUIAlertWindow::ShowDialog(GString const& title, GString const& text, IconT
 int GQUIAlertWindow::ShowDialog(GString const& title, GString const& text, GString const& iconName,
                                 GString const& yesText, GString const& noText, GString const& yesToAllText,
                                 GString const& cancelText) {
-    QMessageBox box;
+    GQUICentredMessageBox box;
     GQUIMessageBox::Prepare(box, title, text, QMessageBox::NoIcon, Buttons(noText, yesToAllText, cancelText),
                             QMessageBox::Yes);
     box.setIconPixmap(QPixmap(GQUISupport::CreateIconString(GQStringSupport::ToQString(iconName))));

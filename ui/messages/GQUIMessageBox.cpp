@@ -1,9 +1,9 @@
 #include "ui/messages/GQUIMessageBox.h"
 
 #include "plugin/qtstrings/GQStringSupport.h"
+#include "ui/messages/GQUICentredMessageBox.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/layer/GQUIModalLoopScope.h"
-#include "ui/support/GQUISupport.h"
 
 void GQUIMessageBox::Prepare(QMessageBox& box, GString const& title, GString const& text, QMessageBox::Icon icon,
                              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
@@ -19,14 +19,13 @@ void GQUIMessageBox::Prepare(QMessageBox& box, GString const& title, GString con
 
 QMessageBox::StandardButton GQUIMessageBox::RunWithHooks(QMessageBox& box) {
     GQUIModalLoopScope const scope(reinterpret_cast<void*>(box.winId()));
-    GQUISupport::MoveToMiddleOfScreen(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QMessageBox::StandardButton GQUIMessageBox::Show(GString const& title, GString const& text, QMessageBox::Icon icon,
                                                  QMessageBox::StandardButtons buttons,
                                                  QMessageBox::StandardButton defaultButton, bool hooks) {
-    QMessageBox box;
+    GQUICentredMessageBox box;
     Prepare(box, title, text, icon, buttons, defaultButton);
     if (hooks) {
         box.setAttribute(Qt::WA_QuitOnClose, false);

@@ -6,7 +6,9 @@
 //
 // Callers may rely on:
 // - With hooks, the host's modal-loop hooks wrap the box's loop, the stop hook also when it ends
-//   by an exception, and the box is centred on the screen under the pointer.
+//   by an exception.
+// - The boxes made here are centred, once laid out, over their parent's window when it is shown,
+//   else on the screen under the pointer (GQUICentredMessageBox).
 // - The result is the standard button that closed the box (Escape gives the escape button, or
 //   NoButton when there is none).
 #include <QtWidgets/QMessageBox>
@@ -20,7 +22,7 @@ public:
     // Makes the box: parent, plain-text title and text, icon, buttons and default button.
     static void Prepare(QMessageBox& box, GString const& title, GString const& text, QMessageBox::Icon icon,
                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
-    // Runs a prepared box between the modal-loop hooks, centred; returns the button.
+    // Runs a prepared box between the modal-loop hooks; returns the button.
     static QMessageBox::StandardButton RunWithHooks(QMessageBox& box);
 
     static QMessageBox::StandardButton Show(GString const& title, GString const& text, QMessageBox::Icon icon,

@@ -62,6 +62,25 @@ void GQUISupport::MoveToMiddleOfScreen(QDialog& dialog) {
     dialog.move(area.left() - frame.width() / 2 + area.width() / 2, area.top() - frame.height() / 2 + area.height() / 2);
 }
 
+void GQUISupport::MoveToMiddleOfParent(QWidget& window) {
+    QWidget const* parent = window.parentWidget() != nullptr ? window.parentWidget()->window() : nullptr;
+    bool const overParent = parent != nullptr && parent->isVisible();
+    QScreen* screen = overParent ? QGuiApplication::screenAt(parent->frameGeometry().center())
+                                 : QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    QRect const area = screen->availableGeometry();
+    QRect const over = overParent ? parent->frameGeometry() : area;
+    QSize const frame = window.frameGeometry().size();
+    int const x = over.left() + (over.width() - frame.width()) / 2;
+    int const y = over.top() + (over.height() - frame.height()) / 2;
+    // A box larger than its parent stays on the screen, its top left corner first.
+    window.move(std::max(area.left(), std::min(x, area.right() + 1 - frame.width())),
+                std::max(area.top(), std::min(y, area.bottom() + 1 - frame.height())));
+}
+
 QString GQUISupport::CreateIconString(QString const& name) {
     QFileInfo info(name);
     if (info.isRelative()) {

@@ -35,6 +35,10 @@ public:
     GQUISupport() = delete;
 
     static void MoveToMiddleOfScreen(QDialog& dialog);
+    // Centres a window's frame over its parent's window while that is shown, else on the screen
+    // under the pointer, and keeps it inside that screen's available area. Measures the window
+    // as it is: call it once the window has its final size (from its showEvent).
+    static void MoveToMiddleOfParent(QWidget& window);
 
     static QString CreateIconString(QString const& name);
     static QIcon CreateIcon(QString const& name);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "plugin/saveas/GCPTSaveAsProperties.h"
+#include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/saveas/SaveAsFixture.h"
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
 #include "services/preferences/GPreferences.h"
@@ -65,23 +66,55 @@ TEST_F(SaveAsPackage, ARequestTakesWhatItsPackageHoldsAndTheRegistrysBuildNumber
         {"no printer file", Shape::kNoPrinterFile, 12, false, true},
     };
     for (RequestCase const& c : cases) {
-        SCOPED_TRACE(c.what);
         std::string const name = std::string("Press ") + c.what;
         Make(name, c.shape, c.build);
-        GCPTSaveAsProperties const request(T(name));
-        EXPECT_EQ(name, U8(request.GetName()));
-        EXPECT_EQ(c.build, request.GetBuildNumber());
-        ASSERT_EQ(c.jobOptions, !request.GetJobOptions().IsEmpty());
-        if (c.jobOptions) {
-            EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(request.GetJobOptions())));
+        // By name (a registry read), and as a registry read listed it: the same request.
+        GTable<ZARidizoTools::PluginTrovelor> listed;
+        ZARidizoTools::GetPluginTrovelors(listed);
+        for (bool asListed : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (asListed ? ", as listed" : ", by name"));
+            ZARidizoTools::PluginTrovelor const* found = nullptr;
+            for (ZARidizoTools::PluginTrovelor const& trovelor : listed)
+                if (U8(trovelor.name) == name)
+                    found = &trovelor;
+            ASSERT_NE(nullptr, found);
+            GCPTSaveAsProperties const request =
+                asListed ? GCPTSaveAsProperties(*found) : GCPTSaveAsProperties(T(name));
+            EXPECT_EQ(name, U8(request.GetName()));
+            EXPECT_EQ(c.build, request.GetBuildNumber());
+            ASSERT_EQ(c.jobOptions, !request.GetJobOptions().IsEmpty());
+            if (c.jobOptions) {
+                EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(request.GetJobOptions())));
+            }
+            if (c.settings) {
+                EXPECT_EQ(2.5, request.GetPluginSettings()->GetMarkOffset());
+            } else {
+                EXPECT_EQ(0, GroupCount(request));
+            }
+            EXPECT_EQ(0, request.GetHasRange());
         }
-        if (c.settings) {
-            EXPECT_EQ(2.5, request.GetPluginSettings()->GetMarkOffset());
-        } else {
-            EXPECT_EQ(0, GroupCount(request));
-        }
-        EXPECT_EQ(0, request.GetHasRange());
     }
+}
+
+// The export dialog's first choice is made right after its list was read: while the tool holds
+// that list it reads the listed package; once it lets go, the registry decides again.
+TEST_F(SaveAsPackage, AToolWithAListTakesTheListedPackage) {
+    Make("Press", Shape::kWhole, 637640);
+    GTable<ZARidizoTools::PluginTrovelor> listed;
+    ZARidizoTools::GetPluginTrovelors(listed);
+    ASSERT_EQ(1, listed.GetCount());
+    std::vector<ZARidizoTools::PluginTrovelor> const list{listed[0]};
+    // Registered again behind the list's back, with another build number.
+    Make("Press", Shape::kNoPrinterFile, 12);
+    TestAction action;
+    GCPTSaveAsTool tool(action, nullptr);
+    tool.SetListedTrovelors(&list);
+    tool.SetPrinterName(T("Press"));
+    ASSERT_NE(nullptr, tool.GetPluginSettings());
+    EXPECT_EQ(637640, tool.GetRequest()->GetBuildNumber());
+    tool.SetListedTrovelors(nullptr);
+    tool.SetPrinterName(T("Press"));
+    EXPECT_EQ(12, tool.GetRequest()->GetBuildNumber());
 }
 
 TEST_F(SaveAsPackage, ACopyCarriesChangedSettingsWithoutReadingThePackageAgain) {

@@ -295,9 +295,22 @@ TEST_F(ExportDialog, OutsideNamesAreShownAsTheyAre) {
         Register("N-" + name, name, "GUID-" + std::to_string(name.size()));
     auto dialog = Open();
     QStringList const shown = Shown(*dialog);
-    // Canonically equal: a decomposed name may come back composed.
-    for (std::string const& name : names)
-        EXPECT_TRUE(shown.contains(QString::fromStdString(name).normalized(QString::NormalizationForm_C))) << name;
+    // Canonically equal: a decomposed name may come back composed. The long one is shortened,
+    // whole in its tool tip.
+    for (std::string const& name : names) {
+        QString const text = QString::fromStdString(name).normalized(QString::NormalizationForm_C);
+        if (name == longName) {
+            int const index = List(*dialog)->findData(QString::fromStdString("N-" + name));
+            ASSERT_GE(index, 0);
+            QString const item = List(*dialog)->itemText(index);
+            EXPECT_LT(item.size(), 100);
+            EXPECT_TRUE(item.endsWith(QChar(0x2026))) << item.toStdString();
+            EXPECT_TRUE(text.startsWith(item.chopped(1)));
+            EXPECT_EQ(text, List(*dialog)->itemData(index, Qt::ToolTipRole).toString());
+            continue;
+        }
+        EXPECT_TRUE(shown.contains(text)) << name;
+    }
     for (QLabel const* label : dialog->findChildren<QLabel*>())
         EXPECT_NE(Qt::RichText, label->textFormat()) << label->text().toStdString();
 

@@ -145,6 +145,11 @@ TEST_F(Adjustments, UnequalPackageBleedsSurviveAnUntouchedField) {
     GCUSPDFSettingsAdjWdt panel;
     Show(panel);
     Load(panel);
+    // The field shows the top one; its tool tip tells the four that the export will use.
+    EXPECT_EQ(9.0, Value(panel, "bleedAmount"));
+    QString const tip = Find<GQUIUnitSpinBox>(panel, "bleedAmount")->toolTip();
+    for (char const* side : {"top 9 pt", "bottom 3 pt", "inside 4.25 pt", "outside 5 pt"})
+        EXPECT_TRUE(tip.contains(side)) << side << " in " << tip.toStdString();
     Click(panel, "bleedCheck");
     Save(panel);
     EXPECT_EQ("BleedValueSet", Stored("BleedChoice"));
@@ -153,10 +158,27 @@ TEST_F(Adjustments, UnequalPackageBleedsSurviveAnUntouchedField) {
     EXPECT_EQ("4.250000", Stored("BleedInsideValue"));
     EXPECT_EQ("5.000000", Stored("BleedOutsideValue"));
 
-    Type(panel, "bleedAmount", "6");
-    Save(panel);
-    for (char const* key : {"BleedTopValue", "BleedBottomValue", "BleedInsideValue", "BleedOutsideValue"})
-        EXPECT_EQ("6.000000", Stored(key)) << key;
+    // Typing, even the value shown, makes the field the bleed of every side.
+    for (char const* typed : {"9", "6"}) {
+        Write({{"BleedTopValue", "9.000000"},
+               {"BleedBottomValue", "3.000000"},
+               {"BleedInsideValue", "4.250000"},
+               {"BleedOutsideValue", "5.000000"}});
+        Load(panel);
+        Type(panel, "bleedAmount", typed);
+        EXPECT_EQ("", Find<GQUIUnitSpinBox>(panel, "bleedAmount")->toolTip().toStdString()) << typed;
+        Save(panel);
+        for (char const* key : {"BleedTopValue", "BleedBottomValue", "BleedInsideValue", "BleedOutsideValue"})
+            EXPECT_EQ(std::string(typed) + ".000000", Stored(key)) << key;
+    }
+
+    // Equal bleeds need no word.
+    Write({{"BleedTopValue", "2.000000"},
+           {"BleedBottomValue", "2.000000"},
+           {"BleedInsideValue", "2.000000"},
+           {"BleedOutsideValue", "2.000000"}});
+    Load(panel);
+    EXPECT_EQ("", Find<GQUIUnitSpinBox>(panel, "bleedAmount")->toolTip().toStdString());
 }
 
 TEST_F(Adjustments, NegativeAndDamagedLengthsNeverReachTheSettings) {

@@ -7,6 +7,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -224,4 +228,52 @@ TEST_F(Messages, DontShowAgainIsKeptOnlyWhenCheckedAndAccepted) {
     EXPECT_TRUE(dontShow);
     EXPECT_EQ(message.ShowPreferenceMessage("T", "X", dontShow, true), 0);
     ExpectBalancedHooks(2);
+}
+
+namespace {
+
+void* NoHostWindow() { return nullptr; }
+
+// Where a box's frame is centred once it is up, for the plug-in's instance and the toolkit's.
+QPoint CentreOfNextBox(bool plugin) {
+    QPoint centre;
+    WhenModal([&centre](QWidget* box) {
+        centre = box->frameGeometry().center();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    GString const text("The package of \"Press Quality\" cannot be read: the archive is damaged. Ask the "
+                       "printer for a new Trovelor and try again.");
+    if (plugin)
+        GCSPUUserMessage().ShowErrorMessage("Export to Trovelor error", text);
+    else
+        GQUIUserMessage().ShowErrorMessage("Export to Trovelor error", text);
+    return centre;
+}
+
+void ExpectNear(QPoint const& expected, QPoint const& actual) {
+    EXPECT_LE(std::abs(expected.x() - actual.x()), 3) << actual.x() << " for " << expected.x();
+    EXPECT_LE(std::abs(expected.y() - actual.y()), 3) << actual.y() << " for " << expected.y();
+}
+
+}  // namespace
+
+// Measured once the box is laid out: over a shown parent window, else (the hidden widget wrapper,
+// as after the export dialog has closed) on the screen.
+TEST_F(Messages, BoxesOpenCentredOverTheirParentOrTheScreen) {
+    GQUILayer::SetMainWindowHandler(NoHostWindow);
+    for (bool plugin : {true, false}) {
+        SCOPED_TRACE(plugin ? "plug-in instance" : "toolkit instance");
+        QScreen const* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(nullptr, screen);
+        ExpectNear(screen->availableGeometry().center(), CentreOfNextBox(plugin));
+
+        QWidget window;
+        window.setGeometry(40, 30, 420, 300);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(&window, GQUILayer::GetWidgetWrapper());
+        ExpectNear(window.frameGeometry().center(), CentreOfNextBox(plugin));
+    }
+    GQUILayer::SetMainWindowHandler(nullptr);
 }

@@ -1,0 +1,156 @@
+// The export dialog on the screen: it keeps its width and the place of OK and Cancel while Alt is
+// held or another Trovelor is chosen, a very long PDF settings name does not widen it past the
+// screen, and on a 1600 x 1000 X screen at QT_SCALE_FACTOR=2 (an Xvfb server and a child process of
+// this binary, when Xvfb is installed) every control, Options open, is on the screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/ScopedEnvironment.h"
+#include "support/SpawnedProgram.h"
+#include "ui/export/DialogFixture.h"
+#include "ui/frames/GQUICollapsibleFrame.h"
+
+using namespace dialogtest;
+
+namespace {
+
+constexpr char const* kScaledChildVariable = "TROVEL_UI_SCALED_DIALOG_CHILD";
+
+class ExportDialogOnScreen : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        Register("Press", "Press Quality", "GUID-P");
+        Register("Proof", "Digital Proof", "GUID-R");
+        Register("Long", std::string(300, 'W'), "GUID-L");
+    }
+    std::unique_ptr<GCSPUSaveAsAmbrelledPDFDialog> OpenActive() {
+        auto dialog = Open();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        return dialog;
+    }
+    static void OpenOptions(QWidget& dialog) {
+        auto* options = Find<GQUICollapsibleFrame>(dialog, "optionsFrame");
+        Click(options->GetButton());
+        ASSERT_TRUE(options->IsExpanded());
+        // The fixed-size layout resizes the dialog when it handles its request.
+        QApplication::processEvents();
+    }
+    static QPoint Where(QWidget const* widget) { return widget->mapToGlobal(QPoint(0, 0)); }
+    static QPushButton* Cancel(QWidget& dialog) {
+        return Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel);
+    }
+    static QScreen* ScreenOf(QWidget& dialog) {
+        QScreen* screen = dialog.windowHandle() != nullptr ? dialog.windowHandle()->screen() : nullptr;
+        return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+    }
+    // Every shown control lies inside the screen's available area, and so does the dialog.
+    static void ExpectAllOnScreen(QWidget& dialog) {
+        QRect const area = ScreenOf(dialog)->availableGeometry();
+        EXPECT_TRUE(area.contains(dialog.frameGeometry()))
+            << "dialog at " << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y() << " "
+            << dialog.frameGeometry().width() << "x" << dialog.frameGeometry().height() << " on " << area.width()
+            << "x" << area.height();
+        for (QWidget const* widget : dialog.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->isWindow())
+                continue;
+            QRect const place(Where(widget), widget->size());
+            EXPECT_TRUE(area.contains(place))
+                << widget->metaObject()->className() << " " << widget->objectName().toStdString() << " at "
+                << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportDialogOnScreen, OkAndCancelStayWhileAltIsHeldOrAnotherTrovelorIsChosen) {
+    mTool.mPackages["Press"] = Package{false, false};
+    auto dialog = OpenActive();
+    ASSERT_EQ("Proof", List(*dialog)->currentData().toString());
+    QPoint const ok = Where(Ok(*dialog));
+    QPoint const cancel = Where(Cancel(*dialog));
+    QSize const size = dialog->size();
+
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_EQ("Remove", Ok(*dialog)->text());
+    QApplication::processEvents();
+    EXPECT_EQ(ok, Where(Ok(*dialog)));
+    EXPECT_EQ(cancel, Where(Cancel(*dialog)));
+    EXPECT_EQ(size, dialog->size());
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+
+    // A Trovelor without adjustments hides Options and the file-package box.
+    QTest::keyClick(List(*dialog), Qt::Key_End);
+    QTest::keyClick(List(*dialog), Qt::Key_Up);
+    ASSERT_EQ("Press", List(*dialog)->currentData().toString());
+    ASSERT_FALSE(Find<QWidget>(*dialog, "optionsFrame")->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(ok, Where(Ok(*dialog)));
+    EXPECT_EQ(cancel, Where(Cancel(*dialog)));
+    EXPECT_EQ(size, dialog->size());
+
+}
+
+TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
+    mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Long"));
+    auto dialog = OpenActive();
+    ASSERT_EQ("Long", List(*dialog)->currentData().toString());
+    EXPECT_EQ(QString(300, 'W'), List(*dialog)->toolTip());
+    ExpectAllOnScreen(*dialog);
+    OpenOptions(*dialog);
+    ExpectAllOnScreen(*dialog);
+}
+
+// Runs only inside the child that the next test starts on the scaled X display.
+TEST_F(ExportDialogOnScreen, ScaledChild) {
+    if (std::getenv(kScaledChildVariable) == nullptr)
+        GTEST_SKIP() << "runs only in the child of EveryControlIsOnAScaledScreen";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(nullptr, screen);
+    ASSERT_DOUBLE_EQ(2.0, screen->devicePixelRatio());
+    ASSERT_EQ(QSize(800, 500), screen->geometry().size()) << "1600 x 1000 device pixels at scale 2";
+    mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Long"));
+    auto dialog = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    ExpectAllOnScreen(*dialog);
+    OpenOptions(*dialog);
+    QTest::qWait(50);
+    ExpectAllOnScreen(*dialog);
+}
+
+TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
+    if (std::getenv(kScaledChildVariable) != nullptr)
+        GTEST_SKIP() << "the child runs the inner case only";
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the scaled-screen case is not run";
+    SpawnedProgram server;
+    ASSERT_TRUE(server.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}));
+    std::string display;
+    if (!server.ReadLine(display, 20000))
+        GTEST_SKIP() << "Xvfb did not start here";
+    ScopedEnvironment environment;
+    environment.Set("DISPLAY", ":" + display);
+    environment.Set("QT_QPA_PLATFORM", "xcb");
+    environment.Set("QT_SCALE_FACTOR", "2");
+    environment.Set(kScaledChildVariable, "1");
+    SpawnedProgram child;
+    ASSERT_TRUE(child.Start("/proc/self/exe", {"--gtest_filter=ExportDialogOnScreen.ScaledChild"}));
+    std::string line;
+    std::string log;
+    bool passed = false;
+    while (child.ReadLine(line, 60000)) {
+        log += line + "\n";
+        passed = passed || line.rfind("[  PASSED  ] 1 test", 0) == 0;
+    }
+    EXPECT_EQ(0, child.Wait(60000)) << log;
+    EXPECT_TRUE(passed) << log;
+}
