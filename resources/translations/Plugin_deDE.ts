@@ -65,6 +65,10 @@
 <context>
     <name>GCUSPDFSettingsAdjWdt</name>
     <message>
+        <source>The package&apos;s bleeds differ: top %1, bottom %2, inside %3, outside %4. They are kept unless you change this value.</source>
+        <translation>Die Anschnitte des Pakets sind verschieden: oben %1, unten %2, innen %3, außen %4. Sie bleiben erhalten, solange Sie diesen Wert nicht ändern.</translation>
+    </message>
+    <message>
         <source>Bleed:</source>
         <translation>Anschnitt:</translation>
     </message>
