@@ -1,5 +1,7 @@
 #include "plugin/saveas/GCPTSaveAsAction.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "core/base/GException.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/GLngString.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/tools/ZARidizoTools.h"
@@ -63,13 +66,17 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
     result = path;
 }
 
-GString PluginErrorText(GString const& detail) {
-    GLngString message(GCPTSaveAsAction::cPluginErrorID);
-    message.AddString(detail);
+}  // namespace
+
+GString GCPTSaveAsAction::DescribeCurrentFailure() {
+    std::string const detail = DescribeCurrentException();
+    GLngString message(cPluginErrorID);
+    if (detail.empty())
+        message.AddStringID(cPDFExportFailedID);
+    else
+        message.AddString(GStdSupport::FromUTF8(detail));
     return message.GetReadableString();
 }
-
-}  // namespace
 
 GCPTSaveAsAction::GCPTSaveAsAction() {
     Subscribe(cExportRequestSignal);
@@ -110,7 +117,7 @@ int GCPTSaveAsAction::RunExport() {
     {
         // Cleared on every way out, or the action would refuse all later requests.
         mExporting = true;
-        std::unique_ptr<bool, void (*)(bool*)> const exporting(&mExporting, [](bool* flag) { *flag = false; });
+        auto const exporting = qScopeGuard([this] { mExporting = false; });
         done = TryExecute();
     }
     // The export has loaded the job options: their folder goes once the sender's request does.
@@ -128,12 +135,8 @@ int GCPTSaveAsAction::RunExport() {
 bool GCPTSaveAsAction::TryExecute() {
     try {
         return Execute();
-    } catch (GException const& e) {
-        mLastError = PluginErrorText(e.GetDescription());
-    } catch (std::exception const& e) {
-        mLastError = PluginErrorText(GString(e.what()));
     } catch (...) {
-        SetPluginError(cPDFExportFailedID);
+        mLastError = DescribeCurrentFailure();
     }
     return false;
 }

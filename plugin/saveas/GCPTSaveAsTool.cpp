@@ -59,18 +59,8 @@ int GCPTSaveAsTool::ExportToPDF() {
     try {
         GSignal<GCPTSaveAsProperties>::GetSignal(GCPTSaveAsAction::cExportRequestSignal)->Send(*mRequest);
         return 0;
-    } catch (GException const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddString(e.GetDescription());
-        ShowError(message.GetReadableString());
-    } catch (std::exception const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddString(GString(e.what()));
-        ShowError(message.GetReadableString());
     } catch (...) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddStringID(GCPTSaveAsAction::cPDFExportFailedID);
-        ShowError(message.GetReadableString());
+        ShowError(GCPTSaveAsAction::DescribeCurrentFailure());
     }
     return -1;
 }
