@@ -2,12 +2,8 @@
 
 #include <QtCore/QScopeGuard>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <exception>
-#include <memory>
 #include <string>
 
 #include "core/base/GException.h"
@@ -42,7 +38,7 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     }
     if (!GFileSystem::TryFolderExists(folder))
         GFileSystem::CreateFolder(folder);
-    GFileSystem::FolderHandle open(::open(NativePathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    GFileSystem::FolderHandle open = GFileSystem::OpenFolder(folder);
     if (open.Get() < 0)
         throw GSimpleException(kUnableToRetrieveSystemFileData);
     return open;

@@ -3,11 +3,8 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
-#include <exception>
-
 #include "core/base/GException.h"
 #include "core/signals/GSignal.h"
-#include "core/text/GLngString.h"
 #include "core/text/GStringPool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"

@@ -13,7 +13,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/base/GAbortException.h"
+#include "core/base/GCustomException.h"
+#include "core/text/GString.h"
 #include "hostsdk/actions/HostActionStateList.h"
 #include "hostsdk/boss/HostBoss.h"
 #include "hostsdk/documents/HostDocumentRecord.h"
@@ -149,7 +150,7 @@ TEST_F(GIDCSPActionComponentTest, AnExceptionAtAHostEntryIsShownAndStops) {
     GIDCSPHostEntry::Run("The action", [] { throw std::runtime_error("disk full"); });
     GIDCSPHostEntry::Run("The action", [] { throw 7; });
     // A framework exception says its text too, as at every other barrier.
-    GIDCSPHostEntry::Run("The action", [] { throw GAbortException(); });
+    GIDCSPHostEntry::Run("The action", [] { throw GCustomException(2450, GString("volume gone")); });
     std::vector<std::string> alerts;
     for (const std::string& call : HostCallLog::Calls())
         if (call.rfind("CAlert::ModalAlert", 0) == 0)
@@ -157,7 +158,7 @@ TEST_F(GIDCSPActionComponentTest, AnExceptionAtAHostEntryIsShownAndStops) {
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_NE(alerts[0].find("The action failed: disk full"), std::string::npos) << alerts[0];
     EXPECT_NE(alerts[1].find("The action failed"), std::string::npos) << alerts[1];
-    EXPECT_NE(alerts[2].find("The action failed: Action has been canceled"), std::string::npos) << alerts[2];
+    EXPECT_NE(alerts[2].find("The action failed: volume gone"), std::string::npos) << alerts[2];
 }
 
 TEST_F(GIDCSPActionComponentTest, UnknownIDsAndEmptyListsAreLeftAlone) {
