@@ -22,6 +22,9 @@
 //   entered with OpenPrivateFolder only: each relative to the one above, never through a link,
 //   and only when it is the user's own and nobody else may write into it. New names in such a
 //   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn).
+// - One rule for a private folder, wherever it is taken (CreatePrivateFolder, OpenPrivateFolder):
+//   one that group or others may write into is refused, never repaired; their read and search
+//   bits are cleared.
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
 #include <cstdint>
