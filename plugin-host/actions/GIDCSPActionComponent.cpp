@@ -1,5 +1,7 @@
 #include "plugin-host/actions/GIDCSPActionComponent.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <stdexcept>
 
 #include "core/text/encodings/GUnicodeEncoding.h"
@@ -224,10 +226,7 @@ void GIDCSPActionComponent::DoBookExport() {
 // active action takes it, so the action is active exactly while its dialog is open.
 void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration const& features) {
     action.SetActiveState(true);
-    struct Deactivate {
-        GCPTAbstractAction& action;
-        ~Deactivate() { action.SetActiveState(false); }
-    } const deactivate{action};
+    auto const deactivate = qScopeGuard([&action] { action.SetActiveState(false); });
     GUnitSupport::SetDefaultUnitCode(GetDefaultUnitFromInDesign());
     GCPTSaveAsTool tool(action, &features);
     GCSPUSaveAsAmbrelledPDFDialog dialog(action.GetTitle(), tool);

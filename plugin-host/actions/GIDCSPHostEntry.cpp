@@ -1,19 +1,15 @@
 #include "plugin-host/actions/GIDCSPHostEntry.h"
 
-#include <stdexcept>
+#include "core/base/GException.h"
 
 namespace GIDCSPHostEntry {
 
-std::string DescribeCurrentException(char const* where) noexcept {
+std::string DescribeFailure(char const* where) noexcept {
     try {
+        std::string const detail = DescribeCurrentException();
         std::string text = std::string("Trovel: ") + where + " failed";
-        try {
-            throw;
-        } catch (std::exception const& e) {
-            text += ": ";
-            text += e.what();
-        } catch (...) {
-        }
+        if (!detail.empty())
+            text += ": " + detail;
         return text;
     } catch (...) {
         return {};

@@ -8,14 +8,15 @@
 
 namespace GIDCSPHostEntry {
 
-std::string DescribeCurrentException(char const* where) noexcept;
+// Called only inside a handler: "Trovel: <where> failed", with what the exception says.
+std::string DescribeFailure(char const* where) noexcept;
 
 template <class Body>
 void Run(char const* where, Body&& body) noexcept {
     try {
         body();
     } catch (...) {
-        GIDCSPUILayerSteps::ShowError(DescribeCurrentException(where));
+        GIDCSPUILayerSteps::ShowError(DescribeFailure(where));
     }
 }
 

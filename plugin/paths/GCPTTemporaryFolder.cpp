@@ -16,52 +16,33 @@
 
 namespace {
 
-// Deeper trees than this are not ours: the plug-in makes flat temporary folders.
-constexpr int kMaxDepth = 64;
-
 using Descriptor = PUNIXDescriptor;
 
 int OpenFolderAt(int at, char const* name) {
     return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool IsOwnPrivateFolder(struct stat const& info) {
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+// A real folder of ours, as its entry says (not followed).
+bool IsOwnFolder(struct stat const& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }
+
+// The root, open, when it is private under the file system's rule; it is not made here.
+Descriptor OpenRoot() {
+    GPathName const root = GCPTTemporaryFolder::GetRoot();
+    return GFileSystem::OpenPrivateFolder(root, root);
 }
 
-bool RemoveTree(int parent, std::string const& name, int depth);
-
-bool RemoveEntry(int parent, std::string const& name, int depth) {
+// The item named leaf in the open folder (reached without links) removed through the file
+// system's removal, which never follows a link it meets: below a private root nobody else can
+// swap a folder for a link meanwhile. True when nothing stands there afterwards.
+bool RemoveItem(int folder, std::string const& leaf, GPathName const& path) {
     struct stat info;
-    if (fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
     if (S_ISDIR(info.st_mode))
-        return RemoveTree(parent, name, depth + 1);
-    return unlinkat(parent, name.c_str(), 0) == 0 || errno == ENOENT;
-}
-
-// Entries are listed before any is removed, so removing never disturbs the listing.
-bool RemoveTree(int parent, std::string const& name, int depth) {
-    if (depth > kMaxDepth)
-        return false;
-    Descriptor folder(OpenFolderAt(parent, name.c_str()));
-    if (folder.Get() < 0)
-        return false;
-    DIR* listing = fdopendir(folder.Get());
-    if (listing == nullptr)
-        return false;
-    folder.Release();
-    std::vector<std::string> entries;
-    while (dirent* entry = readdir(listing)) {
-        std::string const leaf = entry->d_name;
-        if (leaf != "." && leaf != "..")
-            entries.push_back(leaf);
-    }
-    bool removed = true;
-    for (std::string const& leaf : entries)
-        removed = RemoveEntry(dirfd(listing), leaf, depth) && removed;
-    closedir(listing);
-    return removed && unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+        GFileSystem::TryToRemoveFolder(path, GFileSystem::kAllKinds, GFileSystem::kDescendFolders);
+    else
+        GFileSystem::TryToRemoveFile(path);
+    return fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 std::vector<std::string> Components(std::string const& relative) {
@@ -107,14 +88,8 @@ GPathName GCPTTemporaryFolder::GetRoot() {
 
 bool GCPTTemporaryFolder::EnsureRoot() {
     try {
-        std::string const root = NativePathBytes(GetRoot());
-        if (mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        Descriptor folder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info;
-        if (folder.Get() < 0 || fstat(folder.Get(), &info) != 0 || !IsOwnPrivateFolder(info))
-            return false;
-        return (info.st_mode & 077) == 0 || fchmod(folder.Get(), 0700) == 0;
+        GFileSystem::CreatePrivateFolder(GetRoot());
+        return true;
     } catch (...) {
         return false;
     }
@@ -163,9 +138,8 @@ void GCPTTemporaryFolder::RemoveInstanceFolder() {
 
 void GCPTTemporaryFolder::RemoveDeadInstanceFolders() {
     try {
-        Descriptor root(open(NativePathBytes(GetRoot()).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info;
-        if (root.Get() < 0 || fstat(root.Get(), &info) != 0 || !IsOwnPrivateFolder(info) || (info.st_mode & 077))
+        Descriptor const root = OpenRoot();
+        if (root.Get() < 0)
             return;
         std::vector<std::string> dead;
         {
@@ -185,8 +159,12 @@ void GCPTTemporaryFolder::RemoveDeadInstanceFolders() {
         }
         for (std::string const& leaf : dead) {
             // Only real folders of ours: a link or another user's item stays as it is.
-            if (fstatat(root.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsOwnPrivateFolder(info))
-                RemoveTree(root.Get(), leaf, 0);
+            struct stat info;
+            if (fstatat(root.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnFolder(info))
+                continue;
+            GPathName folder = GetRoot();
+            folder.Append(GString(leaf.c_str()));
+            RemoveItem(root.Get(), leaf, folder);
         }
     } catch (...) {
         // Left for a later start.
@@ -205,9 +183,8 @@ bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
                 return false;
         if (BelongsToAnotherLiveInstance(parts.front()))
             return false;
-        Descriptor folder(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info;
-        if (folder.Get() < 0 || fstat(folder.Get(), &info) != 0 || !IsOwnPrivateFolder(info) || (info.st_mode & 077))
+        Descriptor folder = OpenRoot();
+        if (folder.Get() < 0)
             return false;
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
             folder.Reset(OpenFolderAt(folder.Get(), parts[i].c_str()));
@@ -215,9 +192,10 @@ bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
                 return false;
         }
         std::string const& leaf = parts.back();
+        struct stat info;
         if (fstatat(folder.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode))
             return false;
-        return RemoveEntry(folder.Get(), leaf, 0);
+        return RemoveItem(folder.Get(), leaf, path);
     } catch (...) {
         return false;
     }

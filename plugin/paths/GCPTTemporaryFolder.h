@@ -5,8 +5,10 @@
 // deleted.
 //
 // Callers may rely on:
-// - The root is a folder of the user's own, mode 0700, never a symbolic link; when what stands
-//   there is not (another user's folder, a link, a file), nothing is created in it or deleted.
+// - The root is a private folder under the file system's rule (GFileSystem::OpenPrivateFolder):
+//   the user's own, never a symbolic link, closed to others. When what stands there is not
+//   (another user's folder, a link, a file, a folder others may write into), nothing is created
+//   in it or deleted; bits that let others only read or search it are cleared.
 // - RemoveBelowRoot deletes a file or a whole folder only strictly below the root, walking every
 //   component without following a symbolic link: a path outside the root, the root itself, a
 //   path through a link and a link itself are left alone. So is anything in the folder of
@@ -23,7 +25,7 @@ public:
     GCPTTemporaryFolder() = delete;
 
     static GPathName GetRoot();
-    // The root made (0700) when missing; false when it is not a usable folder of ours.
+    // The root made (0700) when missing; false when it is not a private folder of ours.
     static bool EnsureRoot();
     // The folder of this process below the root, made when missing; empty when it cannot be.
     static GPathName GetInstanceFolder();

@@ -1,14 +1,13 @@
 #include "plugin/saveas/GCPTSaveAsAction.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QtCore/QScopeGuard>
 
-#include <exception>
-#include <memory>
+#include <sys/stat.h>
+
 #include <string>
 
 #include "core/base/GException.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/GLngString.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/tools/ZARidizoTools.h"
@@ -39,7 +38,7 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     }
     if (!GFileSystem::TryFolderExists(folder))
         GFileSystem::CreateFolder(folder);
-    GFileSystem::FolderHandle open(::open(NativePathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    GFileSystem::FolderHandle open = GFileSystem::OpenFolder(folder);
     if (open.Get() < 0)
         throw GSimpleException(kUnableToRetrieveSystemFileData);
     return open;
@@ -63,13 +62,17 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
     result = path;
 }
 
-GString PluginErrorText(GString const& detail) {
-    GLngString message(GCPTSaveAsAction::cPluginErrorID);
-    message.AddString(detail);
+}  // namespace
+
+GString GCPTSaveAsAction::DescribeCurrentFailure() {
+    std::string const detail = DescribeCurrentException();
+    GLngString message(cPluginErrorID);
+    if (detail.empty())
+        message.AddStringID(cPDFExportFailedID);
+    else
+        message.AddString(GStdSupport::FromUTF8(detail));
     return message.GetReadableString();
 }
-
-}  // namespace
 
 GCPTSaveAsAction::GCPTSaveAsAction() {
     Subscribe(cExportRequestSignal);
@@ -110,7 +113,7 @@ int GCPTSaveAsAction::RunExport() {
     {
         // Cleared on every way out, or the action would refuse all later requests.
         mExporting = true;
-        std::unique_ptr<bool, void (*)(bool*)> const exporting(&mExporting, [](bool* flag) { *flag = false; });
+        auto const exporting = qScopeGuard([this] { mExporting = false; });
         done = TryExecute();
     }
     // The export has loaded the job options: their folder goes once the sender's request does.
@@ -128,12 +131,8 @@ int GCPTSaveAsAction::RunExport() {
 bool GCPTSaveAsAction::TryExecute() {
     try {
         return Execute();
-    } catch (GException const& e) {
-        mLastError = PluginErrorText(e.GetDescription());
-    } catch (std::exception const& e) {
-        mLastError = PluginErrorText(GString(e.what()));
     } catch (...) {
-        SetPluginError(cPDFExportFailedID);
+        mLastError = DescribeCurrentFailure();
     }
     return false;
 }

@@ -41,6 +41,10 @@ public:
     static constexpr int cPluginErrorID = 30060005;
     static constexpr int cPDFExportFailedID = 30060007;
 
+    // Called only inside a handler: the plug-in error that tells the user of the exception being
+    // handled, its own text or, for an exception without one, the export's failure.
+    static GString DescribeCurrentFailure();
+
     GCPTSaveAsAction();
     ~GCPTSaveAsAction() override;
 

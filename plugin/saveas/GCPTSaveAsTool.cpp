@@ -3,11 +3,8 @@
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
-#include <exception>
-
 #include "core/base/GException.h"
 #include "core/signals/GSignal.h"
-#include "core/text/GLngString.h"
 #include "core/text/GStringPool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
@@ -67,18 +64,8 @@ int GCPTSaveAsTool::ExportToPDF() {
     try {
         GSignal<GCPTSaveAsProperties>::GetSignal(GCPTSaveAsAction::cExportRequestSignal)->Send(*mRequest);
         return 0;
-    } catch (GException const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddString(e.GetDescription());
-        ShowError(message.GetReadableString());
-    } catch (std::exception const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddString(GString(e.what()));
-        ShowError(message.GetReadableString());
     } catch (...) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddStringID(GCPTSaveAsAction::cPDFExportFailedID);
-        ShowError(message.GetReadableString());
+        ShowError(GCPTSaveAsAction::DescribeCurrentFailure());
     }
     return -1;
 }

@@ -1,7 +1,6 @@
 #include "plugin/tools/ZARidizoTools.h"
 
 #include <sys/stat.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,6 +24,7 @@
 #include "printerprocessor/jobs/GPPJobInfo.h"
 #include "printerprocessor/jobs/GPPJobNotifier.h"
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/preferences/GPrefMemoryModule.h"
 
 bool ZARidizoTools::GetActor(GString const& name, GPPSettings& settings) {
@@ -278,13 +278,16 @@ private:
         if (mFolder != nullptr)
             return true;
         GPathName const instance = GCPTTemporaryFolder::GetInstanceFolder();
-        if (instance.IsEmpty())
+        GFileSystem::FolderHandle const open =
+            instance.IsEmpty() ? GFileSystem::FolderHandle() : GCPTTemporaryFolder::OpenPrivateFolder(instance);
+        if (open.Get() < 0)
             return Fail(QStringLiteral("no private temporary folder"));
-        QByteArray pattern = QFile::encodeName(NativeQ(instance) + QStringLiteral("/PackageXXXXXX"));
-        if (mkdtemp(pattern.data()) == nullptr)
-            return Fail(QStringLiteral("no folder for its files"));
         GPathName folder;
-        folder.SetNativePathString(GQStringSupport::ToGString(QFile::decodeName(pattern), false));
+        try {
+            GFileSystem::CreateUniqueFolderIn(open, instance / GPathName("PackageXXXXXX"), folder);
+        } catch (GException const&) {
+            return Fail(QStringLiteral("no folder for its files"));
+        }
         try {
             mFolder = OwnFolder(folder);
         } catch (...) {

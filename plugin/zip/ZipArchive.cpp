@@ -33,6 +33,8 @@ namespace {
 constexpr zip_uint64_t kChunkSize = 64 * 1024;
 constexpr int kMaxNameLength = 65536;
 constexpr quint32 kDosDirectory = 0x10;
+// Where the log says an extraction to a file failed.
+constexpr char kExtractFileLocation[] = "ExtractCurrentFile";
 
 using Descriptor = PUNIXDescriptor;
 
@@ -366,7 +368,11 @@ QStringList ZipArchive::GetFileList() const {
     return names;
 }
 
-zip_file_t* ZipArchive::OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const {
+void ZipArchive::EntryCloser::operator()(zip_file_t* entry) const { zip_fclose(entry); }
+
+int ZipArchive::CloseEntry(Entry& entry) { return zip_fclose(entry.release()); }
+
+ZipArchive::Entry ZipArchive::OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const {
     if (mHandle == nullptr || !mCurrentValid || AtEnd()) {
         reason = QStringLiteral("no current entry");
         return nullptr;
@@ -381,14 +387,14 @@ zip_file_t* ZipArchive::OpenCurrentEntry(const QString& password, quint64& decla
     if (!reason.isEmpty())
         return nullptr;
     declaredSize = st.size;
-    zip_file_t* entry = nullptr;
+    Entry entry;
     if (password.isEmpty()) {
-        entry = zip_fopen_index(mHandle, zip_uint64_t(mCurrentIndex), 0);
+        entry.reset(zip_fopen_index(mHandle, zip_uint64_t(mCurrentIndex), 0));
     } else {
         const QByteArray latin1 = password.toLatin1();
-        entry = zip_fopen_index_encrypted(mHandle, zip_uint64_t(mCurrentIndex), 0, latin1.constData());
+        entry.reset(zip_fopen_index_encrypted(mHandle, zip_uint64_t(mCurrentIndex), 0, latin1.constData()));
     }
-    if (entry == nullptr)
+    if (!entry)
         reason = QString::fromUtf8(zip_strerror(mHandle));
     return entry;
 }
@@ -399,11 +405,11 @@ void ZipArchive::LogEntryFailure(const QString& reason, const QString& location)
 
 bool ZipArchive::ExtractCurrentFile(const QString& folder, const QString& password, int defaultPermissions,
                                     quint64 maxSize) const {
-    const QDir destination(folder);
+    const QString destination = QDir(folder).absolutePath();
     QString entryPath = mCurrentFileName;
     entryPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString leaf = entryPath.mid(entryPath.lastIndexOf(QLatin1Char('/')) + 1);
-    const QString target = destination.absolutePath() + QLatin1Char('/') + entryPath;
+    const QString target = destination + QLatin1Char('/') + entryPath;
     const QFileDevice::Permissions permissions = ZipSupport::GetPermissions(mCurrentAttributes, quint32(defaultPermissions));
 
     std::vector<QByteArray> components;
@@ -412,62 +418,81 @@ bool ZipArchive::ExtractCurrentFile(const QString& folder, const QString& passwo
         return false;
     }
     const bool isFolder = leaf.isEmpty() || (mCurrentAttributes & kDosDirectory) != 0;
-
-    // The destination is the caller's; below it every folder is made or entered without links.
-    if (!QDir().mkpath(destination.absolutePath())) {
-        mLastError = tr("Can't create folder %1.").arg(destination.absolutePath());
+    const Descriptor parent =
+        OpenEntryFolder(destination, components, isFolder ? components.size() : components.size() - 1);
+    if (parent.Get() < 0)
         return false;
-    }
-    Descriptor parent(::open(QFile::encodeName(destination.absolutePath()).constData(),
-                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    QString reached = destination.absolutePath();
-    const size_t folderCount = isFolder ? components.size() : components.size() - 1;
-    for (size_t i = 0; parent.Get() >= 0 && i < folderCount; ++i) {
-        reached += QLatin1Char('/') + QFile::decodeName(components[i]);
-        parent = OpenFolderBelow(parent.Get(), components[i]);
-    }
-    if (parent.Get() < 0) {
-        mLastError = tr("Can't create folder %1.").arg(reached);
-        return false;
-    }
     if (isFolder) {
         AddPermissions(parent.Get(), permissions);
         return true;
     }
 
-    const QString location = QStringLiteral("ExtractCurrentFile");
-    QString reason;
     quint64 declaredSize = 0;
-    zip_file_t* entry = OpenCurrentEntry(password, declaredSize, reason);
-    if (entry == nullptr) {
-        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(entryPath, mArchivePath);
-        LogEntryFailure(reason, location);
+    Entry entry = OpenEntryWithin(password, entryPath, maxSize, declaredSize);
+    if (!entry)
         return false;
-    }
-    if (declaredSize > maxSize) {
-        zip_fclose(entry);
-        mLastError = TooLarge(entryPath, maxSize);
-        LogEntryFailure(QStringLiteral("its declared size of %1 bytes is above the %2 bytes extracted to a file")
-                            .arg(declaredSize)
-                            .arg(maxSize),
-                        location);
-        return false;
-    }
     QByteArray temporaryName;
     Descriptor out = CreateTemporaryBeside(parent.Get(), temporaryName);
     if (out.Get() < 0) {
         mLastError = tr("Can't write in %1.").arg(target);
-        zip_fclose(entry);
         return false;
     }
+    if (CopyEntry(std::move(entry), declaredSize, maxSize, out.Get(), entryPath, target) &&
+        PlaceFile(out, parent.Get(), temporaryName, components.back(), permissions, target))
+        return true;
+    out.Reset();
+    unlinkat(parent.Get(), temporaryName.constData(), 0);
+    return false;
+}
 
-    const int fd = out.Get();
+// The destination is the caller's; below it every folder is made or entered without links.
+Descriptor ZipArchive::OpenEntryFolder(const QString& destination, const std::vector<QByteArray>& components,
+                                       size_t folderCount) const {
+    if (!QDir().mkpath(destination)) {
+        mLastError = tr("Can't create folder %1.").arg(destination);
+        return Descriptor();
+    }
+    Descriptor parent(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QString reached = destination;
+    for (size_t i = 0; parent.Get() >= 0 && i < folderCount; ++i) {
+        reached += QLatin1Char('/') + QFile::decodeName(components[i]);
+        parent = OpenFolderBelow(parent.Get(), components[i]);
+    }
+    if (parent.Get() < 0)
+        mLastError = tr("Can't create folder %1.").arg(reached);
+    return parent;
+}
+
+ZipArchive::Entry ZipArchive::OpenEntryWithin(const QString& password, const QString& entryPath, quint64 maxSize,
+                                              quint64& declaredSize) const {
+    QString reason;
+    Entry entry = OpenCurrentEntry(password, declaredSize, reason);
+    if (!entry) {
+        mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(entryPath, mArchivePath);
+        LogEntryFailure(reason, QLatin1String(kExtractFileLocation));
+        return nullptr;
+    }
+    if (declaredSize > maxSize) {
+        mLastError = TooLarge(entryPath, maxSize);
+        LogEntryFailure(QStringLiteral("its declared size of %1 bytes is above the %2 bytes extracted to a file")
+                            .arg(declaredSize)
+                            .arg(maxSize),
+                        QLatin1String(kExtractFileLocation));
+        return nullptr;
+    }
+    return entry;
+}
+
+bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, const QString& entryPath,
+                           const QString& target) const {
+    const QString location = QString::fromLatin1(kExtractFileLocation);
     // The read stops at the declared size already; the count holds the cap whatever the reader
     // below lets through.
     quint64 written = 0;
     bool overCap = false;
+    QString reason;
     const ReadOutcome outcome = ReadEntry(
-        entry, declaredSize,
+        entry.get(), declaredSize,
         [fd, maxSize, &written, &overCap](const char* data, size_t length) {
             if (length > maxSize - written) {
                 overCap = true;
@@ -477,34 +502,33 @@ bool ZipArchive::ExtractCurrentFile(const QString& folder, const QString& passwo
             return WriteAll(fd, data, length);
         },
         reason);
-    const int closed = zip_fclose(entry);
-    bool copied = outcome == ReadOutcome::kComplete;
+    const int closed = CloseEntry(entry);
     if (overCap) {
         mLastError = TooLarge(entryPath, maxSize);
         LogEntryFailure(QStringLiteral("more than the %1 bytes extracted to a file").arg(maxSize), location);
     } else if (outcome == ReadOutcome::kStopped) {
         mLastError = tr("Can't write to %1.").arg(target);
-    } else if (!copied) {
+    } else if (outcome != ReadOutcome::kComplete) {
         mLastError = tr("Can't read from %1").arg(mArchivePath);
         LogEntryFailure(reason, location);
     } else if (closed != 0) {
         mLastError = tr("Can't close current file %1.").arg(entryPath);
         LogEntryFailure(LibzipText(closed), location);
-        copied = false;
+    } else {
+        return true;
     }
-    if (copied) {
-        AddPermissions(out.Get(), permissions);
-        if (::close(out.Release()) != 0) {
-            mLastError = tr("Can't write to %1.").arg(target);
-            copied = false;
-        } else if (renameat(parent.Get(), temporaryName.constData(), parent.Get(), components.back().constData()) != 0) {
-            mLastError = tr("Can't write in %1.").arg(target);
-            copied = false;
-        }
+    return false;
+}
+
+bool ZipArchive::PlaceFile(Descriptor& file, int parent, const QByteArray& temporaryName, const QByteArray& name,
+                           QFileDevice::Permissions permissions, const QString& target) const {
+    AddPermissions(file.Get(), permissions);
+    if (::close(file.Release()) != 0) {
+        mLastError = tr("Can't write to %1.").arg(target);
+        return false;
     }
-    if (!copied) {
-        out.Reset();
-        unlinkat(parent.Get(), temporaryName.constData(), 0);
+    if (renameat(parent, temporaryName.constData(), parent, name.constData()) != 0) {
+        mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }
     return true;
@@ -516,15 +540,14 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
     const QString location = QStringLiteral("ExtractCurrentToMemory");
     QString reason;
     quint64 declaredSize = 0;
-    zip_file_t* entry = OpenCurrentEntry(password, declaredSize, reason);
-    if (entry != nullptr && declaredSize > kMaxMemoryEntrySize) {
-        zip_fclose(entry);
-        entry = nullptr;
+    Entry entry = OpenCurrentEntry(password, declaredSize, reason);
+    if (entry && declaredSize > kMaxMemoryEntrySize) {
+        entry.reset();
         reason = QStringLiteral("its declared size of %1 bytes is above the %2 bytes read into memory")
                      .arg(declaredSize)
                      .arg(kMaxMemoryEntrySize);
     }
-    if (entry == nullptr) {
+    if (!entry) {
         log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), location);
         LogEntryFailure(reason, location);
         return QByteArray();
@@ -534,7 +557,7 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
     ReadOutcome outcome = ReadOutcome::kStopped;
     try {
         outcome = ReadEntry(
-            entry, declaredSize,
+            entry.get(), declaredSize,
             [&bytes](const char* data, size_t length) {
                 bytes.append(data, int(length));
                 return true;
@@ -544,7 +567,7 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
         bytes = QByteArray();
         reason = QStringLiteral("not enough memory");
     }
-    const int closed = zip_fclose(entry);
+    const int closed = CloseEntry(entry);
     if (outcome == ReadOutcome::kStopped) {
         log_assert(QStringLiteral("Error in writing extracted file"), location);
     } else if (outcome != ReadOutcome::kComplete) {

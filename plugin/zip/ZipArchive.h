@@ -6,12 +6,16 @@
 // further: one whose data is longer or shorter is damaged. Why an entry is refused or damaged goes
 // to the log.
 #include <QtCore/QByteArray>
+#include <QtCore/QFileDevice>
 #include <QtCore/QObject>
 #include <QtCore/QRegExp>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <vector>
+
+#include "mac/filesystem/PUNIXDescriptor.h"
 
 struct zip;
 struct zip_file;
@@ -65,8 +69,27 @@ public:
 private:
     bool OpenWithPatches(int fd, bool patched) const;
     bool UpdateCurrentEntry() const;
+    struct EntryCloser {
+        void operator()(::zip_file* entry) const;
+    };
+    // An open entry, closed when it goes; CloseEntry closes it sooner, with libzip's answer.
+    using Entry = std::unique_ptr<::zip_file, EntryCloser>;
+    static int CloseEntry(Entry& entry);
     // The current entry opened for reading, with its declared size; null with the reason why not.
-    ::zip_file* OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const;
+    Entry OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const;
+    // The steps of ExtractCurrentFile; each sets the last error when it fails.
+    // The first folderCount components below the destination, made or entered without links.
+    PUNIXDescriptor OpenEntryFolder(const QString& destination, const std::vector<QByteArray>& components,
+                                    size_t folderCount) const;
+    // The current entry, open, when its declared size is within maxSize.
+    Entry OpenEntryWithin(const QString& password, const QString& entryPath, quint64 maxSize,
+                          quint64& declaredSize) const;
+    // The entry's bytes written to fd, at most maxSize of them, and the entry closed.
+    bool CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, const QString& entryPath,
+                   const QString& target) const;
+    // The complete file, given its permissions, closed and renamed onto its name in parent.
+    bool PlaceFile(PUNIXDescriptor& file, int parent, const QByteArray& temporaryName, const QByteArray& name,
+                   QFileDevice::Permissions permissions, const QString& target) const;
     void LogEntryFailure(const QString& reason, const QString& location) const;
     QString TooLarge(const QString& entryPath, quint64 maxSize) const;
 

@@ -3,6 +3,7 @@
 #include <QtCore/QCoreApplication>
 
 #include "core/base/GException.h"
+#include "core/support/GStdSupport.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "core/text/GString.h"
 #include "services/messages/GUserMessage.h"
@@ -11,15 +12,15 @@
 namespace {
 
 GString Describe(std::exception_ptr error) {
+    std::string detail;
     try {
         std::rethrow_exception(error);
-    } catch (GException const& exception) {
-        return exception.GetDescription();
-    } catch (std::exception const& exception) {
-        return GString(exception.what());
     } catch (...) {
+        detail = DescribeCurrentException();
     }
-    return GQStringSupport::ToGString(QCoreApplication::translate("GQUISlotGuard", "An unknown error occurred."));
+    if (detail.empty())
+        return GQStringSupport::ToGString(QCoreApplication::translate("GQUISlotGuard", "An unknown error occurred."));
+    return GStdSupport::FromUTF8(detail);
 }
 
 }  // namespace

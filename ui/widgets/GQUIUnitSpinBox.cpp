@@ -1,5 +1,6 @@
 #include "ui/widgets/GQUIUnitSpinBox.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QLineEdit>
 
@@ -83,11 +84,7 @@ QAbstractSpinBox::StepEnabled GQUIUnitSpinBox::stepEnabled() const {
 }
 
 void GQUIUnitSpinBox::Editing(double /*value*/) {
-    struct Restore {
-        bool& flag;
-        bool const saved;
-        ~Restore() { flag = saved; }
-    } const restore{mEditing, mEditing};
+    auto const restore = qScopeGuard([this, saved = mEditing] { mEditing = saved; });
     mEditing = true;
     bool const wasForced = mForcedText;
     mForcedText = false;

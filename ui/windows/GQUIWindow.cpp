@@ -5,6 +5,7 @@
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtGui/QCursor>
@@ -93,14 +94,11 @@ int GQUIWindow::exec() {
     }
     QPointer<GQUIWindow> const alive(this);
     EnsureEventLoop();
-    struct Cleanup {
-        QPointer<GQUIWindow> const& window;
-        // A window deleted inside its loop has stopped the loop in its destructor.
-        ~Cleanup() {
-            if (window)
-                window->CleanupEventLoop();
-        }
-    } const cleanup{alive};
+    // A window deleted inside its loop has stopped the loop in its destructor.
+    auto const cleanup = qScopeGuard([&alive] {
+        if (alive)
+            alive->CleanupEventLoop();
+    });
     bool const deleteOnClose = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
     bool const wasShowModal = testAttribute(Qt::WA_ShowModal);

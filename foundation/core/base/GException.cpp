@@ -1,7 +1,11 @@
 #include "core/base/GException.h"
 
+#include <exception>
+#include <string>
+
 #include "core/base/GExceptionLocation.h"
 #include "core/memory/GAllocator.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/GStringPoolData.h"
 #include "core/text/GLngString.h"
 
@@ -207,3 +211,19 @@ void GException::Initialize() { GStringPoolData::AddEnglishTexts(kTexts, static_
 GSimpleException::~GSimpleException() = default;
 
 GMemoryException::~GMemoryException() = default;
+
+std::string DescribeCurrentException(bool byID) noexcept {
+    try {
+        try {
+            throw;
+        } catch (GException const& e) {
+            if (byID)
+                return "exception " + std::to_string(e.GetExceptionID());
+            return GStdSupport::ToUTF8(e.GetDescription());
+        } catch (std::exception const& e) {
+            return e.what();
+        }
+    } catch (...) {
+        return std::string();
+    }
+}

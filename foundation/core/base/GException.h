@@ -16,6 +16,7 @@
 // GString is made of include this header: callers that read them include GLngString.h.
 #include <memory>
 #include <new>
+#include <string>
 
 class GLngString;
 class GString;
@@ -70,3 +71,10 @@ public:
 
     static constexpr int kID = 2451;
 };
+
+// Called only inside a handler, by every barrier that turns an exception into a message: the
+// text of the exception being handled, in UTF-8. A GException gives its description, or with
+// byID "exception <id>" (for traces written where the strings may be gone already); a standard
+// exception its what(). Empty for any other exception or when no
+// text can be made, so the caller says what it says for an unknown failure. Never throws.
+std::string DescribeCurrentException(bool byID = false) noexcept;

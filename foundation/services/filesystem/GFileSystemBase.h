@@ -22,6 +22,9 @@
 //   entered with OpenPrivateFolder only: each relative to the one above, never through a link,
 //   and only when it is the user's own and nobody else may write into it. New names in such a
 //   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn).
+// - One rule for a private folder, wherever it is taken (CreatePrivateFolder, OpenPrivateFolder):
+//   one that group or others may write into is refused, never repaired; their read and search
+//   bits are cleared.
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
 #include <cstdint>
@@ -66,12 +69,18 @@ public:
         return Checked(p), Imp::CreateFile(p, type, setExtension);
     }
     static bool CreateFolder(GPathName const& p) { return Checked(p), Imp::CreateFolder(p); }
+    // A private folder (0700, ours, no link) made, true, or with reuse an existing one taken when it
+    // is private under the rule of OpenPrivateFolder (40015 otherwise); see Imp::CreatePrivateFolder.
+    static bool CreatePrivateFolder(GPathName const& p, bool reuse = true) {
+        return Checked(p), Imp::CreatePrivateFolder(p, reuse);
+    }
     // Below a private root (a per-user folder in a shared temporary folder), folders are made and
     // entered only through the platform's private-folder rule; see Imp::OpenPrivateFolder.
     using FolderHandle = typename Imp::FolderHandle;
     static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
         return Imp::OpenPrivateFolder(root, folder);
     }
+    static FolderHandle OpenFolder(GPathName const& p) { return Checked(p), Imp::OpenFolder(p); }
     static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
         return Imp::CreateNewItemIn(folder, leaf, isFolder);
     }

@@ -262,6 +262,22 @@ bool PMacFileSystemImp::CreateParentFolder(GPathName const& path) {
     return CreateFolder(branch);
 }
 
+namespace {
+
+// The one rule for a private folder: an open folder is private when it is ours and nobody else
+// may write into it. What others could have put into it while they could write is not undone by
+// taking their rights back, so such a folder is refused; what they could only read or search is
+// closed to them.
+bool MakePrivate(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0;
+}
+
+}  // namespace
+
 bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
     PathContext context(path);
     CreateParentFolder(path);
@@ -272,32 +288,14 @@ bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
         ThrowErrno(errno);
     if (!reuse)
         return false;
-    // Reuse only what is plainly ours: opened without following a link, then checked.
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    // Reuse only what is plainly ours: opened without following a link, then held to the rule.
+    const FolderHandle existing(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (existing.Get() < 0 || !MakePrivate(existing.Get()))
         throw GSimpleException(kDuplicate);
-    struct stat info {};
-    const bool ours = fstat(fd, &info) == 0 && info.st_uid == geteuid();
-    const bool closed = ours && ((info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0);
-    close(fd);
-    if (!ours)
-        throw GSimpleException(kDuplicate);
-    if (!closed)
-        ThrowErrno(errno);
     return false;
 }
 
 namespace {
-
-// An open folder is private when it is ours and nobody else may write into it; what others could
-// only read or search is closed to them.
-bool MakePrivate(int fd) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return false;
-    return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0;
-}
 
 int EnterFolderAt(int at, char const* name) {
     return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -338,6 +336,13 @@ PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName c
             return FolderHandle();
     }
     return current;
+}
+
+PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenFolder(GPathName const& folder) {
+    std::string path;
+    if (!PMacNativePath::ToPathBytes(Native(folder), path))
+        return FolderHandle();
+    return FolderHandle(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {

@@ -9,7 +9,8 @@
 //   other code a plain GException 2450.
 // - Files and folders are created with the process umask applied (0666, 0777); nothing widens
 //   their mode afterwards. CreatePrivateFolder makes or reuses a folder that is 0700, owned by
-//   the effective user and not a link (for per-user folders in a shared temporary folder).
+//   the effective user and not a link (for per-user folders in a shared temporary folder); a
+//   folder others may write into is refused, never repaired (see OpenPrivateFolder).
 // - An existing destination of MoveFileTo, MoveFolderTo or CopyFileTo with overwrite is
 //   replaced in one step (the new item is complete beside it first): a failure leaves the old
 //   item in place. A file never replaces a folder (40032). A move that cannot complete throws
@@ -64,9 +65,10 @@ public:
     static bool CreateFile(GPathName& path, GFileType const* type, bool setExtension);
     static bool CreateFolder(GPathName const& path);
     static bool CreateParentFolder(GPathName const& path);
-    // True when created now. With reuse, an existing one must be a real folder owned by the
-    // effective user (else 40015) and its group and others bits are cleared; without, an
-    // existing item is left as it is and the answer is false.
+    // True when created now. With reuse, an existing one must be private as OpenPrivateFolder
+    // takes it: a real folder of the effective user that neither group nor others may write into
+    // (else 40015), whose other group and others bits are then cleared; without, an existing item
+    // is left as it is and the answer is false.
     static bool CreatePrivateFolder(GPathName const& path, bool reuse = true);
     // The folder, open, when it is the private root or below it and every folder from the root
     // down is private: a real folder (never entered through a symbolic link, each opened relative
@@ -76,6 +78,9 @@ public:
     // root or below it, or a path has no bytes; never throws.
     using FolderHandle = PUNIXDescriptor;
     static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder);
+    // An existing folder anywhere, open as it is (a link to a folder followed), for making new
+    // names in it; no descriptor (-1) when it cannot be opened or the path has no bytes.
+    static FolderHandle OpenFolder(GPathName const& folder);
     // Makes a new empty file (the umask's mode) or private folder (0700) named leaf in the open
     // folder; false when anything stands there, a link too. Throws for any other failure, and
     // for a leaf that is not one name (a bad name).

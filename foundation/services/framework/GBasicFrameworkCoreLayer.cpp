@@ -66,21 +66,11 @@ std::string Describe(char const* what, Step step) noexcept {
     }
 }
 
-// Called inside a handler: names the exception being handled.
-std::string DescribeCurrentException(Step step) noexcept {
-    try {
-        try {
-            throw;
-        } catch (GException const& e) {
-            return Describe(("exception " + std::to_string(e.GetExceptionID())).c_str(), step);
-        } catch (std::exception const& e) {
-            return Describe(e.what(), step);
-        } catch (...) {
-            return Describe("unknown exception", step);
-        }
-    } catch (...) {
-        return std::string();
-    }
+// Called inside a handler: names the exception being handled by its id, as the strings may be
+// gone already.
+std::string DescribeCurrentFailure(Step step) noexcept {
+    std::string const detail = DescribeCurrentException(true);
+    return Describe(detail.empty() ? "unknown exception" : detail.c_str(), step);
 }
 
 // Written only while a trace is installed: a failure after the trace is gone stays untold.
@@ -114,7 +104,7 @@ private:
         if (mFailed)
             return;
         mFailed = true;
-        TraceFailure("Framework teardown failed", DescribeCurrentException(step));
+        TraceFailure("Framework teardown failed", DescribeCurrentFailure(step));
     }
 
     bool mFailed = false;
@@ -200,7 +190,7 @@ bool StartAll() noexcept {
         GUserMessageHandler::Initialize();
         return true;
     } catch (...) {
-        TraceFailure("Framework start failed", DescribeCurrentException(step));
+        TraceFailure("Framework start failed", DescribeCurrentFailure(step));
         return false;
     }
 }

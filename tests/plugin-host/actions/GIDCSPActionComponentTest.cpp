@@ -13,6 +13,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/base/GCustomException.h"
+#include "core/text/GString.h"
 #include "hostsdk/actions/HostActionStateList.h"
 #include "hostsdk/boss/HostBoss.h"
 #include "hostsdk/documents/HostDocumentRecord.h"
@@ -147,13 +149,16 @@ TEST_F(GIDCSPActionComponentTest, StartupAsksBeforeItAddsEachAction) {
 TEST_F(GIDCSPActionComponentTest, AnExceptionAtAHostEntryIsShownAndStops) {
     GIDCSPHostEntry::Run("The action", [] { throw std::runtime_error("disk full"); });
     GIDCSPHostEntry::Run("The action", [] { throw 7; });
+    // A framework exception says its text too, as at every other barrier.
+    GIDCSPHostEntry::Run("The action", [] { throw GCustomException(2450, GString("volume gone")); });
     std::vector<std::string> alerts;
     for (const std::string& call : HostCallLog::Calls())
         if (call.rfind("CAlert::ModalAlert", 0) == 0)
             alerts.push_back(call);
-    ASSERT_EQ(alerts.size(), 2u);
+    ASSERT_EQ(alerts.size(), 3u);
     EXPECT_NE(alerts[0].find("The action failed: disk full"), std::string::npos) << alerts[0];
     EXPECT_NE(alerts[1].find("The action failed"), std::string::npos) << alerts[1];
+    EXPECT_NE(alerts[2].find("The action failed: volume gone"), std::string::npos) << alerts[2];
 }
 
 TEST_F(GIDCSPActionComponentTest, UnknownIDsAndEmptyListsAreLeftAlone) {

@@ -2,6 +2,7 @@
 // object, and the clean-up of what an earlier run left, which deletes only below the plug-in's own
 // temporary folder and never through or of a link.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,7 +221,13 @@ TEST_F(SmartPathName, ARootThatIsNotAPrivateFolderOfOursIsNeverDeletedFrom) {
     chmod(mRoot.c_str(), 0777);
     GCPTSmartPathName::ClearOldFilePaths();
     EXPECT_TRUE(Exists(file)) << "a root others may write to is not trusted";
-    chmod(mRoot.c_str(), 0700);
+    EXPECT_FALSE(GCPTTemporaryFolder::EnsureRoot()) << "nor taken back: what they put there would stay";
+    // A root others could only read or search is closed to them and used.
+    chmod(mRoot.c_str(), 0750);
+    EXPECT_TRUE(GCPTTemporaryFolder::EnsureRoot());
+    struct stat info {};
+    ASSERT_EQ(0, lstat(mRoot.c_str(), &info));
+    EXPECT_EQ(0700u, info.st_mode & 07777);
     Record(file);
     if (geteuid() == 0) {
         // Another user's folder under our root's name (the tests run as root, who can make one).

@@ -265,6 +265,33 @@ TEST_F(GExceptionTest, AnIDWithoutTextDescribesItselfAsNothing) {
     EXPECT_EQ(Text(GSimpleException(987654).GetDescription()), "");
 }
 
+// What every barrier says of the exception it caught, thrown here as the barriers meet them.
+TEST_F(GExceptionTest, TheCurrentExceptionIsDescribedByItsTextOrNotAtAll) {
+    struct Case {
+        char const* name;
+        void (*raise)();
+        bool byID;
+        std::string expected;
+    };
+    Case const cases[] = {
+        {"framework exception", [] { throw GAbortException(); }, false, "Action has been canceled"},
+        {"framework exception by id", [] { throw GAbortException(); }, true, "exception 2459"},
+        {"out of memory", [] { throw GMemoryException(); }, false, "Out of memory"},
+        {"standard exception", [] { throw std::runtime_error("disk full"); }, false, "disk full"},
+        {"standard exception by id", [] { throw std::runtime_error("disk full"); }, true, "disk full"},
+        {"anything else", [] { throw 7; }, false, ""},
+    };
+    for (Case const& c : cases) {
+        std::string described = "unset";
+        try {
+            c.raise();
+        } catch (...) {
+            described = DescribeCurrentException(c.byID);
+        }
+        EXPECT_EQ(described, c.expected) << c.name;
+    }
+}
+
 // Two threads reach a point together and go on.
 class Rendezvous {
 public:

@@ -33,6 +33,8 @@ TEST_F(FileSystem, RelativeAndEmptyPathsAreRefusedBeforeAnythingIsTouched) {
     for (GPathName const& path : {relative, GPathName()}) {
         EXPECT_EQ(ThrownID([&] { GFileSystem::FileExists(path); }), 40068);
         EXPECT_EQ(ThrownID([&] { GFileSystem::CreateFolder(path); }), 40068);
+        EXPECT_EQ(ThrownID([&] { GFileSystem::CreatePrivateFolder(path); }), 40068);
+        EXPECT_EQ(ThrownID([&] { GFileSystem::OpenFolder(path); }), 40068);
         EXPECT_EQ(ThrownID([&] { GFileSystem::RemoveFolder(path, -1, 10); }), 40068);
         EXPECT_FALSE(GFileSystem::TryFileExists(path));
         EXPECT_FALSE(GFileSystem::TryToRemoveFolder(path, -1, 10));
@@ -326,6 +328,23 @@ TEST_F(FileSystem, UniqueFolderInAnOpenFolderIsPrivateAndSkipsWhatStands) {
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(ThrownID([&] { GFileSystem::CreateUniqueFolderIn(GFileSystem::FolderHandle(), At("open/jobX"), none); }),
               40063);
+}
+
+// The facade's private folder and plain open folder; a folder that is not there gives no descriptor.
+TEST_F(FileSystem, PrivateAndOpenFoldersGoThroughTheFacade) {
+    ScopedUmask mask(022);
+    EXPECT_TRUE(GFileSystem::CreatePrivateFolder(At("private")));
+    EXPECT_EQ(ModeOf(mFolder / "private"), 0700);
+    chmod((mFolder / "private").c_str(), 0777);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CreatePrivateFolder(At("private")); }), 40015);
+    EXPECT_FALSE(GFileSystem::CreatePrivateFolder(At("private"), false));
+
+    GFileSystem::FolderHandle const open = GFileSystem::OpenFolder(At("private"));
+    ASSERT_GE(open.Get(), 0);
+    EXPECT_TRUE(GFileSystem::CreateNewItemIn(open, GString("a.pdf"), false));
+    EXPECT_TRUE(Exists(mFolder / "private/a.pdf"));
+    EXPECT_LT(GFileSystem::OpenFolder(At("missing")).Get(), 0);
+    EXPECT_LT(GFileSystem::OpenFolder(At("private/a.pdf")).Get(), 0);
 }
 
 TEST_F(FileSystem, UniqueNameInAnUnwritableFolderStopsAtOnce) {

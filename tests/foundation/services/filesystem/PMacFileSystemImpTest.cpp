@@ -113,9 +113,15 @@ TEST_F(PlatformFiles, PrivateFolderIsOwnedClosedAndNoLink) {
     ScopedUmask mask(022);
     EXPECT_TRUE(Imp::CreatePrivateFolder(At("mine")));
     EXPECT_EQ(ModeOf(mFolder / "mine"), 0700);
-    chmod((mFolder / "mine").c_str(), 0777);
+    // What others could only read is closed to them; one they could write into is refused as it is.
+    chmod((mFolder / "mine").c_str(), 0755);
     EXPECT_FALSE(Imp::CreatePrivateFolder(At("mine")));
     EXPECT_EQ(ModeOf(mFolder / "mine"), 0700);
+    for (int const writable : {0770, 0707, 0777}) {
+        chmod((mFolder / "mine").c_str(), writable);
+        EXPECT_EQ(ThrownID([&] { Imp::CreatePrivateFolder(At("mine")); }), 40015) << std::oct << writable;
+        EXPECT_EQ(ModeOf(mFolder / "mine"), writable) << std::oct << writable;
+    }
     mkdir((mFolder / "other").c_str(), 0700);
     ASSERT_EQ(symlink((mFolder / "other").c_str(), (mFolder / "link").c_str()), 0);
     EXPECT_EQ(ThrownID([&] { Imp::CreatePrivateFolder(At("link")); }), 40015);
