@@ -5,9 +5,10 @@
 
 #include "core/base/GExceptionLocation.h"
 #include "core/memory/GAllocator.h"
-#include "core/support/GStdSupport.h"
 #include "core/text/GStringPoolData.h"
 #include "core/text/GLngString.h"
+#include "core/text/encodings/GEncodingFallback.h"
+#include "core/text/encodings/GUTF8Encoding.h"
 
 namespace {
 
@@ -219,7 +220,9 @@ std::string DescribeCurrentException(bool byID) noexcept {
         } catch (GException const& e) {
             if (byID)
                 return "exception " + std::to_string(e.GetExceptionID());
-            return GStdSupport::ToUTF8(e.GetDescription());
+            // Spelled out here: the standard-string helpers live above the exceptions.
+            GBuffer const bytes = e.GetDescription().GetBuffer(GEncodingFallback::Get<GUTF8Encoding>());
+            return std::string(reinterpret_cast<char const*>(bytes.GetPtr()), static_cast<std::size_t>(bytes.GetLength()));
         } catch (std::exception const& e) {
             return e.what();
         }
