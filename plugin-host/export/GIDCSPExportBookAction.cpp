@@ -27,8 +27,10 @@
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
 #include "plugin/logging/ILogInterface.h"
+#include "plugin/tools/GCPTStringIDs.h"
 
 using namespace GIDCSPExportIDs;
+using namespace GCPTStringIDs;
 
 namespace {
 

@@ -18,9 +18,12 @@
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "services/paths/GNativePath.h"
+#include "ui/layer/GQUILayerStrings.h"
 
 using namespace GIDCSPExportIDs;
+using namespace GCPTStringIDs;
 
 namespace {
 
@@ -148,7 +151,7 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
 
     UIDList const pages = PagesToExport(*document.get(), request);
     if (pages.IsEmpty())
-        return Fail(kPages);
+        return Fail(GQUILayerStrings::kPages);
     // The command cannot export without it; a host that lacks it has no PDF export to offer.
     InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
     if (!data)

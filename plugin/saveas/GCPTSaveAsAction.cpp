@@ -11,15 +11,14 @@
 #include "core/base/GException.h"
 #include "core/text/GLngString.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
 
-namespace {
+using namespace GCPTStringIDs;
 
-constexpr int kUnableToRetrievePDFSetting = 30060004;
-constexpr int kUnableToRetrieveSystemFileData = 30060010;
-constexpr int kUnableToExecuteCreatePackage = 30060016;
+namespace {
 
 bool IsRegularFile(GPathName const& path) {
     struct stat info;
@@ -34,14 +33,14 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     if (GCPTTemporaryFolder::IsBelowRoot(folder)) {
         GFileSystem::FolderHandle open = GCPTTemporaryFolder::OpenPrivateFolder(folder);
         if (open.Get() < 0)
-            throw GSimpleException(kUnableToRetrieveSystemFileData);
+            throw GSimpleException(kNoFileData);
         return open;
     }
     if (!GFileSystem::TryFolderExists(folder))
         GFileSystem::CreateFolder(folder);
     GFileSystem::FolderHandle open(::open(NativePathBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (open.Get() < 0)
-        throw GSimpleException(kUnableToRetrieveSystemFileData);
+        throw GSimpleException(kNoFileData);
     return open;
 }
 
@@ -64,7 +63,7 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
 }
 
 GString PluginErrorText(GString const& detail) {
-    GLngString message(GCPTSaveAsAction::cPluginErrorID);
+    GLngString message(kPluginError);
     message.AddString(detail);
     return message.GetReadableString();
 }
@@ -133,7 +132,7 @@ bool GCPTSaveAsAction::TryExecute() {
     } catch (std::exception const& e) {
         mLastError = PluginErrorText(GString(e.what()));
     } catch (...) {
-        SetPluginError(cPDFExportFailedID);
+        SetPluginError(kCommandFailed);
     }
     return false;
 }
@@ -146,13 +145,13 @@ bool GCPTSaveAsAction::Execute() {
         return true;
     GPathName folder;
     if (!GetOutputFolder(mPackageName, folder)) {
-        SetPluginError(kUnableToRetrieveSystemFileData);
+        SetPluginError(kNoFileData);
         return false;
     }
     // The job options that the request extracted when it was made, which the export loads: the
     // package is not read again.
     if (mRequest.Get() == nullptr || !IsRegularFile(mRequest->GetJobOptions())) {
-        GLngString message(kUnableToRetrievePDFSetting);
+        GLngString message(kNoPDFSetting);
         message.AddString(mPackageName);
         mLastError = message.GetReadableString();
         return false;
@@ -162,12 +161,12 @@ bool GCPTSaveAsAction::Execute() {
 
 bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     if (mRequest.Get() == nullptr) {
-        SetPluginError(cPDFExportFailedID);
+        SetPluginError(kCommandFailed);
         return false;
     }
     if (!SaveAsPDF(*mRequest, folder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(cPDFExportFailedID);
+            SetPluginError(kCommandFailed);
         return false;
     }
     if (!mRequest->GetPluginSettings()->IsFilePackageIncluded())
@@ -176,14 +175,14 @@ bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     GPathName const packageFolder = mPDFPath.IsEmpty() ? folder : mPDFPath.GetBranch();
     if (!CreatePackage(packageFolder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(kUnableToExecuteCreatePackage);
+            SetPluginError(kPackageFailed);
         return false;
     }
     return true;
 }
 
 void GCPTSaveAsAction::SetPluginError(int stringID) {
-    GLngString message(cPluginErrorID);
+    GLngString message(kPluginError);
     message.AddStringID(stringID);
     mLastError = message.GetReadableString();
 }

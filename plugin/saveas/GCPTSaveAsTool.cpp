@@ -11,13 +11,12 @@
 #include "core/text/GStringPool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
 
 namespace {
 
-constexpr int kUnableToLaunchTrovelor = 30060003;
-constexpr int kExportToTrovelorError = 30060014;
 constexpr int kOldPackageURLBuild = 666;
 
 }  // namespace
@@ -60,16 +59,16 @@ int GCPTSaveAsTool::ExportToPDF() {
         GSignal<GCPTSaveAsProperties>::GetSignal(GCPTSaveAsAction::cExportRequestSignal)->Send(*mRequest);
         return 0;
     } catch (GException const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
+        GLngString message(GCPTStringIDs::kPluginError);
         message.AddString(e.GetDescription());
         ShowError(message.GetReadableString());
     } catch (std::exception const& e) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
+        GLngString message(GCPTStringIDs::kPluginError);
         message.AddString(GString(e.what()));
         ShowError(message.GetReadableString());
     } catch (...) {
-        GLngString message(GCPTSaveAsAction::cPluginErrorID);
-        message.AddStringID(GCPTSaveAsAction::cPDFExportFailedID);
+        GLngString message(GCPTStringIDs::kPluginError);
+        message.AddStringID(GCPTStringIDs::kCommandFailed);
         ShowError(message.GetReadableString());
     }
     return -1;
@@ -87,7 +86,7 @@ void GCPTSaveAsTool::Update(GSubjectT<>* subject, int code) {
 }
 
 void GCPTSaveAsTool::HandOver() {
-    GString const failure = GStringPool::GetString(kUnableToLaunchTrovelor);
+    GString const failure = GStringPool::GetString(GCPTStringIDs::kCannotLaunchTrovelor);
     if (mRequest.Get() == nullptr || !Notify(mAction.GetSaveAsPDF())) {
         ShowError(failure);
         return;
@@ -111,7 +110,7 @@ bool GCPTSaveAsTool::Notify(GPathName const& file) const {
 }
 
 void GCPTSaveAsTool::ShowError(GString const& text) const {
-    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(kExportToTrovelorError), text);
+    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError), text);
 }
 
 GString GCPTSaveAsTool::GetPackageNoticeText(GPathName const& package, int buildNumber) {
