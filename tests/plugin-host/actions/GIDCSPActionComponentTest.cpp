@@ -308,11 +308,11 @@ std::string BroughtUp(StandInHost const& host) {
     };
     if (foundation)
         up += 'F';
-    if (foundation && endsWith(22, "Resources/Strings"))
+    if (foundation && endsWith(GFileSystem::kStringsPath, "Resources/Strings"))
         up += 'S';
-    if (foundation && endsWith(36, "Trovel_DO2024_InDesign"))
+    if (foundation && endsWith(GFileSystem::kOwnFolderPath, "Trovel_DO2024_InDesign"))
         up += 'O';
-    if (foundation && GPreferences::GetPrefModule(-3) != nullptr)
+    if (foundation && GPreferences::GetPrefModule(GPreferences::kUserLevel) != nullptr)
         up += 'P';
     if (GCCLTrovelCoreLayer::GetInitCount() > 0)
         up += 'I';
