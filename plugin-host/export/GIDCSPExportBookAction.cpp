@@ -245,7 +245,9 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         data->SetUIFlags(kNoHostUI);
         result = CmdUtils::ProcessCommand(command.get());
     }
-    return held.Filled(Finished(result, pdf));
+    bool const finished = Finished(result, pdf);
+    held.SetFilled(finished);
+    return finished;
 }
 
 bool GIDCSPExportBookAction::CreatePackage(GPathName const& folder) {

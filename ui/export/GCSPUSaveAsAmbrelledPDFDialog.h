@@ -21,6 +21,7 @@
 // - Names from the registry are shown as plain text. Main thread only.
 #include <QtCore/QPointer>
 #include "core/text/GString.h"
+#include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "ui/windows/GQUIWindow.h"
 
 class CopyrightDialog;
@@ -70,7 +71,7 @@ private:
     void CreateOptions();
     QLayout* CreateBottomRow();
     void ConnectSignals();
-    bool IsAvailable(int feature) const;
+    bool IsAvailable(GCPTFeatureConfiguration::Feature feature) const;
     void FillList();
     void SelectRemembered();
     void ShowSelection(int index);
