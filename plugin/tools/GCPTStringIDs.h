@@ -1,34 +1,35 @@
 #pragma once
-// GCPTStringIDs: the ids of the plug-in's message texts, one name each. The English texts are
-// GCPTZARidizoToolsLayer's table; the German ones are written by tools/plugin-strings.
+// GCPTStringIDs: the ids of the plug-in's message texts, one name each. The texts are
+// GCPTZARidizoToolsLayer's table (English) and tools/plugin-strings' (German); the values are
+// those of the string files and never change.
 namespace GCPTStringIDs {
 
 enum StringID : int {
-    kCannotAcquirePlugin = 30060000,  // "Can't acquire plug-in"
-    kNoDocument,                      // "No current document"
-    kExportAsPDFError,                // "Export as Ambrelled PDF error"
-    kCannotLaunchTrovelor,            // "Unable to automatically launch Trovelor. ..."
-    kNoPDFSetting,                    // "Unable to retrieve PDF setting: %1"
-    kPluginError,                     // "Plug-in Error: %1"
-    kCommandNotFound,                 // "PDF Export command not found"
-    kCommandFailed,                   // "Unable to execute PDF Export command"
-    kNoPreferences,                   // "Unable to retrieve PDF Export preferences"
-    kJobOptionsNotRead,               // "Unable to read job options. ..."
-    kNoFileData,                      // "Unable to retrieve system file data"
-    kOneFontMissing,                  // "Font is Missing! ..."
-    kFontsMissing,                    // "Fonts are Missing! ..."
-    kNoFontUsage,                     // "Can't retrieve all fonts used in the document."
-    kExportToTrovelorError,           // "Export to Trovelor error"
-    kPackageNotFound,                 // "Create Package command not found"
-    kPackageFailed,                   // "Unable to execute Create Package command"
-    kReportNotFound,                  // "Create Package Report command not found"
-    kReportFailed,                    // "Unable to execute Create Package Report command"
-    kCannotSave,                      // "Unable to save current document. ..."
-    kInvalidDocument,                 // "Invalid document."
-    kCannotOpen,                      // "Unable to open document."
-    kNoBook,                          // "Book is either empty or invalid."
-    kNoCurrentBook,                   // "No current book."
-    kEndOfStrings                     // one past the last
+    kCannotAcquirePlugin = 30060000,
+    kNoDocument = 30060001,
+    kExportAsPDFError = 30060002,
+    kCannotLaunchTrovelor = 30060003,
+    kNoPDFSetting = 30060004,
+    kPluginError = 30060005,
+    kCommandNotFound = 30060006,
+    kCommandFailed = 30060007,
+    kNoPreferences = 30060008,
+    kJobOptionsNotRead = 30060009,
+    kNoFileData = 30060010,
+    kOneFontMissing = 30060011,
+    kFontsMissing = 30060012,
+    kNoFontUsage = 30060013,
+    kExportToTrovelorError = 30060014,
+    kPackageNotFound = 30060015,
+    kPackageFailed = 30060016,
+    kReportNotFound = 30060017,
+    kReportFailed = 30060018,
+    kCannotSave = 30060019,
+    kInvalidDocument = 30060020,
+    kCannotOpen = 30060021,
+    kNoBook = 30060022,
+    kNoCurrentBook = 30060023,
+    kEndOfStrings = 30060024  // one past the last
 };
 
 }  // namespace GCPTStringIDs
