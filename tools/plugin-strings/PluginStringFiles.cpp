@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/GException.h"
 #include "core/bytes/GBuffer.h"
 #include "core/text/GString.h"
 #include "core/text/GStringPool.h"
@@ -164,8 +165,8 @@ GStringPoolDataStruct const cGermanInterProcess[] = {
 // The framework's exception texts: a failure inside an export reaches the user as "Plug-in-Fehler: "
 // followed by the exception's description.
 GStringPoolDataStruct const cGermanExceptions[] = {
-    {2450, "Allgemeiner Ausnahmefehler"},
-    {2451, "Nicht genügend Arbeitsspeicher"},
+    {GException::kGeneralException, "Allgemeiner Ausnahmefehler"},
+    {GMemoryException::kID, "Nicht genügend Arbeitsspeicher"},
     {2452, "Ungültige Daten beim Dekodieren"},
     {2453, "Unerwartetes Ende der Daten"},
     {2454, "Daten konnten nicht aus der Datei gelesen werden"},

@@ -169,7 +169,7 @@ TEST_F(GIDCSPActionComponentTest, UnknownIDsAndEmptyListsAreLeftAlone) {
         component->UpdateActionStates(nullptr, &list, SysPoint{}, nullptr);
         list.Apply(mHost.Actions());
         EXPECT_EQ(mHost.Actions().Find(0x198C05)->shownName, "");
-        EXPECT_TRUE(mHost.Actions().Find(0x198C04)->shortcuts.empty());
+        EXPECT_TRUE(mHost.Actions().Find(GIDCSPIDs::kDocumentAction)->shortcuts.empty());
     }
     {
         HostCallLog::Clear();
