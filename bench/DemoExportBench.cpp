@@ -34,6 +34,7 @@
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
 #include "hostsdk/documents/HostDocumentFile.h"
+#include "plugin-host/entry/GIDCSPIDs.h"
 #include "support/PrivateSandbox.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpawnedProgram.h"
@@ -45,6 +46,8 @@ const int kSamples = BenchBrief::Count(100);
 constexpr int kNotices = 2;
 constexpr int kRunBoundMs = 60000;
 constexpr const char* kTrovelor = "Proof Press";
+// The host's --run takes decimal IDs too.
+const std::string kDocumentAction = std::to_string(GIDCSPIDs::kDocumentAction);
 constexpr const char* kScript =
     "choose Press Quality\n"
     "expand Options\n"
@@ -144,7 +147,7 @@ public:
         const double start = NowMs();
         SpawnedProgram host;
         const bool started = host.Start("/usr/bin/stdbuf", {"-oL", TROVEL_HOST, "--document", mDocument, "--script",
-                                                            mScript, "--pace", "0", "--run", "0x198C04",
+                                                            mScript, "--pace", "0", "--run", kDocumentAction,
                                                             TROVEL_EXPORT_BUNDLE});
         double opened = -1, ok = -1, written = -1, last = -1;
         bool hostEnded = !started;

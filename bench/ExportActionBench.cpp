@@ -41,7 +41,8 @@ PrivateSandbox& Sandbox() {
     static PrivateSandbox* sandbox = [] {
         auto* made = new PrivateSandbox;
         StartFoundation();
-        for (int id : {-8, -4, -2, 22, 35, 53})
+        for (int id : {GFileSystem::kUserApplicationDataPath, GFileSystem::kUserPreferencePath, GFileSystem::kTempPath,
+                       GFileSystem::kStringsPath, GFileSystem::kUserPrefsPath, GFileSystem::kPackageCachePath})
             GFileSystem::RemoveSpecialPath(id);
         GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding",
                                               GCPTZARidizoToolsLayer::GetStringPoolData(),

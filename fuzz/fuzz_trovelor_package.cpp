@@ -32,7 +32,7 @@ std::string const& Folder() {
     static std::string const folder = [] {
         std::string const scratch = FuzzScratchFolder();
         setenv("TMPDIR", scratch.c_str(), 1);
-        GFileSystem::RemoveSpecialPath(-2);
+        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
         return scratch;
     }();
     return folder;

@@ -12,6 +12,7 @@
 #include "hostsdk/base/PMString.h"
 #include "hostsdk/documents/HostOpenDocuments.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
+#include "hostsdk/session/IMeasurementUnitPrefs.h"
 #include "hostsdk/utils/HostModalDialogState.h"
 
 class HostBoss;
@@ -20,9 +21,6 @@ class ISession;
 
 class StandInHost {
 public:
-    // The unit class of points, the host's default unit.
-    static constexpr ClassID kPointsUnit = 0x1201;
-
     // Throws std::logic_error when another host is current.
     StandInHost();
     StandInHost(const StandInHost&) = delete;
@@ -59,7 +57,7 @@ private:
     HostActionTable mActions;
     HostOpenDocuments mDocuments;
     HostModalDialogState mModalState;
-    ClassID mUnit = kPointsUnit;
+    ClassID mUnit = IMeasurementUnitPrefs::kPointsUnit;
     HostPdfSettings mSessionPdf;
     std::string mSaveFolder;
     HostBoss* mActionManager;

@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr int kStringsPath = 22;
-constexpr int kMakerPrefsPath = 35;
-constexpr int kOwnFolderPath = 36;
 constexpr char kOwnFolder[] = "Trovel_DO2024_InDesign";
 constexpr char cPluginPreferenceFile[] = "TrovelPlugins.pref";
 
@@ -55,22 +52,23 @@ void RegisterStringsFolder() {
     GPathName path;
     GFileSystem::GetDllPath(path);
     path = path.GetBranch().GetBranch() / GPathName("Resources/Strings");
-    GFileSystem::AddSpecialPath(kStringsPath, path);
+    GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, path);
 }
 
 void RegisterOwnFolder() {
-    GPathName const folder = GFileSystem::GetSpecialPath(kMakerPrefsPath) / GPathName(kOwnFolder);
+    GPathName const folder = GFileSystem::GetSpecialPath(GFileSystem::kUserPrefsPath) / GPathName(kOwnFolder);
     // Another host process of the user may make it between the look and the creation; it counts.
     if (!GFileSystem::TryFolderExists(folder) && !GFileSystem::CreateFolder(folder) &&
         !GFileSystem::TryFolderExists(folder))
         throw std::runtime_error("the plug-in's folder could not be created");
-    GFileSystem::AddSpecialPath(kOwnFolderPath, folder);
+    GFileSystem::AddSpecialPath(GFileSystem::kOwnFolderPath, folder);
 }
 
 void InstallPreferenceFile() {
-    GPathName const file = GFileSystem::GetSpecialPath(kOwnFolderPath) / GPathName(cPluginPreferenceFile);
+    GPathName const file = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath) / GPathName(cPluginPreferenceFile);
     // The store owns the module from here; it writes and deletes it when the foundation stops.
-    GPreferences::SetPrefModule(-3, new GPrefFileModule(file, GUnicodeEncoding::GetInstance()), true);
+    GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefFileModule(file, GUnicodeEncoding::GetInstance()),
+                                true);
 }
 
 }  // namespace
@@ -236,14 +234,15 @@ void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatur
 void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert("Trovel Export, version 24", "OK", "", "", 1, 1); }
 
 GUnitSupport::Unit GIDCSPActionComponent::UnitForHostUnitID(ClassID unit) {
-    static GUnitSupport::Unit const kUnits[] = {GUnitSupport::Unit(0), GUnitSupport::Unit(1), GUnitSupport::Unit(2),
-                                                GUnitSupport::Unit(2), GUnitSupport::Unit(4)};
-    ClassID const index = unit - 0x1201;
+    // Indexed by the class's distance from points, in the host's order.
+    static GUnitSupport::Unit const kUnits[] = {GUnitSupport::kPoints, GUnitSupport::kPicas, GUnitSupport::kInches,
+                                                GUnitSupport::kInches, GUnitSupport::kMillimeters};
+    ClassID const index = unit - IMeasurementUnitPrefs::kPointsUnit;
     if (index < 5)
         return kUnits[index];
-    if (unit == 0x1206)
-        return GUnitSupport::Unit(3);
-    return GUnitSupport::Unit(0);
+    if (unit == IMeasurementUnitPrefs::kCentimetersUnit)
+        return GUnitSupport::kCentimeters;
+    return GUnitSupport::kPoints;
 }
 
 GUnitSupport::Unit GIDCSPActionComponent::GetDefaultUnitFromInDesign() {

@@ -1,10 +1,10 @@
 #pragma once
 // GIDCSPHostEntry: runs the body of a call from the host so that no exception reaches the host:
-// an exception is shown to the user (GIDCSPUILayerSteps::ShowError) and the call returns.
+// an exception is shown to the user (GIDCSPMessages::ShowError) and the call returns.
 #include <exception>
 #include <string>
 
-#include "plugin-host/actions/GIDCSPUILayerSteps.h"
+#include "plugin-host/messages/GIDCSPMessages.h"
 
 namespace GIDCSPHostEntry {
 
@@ -16,7 +16,7 @@ void Run(char const* where, Body&& body) noexcept {
     try {
         body();
     } catch (...) {
-        GIDCSPUILayerSteps::ShowError(DescribeFailure(where));
+        GIDCSPMessages::ShowError(DescribeFailure(where));
     }
 }
 

@@ -27,8 +27,10 @@
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
 #include "plugin/logging/ILogInterface.h"
+#include "plugin/tools/GCPTStringIDs.h"
 
 using namespace GIDCSPExportIDs;
+using namespace GCPTStringIDs;
 
 namespace {
 
@@ -243,7 +245,9 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         data->SetUIFlags(kNoHostUI);
         result = CmdUtils::ProcessCommand(command.get());
     }
-    return held.Filled(Finished(result, pdf));
+    bool const finished = Finished(result, pdf);
+    held.SetFilled(finished);
+    return finished;
 }
 
 bool GIDCSPExportBookAction::CreatePackage(GPathName const& folder) {

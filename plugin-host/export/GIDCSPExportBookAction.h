@@ -5,7 +5,8 @@
 // adjustments; CreatePackage makes one host package of the whole book.
 //
 // Callers may rely on (besides what GIDCSPSaveAsAction promises):
-// - A chapter that cannot be opened (30060021) or has no document (30060020) ends the export.
+// - A chapter that cannot be opened (kCannotOpen) or has no document (kInvalidDocument) ends the
+//   export.
 // - Chapters the font check opened are closed again; chapters the user had open stay open.
 // - The session's PDF export preferences and the current book are as before once SaveAsPDF
 //   returns, on every path.

@@ -3,8 +3,10 @@
 #include "core/text/GLngString.h"
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPExportIDs.h"
+#include "plugin/tools/GCPTStringIDs.h"
 
 using namespace GIDCSPExportIDs;
+using namespace GCPTStringIDs;
 
 namespace {
 

@@ -6,7 +6,7 @@
 // - ToExportPrefs loads the job options first; when they do not load, nothing else is changed.
 //   A setting that is off never turns a preference off; the mark weight is always written.
 // - GetMissingFontsInfo returns the number of missing fonts; the id and text describe them when
-//   there are any. A document without font usage sets 30060013 and counts 0.
+//   there are any. A document without font usage sets kNoFontUsage and counts 0.
 // - No host interface obtained here outlives the call.
 #include "core/text/GString.h"
 #include "hostsdk/base/InterfacePtr.h"
@@ -20,7 +20,7 @@
 class GIDCSPHelperMethods {
 public:
     // The request's job-options path and plug-in settings, applied to the command's preferences.
-    // False with `errorId` 30060008 (no preferences) or 30060009 (job options not loaded).
+    // False with `errorId` kNoPreferences or kJobOptionsNotRead (GCPTStringIDs).
     // A negative bleed value is given as 0.
     static bool ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,
                               InterfacePtr<IPDFExportPrefs> const& prefs, int& errorId);

@@ -18,9 +18,12 @@
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "services/paths/GNativePath.h"
+#include "ui/layer/GQUILayerStrings.h"
 
 using namespace GIDCSPExportIDs;
+using namespace GCPTStringIDs;
 
 namespace {
 
@@ -44,12 +47,14 @@ UIDList PagesToExport(IDocument& document, GCPTSaveAsProperties const& request) 
     return pages;
 }
 
-// Saves a document that was never saved or has changes; an untitled one gets its file.
+// The document in front; none when no document is open.
 InterfacePtr<IDocument> FrontDocument() {
     InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
     return InterfacePtr<IDocument>(front ? front->QueryFrontDocument() : nullptr);
 }
 
+// Saves an untitled document, which gets its file. A saved document with unsaved changes is
+// exported as shown and not saved.
 bool SaveIfNeeded(IDocument* document) {
     if (document->IsSaved())
         return true;
@@ -91,7 +96,9 @@ bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& 
     HeldName held(destination, folder);
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
-    if (!held.Filled(package.Execute() == kSuccess))
+    bool const made = package.Execute() == kSuccess;
+    held.SetFilled(made);
+    if (!made)
         return Fail(kPackageFailed);
     SetPackagePath(destination);
     return true;
@@ -148,7 +155,7 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
 
     UIDList const pages = PagesToExport(*document.get(), request);
     if (pages.IsEmpty())
-        return Fail(kPages);
+        return Fail(GQUILayerStrings::kPages);
     // The command cannot export without it; a host that lacks it has no PDF export to offer.
     InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
     if (!data)
@@ -159,7 +166,9 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
     GString fonts;
     if (GIDCSPHelperMethods::GetMissingFontsInfo(document.get(), errorId, fonts) != 0)
         return Fail(errorId, fonts);
-    return held.Filled(Finished(CmdUtils::ProcessCommand(command.get()), pdf));
+    bool const finished = Finished(CmdUtils::ProcessCommand(command.get()), pdf);
+    held.SetFilled(finished);
+    return finished;
 }
 
 bool GIDCSPSaveAsAction::CreatePackage(GPathName const& folder) {

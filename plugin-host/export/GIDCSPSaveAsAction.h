@@ -42,11 +42,8 @@ protected:
         ~HeldName();
         HeldName(HeldName const&) = delete;
         HeldName& operator=(HeldName const&) = delete;
-        // The outcome of the step that fills the name, passed on.
-        bool Filled(bool filled) {
-            mFilled = filled;
-            return filled;
-        }
+        // Whether the step that fills the name did: a filled name is kept.
+        void SetFilled(bool filled) { mFilled = filled; }
 
     private:
         GPathName const& mPath;

@@ -12,11 +12,9 @@
 
 namespace {
 
-constexpr int kStringsFolder = 22;
-
 GPathName StringsFolder() {
     try {
-        return GFileSystem::GetSpecialPath(kStringsFolder);
+        return GFileSystem::GetSpecialPath(GFileSystem::kStringsPath);
     } catch (GException const&) {
         return GPathName();
     }

@@ -79,7 +79,7 @@ bool BelongsToAnotherLiveInstance(std::string const& first) {
 }  // namespace
 
 GPathName GCPTTemporaryFolder::GetRoot() {
-    GPathName root = GFileSystem::GetSpecialPath(-2);
+    GPathName root = GFileSystem::GetSpecialPath(GFileSystem::kTempPath);
     GString leaf("TrovelPluginTemp-");
     leaf += GString(static_cast<unsigned int>(geteuid()));
     root.Append(leaf);

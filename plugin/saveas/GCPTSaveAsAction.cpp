@@ -10,15 +10,14 @@
 #include "core/support/GStdSupport.h"
 #include "core/text/GLngString.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
 
-namespace {
+using namespace GCPTStringIDs;
 
-constexpr int kUnableToRetrievePDFSetting = 30060004;
-constexpr int kUnableToRetrieveSystemFileData = 30060010;
-constexpr int kUnableToExecuteCreatePackage = 30060016;
+namespace {
 
 bool IsRegularFile(GPathName const& path) {
     struct stat info;
@@ -33,14 +32,14 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     if (GCPTTemporaryFolder::IsBelowRoot(folder)) {
         GFileSystem::FolderHandle open = GCPTTemporaryFolder::OpenPrivateFolder(folder);
         if (open.Get() < 0)
-            throw GSimpleException(kUnableToRetrieveSystemFileData);
+            throw GSimpleException(kNoFileData);
         return open;
     }
     if (!GFileSystem::TryFolderExists(folder))
         GFileSystem::CreateFolder(folder);
     GFileSystem::FolderHandle open = GFileSystem::OpenFolder(folder);
     if (open.Get() < 0)
-        throw GSimpleException(kUnableToRetrieveSystemFileData);
+        throw GSimpleException(kNoFileData);
     return open;
 }
 
@@ -66,9 +65,9 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
 
 GString GCPTSaveAsAction::DescribeCurrentFailure() {
     std::string const detail = DescribeCurrentException();
-    GLngString message(cPluginErrorID);
+    GLngString message(kPluginError);
     if (detail.empty())
-        message.AddStringID(cPDFExportFailedID);
+        message.AddStringID(kCommandFailed);
     else
         message.AddString(GStdSupport::FromUTF8(detail));
     return message.GetReadableString();
@@ -145,13 +144,13 @@ bool GCPTSaveAsAction::Execute() {
         return true;
     GPathName folder;
     if (!GetOutputFolder(mPackageName, folder)) {
-        SetPluginError(kUnableToRetrieveSystemFileData);
+        SetPluginError(kNoFileData);
         return false;
     }
     // The job options that the request extracted when it was made, which the export loads: the
     // package is not read again.
     if (mRequest.Get() == nullptr || !IsRegularFile(mRequest->GetJobOptions())) {
-        GLngString message(kUnableToRetrievePDFSetting);
+        GLngString message(kNoPDFSetting);
         message.AddString(mPackageName);
         mLastError = message.GetReadableString();
         return false;
@@ -161,12 +160,12 @@ bool GCPTSaveAsAction::Execute() {
 
 bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     if (mRequest.Get() == nullptr) {
-        SetPluginError(cPDFExportFailedID);
+        SetPluginError(kCommandFailed);
         return false;
     }
     if (!SaveAsPDF(*mRequest, folder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(cPDFExportFailedID);
+            SetPluginError(kCommandFailed);
         return false;
     }
     if (!mRequest->GetPluginSettings()->IsFilePackageIncluded())
@@ -175,14 +174,14 @@ bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     GPathName const packageFolder = mPDFPath.IsEmpty() ? folder : mPDFPath.GetBranch();
     if (!CreatePackage(packageFolder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(kUnableToExecuteCreatePackage);
+            SetPluginError(kPackageFailed);
         return false;
     }
     return true;
 }
 
 void GCPTSaveAsAction::SetPluginError(int stringID) {
-    GLngString message(cPluginErrorID);
+    GLngString message(kPluginError);
     message.AddStringID(stringID);
     mLastError = message.GetReadableString();
 }

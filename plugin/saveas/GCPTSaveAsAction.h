@@ -36,10 +36,6 @@ public:
     static constexpr int cExportSucceeded = 11;
     static constexpr int cExportFailed = 12;
     static constexpr int cExportStopped = 13;
-    // String ids of the plug-in's texts: "Plug-in Error: %1" and "Unable to execute PDF Export
-    // command", which tell an export's failure.
-    static constexpr int cPluginErrorID = 30060005;
-    static constexpr int cPDFExportFailedID = 30060007;
 
     // Called only inside a handler: the plug-in error that tells the user of the exception being
     // handled, its own text or, for an exception without one, the export's failure.
@@ -73,8 +69,8 @@ public:
     // name is held by a new empty file, so that an export running at the same time takes another
     // (the caller removes it when no PDF replaces it). Below the plug-in's temporary root every
     // folder is made and entered without following a link and must be private to the user.
-    // Throws the file system's exception when a folder cannot be made, and 30060010 ("Unable to
-    // retrieve system file data") when one is not usable.
+    // Throws the file system's exception when a folder cannot be made, and kNoFileData
+    // (GCPTStringIDs) when one is not usable.
     static void GetUniquePDFFilePath(GPathName const& folder, GString const& name, GPathName& result);
     // folder/<name> likewise, for the package folder: in folder the name is held by a new empty
     // folder, which the package fills (the caller removes it when no package does).

@@ -8,13 +8,12 @@
 #include "core/text/GStringPool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
 
 namespace {
 
-constexpr int kUnableToLaunchTrovelor = 30060003;
-constexpr int kExportToTrovelorError = 30060014;
 constexpr int kOldPackageURLBuild = 666;
 
 }  // namespace
@@ -82,7 +81,7 @@ void GCPTSaveAsTool::Update(GSubjectT<>* subject, int code) {
 }
 
 void GCPTSaveAsTool::HandOver() {
-    GString const failure = GStringPool::GetString(kUnableToLaunchTrovelor);
+    GString const failure = GStringPool::GetString(GCPTStringIDs::kCannotLaunchTrovelor);
     if (mRequest.Get() == nullptr || !Notify(mAction.GetSaveAsPDF())) {
         ShowError(failure);
         return;
@@ -106,7 +105,7 @@ bool GCPTSaveAsTool::Notify(GPathName const& file) const {
 }
 
 void GCPTSaveAsTool::ShowError(GString const& text) const {
-    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(kExportToTrovelorError), text);
+    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError), text);
 }
 
 GString GCPTSaveAsTool::GetPackageNoticeText(GPathName const& package, int buildNumber) {

@@ -2,7 +2,7 @@
 // GCPTZARidizoToolsLayer: the counted start and stop of the plug-in's host-neutral tools: the
 // foundation, the printer-processor hand-off, the clean-up of temporary files, the
 // language of the plug-in's texts (string files and Qt translations) and its message texts
-// (ids 30060000 to 30060023, English).
+// (GCPTStringIDs, English).
 //
 // Callers may rely on:
 // - Only the first Initialize and the Finalize that balances it do the work; a Finalize without
@@ -14,6 +14,7 @@
 // - A hand-off that cannot start leaves the rest of the tools up; the hand-off then reports
 //   failure on its own use. Main thread only.
 #include "core/text/GStringPoolData.h"
+#include "plugin/tools/GCPTStringIDs.h"
 
 class GCPTApplicationLocale;
 
@@ -21,8 +22,7 @@ class GCPTZARidizoToolsLayer {
 public:
     GCPTZARidizoToolsLayer() = delete;
 
-    static constexpr int kFirstStringID = 30060000;
-    static constexpr int kStringCount = 24;
+    static constexpr int kStringCount = GCPTStringIDs::kEndOfStrings - GCPTStringIDs::kCannotAcquirePlugin;
 
     static void Initialize();
     static void Finalize();

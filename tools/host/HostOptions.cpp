@@ -39,7 +39,10 @@ struct Parser {
     QCommandLineOption document{"document", "Open a document from its sample file (the last one is in front).", "FILE"};
     QCommandLineOption book{"book", "Open a book from its sample file (the last one is current).", "FILE"};
     QCommandLineOption run{"run", "Run an action (decimal or 0x-hexadecimal ID), in order.", "ID"};
-    QCommandLineOption unit{"unit", "The unit class of the measurement-unit preference (default 0x1201).", "ID"};
+    QCommandLineOption unit{"unit",
+                            QString("The unit class of the measurement-unit preference (default 0x%1).")
+                                .arg(IMeasurementUnitPrefs::kPointsUnit, 0, 16),
+                            "ID"};
     QCommandLineOption fail{"fail", "Make the host call NAME fail, always or only its Nth time.", "NAME[#N]"};
     QCommandLineOption script{"script", "The choices that drive the plug-in's dialogs.", "FILE"};
     QCommandLineOption saveFolder{"save-folder", "Where untitled documents are saved (none: saving one fails).", "DIR"};

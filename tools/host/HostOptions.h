@@ -4,7 +4,7 @@
 //     --document FILE   open a document from its sample file (repeatable; the last is in front)
 //     --book FILE       open a book from its sample file (repeatable; the last is current)
 //     --run ID          run an action (repeatable, in order); ID in decimal or 0x-hexadecimal
-//     --unit ID         the measurement-unit preference's unit class (default 0x1201, points)
+//     --unit ID         the measurement-unit preference's unit class (default points)
 //     --fail NAME[#N]   make the host call NAME fail, every time or only its Nth time (repeatable)
 //     --script FILE     the choices that drive the plug-in's dialogs, one per line
 //     --save-folder DIR where untitled documents are saved (without it, saving one fails)
@@ -16,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "hostsdk/session/IMeasurementUnitPrefs.h"
+
 struct HostOptions {
     std::string bundle;
     std::vector<std::string> documents;
     std::vector<std::string> books;
     std::vector<std::uint32_t> runs;
-    std::uint32_t unit = 0x1201;
+    std::uint32_t unit = IMeasurementUnitPrefs::kPointsUnit;
     std::vector<std::string> faults;
     std::string script;
     std::string saveFolder;

@@ -7,48 +7,53 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/GException.h"
 #include "core/bytes/GBuffer.h"
 #include "core/text/GString.h"
 #include "core/text/GStringPool.h"
 #include "core/text/GStringPoolData.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/paths/GPathName.h"
 #include "services/strings/GStringPoolSupport.h"
+#include "ui/layer/GQUILayerStrings.h"
 
 namespace {
 
+using namespace GCPTStringIDs;
+
 // UTF-8, in the order of the English table.
 GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::kStringCount] = {
-    {30060000, "Plug-in kann nicht geladen werden"},
-    {30060001, "Kein aktuelles Dokument"},
-    {30060002, "Fehler beim Exportieren als Ambrelled PDF"},
-    {30060003,
+    {kCannotAcquirePlugin, "Plug-in kann nicht geladen werden"},
+    {kNoDocument, "Kein aktuelles Dokument"},
+    {kExportAsPDFError, "Fehler beim Exportieren als Ambrelled PDF"},
+    {kCannotLaunchTrovelor,
      "Trovelor kann nicht automatisch gestartet werden. Starten Sie den Trovelor manuell und versuchen Sie es "
      "erneut."},
-    {30060004, "PDF-Einstellung kann nicht gelesen werden: %1"},
-    {30060005, "Plug-in-Fehler: %1"},
-    {30060006, "PDF-Exportbefehl nicht gefunden"},
-    {30060007, "PDF-Exportbefehl kann nicht ausgeführt werden"},
-    {30060008, "PDF-Exportvorgaben können nicht gelesen werden"},
-    {30060009,
+    {kNoPDFSetting, "PDF-Einstellung kann nicht gelesen werden: %1"},
+    {kPluginError, "Plug-in-Fehler: %1"},
+    {kCommandNotFound, "PDF-Exportbefehl nicht gefunden"},
+    {kCommandFailed, "PDF-Exportbefehl kann nicht ausgeführt werden"},
+    {kNoPreferences, "PDF-Exportvorgaben können nicht gelesen werden"},
+    {kJobOptionsNotRead,
      "Auftragsoptionen können nicht gelesen werden. Wählen Sie die Auftragsoptionen auf der Registerkarte "
      "„Drucker“ neu aus und erstellen Sie den Trovelor erneut."},
-    {30060010, "Systemdateidaten können nicht gelesen werden"},
-    {30060011, "Schrift fehlt! Korrigieren Sie die folgende Schrift und versuchen Sie es erneut:"},
-    {30060012, "Schriften fehlen! Korrigieren Sie die folgenden Schriften und versuchen Sie es erneut:"},
-    {30060013, "Nicht alle im Dokument verwendeten Schriften können ermittelt werden."},
-    {30060014, "Fehler beim Export an Trovelor"},
-    {30060015, "Befehl „Verpacken“ nicht gefunden"},
-    {30060016, "Befehl „Verpacken“ kann nicht ausgeführt werden"},
-    {30060017, "Befehl für den Verpackungsbericht nicht gefunden"},
-    {30060018, "Befehl für den Verpackungsbericht kann nicht ausgeführt werden"},
-    {30060019, "Das aktuelle Dokument kann nicht gespeichert werden. Speichern Sie das Dokument und versuchen Sie "
+    {kNoFileData, "Systemdateidaten können nicht gelesen werden"},
+    {kOneFontMissing, "Schrift fehlt! Korrigieren Sie die folgende Schrift und versuchen Sie es erneut:"},
+    {kFontsMissing, "Schriften fehlen! Korrigieren Sie die folgenden Schriften und versuchen Sie es erneut:"},
+    {kNoFontUsage, "Nicht alle im Dokument verwendeten Schriften können ermittelt werden."},
+    {kExportToTrovelorError, "Fehler beim Export an Trovelor"},
+    {kPackageNotFound, "Befehl „Verpacken“ nicht gefunden"},
+    {kPackageFailed, "Befehl „Verpacken“ kann nicht ausgeführt werden"},
+    {kReportNotFound, "Befehl für den Verpackungsbericht nicht gefunden"},
+    {kReportFailed, "Befehl für den Verpackungsbericht kann nicht ausgeführt werden"},
+    {kCannotSave, "Das aktuelle Dokument kann nicht gespeichert werden. Speichern Sie das Dokument und versuchen Sie "
                "es erneut."},
-    {30060020, "Ungültiges Dokument."},
-    {30060021, "Dokument kann nicht geöffnet werden."},
-    {30060022, "Das Buch ist leer oder ungültig."},
-    {30060023, "Kein aktuelles Buch."},
+    {kInvalidDocument, "Ungültiges Dokument."},
+    {kCannotOpen, "Dokument kann nicht geöffnet werden."},
+    {kNoBook, "Das Buch ist leer oder ungültig."},
+    {kNoCurrentBook, "Kein aktuelles Buch."},
 };
 
 // The Qt layer's texts (buttons, message and password dialogs, page ranges, colours, lists).
@@ -56,16 +61,16 @@ GStringPoolDataStruct const cGermanToolkit[] = {
     {1, "Framework-DEBUG-Warnung\n\n%1\n\n"},
     {11, "OK"},
     {12, "Abbrechen"},
-    {13, "Achtung"},
+    {GQUILayerStrings::kCaution, "Achtung"},
     {14, "Warnung"},
-    {15, "Ja"},
-    {16, "Nein"},
+    {GQUILayerStrings::kYes, "Ja"},
+    {GQUILayerStrings::kNo, "Nein"},
     {17, "Anwenden"},
     {18, "von"},
     {19, "%"},
     {20, "Durchsuchen..."},
     {21, "Ja, alle"},
-    {1100, "Diese Meldung nicht mehr anzeigen"},
+    {GQUILayerStrings::kDontShowAgain, "Diese Meldung nicht mehr anzeigen"},
     {2021, "Alle Dateien"},
     {2022, "Unterstützte Dateien"},
     {2100, "Aktionen"},
@@ -76,8 +81,8 @@ GStringPoolDataStruct const cGermanToolkit[] = {
     {2431, "In der ausgewählten Datei wurden keine verwendbaren Datenzweige gefunden"},
     {2440, "Kennwort"},
     {2441, "Kennwort bestätigen"},
-    {2442, "Falsche Bestätigung"},
-    {2443, "Die Kennwörter stimmen nicht überein"},
+    {GQUILayerStrings::kWrongConfirm, "Falsche Bestätigung"},
+    {GQUILayerStrings::kPasswordsDoNotMatch, "Die Kennwörter stimmen nicht überein"},
     {11010000, "Cyan"},
     {11010001, "Magenta"},
     {11010002, "Gelb"},
@@ -104,7 +109,7 @@ GStringPoolDataStruct const cGermanToolkit[] = {
     {11010027, "b"},
     {11010030, "Aktuelle Seite"},
     {11010031, "Benutzerauswahl"},
-    {11010032, "Seiten"},
+    {GQUILayerStrings::kPages, "Seiten"},
     {11010033, "Gesamtes Dokument"},
     {11010034, "Seiten ab der aktuellen Seite"},
     {11010035, "(z. B. 1-10,15,20-)"},
@@ -160,8 +165,8 @@ GStringPoolDataStruct const cGermanInterProcess[] = {
 // The framework's exception texts: a failure inside an export reaches the user as "Plug-in-Fehler: "
 // followed by the exception's description.
 GStringPoolDataStruct const cGermanExceptions[] = {
-    {2450, "Allgemeiner Ausnahmefehler"},
-    {2451, "Nicht genügend Arbeitsspeicher"},
+    {GException::kGeneralException, "Allgemeiner Ausnahmefehler"},
+    {GMemoryException::kID, "Nicht genügend Arbeitsspeicher"},
     {2452, "Ungültige Daten beim Dekodieren"},
     {2453, "Unerwartetes Ende der Daten"},
     {2454, "Daten konnten nicht aus der Datei gelesen werden"},

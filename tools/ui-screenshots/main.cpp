@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     // plug-in's UI layer (its own application, look, style sheet, translations and texts), the
     // hidden parent of its windows.
     GBasicFrameworkCoreLayer::Initialize();
-    GFileSystem::AddSpecialPath(22, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
+    GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
     if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
         GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
     GCSPUPluginUILayer::Initialize();

@@ -308,10 +308,10 @@ void GCSPUSaveAsAmbrelledPDFDialog::ConnectSignals() {
     connect(mRangeText, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 }
 
-bool GCSPUSaveAsAmbrelledPDFDialog::IsAvailable(int feature) const {
+bool GCSPUSaveAsAmbrelledPDFDialog::IsAvailable(Feature feature) const {
     static GCPTFeatureConfiguration const sDefault;
     GCPTFeatureConfiguration const* features = mTool.GetFeatureConfiguration();
-    return (features != nullptr ? *features : sDefault).IsFeatureAvailable(static_cast<Feature>(feature));
+    return (features != nullptr ? *features : sDefault).IsFeatureAvailable(feature);
 }
 
 // The list stays silent until its final choice: each change the selection slot saw would read a

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/text/GString.h"
+#include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "ui/windows/GQUIWindow.h"
 
@@ -88,7 +89,7 @@ private:
     void KeepOnScreen();
     void FitToScreen();
     int NameWidthLimit(QFontMetrics const& metrics) const;
-    bool IsAvailable(int feature) const;
+    bool IsAvailable(GCPTFeatureConfiguration::Feature feature) const;
     void FillList();
     void SelectRemembered();
     void ShowSelection(int index);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/signals/GBasicSignals.h"
 #include "core/signals/GEmptyMessage.h"
 #include "core/signals/GReceiver.h"
 #include "mac/system/PSystem.h"
@@ -31,8 +32,6 @@
 GPathName GQUILayer::sPrefFileName;
 
 namespace {
-
-constexpr int kRepeaterSignal = 101;
 
 // Delivers Qt's posted events from the framework's repeater signal, for a host whose own loop
 // does not run Qt's.
@@ -78,7 +77,7 @@ QApplication* MakeApplication(unsigned int count) {
     GBQCSharedObject::Acquire(application, count);
     sApplicationObj = application;
     sEventsSenderHelper = std::make_unique<GQEventsSenderHelper>();
-    sEventsSenderHelper->Subscribe(kRepeaterSignal);
+    sEventsSenderHelper->Subscribe(GBasicSignals::kRepeaterTime);
     return application;
 }
 
@@ -151,7 +150,7 @@ void GQUILayer::Finalize() {
     sStartFloatingLoopHandler = sStopFloatingLoopHandler = nullptr;
     sWidgetWrapper.reset();
     if (sEventsSenderHelper)
-        sEventsSenderHelper->UnSubscribe(kRepeaterSignal);
+        sEventsSenderHelper->UnSubscribe(GBasicSignals::kRepeaterTime);
     sQtPluginsFolder.reset();
     GBasicFrameworkCoreLayer::Finalize();
     sEventsSenderHelper.reset();
@@ -238,7 +237,7 @@ void GQUILayer::GetPrefFileName(GPathName& out) {
         out = sPrefFileName;
         return;
     }
-    out = GFileSystem::GetSpecialPath(36);
+    out = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath);
     out.Append(GString("UIGeometrySettingsQt5.ini"));
 }
 

@@ -7,6 +7,17 @@ class GQUILayerStrings {
 public:
     GQUILayerStrings() = delete;
 
+    // The ids asked for by name.
+    enum StringID : int {
+        kCaution = 13,
+        kYes = 15,
+        kNo = 16,
+        kDontShowAgain = 1100,
+        kWrongConfirm = 2442,
+        kPasswordsDoNotMatch = 2443,
+        kPages = 11010032,
+    };
+
     static constexpr int kCount = 87;
     static GStringPoolDataStruct const kRows[kCount];
 

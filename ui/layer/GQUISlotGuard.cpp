@@ -8,6 +8,7 @@
 #include "core/text/GString.h"
 #include "services/messages/GUserMessage.h"
 #include "core/text/GStringPool.h"
+#include "ui/layer/GQUILayerStrings.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ GString Describe(std::exception_ptr error) {
 
 void GQUISlotGuard::Report(std::exception_ptr error) noexcept {
     try {
-        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(13), Describe(error));
+        GString const title = GStringPool::GetString(GQUILayerStrings::kCaution);
+        GUserMessage::GetInstance()->ShowErrorMessage(title, Describe(error));
     } catch (...) {
         // Nothing is left to tell the user with; the event loop must still go on.
     }

@@ -8,6 +8,7 @@
 #include "core/text/GStringPool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "services/messages/GUserMessage.h"
+#include "ui/layer/GQUILayerStrings.h"
 #include "ui/layer/GQUISlotGuard.h"
 #include "ui/messages/GQUIPasswordForm.h"
 
@@ -44,7 +45,8 @@ bool GQUICreatePasswordDialog::GetPassword(GString& password, bool& matched) con
     if (!mAccepted)
         return false;
     if (!ArePasswordsEqual()) {
-        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(2442), GStringPool::GetString(2443));
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GQUILayerStrings::kWrongConfirm),
+                                                      GStringPool::GetString(GQUILayerStrings::kPasswordsDoNotMatch));
         return true;
     }
     password = GQStringSupport::ToGString(mPassword->text());

@@ -1,6 +1,7 @@
 #include "ui/messages/GQUIUserMessage.h"
 
 #include "core/text/GStringPool.h"
+#include "ui/layer/GQUILayerStrings.h"
 #include "ui/messages/GQUIAlertWindow.h"
 #include "ui/messages/GQUICreatePasswordDialog.h"
 #include "ui/messages/GQUIMessageBox.h"
@@ -45,8 +46,8 @@ int GQUIUserMessage::ChooseSave(GString const& title, GString const& name, GFile
 }
 
 bool GQUIUserMessage::ShowYesNoMessage(GString const& title, GString const& message, GString const& iconName) const {
-    return GQUIAlertWindow::ShowDialog(title, message, iconName, GStringPool::GetString(15),
-                                       GStringPool::GetString(16), GString(), GString()) != 1;
+    return GQUIAlertWindow::ShowDialog(title, message, iconName, GStringPool::GetString(GQUILayerStrings::kYes),
+                                       GStringPool::GetString(GQUILayerStrings::kNo), GString(), GString()) != 1;
 }
 
 int GQUIUserMessage::ShowPreferenceMessage(GString const& title, GString const& message, bool& dontShowAgain,
@@ -54,8 +55,10 @@ int GQUIUserMessage::ShowPreferenceMessage(GString const& title, GString const& 
     if (dontShowAgain)
         return 0;
     GTriState answer = GQUIPrefAlertDialogBase::kAsk;
-    int const accepted = GQUIPrefAlertDialog::ShowDialog(title, message, GString(), GString(),
-                                                         GStringPool::GetString(1100), withCancel, true, false, answer);
+    int const accepted =
+        GQUIPrefAlertDialog::ShowDialog(title, message, GString(), GString(),
+                                        GStringPool::GetString(GQUILayerStrings::kDontShowAgain), withCancel, true,
+                                        false, answer);
     if (answer == GQUIPrefAlertDialogBase::kAccepted)
         dontShowAgain = true;
     return accepted != 1;

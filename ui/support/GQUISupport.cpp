@@ -33,8 +33,6 @@ QString const cGroupIDGeometry("Geometry/");
 QString const cGroupIDState("State/");
 QString const cGroupIDExpandState("ExpandState/");
 
-constexpr int kArtworkFolder = 54;
-
 // One settings object per call: the file is read afresh and written when the object goes.
 std::unique_ptr<QSettings> Settings() {
     return std::make_unique<QSettings>(GQUISupport::GetPrefsFile(), QSettings::IniFormat);
@@ -84,7 +82,7 @@ void GQUISupport::MoveToMiddleOfParent(QWidget& window) {
 QString GQUISupport::CreateIconString(QString const& name) {
     QFileInfo info(name);
     if (info.isRelative()) {
-        QString const folder = GQStringSupport::ToQString(GFileSystem::GetSpecialPath(kArtworkFolder));
+        QString const folder = GQStringSupport::ToQString(GFileSystem::GetSpecialPath(GFileSystem::kArtworkPath));
         info = QFileInfo(QDir(folder), name);
     }
     return info.absoluteFilePath();

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kGeneralException = 2450;
-
 // Any failure leaves the context empty: the exception being made must not be replaced by another.
 // An allocation failure on this thread throws at once instead of starting the low-memory handling.
 std::shared_ptr<const GLngString> CaptureContext() noexcept {
@@ -29,8 +27,8 @@ std::shared_ptr<const GLngString> CaptureContext() noexcept {
 }
 
 const GStringPoolDataStruct kTexts[] = {
-    {2450, "General Exception"},
-    {2451, "Out of memory"},
+    {GException::kGeneralException, "General Exception"},
+    {GMemoryException::kID, "Out of memory"},
     {2452, "Invalid data to decode"},
     {2453, "Unexpected end of data"},
     {2454, "Could not read data from file"},

@@ -23,7 +23,9 @@ class GString;
 
 class GException {
 public:
-    // 2450 "General Exception".
+    // "General Exception": the id of an exception made without one.
+    static constexpr int kGeneralException = 2450;
+
     GException() noexcept;
     explicit GException(int id) noexcept;
     GException(const GException& other) noexcept = default;

@@ -22,8 +22,6 @@ const GString GString::cEmptyString;
 
 namespace {
 
-constexpr int cGeneralException = 2450;
-
 uint16_t UnitAt(unsigned char const* bytes, int index) { return GEncodingKernels::LoadUnit(bytes + 2 * index); }
 
 void StoreUnit(unsigned char* bytes, int index, uint16_t unit) { std::memcpy(bytes + 2 * index, &unit, 2); }
@@ -131,21 +129,21 @@ GString::GString(double value, int precision) { Set(value, precision); }
 
 void GString::Set(GBuffer const& bytes, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(cGeneralException);
+        throw GSimpleException(GException::kGeneralException);
     mBytes = bytes;
     SetNormalized(encoding, keepEncoding);
 }
 
 void GString::Set(unsigned char const* bytes, int n, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(cGeneralException);
+        throw GSimpleException(GException::kGeneralException);
     mBytes.Set(bytes, n);
     SetNormalized(encoding, keepEncoding);
 }
 
 void GString::Set(char const* text, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(cGeneralException);
+        throw GSimpleException(GException::kGeneralException);
     unsigned char const* bytes = reinterpret_cast<unsigned char const*>(text);
     mBytes.Set(bytes, bytes == nullptr ? 0 : encoding->GetLength(bytes));
     SetNormalized(encoding, keepEncoding);

@@ -150,24 +150,24 @@ void GFileSystemBase<Imp>::CopyLink(GPathName const& link, GPathName const& dest
 template <class Imp>
 GPathName GFileSystemBase<Imp>::DefaultSpecialPath(int id) {
     switch (id) {
-    case -8: return Of(&Imp::GetUserApplicationDataFolder);
-    case -7: return Of(&Imp::GetSystemFolder);
-    case -6: return Of(&Imp::GetDllPath);
-    case -5: return Of(&Imp::GetApplicationPath);
-    case -4: return Of(&Imp::GetUserPreferenceFolder);
-    case -3: return Of(&Imp::GetGlobalPreferenceFolder);
-    case -2: return Of(&Imp::GetGlobalTempFolder);
-    case -1: return Of(&Imp::GetSystemFolder);
-    case 7: return Under(11, "CMap");
-    case 11: return Of(&Imp::GetResourceFolder);
-    case 21: return Under(11, "FontMetrics");
-    case 22: return Under(11, "Lng");
-    case 23: return Under(11, "ICC");
-    case 33: return Under(&Imp::GetGlobalPreferenceFolder, "Kelvora Prefs Folder");
-    case 35: return Under(&Imp::GetUserPreferenceFolder, "Kelvora Prefs Folder");
-    case 52: return Under(11, "xml");
-    case 53: return Under(-8, "Kelvora");
-    case 54: return Under(11, "Artwork");
+    case kUserApplicationDataPath: return Of(&Imp::GetUserApplicationDataFolder);
+    case kPlatformSystemPath: return Of(&Imp::GetSystemFolder);
+    case kDllPath: return Of(&Imp::GetDllPath);
+    case kApplicationPath: return Of(&Imp::GetApplicationPath);
+    case kUserPreferencePath: return Of(&Imp::GetUserPreferenceFolder);
+    case kGlobalPreferencePath: return Of(&Imp::GetGlobalPreferenceFolder);
+    case kTempPath: return Of(&Imp::GetGlobalTempFolder);
+    case kSystemPath: return Of(&Imp::GetSystemFolder);
+    case kCMapPath: return Under(kResourcePath, "CMap");
+    case kResourcePath: return Of(&Imp::GetResourceFolder);
+    case kFontMetricsPath: return Under(kResourcePath, "FontMetrics");
+    case kStringsPath: return Under(kResourcePath, "Lng");
+    case kICCPath: return Under(kResourcePath, "ICC");
+    case kGlobalPrefsPath: return Under(&Imp::GetGlobalPreferenceFolder, "Kelvora Prefs Folder");
+    case kUserPrefsPath: return Under(&Imp::GetUserPreferenceFolder, "Kelvora Prefs Folder");
+    case kXMLPath: return Under(kResourcePath, "xml");
+    case kPackageCachePath: return Under(kUserApplicationDataPath, "Kelvora");
+    case kArtworkPath: return Under(kResourcePath, "Artwork");
     default: return GPathName();
     }
 }

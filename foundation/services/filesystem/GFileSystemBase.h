@@ -59,6 +59,29 @@ public:
     // Everything removed, hidden items too; real and hidden folders entered, aliases not followed.
     static constexpr int kDescendFolders = 10;
 
+    // Special-path ids: well-known folders by number (defaults in DefaultSpecialPath).
+    enum SpecialPath : int {
+        kUserApplicationDataPath = -8,
+        kPlatformSystemPath = -7,  // the system folder, as -1
+        kDllPath = -6,             // the plug-in's own executable
+        kApplicationPath = -5,     // the host application
+        kUserPreferencePath = -4,
+        kGlobalPreferencePath = -3,
+        kTempPath = -2,
+        kSystemPath = -1,
+        kCMapPath = 7,
+        kResourcePath = 11,
+        kFontMetricsPath = 21,
+        kStringsPath = 22,  // the string files
+        kICCPath = 23,
+        kGlobalPrefsPath = 33,  // the machine's preference files
+        kUserPrefsPath = 35,    // the user's preference files
+        kOwnFolderPath = 36,    // the plug-in's own folder, set at start-up
+        kXMLPath = 52,
+        kPackageCachePath = 53,
+        kArtworkPath = 54,
+    };
+
     static void ThrowIfRelative(GPathName const& path) { GFileSystemSupport::ThrowIfRelative(path); }
 
     // ---- Forwarding, checked ----

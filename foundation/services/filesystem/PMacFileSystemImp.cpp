@@ -116,14 +116,14 @@ int PMacFileSystemImp::GetExceptionID(int16_t code) noexcept {
         if (code <= range.first && code >= range.last)
             return range.firstID + (range.first - code);
     }
-    return kGeneralException;
+    return GException::kGeneralException;
 }
 
 void PMacFileSystemImp::CheckForErrors(int16_t code) {
     const int id = GetExceptionID(code);
     if (id == 0)
         return;
-    if (id == kGeneralException)
+    if (id == GException::kGeneralException)
         throw GException();
     throw GSimpleException(id);
 }

@@ -37,7 +37,6 @@ public:
     enum LockStatus { kNotLocked = 1, kItemLocked = 2, kVolumeLocked = 4 };
     enum VolumeType { kOtherVolume = 0, kLocalVolume = 1, kExternalVolume = 2, kRemovableVolume = 5 };
 
-    static constexpr int kGeneralException = 2450;
     static constexpr int kFileNotFound = 40010;
     static constexpr int kDuplicate = 40015;
     static constexpr int kIsDirectory = 40032;

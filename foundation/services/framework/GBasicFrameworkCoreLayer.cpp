@@ -54,7 +54,7 @@ const GStringPoolDataStruct kEnglishTexts[] = {
 // Throws when the test hook makes the step fail.
 void Enter(Step step) {
     if (sStepHook != nullptr && !sStepHook(step))
-        throw GSimpleException(2450);
+        throw GSimpleException(GException::kGeneralException);
 }
 
 // A line for the trace; never throws.

@@ -17,10 +17,6 @@ GTable<GVariableSubstitution*> GPreferences::sVariableSubstitutors;
 
 namespace {
 
-// The special paths of the user's and the machine's preference files.
-constexpr int kUserPrefsFolder = 35;
-constexpr int kSystemPrefsFolder = 33;
-
 GBuffer const& SharingGroup() {
     static GBuffer const group("PrefSharing");
     return group;
@@ -96,9 +92,9 @@ void GPreferences::SetDefaultModules(GString const& name, PrefDefaultModule flag
     GPathName systemFolder;
     // The special folders, not the bare preference folders: whoever moves them moves these files.
     if ((flags & (kUserFileModule | kSharedFileModule)) != 0)
-        userFolder = GFileSystem::GetSpecialPath(kUserPrefsFolder);
+        userFolder = GFileSystem::GetSpecialPath(GFileSystem::kUserPrefsPath);
     if ((flags & kSystemFileModule) != 0)
-        systemFolder = GFileSystem::GetSpecialPath(kSystemPrefsFolder);
+        systemFolder = GFileSystem::GetSpecialPath(GFileSystem::kGlobalPrefsPath);
     if ((flags & kUserFileModule) != 0) {
         GString leaf(name);
         leaf += GString(".uprefs");

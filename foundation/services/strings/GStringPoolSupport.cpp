@@ -549,7 +549,7 @@ void GStringPoolSupport::WriteStringFiles(GString const& runName) {
 }
 
 bool GStringPoolSupport::NeedToWriteStringFiles(GPathName& out) {
-    GPathName const application = GFileSystem::GetSpecialPath(-5);
+    GPathName const application = GFileSystem::GetSpecialPath(GFileSystem::kApplicationPath);
     GPathName folder = application.GetBranch();
     GString const text = application.GetCrossPlatformString();
     int const at = text.Find(GString(".app/"));

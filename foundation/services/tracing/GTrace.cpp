@@ -33,7 +33,7 @@ char const* const kStringPoolCategory = "StringPool";
 
 // The leaf of the running code's file without its extension: the name of both trace files.
 GString GetTraceName() {
-    return GFileSystem::GetSpecialPath(-6).GetLeafWithoutExtension();
+    return GFileSystem::GetSpecialPath(GFileSystem::kDllPath).GetLeafWithoutExtension();
 }
 
 GPathName GetTraceFilePath(GString const& leaf) {

@@ -107,9 +107,9 @@ TEST_F(StandInHostTest, TheUnitPreferenceIsTheUnitTheHostWasSetTo) {
     ASSERT_NE(context, nullptr);
     InterfacePtr<IMeasurementUnitPrefs> units(QueryPreferences<IMeasurementUnitPrefs>(context));
     ASSERT_TRUE(units);
-    EXPECT_EQ(units->GetUnitClass(), StandInHost::kPointsUnit);
-    host.SetMeasurementUnit(0x1206);
-    EXPECT_EQ(units->GetUnitClass(), 0x1206u);
+    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::kPointsUnit);
+    host.SetMeasurementUnit(IMeasurementUnitPrefs::kCentimetersUnit);
+    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::kCentimetersUnit);
 }
 
 TEST_F(StandInHostTest, ShortcutTextsParseThroughTheUtilities) {

@@ -174,7 +174,7 @@ TEST_F(GIDCSPActionComponentTest, UnknownIDsAndEmptyListsAreLeftAlone) {
         component->UpdateActionStates(nullptr, &list, SysPoint{}, nullptr);
         list.Apply(mHost.Actions());
         EXPECT_EQ(mHost.Actions().Find(0x198C05)->shownName, "");
-        EXPECT_TRUE(mHost.Actions().Find(0x198C04)->shortcuts.empty());
+        EXPECT_TRUE(mHost.Actions().Find(GIDCSPIDs::kDocumentAction)->shortcuts.empty());
     }
     {
         HostCallLog::Clear();
@@ -313,11 +313,11 @@ std::string BroughtUp(StandInHost const& host) {
     };
     if (foundation)
         up += 'F';
-    if (foundation && endsWith(22, "Resources/Strings"))
+    if (foundation && endsWith(GFileSystem::kStringsPath, "Resources/Strings"))
         up += 'S';
-    if (foundation && endsWith(36, "Trovel_DO2024_InDesign"))
+    if (foundation && endsWith(GFileSystem::kOwnFolderPath, "Trovel_DO2024_InDesign"))
         up += 'O';
-    if (foundation && GPreferences::GetPrefModule(-3) != nullptr)
+    if (foundation && GPreferences::GetPrefModule(GPreferences::kUserLevel) != nullptr)
         up += 'P';
     if (GCCLTrovelCoreLayer::GetInitCount() > 0)
         up += 'I';

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "hostsdk/session/IMeasurementUnitPrefs.h"
 #include "plugin-host/actions/GIDCSPActionComponent.h"
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
 #include "ui/layer/GCSPUPluginUILayer.h"
@@ -95,7 +96,7 @@ TEST_F(GIDCSPBringUpTest, StartsAndStopsTwiceAndMakesTheOwnFolderOnce) {
             EXPECT_GT(GBasicFrameworkCoreLayer::GetInitCount(), 0u);
             EXPECT_GT(GCCLTrovelCoreLayer::GetInitCount(), 0);
         EXPECT_EQ(GCSPUPluginUILayer::GetInitCount(), 1);
-            EXPECT_TRUE(GFileSystem::TryFolderExists(GFileSystem::GetSpecialPath(36)));
+            EXPECT_TRUE(GFileSystem::TryFolderExists(GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath)));
         }
         EXPECT_EQ(GBasicFrameworkCoreLayer::GetInitCount(), 0u);
         EXPECT_EQ(GCCLTrovelCoreLayer::GetInitCount(), 0);
@@ -104,11 +105,20 @@ TEST_F(GIDCSPBringUpTest, StartsAndStopsTwiceAndMakesTheOwnFolderOnce) {
 }
 
 TEST(GIDCSPActionComponentUnits, HostUnitIDsGiveUnitCodes) {
+    using Units = IMeasurementUnitPrefs;
     struct Case {
         ClassID host;
-        int code;
-    } const cases[] = {{0x1200, 0}, {0x1201, 0}, {0x1202, 1}, {0x1203, 2}, {0x1204, 2},
-                       {0x1205, 4}, {0x1206, 3}, {0x1207, 0}, {0, 0},      {0xFFFFFFFF, 0}};
+        GUnitSupport::Unit code;
+    } const cases[] = {{Units::kPointsUnit - 1, GUnitSupport::kPoints},
+                       {Units::kPointsUnit, GUnitSupport::kPoints},
+                       {Units::kPicasUnit, GUnitSupport::kPicas},
+                       {Units::kInchesUnit, GUnitSupport::kInches},
+                       {Units::kInchesDecimalUnit, GUnitSupport::kInches},
+                       {Units::kMillimetersUnit, GUnitSupport::kMillimeters},
+                       {Units::kCentimetersUnit, GUnitSupport::kCentimeters},
+                       {Units::kCentimetersUnit + 1, GUnitSupport::kPoints},
+                       {0, GUnitSupport::kPoints},
+                       {0xFFFFFFFF, GUnitSupport::kPoints}};
     for (Case const& c : cases)
         EXPECT_EQ(GIDCSPActionComponent::UnitForHostUnitID(c.host), c.code) << std::hex << c.host;
 }

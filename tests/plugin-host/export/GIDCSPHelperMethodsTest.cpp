@@ -198,12 +198,12 @@ TEST_F(GIDCSPHelperMethodsTest, JobOptionsThatDoNotLoadChangeNothing) {
     int errorId = 0;
     EXPECT_FALSE(GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), mSettings,
                                                     InterfacePtr<IPDFExportPrefs>(), errorId));
-    EXPECT_EQ(errorId, 30060008);
+    EXPECT_EQ(errorId, GCPTStringIDs::kNoPreferences);
     for (char const* leaf : {"bad.joboptions", "absent.joboptions"}) {
         InterfacePtr<IPDFExportPrefs> prefs = Prefs();
         errorId = 0;
         EXPECT_FALSE(GIDCSPHelperMethods::ToExportPrefs(Path(leaf), mSettings, prefs, errorId));
-        EXPECT_EQ(errorId, 30060009);
+        EXPECT_EQ(errorId, GCPTStringIDs::kJobOptionsNotRead);
         EXPECT_TRUE(Setters().empty());
         EXPECT_EQ(SettingsOf(prefs), HostPdfSettings());
     }
@@ -218,7 +218,7 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     int errorId = 0;
     GString text = Text("old");
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(document.get(), errorId, text), 1);
-    EXPECT_EQ(errorId, 30060011);
+    EXPECT_EQ(errorId, GCPTStringIDs::kOneFontMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Minion Pro\n");
     GString rendered;
     GIDCSPHelperMethods::ToLocaleString(errorId, text, rendered);
@@ -229,22 +229,22 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     InterfacePtr<IDocument> two(
         InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::kDefaultIID)));
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 2);
-    EXPECT_EQ(errorId, 30060012);
+    EXPECT_EQ(errorId, GCPTStringIDs::kFontsMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Gill Sans\n    2. Minion Pro\n");
 
     errorId = 0;
     HostFaults::Arm("IDocumentFontUsage", 0);
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 0);
-    EXPECT_EQ(errorId, 30060013);
+    EXPECT_EQ(errorId, GCPTStringIDs::kNoFontUsage);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(nullptr, errorId, text), 0);
 }
 
 TEST_F(GIDCSPHelperMethodsTest, FailuresRenderInTheTemplate) {
     GString out;
-    GIDCSPHelperMethods::ToLocaleString(30060007, GString(), out);
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kCommandFailed, GString(), out);
     EXPECT_EQ(UTF8(out), "Plug-in Error: Unable to execute PDF Export command");
-    GIDCSPHelperMethods::ToLocaleString(30060022, Text(" (detail)"), out);
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kNoBook, Text(" (detail)"), out);
     EXPECT_EQ(UTF8(out), "Plug-in Error: Book is either empty or invalid. (detail)");
 }
 

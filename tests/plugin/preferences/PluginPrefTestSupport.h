@@ -32,7 +32,8 @@ public:
 };
 
 inline void ForgetSpecialPaths() {
-    for (int id : {-8, -4, -2, 22, 35, 53})
+    for (int id : {GFileSystem::kUserApplicationDataPath, GFileSystem::kUserPreferencePath, GFileSystem::kTempPath,
+                   GFileSystem::kStringsPath, GFileSystem::kUserPrefsPath, GFileSystem::kPackageCachePath})
         GFileSystem::RemoveSpecialPath(id);
 }
 

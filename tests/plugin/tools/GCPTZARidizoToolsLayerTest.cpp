@@ -41,7 +41,9 @@ protected:
         GStringPool::SetLanguage(GStringPool::GetEnglish());
         PluginPrefs::TearDown();
     }
-    static void UseStringsFolder(std::string const& folder) { GFileSystem::AddSpecialPath(22, GPathName(T(folder))); }
+    static void UseStringsFolder(std::string const& folder) {
+        GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, GPathName(T(folder)));
+    }
     void PreferLanguage(char const* language) { mLanguages.Set("LANGUAGE", language); }
     static std::string PoolText(int id) { return Text(GStringPool::GetString(id)); }
     static QString Menu() { return QObject::tr("Export to Trovelor..."); }
@@ -80,7 +82,7 @@ TEST_F(ToolsLayer, AStopWithoutAStartLeavesTheNextStartWhole) {
     EXPECT_EQ(1, GCPTZARidizoToolsLayer::GetInitCount());
     EXPECT_NE(nullptr, GCPTZARidizoToolsLayer::GetApplicationLocale());
     EXPECT_EQ(printerProcessor + 1, GPPPrinterProcessorLayer::GetInitializeCount());
-    EXPECT_EQ("Plug-in Error: %1", PoolText(30060005)) << "the texts are registered";
+    EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::kPluginError)) << "the texts are registered";
 }
 
 // This process's folder in the plug-in's temporary root goes with the last stop, not before.
@@ -120,13 +122,13 @@ TEST_F(ToolsLayer, TheLanguageIsTheFirstSupportedOneTheUserPrefers) {
 
 TEST_F(ToolsLayer, TheMessageTextsAreRegisteredInEnglish) {
     GCPTZARidizoToolsLayer::Initialize();
-    EXPECT_EQ("Can't acquire plug-in", PoolText(30060000));
-    EXPECT_EQ("No current book.", PoolText(30060023));
-    EXPECT_TRUE(GStringPool::GetString(30060024).IsEmpty());
-    GString error = GStringPool::GetString(30060005);
+    EXPECT_EQ("Can't acquire plug-in", PoolText(GCPTStringIDs::kCannotAcquirePlugin));
+    EXPECT_EQ("No current book.", PoolText(GCPTStringIDs::kNoCurrentBook));
+    EXPECT_TRUE(GStringPool::GetString(GCPTStringIDs::kEndOfStrings).IsEmpty());
+    GString error = GStringPool::GetString(GCPTStringIDs::kPluginError);
     error.SubstituteParams(T("Pages"));
     EXPECT_EQ("Plug-in Error: Pages", Text(error));
-    GLngString message(30060005);
+    GLngString message(GCPTStringIDs::kPluginError);
     message.AddString(T("Pages"));
     EXPECT_EQ("Plug-in Error: Pages", Text(message.GetReadableString()));
     EXPECT_EQ(QString("Export to Trovelor..."), Menu()) << "no English translation changes a text";
@@ -139,8 +141,8 @@ TEST_F(ToolsLayer, GermanTextsComeFromTheStringFilesAndTheQtTranslation) {
     EXPECT_EQ("deDE", Text(locale->GetLanguage()));
     EXPECT_TRUE(locale->HasTranslation());
     EXPECT_EQ("deDE", Text(GStringPool::GetLanguage()));
-    EXPECT_EQ("Plug-in-Fehler: %1", PoolText(30060005));
-    EXPECT_EQ("Kein aktuelles Buch.", PoolText(30060023));
+    EXPECT_EQ("Plug-in-Fehler: %1", PoolText(GCPTStringIDs::kPluginError));
+    EXPECT_EQ("Kein aktuelles Buch.", PoolText(GCPTStringIDs::kNoCurrentBook));
     EXPECT_EQ(QString::fromUtf8("Nach Trovelor exportieren..."), Menu());
     GCPTZARidizoToolsLayer::Finalize();
     EXPECT_EQ(QString("Export to Trovelor..."), Menu()) << "the translator leaves with the layer";
@@ -182,7 +184,7 @@ TEST_F(ToolsLayer, AMissingStringsFolderLeavesEnglish) {
         PreferLanguage("de");
         GCPTZARidizoToolsLayer::Initialize();
         EXPECT_FALSE(GCPTZARidizoToolsLayer::GetApplicationLocale()->HasTranslation());
-        EXPECT_EQ("Plug-in Error: %1", PoolText(30060005));
+        EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::kPluginError));
         EXPECT_EQ(QString("Export to Trovelor..."), Menu());
         GCPTZARidizoToolsLayer::Finalize();
     });

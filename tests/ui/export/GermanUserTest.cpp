@@ -74,7 +74,9 @@ TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
         GQUILayerStrings::Register();
         GCPTZARidizoToolsLayer::Initialize();
         std::set<int> const plugin = EnglishIDs();
-        for (int id : {12, 2440, 2443, 2451, 40064, 11010032, 30050000, 30050004, 30060005, 30060023})
+        for (int id : {12, 2440, int(GQUILayerStrings::kPasswordsDoNotMatch), 2451, 40064,
+                       int(GQUILayerStrings::kPages), 30050000, 30050004, int(GCPTStringIDs::kPluginError),
+                       int(GCPTStringIDs::kNoCurrentBook)})
             EXPECT_EQ(1u, plugin.count(id)) << id << " is one of the texts the plug-in shows";
         EXPECT_GE(plugin.size(), 120u + 148u);
 
@@ -88,8 +90,8 @@ TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
         }
 
         // A page range the document cannot give: the failure names it in German.
-        GLngString failure(30060005);
-        failure.AddStringID(11010032);
+        GLngString failure(GCPTStringIDs::kPluginError);
+        failure.AddStringID(GQUILayerStrings::kPages);
         EXPECT_EQ("Plug-in-Fehler: Seiten", U8(failure.GetReadableString()));
     });
 }

@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mFolder.isValid());
         GQUILayer::SetPrefFileName(GQStringSupport::ToGPathName(mFolder.filePath("UIGeometrySettingsQt5.ini")));
-        GFileSystem::AddSpecialPath(54, GQStringSupport::ToGPathName(mFolder.path()));
+        GFileSystem::AddSpecialPath(GFileSystem::kArtworkPath, GQStringSupport::ToGPathName(mFolder.path()));
     }
     void TearDown() override {
         GQUILayer::SetPrefFileName(GPathName());
-        GFileSystem::RemoveSpecialPath(54);
+        GFileSystem::RemoveSpecialPath(GFileSystem::kArtworkPath);
     }
 
     QTemporaryDir mFolder;
@@ -67,7 +67,7 @@ TEST_F(UISupport, PathsShowInTheirPosixForm) {
 
 TEST_F(UISupport, TheSettingsFileDefaultsToThePluginFolder) {
     GQUILayer::SetPrefFileName(GPathName());
-    GPathName expected = GFileSystem::GetSpecialPath(36);
+    GPathName expected = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath);
     expected.Append(GString("UIGeometrySettingsQt5.ini"));
     EXPECT_EQ(expected, GQUILayer::GetPrefFileName());
 }

@@ -71,7 +71,7 @@ const GPathName& ProbePath() {
 
 bool SpecialPathKept() {
     try {
-        return GFileSystem::GetSpecialPath(36) == ProbePath();
+        return GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath) == ProbePath();
     } catch (...) {
         return false;
     }
@@ -309,7 +309,7 @@ TEST(GBasicFrameworkCoreLayer, FailingTeardownStepDoesNotKeepTheRestFromStopping
             SCOPED_TRACE(std::string(failing.name) + (failure == Failure::kThrown ? ", thrown" : ", reported"));
             InFreshProcess([&failing, failure] {
                 ASSERT_TRUE(Layer::Initialize());
-                GFileSystem::AddSpecialPath(36, ProbePath());
+                GFileSystem::AddSpecialPath(GFileSystem::kOwnFolderPath, ProbePath());
                 InjectFailure(failing.step, failure);
                 sHookCalls = 0;
                 // Through the object's destructor: a throw there would end the process.

@@ -319,8 +319,8 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
     ScopedTempFolder home;
     ScopedEnvironment env;
     env.Set("XDG_CONFIG_HOME", home / "config");
-    GFileSystem::RemoveSpecialPath(35);
-    GFileSystem::RemoveSpecialPath(33);
+    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::kGlobalPrefsPath);
     GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::kUserFileModule |
                                                                                  GPreferences::kMemoryModule));
     auto* user = dynamic_cast<GPrefFileModule*>(GPreferences::GetPrefModule(-3));
@@ -334,8 +334,8 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
     EXPECT_EQ(ReadFile(home / "config/Kelvora Prefs Folder/Trovel.uprefs").substr(0, 2), "\xFF\xFE");
     GPreferences::Initialize();
 
-    GFileSystem::AddSpecialPath(35, P(home / "user prefs"));
-    GFileSystem::AddSpecialPath(33, P(home / "machine prefs"));
+    GFileSystem::AddSpecialPath(GFileSystem::kUserPrefsPath, P(home / "user prefs"));
+    GFileSystem::AddSpecialPath(GFileSystem::kGlobalPrefsPath, P(home / "machine prefs"));
     GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::kUserFileModule |
                                                                                  GPreferences::kSharedFileModule |
                                                                                  GPreferences::kSystemFileModule));
@@ -352,8 +352,8 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
         GPreferences::FlushPrefs();
         EXPECT_EQ(U8(GPrefFileModule(P(c.path), Unicode()).Get(B("G"), B("level"))), std::to_string(c.level)) << c.path;
     }
-    GFileSystem::RemoveSpecialPath(35);
-    GFileSystem::RemoveSpecialPath(33);
+    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::kGlobalPrefsPath);
 }
 
 TEST_F(Preferences, SetEncodingReachesEveryModule) {

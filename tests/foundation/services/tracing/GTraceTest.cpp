@@ -77,13 +77,14 @@ protected:
         mEnv.Set("XDG_CONFIG_HOME", mTemp / "home/.config");
         mDebug = mTemp / "KelvoraDebug";
         ASSERT_EQ(mkdir(mDebug.c_str(), 0700), 0);
-        GFileSystem::AddSpecialPath(-6, GPathName((mTemp / "Bundle.plugin/Contents/MacOS/TraceTest.so").c_str()));
+        GFileSystem::AddSpecialPath(GFileSystem::kDllPath,
+                                    GPathName((mTemp / "Bundle.plugin/Contents/MacOS/TraceTest.so").c_str()));
     }
 
     void TearDown() override {
         GTrace::SetInstance(nullptr);
         GStringPoolData::SetTraceHook(nullptr);
-        GFileSystem::RemoveSpecialPath(-6);
+        GFileSystem::RemoveSpecialPath(GFileSystem::kDllPath);
     }
 
     std::string Debug(std::string const& leaf) const { return mDebug + "/" + leaf; }
