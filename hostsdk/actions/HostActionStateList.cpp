@@ -54,4 +54,3 @@ void HostActionStateList::Apply(HostActionTable& table) const {
         action->shownName = entry.name;
     }
 }
-

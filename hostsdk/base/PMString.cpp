@@ -19,7 +19,6 @@ PMString::PMString(const char* utf8) {
 PMString::PMString(const std::string& utf8) : mUnits(FromUTF8(utf8.data(), static_cast<int>(utf8.size()))) {}
 
 std::string PMString::GetUTF8String() const {
-    const QByteArray bytes =
-        QString::fromUtf16(mUnits.data(), static_cast<int>(mUnits.size())).toUtf8();
+    const QByteArray bytes = QString::fromUtf16(mUnits.data(), static_cast<int>(mUnits.size())).toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }

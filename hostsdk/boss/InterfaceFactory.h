@@ -8,8 +8,7 @@
 template <class T>
 class InterfaceFactory {
 public:
-    explicit InterfaceFactory(ImplementationID implementation)
-        : mRecord{implementation, &Create, &Destroy, &SizeOf} {
+    explicit InterfaceFactory(ImplementationID implementation) : mRecord{implementation, &Create, &Destroy, &SizeOf} {
         InterfaceFactoryRegistry::Announce(&mRecord);
     }
     InterfaceFactory(const InterfaceFactory&) = delete;

@@ -71,7 +71,7 @@ bool InterfaceFactoryRegistry::RegisterAnnounced(std::string& error) {
     }
     for (const InterfaceFactoryRecord* record : added)
         HostCallLog::Notice("factory " + HostHex(record->implementation) + " registered, size " +
-                           std::to_string(record->sizeOf()));
+                            std::to_string(record->sizeOf()));
     return error.empty();
 }
 

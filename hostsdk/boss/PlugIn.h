@@ -17,7 +17,9 @@
 class PlugIn {
 public:
     PlugIn(PluginID id, std::string name, std::vector<BossClassEntry> classes)
-        : mID(id), mName(std::move(name)), mClasses(std::move(classes)) {}
+        : mID(id),
+          mName(std::move(name)),
+          mClasses(std::move(classes)) {}
 
     PluginID GetPluginID() const { return mID; }
     const std::string& GetName() const { return mName; }

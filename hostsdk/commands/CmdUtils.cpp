@@ -30,7 +30,8 @@ ICommand* CmdUtils::CreateCommand(ClassID commandClass) {
 
 ErrorCode CmdUtils::ProcessCommand(ICommand* command) {
     auto* hostCommand = dynamic_cast<HostCommand*>(command);
-    if (HostCallLog::Enter("CmdUtils::ProcessCommand", command != nullptr ? HostHex(command->GetCommandClass()) : "none"))
+    if (HostCallLog::Enter("CmdUtils::ProcessCommand",
+                           command != nullptr ? HostHex(command->GetCommandClass()) : "none"))
         return kFailure;
     if (hostCommand == nullptr)
         return kFailure;

@@ -84,6 +84,6 @@ ErrorCode HostBookExportCommand::Do() {
                         HostCallLog::Number("chapters", static_cast<long long>(chapters.size())),
                         HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
                        "PDF \"" + file + "\" written, " + std::to_string(chapters.size()) + " chapters, " +
-                           std::to_string(sheets.size()) + " pages");
+                               std::to_string(sheets.size()) + " pages");
     return kSuccess;
 }

@@ -12,7 +12,9 @@ class StandInHost;
 class HostBookExportCommand : public HostCommand {
 public:
     HostBookExportCommand(IPMUnknown* boss, const HostBookExportData& data, StandInHost& host)
-        : HostCommand(boss, 0x1001B), mData(data), mHost(host) {}
+        : HostCommand(boss, 0x1001B),
+          mData(data),
+          mHost(host) {}
 
 protected:
     ErrorCode Do() override;

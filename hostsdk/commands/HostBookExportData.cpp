@@ -17,7 +17,8 @@ void HostBookExportData::SetContents(const UIDList& contents, bool16 wholeBook) 
 }
 
 void HostBookExportData::SetOutputFile(const IDFile& file, bool16 given) {
-    if (!HostCallLog::Enter("IBookExportData::SetOutputFile", HostQuote(file.GetString()) + " " + std::to_string(given)))
+    if (!HostCallLog::Enter("IBookExportData::SetOutputFile",
+                            HostQuote(file.GetString()) + " " + std::to_string(given)))
         mOutput = file;
 }
 

@@ -9,9 +9,7 @@
 
 namespace {
 
-std::string LeafOf(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
+std::string LeafOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
 
 }  // namespace
 

@@ -36,12 +36,12 @@ ErrorCode HostPDFExportCommand::Do() {
     }
     const std::string title = mData.DocumentName().IsEmpty() ? document.name : mData.DocumentName().GetUTF8String();
     std::string error;
-    if (!HostPdfWriter::Write(file, title, HostPdfLayout::Sheets(document, pages, mPrefs.Settings()),
-                              mPrefs.Settings(), error))
+    if (!HostPdfWriter::Write(file, title, HostPdfLayout::Sheets(document, pages, mPrefs.Settings()), mPrefs.Settings(),
+                              error))
         return Failed(error);
-    HostCallLog::Event("pdf-written",
-                       {HostCallLog::Fact("file", file),
-                        HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
-                       "PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
+    HostCallLog::Event(
+            "pdf-written",
+            {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
+            "PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
     return kSuccess;
 }

@@ -13,7 +13,10 @@ class HostPDFExportCommand : public HostCommand {
 public:
     HostPDFExportCommand(IPMUnknown* boss, const HostPDFExportPrefs& prefs, const HostSysFileData& file,
                          const HostPDFExportData& data)
-        : HostCommand(boss, 0x2505), mPrefs(prefs), mFile(file), mData(data) {}
+        : HostCommand(boss, 0x2505),
+          mPrefs(prefs),
+          mFile(file),
+          mData(data) {}
 
 protected:
     ErrorCode Do() override;

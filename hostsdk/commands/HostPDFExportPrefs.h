@@ -7,7 +7,8 @@
 class HostPDFExportPrefs : public CPMUnknown<IPDFExportPrefs> {
 public:
     HostPDFExportPrefs(IPMUnknown* boss, const HostPdfSettings& settings)
-        : CPMUnknown<IPDFExportPrefs>(boss), mSettings(settings) {}
+        : CPMUnknown<IPDFExportPrefs>(boss),
+          mSettings(settings) {}
 
     ErrorCode ReadJobOptions(const IDFile& file) override;
     void SetUseDocumentBleed(bool16 use) override;

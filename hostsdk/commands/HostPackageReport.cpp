@@ -23,12 +23,10 @@ std::string Report(const HostPackageCommand& package) {
 
 }  // namespace
 
-bool16 HostPackageReport::RunReport(IPackageCommand* package, bool16 showDialog, bool16 openReport,
-                                    bool16 writeFile) {
+bool16 HostPackageReport::RunReport(IPackageCommand* package, bool16 showDialog, bool16 openReport, bool16 writeFile) {
     const auto* made = dynamic_cast<const HostPackageCommand*>(package);
-    if (HostCallLog::Enter("IPackageReport::RunReport", std::to_string(showDialog) + " " +
-                                                            std::to_string(openReport) + " " +
-                                                            std::to_string(writeFile)))
+    if (HostCallLog::Enter("IPackageReport::RunReport", std::to_string(showDialog) + " " + std::to_string(openReport) +
+                                                                " " + std::to_string(writeFile)))
         return 0;
     if (made == nullptr || !made->Made() || made->Document() == nullptr) {
         HostCallLog::Notice("package report not written: no package was made");

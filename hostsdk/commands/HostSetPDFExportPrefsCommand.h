@@ -8,7 +8,9 @@ class HostPDFExportPrefs;
 class HostSetPDFExportPrefsCommand : public HostCommand {
 public:
     HostSetPDFExportPrefsCommand(IPMUnknown* boss, const HostPDFExportPrefs& prefs, HostPdfSettings& session)
-        : HostCommand(boss, 0x2507), mPrefs(prefs), mSession(session) {}
+        : HostCommand(boss, 0x2507),
+          mPrefs(prefs),
+          mSession(session) {}
 
 protected:
     ErrorCode Do() override;

@@ -9,7 +9,8 @@
 class HostBook : public CPMUnknown<IBook> {
 public:
     HostBook(IPMUnknown* boss, std::shared_ptr<HostBookRecord> record)
-        : CPMUnknown<IBook>(boss), mRecord(std::move(record)) {}
+        : CPMUnknown<IBook>(boss),
+          mRecord(std::move(record)) {}
 
     PMString GetName() const override;
     IDFile GetFile() const override;

@@ -11,7 +11,9 @@ constexpr ClassID kBookContentBoss = 0x7F12;
 }  // namespace
 
 HostBookContentMgr::HostBookContentMgr(IPMUnknown* boss, std::shared_ptr<const HostBookRecord> record)
-    : CPMUnknown<IBookContentMgr>(boss), mRecord(std::move(record)), mDataBase(boss) {
+    : CPMUnknown<IBookContentMgr>(boss),
+      mRecord(std::move(record)),
+      mDataBase(boss) {
     for (std::size_t i = 0; i < mRecord->chapters.size(); ++i) {
         HostBoss* content = HostBoss::Create(kBookContentBoss);
         content->Add<HostBookContent>(mRecord->chapters[i]);

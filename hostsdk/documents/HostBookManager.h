@@ -7,7 +7,8 @@
 class HostBookManager : public CPMUnknown<IBookManager> {
 public:
     HostBookManager(IPMUnknown* boss, HostOpenDocuments& documents)
-        : CPMUnknown<IBookManager>(boss), mDocuments(documents) {}
+        : CPMUnknown<IBookManager>(boss),
+          mDocuments(documents) {}
 
     std::int32_t GetBookCount() const override;
     IBook* GetCurrentActiveBook() const override;

@@ -15,7 +15,8 @@ public:
     static constexpr UID kRootUID = 1;
 
     HostDataBase(const IPMUnknown* root, std::shared_ptr<HostDocumentRecord> document = nullptr)
-        : mRoot(root), mDocument(std::move(document)) {}
+        : mRoot(root),
+          mDocument(std::move(document)) {}
 
     IPMUnknown* Instantiate(UID uid, PMIID iid) const override;
     UID GetRootUID() const override { return kRootUID; }

@@ -11,7 +11,9 @@
 class HostDocument : public CPMUnknown<IDocument> {
 public:
     HostDocument(IPMUnknown* boss, std::shared_ptr<HostDocumentRecord> record)
-        : CPMUnknown<IDocument>(boss), mRecord(record), mDataBase(boss, record) {}
+        : CPMUnknown<IDocument>(boss),
+          mRecord(record),
+          mDataBase(boss, record) {}
 
     PMString GetName() const override;
     bool16 IsSaved() const override;

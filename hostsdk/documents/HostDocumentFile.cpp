@@ -138,7 +138,7 @@ bool ReadEdges(const QJsonObject& object, const char* key, HostEdges& edges, std
     const QJsonObject sides = value.toObject();
     HostEdges read;
     const std::pair<const char*, double*> fields[] = {
-        {"top", &read.top}, {"bottom", &read.bottom}, {"inside", &read.inside}, {"outside", &read.outside}};
+            {"top", &read.top}, {"bottom", &read.bottom}, {"inside", &read.inside}, {"outside", &read.outside}};
     for (const auto& field : fields)
         if (sides.contains(field.first) &&
             !ReadLength(sides.value(field.first), what + " " + field.first, kMaximumEdge, *field.second, error))
@@ -430,7 +430,8 @@ bool HostDocumentFile::ParseBook(const std::string& bytes, const std::string& fi
 namespace {
 
 QJsonObject EdgesObject(const HostEdges& edges) {
-    return QJsonObject{{"top", edges.top}, {"bottom", edges.bottom}, {"inside", edges.inside}, {"outside", edges.outside}};
+    return QJsonObject{
+            {"top", edges.top}, {"bottom", edges.bottom}, {"inside", edges.inside}, {"outside", edges.outside}};
 }
 
 QJsonArray PagesArray(const std::vector<HostPageRecord>& pages) {
@@ -443,7 +444,7 @@ QJsonArray PagesArray(const std::vector<HostPageRecord>& pages) {
         object["text"] = lines;
         if (page.hasRectangle)
             object["rectangle"] =
-                QJsonArray{page.rectangle[0], page.rectangle[1], page.rectangle[2], page.rectangle[3]};
+                    QJsonArray{page.rectangle[0], page.rectangle[1], page.rectangle[2], page.rectangle[3]};
         if (page.hasFrame)
             object["frame"] = QJsonArray{page.frame[0], page.frame[1], page.frame[2], page.frame[3]};
         array.append(object);
@@ -472,7 +473,7 @@ std::string HostDocumentFile::FormatDocument(const HostDocumentRecord& document)
     QJsonArray sections;
     for (const HostSectionRecord& section : document.sections)
         sections.append(QJsonObject{
-            {"page", section.page}, {"prefix", QString::fromStdString(section.prefix)}, {"start", section.start}});
+                {"page", section.page}, {"prefix", QString::fromStdString(section.prefix)}, {"start", section.start}});
     object["sections"] = sections;
     QJsonArray fonts;
     for (const HostFontRecord& font : document.fonts)

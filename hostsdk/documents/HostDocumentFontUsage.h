@@ -10,7 +10,8 @@
 class HostDocumentFontUsage : public CPMUnknown<IDocumentFontUsage> {
 public:
     HostDocumentFontUsage(IPMUnknown* boss, std::shared_ptr<const HostDocumentRecord> record)
-        : CPMUnknown<IDocumentFontUsage>(boss), mRecord(std::move(record)) {}
+        : CPMUnknown<IDocumentFontUsage>(boss),
+          mRecord(std::move(record)) {}
 
     void FindMissingFonts() override;
     std::int32_t GetMissingFontCount() const override;

@@ -7,7 +7,8 @@
 class HostDocumentList : public CPMUnknown<IDocumentList> {
 public:
     HostDocumentList(IPMUnknown* boss, const HostOpenDocuments& documents)
-        : CPMUnknown<IDocumentList>(boss), mDocuments(documents) {}
+        : CPMUnknown<IDocumentList>(boss),
+          mDocuments(documents) {}
 
     std::int32_t GetDocCount() const override;
     IDocument* GetNthDoc(std::int32_t n) const override;

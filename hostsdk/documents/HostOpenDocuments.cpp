@@ -37,9 +37,13 @@ HostDocument* HostOpenDocuments::OpenDocument(const HostDocumentRecord& record) 
     HostCallLog::Event("document-opened",
                        {HostCallLog::Fact("name", record.name),
                         HostCallLog::Number("pages", static_cast<long long>(record.pages.size())),
-                        HostCallLog::Fact("state", !record.saved ? "untitled" : record.modified ? "modified" : "saved")},
+                        HostCallLog::Fact("state", !record.saved     ? "untitled"
+                                                   : record.modified ? "modified"
+                                                                     : "saved")},
                        "document \"" + record.name + "\" opened" +
-                           (!record.saved ? ", untitled" : record.modified ? ", with unsaved changes" : ""));
+                               (!record.saved     ? ", untitled"
+                                : record.modified ? ", with unsaved changes"
+                                                  : ""));
     return document;
 }
 
@@ -86,7 +90,7 @@ void HostOpenDocuments::OpenBook(const HostBookRecord& record) {
                        {HostCallLog::Fact("name", record.name),
                         HostCallLog::Number("chapters", static_cast<long long>(record.chapters.size()))},
                        "book \"" + record.name + "\" opened, " + std::to_string(record.chapters.size()) +
-                           " chapters, " + std::to_string(record.selection.size()) + " selected");
+                               " chapters, " + std::to_string(record.selection.size()) + " selected");
 }
 
 void HostOpenDocuments::CloseAll() {

@@ -10,7 +10,8 @@
 class HostPageList : public CPMUnknown<IPageList> {
 public:
     HostPageList(IPMUnknown* boss, std::shared_ptr<const HostDocumentRecord> record)
-        : CPMUnknown<IPageList>(boss), mRecord(std::move(record)) {}
+        : CPMUnknown<IPageList>(boss),
+          mRecord(std::move(record)) {}
 
     std::int32_t GetPageCount() const override;
     UID GetNthPageUID(std::int32_t index) const override;

@@ -26,9 +26,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 
 // A whole number of at most nine digits; -1 when the text is not one.
 int Number(const std::string& text) {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isdigit(static_cast<unsigned char>(c)) != 0;
-        }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
         return -1;
     return std::stoi(text);
 }

@@ -53,26 +53,26 @@ Setter Bleed(double HostEdges::*side) {
 
 const std::map<std::string, Setter>& Keys() {
     static const std::map<std::string, Setter> fKeys = {
-        {"useDocumentBleed", Flag(&HostPdfSettings::useDocumentBleed)},
-        {"includeSlug", Flag(&HostPdfSettings::includeSlug)},
-        {"spreads", Flag(&HostPdfSettings::spreads)},
-        {"cropMarks", Flag(&HostPdfSettings::cropMarks)},
-        {"bleedMarks", Flag(&HostPdfSettings::bleedMarks)},
-        {"registrationMarks", Flag(&HostPdfSettings::registrationMarks)},
-        {"colorBars", Flag(&HostPdfSettings::colorBars)},
-        {"pageInformation", Flag(&HostPdfSettings::pageInformation)},
-        {"bleedTop", Bleed(&HostEdges::top)},
-        {"bleedBottom", Bleed(&HostEdges::bottom)},
-        {"bleedInside", Bleed(&HostEdges::inside)},
-        {"bleedOutside", Bleed(&HostEdges::outside)},
-        {"marksOffset",
-         [](const std::string& value, HostPdfSettings& settings) {
-             return ReadNumber(value, 0, true, 72, settings.marksOffset);
-         }},
-        {"marksWeight",
-         [](const std::string& value, HostPdfSettings& settings) {
-             return ReadNumber(value, 0, false, 10, settings.marksWeight);
-         }},
+            {"useDocumentBleed", Flag(&HostPdfSettings::useDocumentBleed)},
+            {"includeSlug", Flag(&HostPdfSettings::includeSlug)},
+            {"spreads", Flag(&HostPdfSettings::spreads)},
+            {"cropMarks", Flag(&HostPdfSettings::cropMarks)},
+            {"bleedMarks", Flag(&HostPdfSettings::bleedMarks)},
+            {"registrationMarks", Flag(&HostPdfSettings::registrationMarks)},
+            {"colorBars", Flag(&HostPdfSettings::colorBars)},
+            {"pageInformation", Flag(&HostPdfSettings::pageInformation)},
+            {"bleedTop", Bleed(&HostEdges::top)},
+            {"bleedBottom", Bleed(&HostEdges::bottom)},
+            {"bleedInside", Bleed(&HostEdges::inside)},
+            {"bleedOutside", Bleed(&HostEdges::outside)},
+            {"marksOffset",
+             [](const std::string& value, HostPdfSettings& settings) {
+                 return ReadNumber(value, 0, true, 72, settings.marksOffset);
+             }},
+            {"marksWeight",
+             [](const std::string& value, HostPdfSettings& settings) {
+                 return ReadNumber(value, 0, false, 10, settings.marksWeight);
+             }},
     };
     return fKeys;
 }
@@ -146,9 +146,9 @@ bool HostJobOptions::Parse(const std::string& text, HostPdfSettings& settings, s
 
 std::string HostJobOptions::Format(const HostPdfSettings& settings) {
     const auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
-    return "useDocumentBleed = " + flag(settings.useDocumentBleed) + "\n" +
-           "bleedTop = " + Number(settings.bleed.top) + "\n" + "bleedBottom = " + Number(settings.bleed.bottom) +
-           "\n" + "bleedInside = " + Number(settings.bleed.inside) + "\n" +
+    return "useDocumentBleed = " + flag(settings.useDocumentBleed) + "\n" + "bleedTop = " + Number(settings.bleed.top) +
+           "\n" + "bleedBottom = " + Number(settings.bleed.bottom) + "\n" +
+           "bleedInside = " + Number(settings.bleed.inside) + "\n" +
            "bleedOutside = " + Number(settings.bleed.outside) + "\n" + "includeSlug = " + flag(settings.includeSlug) +
            "\n" + "spreads = " + flag(settings.spreads) + "\n" + "cropMarks = " + flag(settings.cropMarks) + "\n" +
            "bleedMarks = " + flag(settings.bleedMarks) + "\n" +

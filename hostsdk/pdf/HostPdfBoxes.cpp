@@ -38,8 +38,8 @@ std::string PdfReal(double value) {
 // A rectangle given from the sheet's top left, in the page's coordinates (y up from the bottom,
 // which is the sheet's bottom).
 std::string Box(const HostPdfRect& rect, double top) {
-    return "[ " + PdfReal(rect.x) + " " + PdfReal(top - rect.y - rect.height) + " " + PdfReal(rect.x + rect.width) + " " +
-           PdfReal(top - rect.y) + " ]";
+    return "[ " + PdfReal(rect.x) + " " + PdfReal(top - rect.y - rect.height) + " " + PdfReal(rect.x + rect.width) +
+           " " + PdfReal(top - rect.y) + " ]";
 }
 
 // The offset of the last cross-reference table, from the "startxref" at the end; -1 when there
@@ -253,7 +253,7 @@ bool Build(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& s
     try {
         // libqpdf reads the cross-reference table and the page tree's top from the same bytes.
         const auto source = std::make_shared<BufferInputSource>(
-            "drawn PDF", new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(pdf)), size), true);
+                "drawn PDF", new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(pdf)), size), true);
         QPDF reader;
         reader.setSuppressWarnings(true);
         reader.processInputSource(source);

@@ -17,6 +17,6 @@ public:
     // The update to append to the PDF `pdf` (`size` bytes) that sets the boxes of its pages (one
     // sheet each, in order). False with `error` set when the PDF cannot be read whole or its page
     // count is not the sheets'.
-    static bool Update(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& sheets,
-                       std::string& update, std::string& error);
+    static bool Update(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& sheets, std::string& update,
+                       std::string& error);
 };

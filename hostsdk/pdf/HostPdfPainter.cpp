@@ -114,8 +114,8 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
             mPainter.save();
             mPainter.setClipRect(area);
             mPainter.setBrush(QColor(150, 190, 230));
-            mPainter.drawRect(QRectF(left + page.rectangle[0], top + page.rectangle[1], page.rectangle[2],
-                                     page.rectangle[3]));
+            mPainter.drawRect(
+                    QRectF(left + page.rectangle[0], top + page.rectangle[1], page.rectangle[2], page.rectangle[3]));
             mPainter.restore();
         }
         if (page.text.empty())
@@ -173,10 +173,10 @@ void HostPdfPainter::DrawRegistrationMarks(const HostPdfSheet& sheet) {
     const HostPdfRect& trim = sheet.trim;
     const HostEdges& start = sheet.marksStart;
     const QPointF centres[] = {
-        {trim.x + trim.width / 2, trim.y - start.top - half},
-        {trim.x + trim.width / 2, trim.y + trim.height + start.bottom + half},
-        {trim.x - start.inside - half, trim.y + trim.height / 2},
-        {trim.x + trim.width + start.outside + half, trim.y + trim.height / 2},
+            {trim.x + trim.width / 2, trim.y - start.top - half},
+            {trim.x + trim.width / 2, trim.y + trim.height + start.bottom + half},
+            {trim.x - start.inside - half, trim.y + trim.height / 2},
+            {trim.x + trim.width + start.outside + half, trim.y + trim.height / 2},
     };
     for (const QPointF& centre : centres) {
         mPainter.drawEllipse(centre, half * 0.6, half * 0.6);

@@ -32,7 +32,8 @@ QString WithoutTrailingSpace(const QString& text) {
 }  // namespace
 
 HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPaintDevice* device)
-    : mLineHeight(lineHeight), mDevice(device) {
+    : mLineHeight(lineHeight),
+      mDevice(device) {
     mFonts.push_back(font);
     mRaw.push_back(QRawFont::fromFont(font));
     mMetrics.emplace_back(font, device);

@@ -168,8 +168,8 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
     drawn.open(QIODevice::WriteOnly);
     std::string update;
     if (!Draw(drawn, title, sheets, settings, error) ||
-        !HostPdfBoxes::Update(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), sheets,
-                              update, error))
+        !HostPdfBoxes::Update(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), sheets, update,
+                              error))
         return false;
     if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())) ||
         !written.Write(update.data(), update.size()) || !written.Close() ||

@@ -7,7 +7,8 @@
 class HostApplication : public CPMUnknown<IApplication> {
 public:
     HostApplication(IPMUnknown* boss, const IPMUnknown* actionManager)
-        : CPMUnknown<IApplication>(boss), mActionManager(actionManager) {}
+        : CPMUnknown<IApplication>(boss),
+          mActionManager(actionManager) {}
 
     IActionManager* QueryActionManager() const override;
     IDocumentList* QueryDocumentList() const override;

@@ -7,7 +7,8 @@
 class HostSession : public CPMUnknown<ISession> {
 public:
     HostSession(IPMUnknown* boss, const IPMUnknown* application)
-        : CPMUnknown<ISession>(boss), mApplication(application) {}
+        : CPMUnknown<ISession>(boss),
+          mApplication(application) {}
 
     IApplication* QueryApplication() const override;
     IActiveContext* GetActiveContext() const override;

@@ -7,7 +7,8 @@
 class HostBookUtils : public CPMUnknown<IBookUtils> {
 public:
     HostBookUtils(IPMUnknown* boss, const HostOpenDocuments& documents)
-        : CPMUnknown<IBookUtils>(boss), mDocuments(documents) {}
+        : CPMUnknown<IBookUtils>(boss),
+          mDocuments(documents) {}
 
     IBook* GetCurrentBook(IActiveContext* context) const override;
     std::int32_t GetSelectedContents(IBook* book, UIDList* selected) const override;

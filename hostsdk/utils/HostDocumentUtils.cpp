@@ -12,10 +12,10 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     HostDocumentRecord saved = *open->Record();
     if (!saved.saved) {
         if (mSaveFolder.empty()) {
-            HostCallLog::Event("document-not-saved",
-                               {HostCallLog::Fact("name", saved.name),
-                                HostCallLog::Fact("reason", "no folder for new documents")},
-                               "document \"" + saved.name + "\" not saved: no folder for new documents");
+            HostCallLog::Event(
+                    "document-not-saved",
+                    {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", "no folder for new documents")},
+                    "document \"" + saved.name + "\" not saved: no folder for new documents");
             return kFailure;
         }
         saved.saved = true;
@@ -37,7 +37,7 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
 
 ErrorCode HostDocumentUtils::DoClose(const UIDRef& document, bool16 askToSave, bool16 closeWindows, bool16 force) {
     if (HostCallLog::Enter("IDocumentUtils::DoClose", std::to_string(askToSave) + " " + std::to_string(closeWindows) +
-                                                          " " + std::to_string(force)))
+                                                              " " + std::to_string(force)))
         return kFailure;
     // The root UID of every document's database is the same; the database is looked up first,
     // since a closed document's is gone.

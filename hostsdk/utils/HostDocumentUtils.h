@@ -9,7 +9,9 @@
 class HostDocumentUtils : public CPMUnknown<IDocumentUtils> {
 public:
     HostDocumentUtils(IPMUnknown* boss, HostOpenDocuments& documents, const std::string& saveFolder)
-        : CPMUnknown<IDocumentUtils>(boss), mDocuments(documents), mSaveFolder(saveFolder) {}
+        : CPMUnknown<IDocumentUtils>(boss),
+          mDocuments(documents),
+          mSaveFolder(saveFolder) {}
 
     ErrorCode DoSave(IDocument* document) override;
     ErrorCode DoClose(const UIDRef& document, bool16 askToSave, bool16 closeWindows, bool16 force) override;

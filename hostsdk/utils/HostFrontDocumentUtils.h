@@ -7,7 +7,8 @@
 class HostFrontDocumentUtils : public CPMUnknown<IFrontDocumentUtils> {
 public:
     HostFrontDocumentUtils(IPMUnknown* boss, const HostOpenDocuments& documents)
-        : CPMUnknown<IFrontDocumentUtils>(boss), mDocuments(documents) {}
+        : CPMUnknown<IFrontDocumentUtils>(boss),
+          mDocuments(documents) {}
 
     IDocument* QueryFrontDocument() const override;
 

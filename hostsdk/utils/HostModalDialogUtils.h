@@ -7,7 +7,8 @@
 class HostModalDialogUtils : public CPMUnknown<IModalDialogUtils> {
 public:
     HostModalDialogUtils(IPMUnknown* boss, HostModalDialogState& state)
-        : CPMUnknown<IModalDialogUtils>(boss), mState(state) {}
+        : CPMUnknown<IModalDialogUtils>(boss),
+          mState(state) {}
 
     void* AcquireModalDialogState() override;
     void ReleaseModalDialogState(void* token) override;

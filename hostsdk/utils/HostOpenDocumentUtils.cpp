@@ -8,7 +8,7 @@ ErrorCode HostOpenDocumentUtils::OpenDocument(const IDFile& file, UIDRef* opened
                                               std::int32_t lock, std::int32_t conversion) {
     if (HostCallLog::Enter("IOpenDocumentUtils::OpenDocument",
                            HostQuote(file.GetString()) + " " + std::to_string(window) + " " + std::to_string(lock) +
-                               " " + std::to_string(conversion)) ||
+                                   " " + std::to_string(conversion)) ||
         opened == nullptr)
         return kFailure;
     std::string error;

@@ -7,7 +7,8 @@
 class HostOpenDocumentUtils : public CPMUnknown<IOpenDocumentUtils> {
 public:
     HostOpenDocumentUtils(IPMUnknown* boss, HostOpenDocuments& documents)
-        : CPMUnknown<IOpenDocumentUtils>(boss), mDocuments(documents) {}
+        : CPMUnknown<IOpenDocumentUtils>(boss),
+          mDocuments(documents) {}
 
     ErrorCode OpenDocument(const IDFile& file, UIDRef* opened, std::int32_t window, std::int32_t lock,
                            std::int32_t conversion) override;

@@ -19,13 +19,13 @@
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "hostsdk/utils/IShortcutUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"
-#include "plugin/saveas/GCPTFeatureConfiguration.h"
-#include "plugin/saveas/GCPTSaveAsTool.h"
-#include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
 #include "plugin-host/actions/GIDCSPHostEntry.h"
 #include "plugin-host/actions/GIDCSPUILayerSteps.h"
 #include "plugin-host/entry/GIDCSPIDs.h"
 #include "plugin-host/export/GIDCSConvertMethods.h"
+#include "plugin/saveas/GCPTFeatureConfiguration.h"
+#include "plugin/saveas/GCPTSaveAsTool.h"
+#include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/paths/GPathName.h"
@@ -75,21 +75,21 @@ void InstallPreferenceFile() {
 
 std::vector<GIDCSPBringUp::Step> GIDCSPActionComponent::LayerSteps(bool& handlerSet) {
     return {
-        {"foundation", &StartFoundation, &GBasicFrameworkCoreLayer::Finalize, true},
-        {"strings folder", &RegisterStringsFolder, {}},
-        {"own folder", &RegisterOwnFolder, {}},
-        {"preference file", &InstallPreferenceFile, {}},
-        {"inter-process core", &StartTrovelCore, &GCCLTrovelCoreLayer::Finalize, true},
-        {"UI layer", &GIDCSPUILayerSteps::Start, &GIDCSPUILayerSteps::Stop, true},
-        {"modal-loop hooks", &GIDCSPUILayerSteps::InstallLoopHooks, {}},
-        {"main-window hook",
-         [&handlerSet] {
-             if (handlerSet)
-                 return;
-             GIDCSPUILayerSteps::InstallMainWindowHook();
-             handlerSet = true;
-         },
-         {}},
+            {"foundation", &StartFoundation, &GBasicFrameworkCoreLayer::Finalize, true},
+            {"strings folder", &RegisterStringsFolder, {}},
+            {"own folder", &RegisterOwnFolder, {}},
+            {"preference file", &InstallPreferenceFile, {}},
+            {"inter-process core", &StartTrovelCore, &GCCLTrovelCoreLayer::Finalize, true},
+            {"UI layer", &GIDCSPUILayerSteps::Start, &GIDCSPUILayerSteps::Stop, true},
+            {"modal-loop hooks", &GIDCSPUILayerSteps::InstallLoopHooks, {}},
+            {"main-window hook",
+             [&handlerSet] {
+                 if (handlerSet)
+                     return;
+                 GIDCSPUILayerSteps::InstallMainWindowHook();
+                 handlerSet = true;
+             },
+             {}},
     };
 }
 
@@ -202,8 +202,9 @@ void GIDCSPActionComponent::EnsureMainWindowHandlerSet() {
 void GIDCSPActionComponent::DoDialog() {
     using Feature = GCPTFeatureConfiguration::Feature;
     GCPTFeatureConfiguration features;
-    for (Feature feature : {Feature::cFeatureIncludeSlugArea, Feature::cFeaturePrintSpreads, Feature::cFeatureBleedMarks,
-                            Feature::cFeatureTrimMarkWeight, Feature::cFeatureIncludeFilePackage})
+    for (Feature feature :
+         {Feature::cFeatureIncludeSlugArea, Feature::cFeaturePrintSpreads, Feature::cFeatureBleedMarks,
+          Feature::cFeatureTrimMarkWeight, Feature::cFeatureIncludeFilePackage})
         features.SetFeatureAvailable(feature, true);
     RunExportDialog(*mDocumentAction, features);
 }
@@ -211,8 +212,8 @@ void GIDCSPActionComponent::DoDialog() {
 void GIDCSPActionComponent::DoBookExport() {
     using Feature = GCPTFeatureConfiguration::Feature;
     GCPTFeatureConfiguration features;
-    for (Feature feature : {Feature::cFeatureIncludeSlugArea, Feature::cFeaturePrintSpreads, Feature::cFeatureBleedMarks,
-                            Feature::cFeatureTrimMarkWeight})
+    for (Feature feature : {Feature::cFeatureIncludeSlugArea, Feature::cFeaturePrintSpreads,
+                            Feature::cFeatureBleedMarks, Feature::cFeatureTrimMarkWeight})
         features.SetFeatureAvailable(feature, true);
     // A book is always exported whole.
     features.SetFeatureAvailable(Feature::cFeaturePageRange, false);

@@ -17,9 +17,8 @@ struct ActionSetup {
     PMReal position;
 };
 
-ActionSetup const kActions[] = {
-    {GIDCSPIDs::kDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
-    {GIDCSPIDs::kBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
+ActionSetup const kActions[] = {{GIDCSPIDs::kDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
+                                {GIDCSPIDs::kBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
 
 }  // namespace
 

@@ -95,8 +95,8 @@ public:
     InterfacePtr<IDocument> Document() const {
         if (mDocument.GetDataBase() == nullptr)
             return InterfacePtr<IDocument>();
-        return InterfacePtr<IDocument>(
-            InterfaceCast<IDocument>(mDocument.GetDataBase()->Instantiate(mDocument.GetUID(), IDocument::kDefaultIID)));
+        return InterfacePtr<IDocument>(InterfaceCast<IDocument>(
+                mDocument.GetDataBase()->Instantiate(mDocument.GetUID(), IDocument::kDefaultIID)));
     }
 
 private:
@@ -114,7 +114,7 @@ void CheckChapter(IBookContentMgr& contents, std::int32_t index, std::vector<IDa
     if (uid == 0)
         return;
     InterfacePtr<IBookContent> content(
-        InterfaceCast<IBookContent>(contents.GetDataBase()->Instantiate(uid, IBookContent::kDefaultIID)));
+            InterfaceCast<IBookContent>(contents.GetDataBase()->Instantiate(uid, IBookContent::kDefaultIID)));
     if (!content) {
         errorId = kCannotOpen;
         return;

@@ -64,7 +64,6 @@ bool SaveIfNeeded(IDocument* document) {
 
 }  // namespace
 
-
 bool GIDCSPSaveAsAction::Fail(int errorId, GString const& detail) {
     GString text;
     GIDCSPHelperMethods::ToLocaleString(errorId, detail, text);
@@ -124,9 +123,7 @@ void GIDCSPSaveAsAction::SetPackageOptions(IPackageOptions& package) {
     package.SetCopyIDML(false);
 }
 
-void GIDCSPSaveAsAction::RemoveLeftover(GPathName const& path) {
-    std::remove(NativePathBytes(path).c_str());
-}
+void GIDCSPSaveAsAction::RemoveLeftover(GPathName const& path) { std::remove(NativePathBytes(path).c_str()); }
 
 bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathName const& folder) {
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kPDFExportCommand));

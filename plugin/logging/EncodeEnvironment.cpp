@@ -8,9 +8,7 @@ namespace {
 std::atomic<bool> gJapanese{false};
 }
 
-bool EncodeEnvironment::runningInJapaneseEnvironment() {
-    return gJapanese.load(std::memory_order_relaxed);
-}
+bool EncodeEnvironment::runningInJapaneseEnvironment() { return gJapanese.load(std::memory_order_relaxed); }
 
 void EncodeEnvironment::setRunningInJapaneseEnvironment(bool japanese) {
     gJapanese.store(japanese, std::memory_order_relaxed);

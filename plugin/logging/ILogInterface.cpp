@@ -41,9 +41,7 @@ ILogInterface::~ILogInterface() {
     }
 }
 
-ILogInterface* ILogInterface::GetGlobalLogger() {
-    return Global();
-}
+ILogInterface* ILogInterface::GetGlobalLogger() { return Global(); }
 
 void ILogInterface::InitializeGlobalLogger(ILogInterface* logger) {
     ILogInterface* old = Global();
@@ -59,7 +57,7 @@ void ILogInterface::FinalizeGlobalLogger() {
     delete old;
 }
 
-void ILogInterface::Log(Severity severity, const QString& message, const QString& location) {
+void ILogInterface::Log(Severity severity, QString const& message, QString const& location) {
     if (ILogInterface* global = Global())
         global->DoLog(severity, message, location);
     QSet<ILogInterface*> copy;
@@ -80,20 +78,18 @@ void ILogInterface::Log(Severity severity, const QString& message, const QString
     }
 }
 
-void ILogInterface::Log(const QString& message, const QString& location) {
-    Log(kMessage, message, location);
-}
+void ILogInterface::Log(QString const& message, QString const& location) { Log(kMessage, message, location); }
 
 }  // namespace Kelvora
 
-void log_assert(const QString& message, const QString& location) {
+void log_assert(QString const& message, QString const& location) {
     Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kAssert, message, location);
 }
 
-void log_debug(const QString& message, const QString& location) {
+void log_debug(QString const& message, QString const& location) {
     Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kDebug, message, location);
 }
 
-void log_error(const QString& message, const QString& location) {
+void log_error(QString const& message, QString const& location) {
     Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kError, message, location);
 }

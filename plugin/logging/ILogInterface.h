@@ -18,18 +18,18 @@ public:
     explicit ILogInterface(bool registerSelf);
     virtual ~ILogInterface();
 
-    ILogInterface(const ILogInterface&) = delete;
-    ILogInterface& operator=(const ILogInterface&) = delete;
+    ILogInterface(ILogInterface const&) = delete;
+    ILogInterface& operator=(ILogInterface const&) = delete;
 
-    virtual void DoLog(Severity severity, const QString& message, const QString& location) = 0;
+    virtual void DoLog(Severity severity, QString const& message, QString const& location) = 0;
 
     static ILogInterface* GetGlobalLogger();
     // Takes ownership; the logger installed before is deleted (unless it is the same one).
     static void InitializeGlobalLogger(ILogInterface* logger);
     static void FinalizeGlobalLogger();
 
-    static void Log(Severity severity, const QString& message, const QString& location);
-    static void Log(const QString& message, const QString& location);
+    static void Log(Severity severity, QString const& message, QString const& location);
+    static void Log(QString const& message, QString const& location);
 
     bool IsRegistered() const { return m_registered; }
 
@@ -39,6 +39,6 @@ private:
 
 }  // namespace Kelvora
 
-void log_assert(const QString& message, const QString& location);
-void log_debug(const QString& message, const QString& location);
-void log_error(const QString& message, const QString& location);
+void log_assert(QString const& message, QString const& location);
+void log_debug(QString const& message, QString const& location);
+void log_error(QString const& message, QString const& location);

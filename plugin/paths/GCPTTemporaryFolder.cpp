@@ -9,18 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "mac/filesystem/PUNIXDescriptor.h"
 #include "mac/ipc/PIPCProcessCheck.h"
 #include "services/filesystem/GFileSystem.h"
-#include "mac/filesystem/PUNIXDescriptor.h"
 #include "services/paths/GNativePath.h"
 
 namespace {
 
 using Descriptor = PUNIXDescriptor;
 
-int OpenFolderAt(int at, char const* name) {
-    return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
+int OpenFolderAt(int at, char const* name) { return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
 
 // A real folder of ours, as its entry says (not followed).
 bool IsOwnFolder(struct stat const& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }

@@ -120,7 +120,6 @@ void GCPTSmartPathName::Finalize() {
         return;
     try {
         ClearOldFilePaths();
-    } catch (GException const&) {
-    }
+    } catch (GException const&) {}
     GBasicFrameworkCoreLayer::Finalize();
 }

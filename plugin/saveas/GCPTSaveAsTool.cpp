@@ -21,7 +21,8 @@ constexpr int kOldPackageURLBuild = 666;
 GBuffer const GCPTSaveAsTool::cIsInDesignPackage("isinddpkg");
 
 GCPTSaveAsTool::GCPTSaveAsTool(GCPTSaveAsAction& action, GCPTFeatureConfiguration const* features)
-    : mAction(action), mFeatures(features) {
+    : mAction(action),
+      mFeatures(features) {
     static_cast<GSubjectT<>&>(mAction).Attach(this, 0);
 }
 

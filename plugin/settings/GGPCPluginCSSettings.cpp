@@ -117,14 +117,14 @@ bool GGPCPluginCSSettings::operator==(GGPCPluginCSSettings const& other) const {
     if (GetBleedChoice() != other.GetBleedChoice())
         return false;
     if (GetBleedChoice() == kBleedUseGivenValue) {
-        for (GBuffer const* key : {&cPluginBleedTopValue, &cPluginBleedBottomValue, &cPluginBleedInsideValue,
-                                   &cPluginBleedOutsideValue})
+        for (GBuffer const* key :
+             {&cPluginBleedTopValue, &cPluginBleedBottomValue, &cPluginBleedInsideValue, &cPluginBleedOutsideValue})
             if (GetText(*key) != other.GetText(*key))
                 return false;
     }
-    for (GBuffer const* key : {&cPluginPrintSpreads, &cPluginPrinterMarks, &cPluginTrim, &cPluginBleed,
-                               &cPluginPrnRegistration, &cPluginColorBars, &cPluginPageInfo,
-                               &cPluginUserSettingsEnable})
+    for (GBuffer const* key :
+         {&cPluginPrintSpreads, &cPluginPrinterMarks, &cPluginTrim, &cPluginBleed, &cPluginPrnRegistration,
+          &cPluginColorBars, &cPluginPageInfo, &cPluginUserSettingsEnable})
         if (GetBool(*key) != other.GetBool(*key))
             return false;
     return GetMarkWeight() == other.GetMarkWeight() && IsFilePackageIncluded() == other.IsFilePackageIncluded();

@@ -12,16 +12,16 @@ namespace {
 // Weights of how probable each byte 0x80..0xFF is in text of one encoding (4 most, 0 least).
 class GPrivateProbLatin1 {
 public:
-    static const unsigned char* Weights() {
-        static const unsigned char w[128] = {
-            2, 0, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 3, 0, 3, 0,  // 0x80
-            0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 4, 0, 3, 3,  // 0x90
-            0, 1, 2, 2, 1, 2, 1, 1, 1, 2, 1, 1, 1, 0, 2, 1,  // 0xA0
-            1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2,  // 0xB0
-            3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xC0
-            3, 3, 3, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 1, 4,  // 0xD0
-            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0xE0
-            4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 1, 4,  // 0xF0
+    static unsigned char const* Weights() {
+        static unsigned char const w[128] = {
+                2, 0, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 3, 0, 3, 0,  // 0x80
+                0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 4, 0, 3, 3,  // 0x90
+                0, 1, 2, 2, 1, 2, 1, 1, 1, 2, 1, 1, 1, 0, 2, 1,  // 0xA0
+                1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2,  // 0xB0
+                3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xC0
+                3, 3, 3, 3, 3, 3, 3, 1, 3, 3, 3, 3, 3, 3, 1, 4,  // 0xD0
+                4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0xE0
+                4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 1, 4,  // 0xF0
         };
         return w;
     }
@@ -29,16 +29,16 @@ public:
 
 class GPrivateProbMacRoman {
 public:
-    static const unsigned char* Weights() {
-        static const unsigned char w[128] = {
-            3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x80
-            4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x90
-            1, 1, 2, 2, 1, 1, 1, 4, 2, 2, 2, 1, 1, 1, 3, 3,  // 0xA0
-            1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4,  // 0xB0
-            2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 3, 3, 3, 3, 4,  // 0xC0
-            1, 1, 1, 1, 1, 1, 1, 1, 4, 3, 1, 2, 1, 1, 1, 1,  // 0xD0
-            1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xE0
-            0, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xF0
+    static unsigned char const* Weights() {
+        static unsigned char const w[128] = {
+                3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x80
+                4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x90
+                1, 1, 2, 2, 1, 1, 1, 4, 2, 2, 2, 1, 1, 1, 3, 3,  // 0xA0
+                1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 4, 4,  // 0xB0
+                2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 3, 3, 3, 3, 4,  // 0xC0
+                1, 1, 1, 1, 1, 1, 1, 1, 4, 3, 1, 2, 1, 1, 1, 1,  // 0xD0
+                1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xE0
+                0, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xF0
         };
         return w;
     }
@@ -47,7 +47,7 @@ public:
 // 0..15 for hex digits, 0x82 for everything else.
 class GPrivateQuotedPrintableHexmap {
 public:
-    static const unsigned char* Map() {
+    static unsigned char const* Map() {
         static const GPrivateQuotedPrintableHexmap instance;
         return instance.m_map;
     }
@@ -67,15 +67,13 @@ private:
 
 constexpr unsigned char kNotHex = 0x82;
 
-int LengthOf(const char* bytes, int length) {
+int LengthOf(char const* bytes, int length) {
     if (!bytes)
         return 0;
     return length < 0 ? static_cast<int>(std::strlen(bytes)) : length;
 }
 
-QTextCodec* Codec(const char* name) {
-    return QTextCodec::codecForName(name);
-}
+QTextCodec* Codec(char const* name) { return QTextCodec::codecForName(name); }
 
 // True when the decoder was left inside a character. Qt's own codecs count the bytes they hold;
 // codecs run through ICU keep them inside the converter, so one more byte is fed and compared
@@ -84,9 +82,13 @@ bool UnfinishedTail(QTextCodec* codec, QTextCodec::ConverterState& state) {
     if (state.remainingChars > 0)
         return true;
     switch (codec->mibEnum()) {
-    case 106:                                  // UTF-8 counts its own
-    case 1013: case 1014: case 1015:           // UTF-16: one byte alone is unfinished
-    case 1017: case 1018: case 1019:           // UTF-32
+    case 106:  // UTF-8 counts its own
+    case 1013:
+    case 1014:
+    case 1015:  // UTF-16: one byte alone is unfinished
+    case 1017:
+    case 1018:
+    case 1019:  // UTF-32
         return false;
     default:
         break;
@@ -97,7 +99,7 @@ bool UnfinishedTail(QTextCodec* codec, QTextCodec::ConverterState& state) {
 
 // Decodes with a fresh state; a sequence left unfinished at the end is shown as U+FFFD instead
 // of vanishing, so "caf\xE9" read as UTF-8 never becomes "caf".
-QString Decode(QTextCodec* codec, const char* bytes, int length) {
+QString Decode(QTextCodec* codec, char const* bytes, int length) {
     if (!codec)
         return QString();
     QTextCodec::ConverterState state;
@@ -107,27 +109,27 @@ QString Decode(QTextCodec* codec, const char* bytes, int length) {
     return text;
 }
 
-QByteArray Encode(QTextCodec* codec, const QString& text) {
+QByteArray Encode(QTextCodec* codec, QString const& text) {
     if (!codec)
         return QByteArray();
     QTextCodec::ConverterState state;
     return codec->fromUnicode(text.constData(), text.size(), &state);
 }
 
-bool StartsWithUtf16Bom(const char* bytes, int length) {
+bool StartsWithUtf16Bom(char const* bytes, int length) {
     if (length < 2)
         return false;
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    auto const b0 = static_cast<unsigned char>(bytes[0]);
+    auto const b1 = static_cast<unsigned char>(bytes[1]);
     return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
 }
 
-bool StartsWithUtf8Bom(const char* bytes, int length) {
+bool StartsWithUtf8Bom(char const* bytes, int length) {
     return length >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
            static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF;
 }
 
-QString DetectAndDecode(const char* bytes, int length) {
+QString DetectAndDecode(char const* bytes, int length) {
     length = LengthOf(bytes, length);
     if (!bytes)
         bytes = "";
@@ -158,28 +160,28 @@ QString handleAsciiSeparators(QString text) {
     }
     // A leading \\?\ (a long-path prefix) keeps its question mark.
     static const QRegularExpression prefix(QStringLiteral("^(\\\\\\\\\\?\\\\)"));
-    const int keep = prefix.match(text).hasMatch() ? 2 : -1;
+    int const keep = prefix.match(text).hasMatch() ? 2 : -1;
     for (int i = 0; i < text.size(); ++i)
         if (text[i] == QLatin1Char('?') && i != keep)
             text[i] = QLatin1Char('_');
     return text;
 }
 
-QString ReplaceChars(QString text, const char* chars) {
+QString ReplaceChars(QString text, char const* chars) {
     for (QChar& c : text)
         if (c.unicode() < 0x80 && std::strchr(chars, static_cast<char>(c.unicode())))
             c = QLatin1Char('_');
     return text;
 }
 
-bool HoldsNonBlank(const QByteArray& bytes) {
+bool HoldsNonBlank(QByteArray const& bytes) {
     for (char c : bytes)
         if (c != ' ' && c != '\t')
             return true;
     return false;
 }
 
-bool HoldsNonBlank(const QString& text) {
+bool HoldsNonBlank(QString const& text) {
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
             return true;
@@ -187,17 +189,17 @@ bool HoldsNonBlank(const QString& text) {
 }
 
 // RFC 2047 "Q": false when an "=" is not followed by two hex digits.
-bool DecodeQ(const QByteArray& encoded, QByteArray& out) {
-    const unsigned char* hex = GPrivateQuotedPrintableHexmap::Map();
+bool DecodeQ(QByteArray const& encoded, QByteArray& out) {
+    unsigned char const* hex = GPrivateQuotedPrintableHexmap::Map();
     out.clear();
     out.reserve(encoded.size());
     for (int i = 0; i < encoded.size(); ++i) {
-        const char c = encoded[i];
+        char const c = encoded[i];
         if (c == '=') {
             if (i + 2 >= encoded.size())
                 return false;
-            const unsigned char hi = hex[static_cast<unsigned char>(encoded[i + 1])];
-            const unsigned char lo = hex[static_cast<unsigned char>(encoded[i + 2])];
+            unsigned char const hi = hex[static_cast<unsigned char>(encoded[i + 1])];
+            unsigned char const lo = hex[static_cast<unsigned char>(encoded[i + 2])];
             if (hi == kNotHex || lo == kNotHex)
                 return false;
             out.append(static_cast<char>((hi << 4) | lo));
@@ -211,7 +213,7 @@ bool DecodeQ(const QByteArray& encoded, QByteArray& out) {
     return true;
 }
 
-QString WordBytesToText(const QByteArray& charset, const QByteArray& bytes) {
+QString WordBytesToText(QByteArray const& charset, QByteArray const& bytes) {
     if (charset.toLower().contains("ascii"))
         return QString::fromLatin1(bytes.constData(), static_cast<int>(qstrnlen(bytes.constData(), bytes.size())));
     if (QTextCodec* codec = QTextCodec::codecForName(charset))
@@ -221,20 +223,20 @@ QString WordBytesToText(const QByteArray& charset, const QByteArray& bytes) {
 
 // Parses the word at work[p] ("=?charset?X?text?="), its fields in order. False when it is not
 // a well-formed, decodable word.
-bool ParseWord(const QByteArray& work, int p, QString& text, int& end) {
-    const int charsetEnd = work.indexOf('?', p + 2);
+bool ParseWord(QByteArray const& work, int p, QString& text, int& end) {
+    int const charsetEnd = work.indexOf('?', p + 2);
     if (charsetEnd < 0 || charsetEnd + 2 >= work.size() || work[charsetEnd + 2] != '?')
         return false;
     QByteArray charset = work.mid(p + 2, charsetEnd - p - 2);
     // RFC 2231 admits a language after the charset: "utf-8*en".
-    const int star = charset.indexOf('*');
+    int const star = charset.indexOf('*');
     if (star >= 0)
         charset.truncate(star);
     if (charset.isEmpty())
         return false;
-    const char kind = work[charsetEnd + 1];
-    const int textStart = charsetEnd + 3;
-    const int close = work.indexOf("?=", textStart);
+    char const kind = work[charsetEnd + 1];
+    int const textStart = charsetEnd + 3;
+    int const close = work.indexOf("?=", textStart);
     if (close < 0)
         return false;
     const QByteArray encoded = work.mid(textStart, close - textStart);
@@ -251,7 +253,7 @@ bool ParseWord(const QByteArray& work, int p, QString& text, int& end) {
     return true;
 }
 
-void WriteWord(QByteArray& out, const QByteArray& charset, const QByteArray& bytes) {
+void WriteWord(QByteArray& out, QByteArray const& charset, QByteArray const& bytes) {
     if (bytes.isEmpty())
         return;
     if (!out.isEmpty())
@@ -261,15 +263,11 @@ void WriteWord(QByteArray& out, const QByteArray& charset, const QByteArray& byt
 
 }  // namespace
 
-bool GBQCEncode::hasUtf16Bom(const QByteArray& bytes) {
-    return StartsWithUtf16Bom(bytes.constData(), bytes.size());
-}
+bool GBQCEncode::hasUtf16Bom(QByteArray const& bytes) { return StartsWithUtf16Bom(bytes.constData(), bytes.size()); }
 
-bool GBQCEncode::hasUtf8Bom(const QByteArray& bytes) {
-    return StartsWithUtf8Bom(bytes.constData(), bytes.size());
-}
+bool GBQCEncode::hasUtf8Bom(QByteArray const& bytes) { return StartsWithUtf8Bom(bytes.constData(), bytes.size()); }
 
-bool GBQCEncode::isValidEncoding(const QByteArray& codecName, const QByteArray& bytes) {
+bool GBQCEncode::isValidEncoding(QByteArray const& codecName, QByteArray const& bytes) {
     QTextCodec* codec = QTextCodec::codecForName(codecName);
     if (!codec)
         return false;
@@ -278,157 +276,135 @@ bool GBQCEncode::isValidEncoding(const QByteArray& codecName, const QByteArray& 
     return state.invalidChars == 0 && !UnfinishedTail(codec, state);
 }
 
-bool GBQCEncode::isValidUtf8(const QByteArray& bytes) {
-    return isValidEncoding("UTF-8", bytes);
-}
+bool GBQCEncode::isValidUtf8(QByteArray const& bytes) { return isValidEncoding("UTF-8", bytes); }
 
-bool GBQCEncode::seemsMacRoman(const QByteArray& bytes) {
-    const unsigned char* mac = GPrivateProbMacRoman::Weights();
-    const unsigned char* latin = GPrivateProbLatin1::Weights();
+bool GBQCEncode::seemsMacRoman(QByteArray const& bytes) {
+    unsigned char const* mac = GPrivateProbMacRoman::Weights();
+    unsigned char const* latin = GPrivateProbLatin1::Weights();
     int score = 0;
     for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+        auto const b = static_cast<unsigned char>(c);
         if (b >= 0x80)
             score += mac[b - 0x80] - latin[b - 0x80];
     }
     return score >= 2;
 }
 
-QString GBQCEncode::fromUtf16(const ushort* units, int count) {
+QString GBQCEncode::fromUtf16(ushort const* units, int count) {
     if (!units)
         return QString();
     return QString::fromUtf16(units, count < 0 ? -1 : count);
 }
 
-QByteArray GBQCEncode::toUtf16(const QString& text) {
-    return Encode(Codec("UTF-16"), text);
-}
+QByteArray GBQCEncode::toUtf16(QString const& text) { return Encode(Codec("UTF-16"), text); }
 
-QString GBQCEncode::fromUtf8(const char* bytes, int length) {
+QString GBQCEncode::fromUtf8(char const* bytes, int length) {
     if (!bytes)
         return QString();
     return QString::fromUtf8(bytes, LengthOf(bytes, length));
 }
 
-QString GBQCEncode::fromUtf8(const QByteArray& bytes) {
+QString GBQCEncode::fromUtf8(QByteArray const& bytes) {
     if (bytes.isNull())
         return QString();
     return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
-QByteArray GBQCEncode::toUtf8(const QString& text, bool throughCodec) {
+QByteArray GBQCEncode::toUtf8(QString const& text, bool throughCodec) {
     return throughCodec ? Encode(Codec("UTF-8"), text) : text.toUtf8();
 }
 
-QString GBQCEncode::fromLatin1(const char* bytes, int length) {
+QString GBQCEncode::fromLatin1(char const* bytes, int length) {
     if (!bytes)
         return QString();
     return QString::fromLatin1(bytes, LengthOf(bytes, length));
 }
 
-QString GBQCEncode::fromLatin1(const QByteArray& bytes) {
+QString GBQCEncode::fromLatin1(QByteArray const& bytes) {
     if (bytes.isNull())
         return QString();
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
-QByteArray GBQCEncode::toLatin1(const QString& text) {
-    return text.toLatin1();
-}
+QByteArray GBQCEncode::toLatin1(QString const& text) { return text.toLatin1(); }
 
-QString GBQCEncode::fromMacRoman(const char* bytes, int length) {
+QString GBQCEncode::fromMacRoman(char const* bytes, int length) {
     return Decode(Codec("Apple Roman"), bytes, LengthOf(bytes, length));
 }
 
-QString GBQCEncode::fromMacRoman(const QByteArray& bytes) {
+QString GBQCEncode::fromMacRoman(QByteArray const& bytes) {
     return Decode(Codec("Apple Roman"), bytes.constData(), bytes.size());
 }
 
-QByteArray GBQCEncode::toMacRoman(const QString& text) {
-    return Encode(Codec("Apple Roman"), text);
-}
+QByteArray GBQCEncode::toMacRoman(QString const& text) { return Encode(Codec("Apple Roman"), text); }
 
-QString GBQCEncode::fromShiftJis(const char* bytes, int length) {
+QString GBQCEncode::fromShiftJis(char const* bytes, int length) {
     return Decode(Codec("Shift-JIS"), bytes, LengthOf(bytes, length));
 }
 
-QString GBQCEncode::fromShiftJis(const QByteArray& bytes) {
+QString GBQCEncode::fromShiftJis(QByteArray const& bytes) {
     return Decode(Codec("Shift-JIS"), bytes.constData(), bytes.size());
 }
 
-QByteArray GBQCEncode::toShiftJis(const QString& text) {
-    return Encode(Codec("Shift-JIS"), text);
-}
+QByteArray GBQCEncode::toShiftJis(QString const& text) { return Encode(Codec("Shift-JIS"), text); }
 
-QString GBQCEncode::fromEncoding(const QByteArray& codecName, const char* bytes, int length) {
+QString GBQCEncode::fromEncoding(QByteArray const& codecName, char const* bytes, int length) {
     return Decode(QTextCodec::codecForName(codecName), bytes, LengthOf(bytes, length));
 }
 
-QByteArray GBQCEncode::toEncoding(const QByteArray& codecName, const QString& text) {
+QByteArray GBQCEncode::toEncoding(QByteArray const& codecName, QString const& text) {
     return Encode(QTextCodec::codecForName(codecName), text);
 }
 
-QString GBQCEncode::fromLocalFilepath(const char* bytes, int length) {
+QString GBQCEncode::fromLocalFilepath(char const* bytes, int length) {
     length = LengthOf(bytes, length);
     if (bytes && StartsWithUtf16Bom(bytes, length))
         return Decode(Codec("UTF-16"), bytes, length);
     return Decode(Codec("UTF-8"), bytes, length);
 }
 
-QString GBQCEncode::fromLocalFilepath(const QByteArray& bytes) {
+QString GBQCEncode::fromLocalFilepath(QByteArray const& bytes) {
     return fromLocalFilepath(bytes.constData(), bytes.size());
 }
 
-QString GBQCEncode::fromLocalText(const char* bytes, int length) {
-    return DetectAndDecode(bytes, length);
-}
+QString GBQCEncode::fromLocalText(char const* bytes, int length) { return DetectAndDecode(bytes, length); }
 
-QString GBQCEncode::fromLocalText(const QByteArray& bytes) {
+QString GBQCEncode::fromLocalText(QByteArray const& bytes) { return DetectAndDecode(bytes.constData(), bytes.size()); }
+
+QString GBQCEncode::fromUnknownFilepath(char const* bytes, int length) { return DetectAndDecode(bytes, length); }
+
+QString GBQCEncode::fromUnknownFilepath(QByteArray const& bytes) {
     return DetectAndDecode(bytes.constData(), bytes.size());
 }
 
-QString GBQCEncode::fromUnknownFilepath(const char* bytes, int length) {
-    return DetectAndDecode(bytes, length);
-}
+QString GBQCEncode::fromUnknownText(char const* bytes, int length) { return DetectAndDecode(bytes, length); }
 
-QString GBQCEncode::fromUnknownFilepath(const QByteArray& bytes) {
+QString GBQCEncode::fromUnknownText(QByteArray const& bytes) {
     return DetectAndDecode(bytes.constData(), bytes.size());
 }
 
-QString GBQCEncode::fromUnknownText(const char* bytes, int length) {
-    return DetectAndDecode(bytes, length);
-}
+QByteArray GBQCEncode::toUnknownText(QString const& text) { return text.toUtf8(); }
 
-QString GBQCEncode::fromUnknownText(const QByteArray& bytes) {
-    return DetectAndDecode(bytes.constData(), bytes.size());
-}
+QString GBQCEncode::normalizeFilepathForLocal(QString const& path) { return handleAsciiControlChars(path); }
 
-QByteArray GBQCEncode::toUnknownText(const QString& text) {
-    return text.toUtf8();
-}
-
-QString GBQCEncode::normalizeFilepathForLocal(const QString& path) {
-    return handleAsciiControlChars(path);
-}
-
-QByteArray GBQCEncode::normalizeFilepathForLocalToUtf8(const QString& path) {
+QByteArray GBQCEncode::normalizeFilepathForLocalToUtf8(QString const& path) {
     return normalizeFilepathForLocal(path).toUtf8();
 }
 
-QString GBQCEncode::normalizeFilenameForLocal(const QString& name) {
+QString GBQCEncode::normalizeFilenameForLocal(QString const& name) {
     return ReplaceChars(handleAsciiControlChars(name), ":/");
 }
 
-QString GBQCEncode::normalizeFilepathForAny(const QString& path) {
+QString GBQCEncode::normalizeFilepathForAny(QString const& path) {
     return handleAsciiSeparators(handleAsciiControlChars(path)).normalized(QString::NormalizationForm_D);
 }
 
-QString GBQCEncode::normalizeFilenameForAny(const QString& name) {
+QString GBQCEncode::normalizeFilenameForAny(QString const& name) {
     return ReplaceChars(handleAsciiSeparators(handleAsciiControlChars(name)), ":/\\")
-        .normalized(QString::NormalizationForm_D);
+            .normalized(QString::NormalizationForm_D);
 }
 
-QString GBQCEncode::normalizeDotAtBegin(const QString& path) {
+QString GBQCEncode::normalizeDotAtBegin(QString const& path) {
     QStringList parts = path.split(QLatin1Char('/'));
     for (QString& part : parts)
         if (part.startsWith(QLatin1Char('.')))
@@ -436,15 +412,13 @@ QString GBQCEncode::normalizeDotAtBegin(const QString& path) {
     return parts.join(QLatin1Char('/'));
 }
 
-QString GBQCEncode::normalizeColonInRelativePath(const QString& path) {
-    return path;
-}
+QString GBQCEncode::normalizeColonInRelativePath(QString const& path) { return path; }
 
-QString GBQCEncode::encodedWordDecode(const QByteArray& text, bool local8Bit) {
+QString GBQCEncode::encodedWordDecode(QByteArray const& text, bool local8Bit) {
     if (text.isNull())
         return QString();
     if (text.isEmpty() || !text.contains("=?")) {
-        const int n = static_cast<int>(qstrnlen(text.constData(), text.size()));
+        int const n = static_cast<int>(qstrnlen(text.constData(), text.size()));
         return local8Bit ? QString::fromLocal8Bit(text.constData(), n) : QString::fromUtf8(text.constData(), n);
     }
     QByteArray work = text;
@@ -452,7 +426,7 @@ QString GBQCEncode::encodedWordDecode(const QByteArray& text, bool local8Bit) {
     QString result;
     int pos = 0;
     for (;;) {
-        const int p = work.indexOf("=?", pos);
+        int const p = work.indexOf("=?", pos);
         if (p < 0)
             break;
         const QByteArray before = work.mid(pos, p - pos);
@@ -472,7 +446,7 @@ QString GBQCEncode::encodedWordDecode(const QByteArray& text, bool local8Bit) {
     return result;
 }
 
-QString GBQCEncode::encodedWordDecodeMany(const QString& text) {
+QString GBQCEncode::encodedWordDecodeMany(QString const& text) {
     static const QRegularExpression pattern(QStringLiteral("=\\?.+?(\\?|\\*).+?\\?.+?\\?="),
                                             QRegularExpression::MultilineOption);
     QRegularExpressionMatchIterator it = pattern.globalMatch(text);
@@ -494,12 +468,12 @@ QString GBQCEncode::encodedWordDecodeMany(const QString& text) {
     return result;
 }
 
-QByteArray GBQCEncode::encodedWordEncode(const QString& text, const QByteArray& charset) {
+QByteArray GBQCEncode::encodedWordEncode(QString const& text, QByteArray const& charset) {
     constexpr int kMaxWordBytes = 40;
     QByteArray out;
     QByteArray pending;
     QTextCodec* codec = charset == "utf-8" ? nullptr : QTextCodec::codecForName(charset);
-    const int n = text.size();
+    int const n = text.size();
     for (int i = 0; i < n;) {
         // One code point at a time: a surrogate pair is one character, never two "?".
         int units = 1;
@@ -507,7 +481,7 @@ QByteArray GBQCEncode::encodedWordEncode(const QString& text, const QByteArray& 
             units = 2;
         const QString ch = text.mid(i, units);
         i += units;
-        const bool last = i >= n;
+        bool const last = i >= n;
         QByteArray bytes;
         if (charset == "utf-8") {
             bytes = ch.toUtf8();

@@ -56,8 +56,7 @@ bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors) {
     return GetPluginTrovelors(trovelors, registryRead, registryFile);
 }
 
-bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& registryRead,
-                                       GPathName& registryFile) {
+bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& registryRead, GPathName& registryFile) {
     trovelors.Resize(0);
     GTable<GPPActorRegistry::Actor> actors;
     {
@@ -212,7 +211,8 @@ ZARidizoTools::ExtractedFolder OwnFolder(GPathName const& folder) {
     try {
         owner->SetPath(folder);
     } catch (...) {
-        log_error(QStringLiteral("Temporary folder %1 not recorded").arg(NativeQ(folder)), QStringLiteral("ZARidizoTools"));
+        log_error(QStringLiteral("Temporary folder %1 not recorded").arg(NativeQ(folder)),
+                  QStringLiteral("ZARidizoTools"));
     }
     return owner;
 }
@@ -279,7 +279,7 @@ private:
             return true;
         GPathName const instance = GCPTTemporaryFolder::GetInstanceFolder();
         GFileSystem::FolderHandle const open =
-            instance.IsEmpty() ? GFileSystem::FolderHandle() : GCPTTemporaryFolder::OpenPrivateFolder(instance);
+                instance.IsEmpty() ? GFileSystem::FolderHandle() : GCPTTemporaryFolder::OpenPrivateFolder(instance);
         if (open.Get() < 0)
             return Fail(QStringLiteral("no private temporary folder"));
         GPathName folder;

@@ -1,12 +1,12 @@
 #include "plugin/zip/ZipArchive.h"
 
+#include "mac/filesystem/PUNIXDescriptor.h"
 #include "plugin/logging/EncodeEnvironment.h"
 #include "plugin/logging/ILogInterface.h"
 #include "plugin/text/GBQCEncode.h"
 #include "plugin/zip/ZipArchiveSource.h"
 #include "plugin/zip/ZipCentralDirectory.h"
 #include "plugin/zip/ZipSupport.h"
-#include "mac/filesystem/PUNIXDescriptor.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -41,11 +41,11 @@ using Descriptor = PUNIXDescriptor;
 mode_t ModeOf(QFileDevice::Permissions permissions) {
     mode_t mode = 0;
     const std::pair<QFileDevice::Permission, mode_t> bits[] = {
-        {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+            {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+            {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+            {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
     };
-    for (const auto& bit : bits) {
+    for (auto const& bit : bits) {
         if (permissions & bit.first)
             mode |= bit.second;
     }
@@ -64,7 +64,7 @@ bool AddPermissions(int fd, QFileDevice::Permissions permissions) {
 // The components of an entry path below the destination, or false for a name that would leave
 // it: absolute, empty, or with an empty or ".." component ("." components are dropped). A
 // trailing "/" (a folder entry) is allowed.
-bool SplitEntryPath(const QString& entryPath, std::vector<QByteArray>& components) {
+bool SplitEntryPath(QString const& entryPath, std::vector<QByteArray>& components) {
     components.clear();
     if (entryPath.isEmpty() || entryPath.startsWith(QLatin1Char('/')))
         return false;
@@ -74,7 +74,7 @@ bool SplitEntryPath(const QString& entryPath, std::vector<QByteArray>& component
     if (path.isEmpty())
         return false;
     const QStringList parts = path.split(QLatin1Char('/'));
-    for (const QString& part : parts) {
+    for (QString const& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".."))
             return false;
         if (part == QLatin1String("."))
@@ -88,8 +88,8 @@ bool SplitEntryPath(const QString& entryPath, std::vector<QByteArray>& component
 }
 
 // Opens (and when missing makes) one folder below another, never through a link.
-Descriptor OpenFolderBelow(int parent, const QByteArray& name) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+Descriptor OpenFolderBelow(int parent, QByteArray const& name) {
+    int const flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = openat(parent, name.constData(), flags);
     if (fd < 0 && errno == ENOENT) {
         if (mkdirat(parent, name.constData(), 0755) != 0 && errno != EEXIST)
@@ -112,11 +112,11 @@ Descriptor CreateTemporaryBeside(int parent, QByteArray& name) {
 
 // Why an entry cannot be read, empty when it can: traditional encryption only, and stored or
 // deflated data; the packages use nothing else.
-QString RefusalOf(const zip_stat_t& st) {
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE
-        && st.encryption_method != ZIP_EM_TRAD_PKWARE) {
-        const bool aes = st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192
-                         || st.encryption_method == ZIP_EM_AES_256;
+QString RefusalOf(zip_stat_t const& st) {
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE &&
+        st.encryption_method != ZIP_EM_TRAD_PKWARE) {
+        bool const aes = st.encryption_method == ZIP_EM_AES_128 || st.encryption_method == ZIP_EM_AES_192 ||
+                         st.encryption_method == ZIP_EM_AES_256;
         return aes ? QStringLiteral("encrypted with AES, which is not supported")
                    : QStringLiteral("encryption method %1 is not supported").arg(st.encryption_method);
     }
@@ -140,7 +140,7 @@ enum class ReadOutcome { kComplete, kReadFailed, kLonger, kShorter, kStopped };
 // Reads the open entry to its declared size, then checks that nothing follows (that last read is
 // also where libzip checks the CRC). The sink takes each piece and may stop the read with false;
 // the reason is set for the read failures.
-ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, const std::function<bool(const char*, size_t)>& sink,
+ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, std::function<bool(const char*, size_t)> const& sink,
                       QString& reason) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
     if (buffer == nullptr) {
@@ -159,8 +159,8 @@ ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, const std::functi
             return ReadOutcome::kComplete;
         if (n == 0 || done == declaredSize) {
             reason = QStringLiteral("damaged: %1 than its declared size of %2 bytes")
-                         .arg(n == 0 ? QStringLiteral("shorter") : QStringLiteral("longer"))
-                         .arg(declaredSize);
+                             .arg(n == 0 ? QStringLiteral("shorter") : QStringLiteral("longer"))
+                             .arg(declaredSize);
             return n == 0 ? ReadOutcome::kShorter : ReadOutcome::kLonger;
         }
         if (!sink(buffer.get(), size_t(n)))
@@ -169,7 +169,7 @@ ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, const std::functi
     }
 }
 
-bool WriteAll(int fd, const char* data, size_t length) {
+bool WriteAll(int fd, char const* data, size_t length) {
     while (length > 0) {
         ssize_t n = ::write(fd, data, length);
         if (n < 0 && errno == EINTR)
@@ -182,15 +182,13 @@ bool WriteAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-ZipArchive::ZipArchive(const QString& archivePath)
+ZipArchive::ZipArchive(QString const& archivePath)
     : mArchivePath(QDir::toNativeSeparators(archivePath)),
       mLastError(tr("No last error, the user should not get this message.")) {}
 
-ZipArchive::~ZipArchive() {
-    CloseArchive();
-}
+ZipArchive::~ZipArchive() { CloseArchive(); }
 
 bool ZipArchive::OpenArchive() const {
     if (mHandle != nullptr)
@@ -207,7 +205,7 @@ bool ZipArchive::OpenArchive() const {
         mDirectory = std::make_unique<ZipCentralDirectory>();
         if (!mDirectory->Read(file.Get(), quint64(st.st_size)))
             mDirectory.reset();
-        const bool patched = mDirectory != nullptr && !mDirectory->Patches().empty();
+        bool const patched = mDirectory != nullptr && !mDirectory->Patches().empty();
         opened = OpenWithPatches(file.Get(), patched);
         if (!opened && patched) {
             mDirectory.reset();
@@ -221,20 +219,21 @@ bool ZipArchive::OpenArchive() const {
     }
     // Our reading of the directory holds only when it names the entries that libzip names.
     if (mDirectory != nullptr) {
-        const auto& entries = mDirectory->Entries();
+        auto const& entries = mDirectory->Entries();
         bool same = zip_get_num_entries(mHandle, 0) == zip_int64_t(entries.size());
         for (size_t i = 0; same && i < entries.size(); ++i) {
-            const char* name = zip_get_name(mHandle, i, ZIP_FL_ENC_RAW);
+            char const* name = zip_get_name(mHandle, i, ZIP_FL_ENC_RAW);
             same = name != nullptr && entries[i].name == QByteArray(name);
         }
         if (!same) {
-            const bool patched = !mDirectory->Patches().empty();
+            bool const patched = !mDirectory->Patches().empty();
             mDirectory.reset();
             if (patched) {
                 zip_discard(mHandle);
                 mHandle = nullptr;
                 if (!OpenWithPatches(file.Get(), false)) {
-                    log_assert(QStringLiteral("Can't open zip archive: ") + mArchivePath, QStringLiteral("OpenArchive"));
+                    log_assert(QStringLiteral("Can't open zip archive: ") + mArchivePath,
+                               QStringLiteral("OpenArchive"));
                     return false;
                 }
             }
@@ -293,9 +292,7 @@ int ZipArchive::StartIterate() const {
     return mEntryCount;
 }
 
-bool ZipArchive::AtEnd() const {
-    return mCurrentIndex >= mEntryCount;
-}
+bool ZipArchive::AtEnd() const { return mCurrentIndex >= mEntryCount; }
 
 bool ZipArchive::Next() const {
     ++mCurrentIndex;
@@ -345,13 +342,9 @@ bool ZipArchive::UpdateCurrentEntry() const {
     return true;
 }
 
-QString ZipArchive::GetCurrentFileName() const {
-    return mCurrentFileName;
-}
+QString ZipArchive::GetCurrentFileName() const { return mCurrentFileName; }
 
-int ZipArchive::GetCurrentIndex() const {
-    return mCurrentIndex;
-}
+int ZipArchive::GetCurrentIndex() const { return mCurrentIndex; }
 
 void ZipArchive::SetAtEnd() {
     mCurrentIndex = mEntryCount;
@@ -372,7 +365,7 @@ void ZipArchive::EntryCloser::operator()(zip_file_t* entry) const { zip_fclose(e
 
 int ZipArchive::CloseEntry(Entry& entry) { return zip_fclose(entry.release()); }
 
-ZipArchive::Entry ZipArchive::OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const {
+ZipArchive::Entry ZipArchive::OpenCurrentEntry(QString const& password, quint64& declaredSize, QString& reason) const {
     if (mHandle == nullptr || !mCurrentValid || AtEnd()) {
         reason = QStringLiteral("no current entry");
         return nullptr;
@@ -399,27 +392,28 @@ ZipArchive::Entry ZipArchive::OpenCurrentEntry(const QString& password, quint64&
     return entry;
 }
 
-void ZipArchive::LogEntryFailure(const QString& reason, const QString& location) const {
+void ZipArchive::LogEntryFailure(QString const& reason, QString const& location) const {
     log_assert(mCurrentFileName + QStringLiteral(": ") + reason, location);
 }
 
-bool ZipArchive::ExtractCurrentFile(const QString& folder, const QString& password, int defaultPermissions,
+bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& password, int defaultPermissions,
                                     quint64 maxSize) const {
     const QString destination = QDir(folder).absolutePath();
     QString entryPath = mCurrentFileName;
     entryPath.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString leaf = entryPath.mid(entryPath.lastIndexOf(QLatin1Char('/')) + 1);
     const QString target = destination + QLatin1Char('/') + entryPath;
-    const QFileDevice::Permissions permissions = ZipSupport::GetPermissions(mCurrentAttributes, quint32(defaultPermissions));
+    const QFileDevice::Permissions permissions =
+            ZipSupport::GetPermissions(mCurrentAttributes, quint32(defaultPermissions));
 
     std::vector<QByteArray> components;
     if (!mCurrentValid || !SplitEntryPath(entryPath, components)) {
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }
-    const bool isFolder = leaf.isEmpty() || (mCurrentAttributes & kDosDirectory) != 0;
+    bool const isFolder = leaf.isEmpty() || (mCurrentAttributes & kDosDirectory) != 0;
     const Descriptor parent =
-        OpenEntryFolder(destination, components, isFolder ? components.size() : components.size() - 1);
+            OpenEntryFolder(destination, components, isFolder ? components.size() : components.size() - 1);
     if (parent.Get() < 0)
         return false;
     if (isFolder) {
@@ -446,7 +440,7 @@ bool ZipArchive::ExtractCurrentFile(const QString& folder, const QString& passwo
 }
 
 // The destination is the caller's; below it every folder is made or entered without links.
-Descriptor ZipArchive::OpenEntryFolder(const QString& destination, const std::vector<QByteArray>& components,
+Descriptor ZipArchive::OpenEntryFolder(QString const& destination, std::vector<QByteArray> const& components,
                                        size_t folderCount) const {
     if (!QDir().mkpath(destination)) {
         mLastError = tr("Can't create folder %1.").arg(destination);
@@ -463,7 +457,7 @@ Descriptor ZipArchive::OpenEntryFolder(const QString& destination, const std::ve
     return parent;
 }
 
-ZipArchive::Entry ZipArchive::OpenEntryWithin(const QString& password, const QString& entryPath, quint64 maxSize,
+ZipArchive::Entry ZipArchive::OpenEntryWithin(QString const& password, QString const& entryPath, quint64 maxSize,
                                               quint64& declaredSize) const {
     QString reason;
     Entry entry = OpenCurrentEntry(password, declaredSize, reason);
@@ -475,16 +469,16 @@ ZipArchive::Entry ZipArchive::OpenEntryWithin(const QString& password, const QSt
     if (declaredSize > maxSize) {
         mLastError = TooLarge(entryPath, maxSize);
         LogEntryFailure(QStringLiteral("its declared size of %1 bytes is above the %2 bytes extracted to a file")
-                            .arg(declaredSize)
-                            .arg(maxSize),
+                                .arg(declaredSize)
+                                .arg(maxSize),
                         QLatin1String(kExtractFileLocation));
         return nullptr;
     }
     return entry;
 }
 
-bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, const QString& entryPath,
-                           const QString& target) const {
+bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, QString const& entryPath,
+                           QString const& target) const {
     const QString location = QString::fromLatin1(kExtractFileLocation);
     // The read stops at the declared size already; the count holds the cap whatever the reader
     // below lets through.
@@ -492,17 +486,17 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, i
     bool overCap = false;
     QString reason;
     const ReadOutcome outcome = ReadEntry(
-        entry.get(), declaredSize,
-        [fd, maxSize, &written, &overCap](const char* data, size_t length) {
-            if (length > maxSize - written) {
-                overCap = true;
-                return false;
-            }
-            written += length;
-            return WriteAll(fd, data, length);
-        },
-        reason);
-    const int closed = CloseEntry(entry);
+            entry.get(), declaredSize,
+            [fd, maxSize, &written, &overCap](char const* data, size_t length) {
+                if (length > maxSize - written) {
+                    overCap = true;
+                    return false;
+                }
+                written += length;
+                return WriteAll(fd, data, length);
+            },
+            reason);
+    int const closed = CloseEntry(entry);
     if (overCap) {
         mLastError = TooLarge(entryPath, maxSize);
         LogEntryFailure(QStringLiteral("more than the %1 bytes extracted to a file").arg(maxSize), location);
@@ -520,8 +514,8 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, i
     return false;
 }
 
-bool ZipArchive::PlaceFile(Descriptor& file, int parent, const QByteArray& temporaryName, const QByteArray& name,
-                           QFileDevice::Permissions permissions, const QString& target) const {
+bool ZipArchive::PlaceFile(Descriptor& file, int parent, QByteArray const& temporaryName, QByteArray const& name,
+                           QFileDevice::Permissions permissions, QString const& target) const {
     AddPermissions(file.Get(), permissions);
     if (::close(file.Release()) != 0) {
         mLastError = tr("Can't write to %1.").arg(target);
@@ -534,7 +528,7 @@ bool ZipArchive::PlaceFile(Descriptor& file, int parent, const QByteArray& tempo
     return true;
 }
 
-QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok) const {
+QByteArray ZipArchive::ExtractCurrentToMemory(QString const& password, bool* ok) const {
     if (ok != nullptr)
         *ok = false;
     const QString location = QStringLiteral("ExtractCurrentToMemory");
@@ -544,8 +538,8 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
     if (entry && declaredSize > kMaxMemoryEntrySize) {
         entry.reset();
         reason = QStringLiteral("its declared size of %1 bytes is above the %2 bytes read into memory")
-                     .arg(declaredSize)
-                     .arg(kMaxMemoryEntrySize);
+                         .arg(declaredSize)
+                         .arg(kMaxMemoryEntrySize);
     }
     if (!entry) {
         log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), location);
@@ -557,17 +551,17 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
     ReadOutcome outcome = ReadOutcome::kStopped;
     try {
         outcome = ReadEntry(
-            entry.get(), declaredSize,
-            [&bytes](const char* data, size_t length) {
-                bytes.append(data, int(length));
-                return true;
-            },
-            reason);
-    } catch (const std::bad_alloc&) {
+                entry.get(), declaredSize,
+                [&bytes](char const* data, size_t length) {
+                    bytes.append(data, int(length));
+                    return true;
+                },
+                reason);
+    } catch (std::bad_alloc const&) {
         bytes = QByteArray();
         reason = QStringLiteral("not enough memory");
     }
-    const int closed = CloseEntry(entry);
+    int const closed = CloseEntry(entry);
     if (outcome == ReadOutcome::kStopped) {
         log_assert(QStringLiteral("Error in writing extracted file"), location);
     } else if (outcome != ReadOutcome::kComplete) {
@@ -585,7 +579,7 @@ QByteArray ZipArchive::ExtractCurrentToMemory(const QString& password, bool* ok)
     return bytes;
 }
 
-QByteArray ZipArchive::ExtractToMemory(const QRegExp& pattern, const QString& password, bool* ok) const {
+QByteArray ZipArchive::ExtractToMemory(QRegExp const& pattern, QString const& password, bool* ok) const {
     if (ok != nullptr)
         *ok = false;
     QRegExp composed(pattern);
@@ -599,13 +593,12 @@ QByteArray ZipArchive::ExtractToMemory(const QRegExp& pattern, const QString& pa
     return QByteArray();
 }
 
-QString ZipArchive::TooLarge(const QString& entryPath, quint64 maxSize) const {
-    const QString limit = maxSize % (quint64(1) << 20) == 0 ? tr("%1 MiB").arg(maxSize >> 20) : tr("%1 bytes").arg(maxSize);
+QString ZipArchive::TooLarge(QString const& entryPath, quint64 maxSize) const {
+    const QString limit =
+            maxSize % (quint64(1) << 20) == 0 ? tr("%1 MiB").arg(maxSize >> 20) : tr("%1 bytes").arg(maxSize);
     return tr("Can't extract %1 from %2: it is larger than %3.").arg(entryPath, mArchivePath, limit);
 }
 
-QString ZipArchive::GetLastError() const {
-    return mLastError;
-}
+QString ZipArchive::GetLastError() const { return mLastError; }
 
-} // namespace Kelvora
+}  // namespace Kelvora

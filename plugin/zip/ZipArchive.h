@@ -33,10 +33,10 @@ public:
     // so this only stops a bomb before it fills the temporary folder.
     static constexpr quint64 kMaxFileEntrySize = quint64(256) << 20;
 
-    explicit ZipArchive(const QString& archivePath);
+    explicit ZipArchive(QString const& archivePath);
     ~ZipArchive() override;
-    ZipArchive(const ZipArchive&) = delete;
-    ZipArchive& operator=(const ZipArchive&) = delete;
+    ZipArchive(ZipArchive const&) = delete;
+    ZipArchive& operator=(ZipArchive const&) = delete;
 
     bool OpenArchive() const;
     // 0 when an open archive was closed, -1 when none was open.
@@ -55,14 +55,14 @@ public:
     // text when the entry cannot be read or written (and then no file of it is left). An entry
     // above maxSize bytes is refused: by its declared size before anything is written, and by
     // what it gives while it is written.
-    bool ExtractCurrentFile(const QString& folder, const QString& password, int defaultPermissions,
+    bool ExtractCurrentFile(QString const& folder, QString const& password, int defaultPermissions,
                             quint64 maxSize = kMaxFileEntrySize) const;
     // The current entry's bytes; empty, and *ok false when given, after any failure (a refused or
     // damaged entry, one above kMaxMemoryEntrySize, a lack of memory). Never throws.
-    QByteArray ExtractCurrentToMemory(const QString& password, bool* ok = nullptr) const;
+    QByteArray ExtractCurrentToMemory(QString const& password, bool* ok = nullptr) const;
     // The bytes of the first entry whose name matches the pattern exactly (names and pattern are
     // compared in composed form); empty when none.
-    QByteArray ExtractToMemory(const QRegExp& pattern, const QString& password, bool* ok = nullptr) const;
+    QByteArray ExtractToMemory(QRegExp const& pattern, QString const& password, bool* ok = nullptr) const;
 
     QString GetLastError() const;
 
@@ -76,22 +76,22 @@ private:
     using Entry = std::unique_ptr<::zip_file, EntryCloser>;
     static int CloseEntry(Entry& entry);
     // The current entry opened for reading, with its declared size; null with the reason why not.
-    Entry OpenCurrentEntry(const QString& password, quint64& declaredSize, QString& reason) const;
+    Entry OpenCurrentEntry(QString const& password, quint64& declaredSize, QString& reason) const;
     // The steps of ExtractCurrentFile; each sets the last error when it fails.
     // The first folderCount components below the destination, made or entered without links.
-    PUNIXDescriptor OpenEntryFolder(const QString& destination, const std::vector<QByteArray>& components,
+    PUNIXDescriptor OpenEntryFolder(QString const& destination, std::vector<QByteArray> const& components,
                                     size_t folderCount) const;
     // The current entry, open, when its declared size is within maxSize.
-    Entry OpenEntryWithin(const QString& password, const QString& entryPath, quint64 maxSize,
+    Entry OpenEntryWithin(QString const& password, QString const& entryPath, quint64 maxSize,
                           quint64& declaredSize) const;
     // The entry's bytes written to fd, at most maxSize of them, and the entry closed.
-    bool CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, const QString& entryPath,
-                   const QString& target) const;
+    bool CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, QString const& entryPath,
+                   QString const& target) const;
     // The complete file, given its permissions, closed and renamed onto its name in parent.
-    bool PlaceFile(PUNIXDescriptor& file, int parent, const QByteArray& temporaryName, const QByteArray& name,
-                   QFileDevice::Permissions permissions, const QString& target) const;
-    void LogEntryFailure(const QString& reason, const QString& location) const;
-    QString TooLarge(const QString& entryPath, quint64 maxSize) const;
+    bool PlaceFile(PUNIXDescriptor& file, int parent, QByteArray const& temporaryName, QByteArray const& name,
+                   QFileDevice::Permissions permissions, QString const& target) const;
+    void LogEntryFailure(QString const& reason, QString const& location) const;
+    QString TooLarge(QString const& entryPath, quint64 maxSize) const;
 
     QString mArchivePath;
     mutable ::zip* mHandle = nullptr;
@@ -101,7 +101,7 @@ private:
     mutable quint32 mCurrentAttributes = 0;
     mutable QString mCurrentFileName;
     mutable QString mLastError;
-    mutable std::unique_ptr<ZipCentralDirectory> mDirectory; // none when libzip's reading differs
+    mutable std::unique_ptr<ZipCentralDirectory> mDirectory;  // none when libzip's reading differs
 };
 
-} // namespace Kelvora
+}  // namespace Kelvora

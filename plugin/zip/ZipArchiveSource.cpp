@@ -22,9 +22,13 @@ zip_source_t* ZipArchiveSource::Create(int fd, quint64 size, std::vector<ZipCent
 }
 
 ZipArchiveSource::ZipArchiveSource(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches)
-    : mFd(fd), mSize(size), mPatches(std::move(patches)) {
+    : mFd(fd),
+      mSize(size),
+      mPatches(std::move(patches)) {
     std::sort(mPatches.begin(), mPatches.end(),
-              [](const ZipCentralDirectory::Patch& a, const ZipCentralDirectory::Patch& b) { return a.offset < b.offset; });
+              [](ZipCentralDirectory::Patch const& a, ZipCentralDirectory::Patch const& b) {
+                  return a.offset < b.offset;
+              });
     zip_error_init(&mError);
 }
 
@@ -54,7 +58,7 @@ zip_int64_t ZipArchiveSource::Read(char* data, zip_uint64_t length) {
     const quint64 stop = mPosition + done;
     // The first patch that may reach into the range: the last one starting before its end.
     auto it = std::upper_bound(mPatches.begin(), mPatches.end(), stop,
-                               [](quint64 value, const ZipCentralDirectory::Patch& p) { return value <= p.offset; });
+                               [](quint64 value, ZipCentralDirectory::Patch const& p) { return value <= p.offset; });
     while (it != mPatches.begin()) {
         --it;
         const quint64 pStart = it->offset;
@@ -94,7 +98,8 @@ zip_int64_t ZipArchiveSource::Callback(void* state, void* data, zip_uint64_t len
         delete self;
         return 0;
     case ZIP_SOURCE_SEEK: {
-        zip_int64_t position = zip_source_seek_compute_offset(self->mPosition, self->mSize, data, length, &self->mError);
+        zip_int64_t position =
+                zip_source_seek_compute_offset(self->mPosition, self->mSize, data, length, &self->mError);
         if (position < 0)
             return -1;
         self->mPosition = quint64(position);

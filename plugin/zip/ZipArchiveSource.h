@@ -16,8 +16,8 @@ public:
 private:
     ZipArchiveSource(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches);
     ~ZipArchiveSource();
-    ZipArchiveSource(const ZipArchiveSource&) = delete;
-    ZipArchiveSource& operator=(const ZipArchiveSource&) = delete;
+    ZipArchiveSource(ZipArchiveSource const&) = delete;
+    ZipArchiveSource& operator=(ZipArchiveSource const&) = delete;
 
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
     zip_int64_t Read(char* data, zip_uint64_t length);
@@ -25,6 +25,6 @@ private:
     int mFd;
     quint64 mSize;
     quint64 mPosition = 0;
-    std::vector<ZipCentralDirectory::Patch> mPatches; // by offset, not overlapping
+    std::vector<ZipCentralDirectory::Patch> mPatches;  // by offset, not overlapping
     zip_error_t mError;
 };

@@ -21,18 +21,14 @@ constexpr quint16 kUtf8Flag = 0x0800;
 // A central directory larger than this is not one of ours; libzip alone reads it.
 constexpr quint64 kMaxDirectorySize = quint64(256) << 20;
 
-quint16 Get16(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
+quint16 Get16(char const* p) {
+    auto const* u = reinterpret_cast<unsigned char const*>(p);
     return quint16(u[0] | (u[1] << 8));
 }
 
-quint32 Get32(const char* p) {
-    return quint32(Get16(p)) | (quint32(Get16(p + 2)) << 16);
-}
+quint32 Get32(char const* p) { return quint32(Get16(p)) | (quint32(Get16(p + 2)) << 16); }
 
-quint64 Get64(const char* p) {
-    return quint64(Get32(p)) | (quint64(Get32(p + 4)) << 32);
-}
+quint64 Get64(char const* p) { return quint64(Get32(p)) | (quint64(Get32(p + 4)) << 32); }
 
 bool ReadAt(int fd, quint64 offset, char* buffer, size_t length) {
     while (length > 0) {
@@ -48,7 +44,7 @@ bool ReadAt(int fd, quint64 offset, char* buffer, size_t length) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
     mEntries.clear();
@@ -77,33 +73,33 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
                 break;
             }
         }
-        const bool exact = endAt >= 0 && quint64(endAt) + kEndSize + Get16(tail.constData() + endAt + 20) == tailSize;
+        bool const exact = endAt >= 0 && quint64(endAt) + kEndSize + Get16(tail.constData() + endAt + 20) == tailSize;
         if (exact || tailSize == fileSize)
             break;
     }
     if (endAt < 0)
         return false;
-    const char* end = tail.constData() + endAt;
+    char const* end = tail.constData() + endAt;
     quint64 count = Get16(end + 10);
     quint64 directorySize = Get32(end + 12);
     quint64 directoryOffset = Get32(end + 16);
     quint64 endOffset = tailStart + quint64(endAt);
     if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
         char locator[20];
-        if (endOffset < 20 || !ReadAt(fd, endOffset - 20, locator, sizeof locator)
-            || Get32(locator) != kEnd64LocatorSignature)
+        if (endOffset < 20 || !ReadAt(fd, endOffset - 20, locator, sizeof locator) ||
+            Get32(locator) != kEnd64LocatorSignature)
             return false;
         quint64 end64Offset = Get64(locator + 8);
         char end64[56];
-        if (end64Offset > fileSize - sizeof end64 || !ReadAt(fd, end64Offset, end64, sizeof end64)
-            || Get32(end64) != kEnd64Signature)
+        if (end64Offset > fileSize - sizeof end64 || !ReadAt(fd, end64Offset, end64, sizeof end64) ||
+            Get32(end64) != kEnd64Signature)
             return false;
         count = Get64(end64 + 32);
         directorySize = Get64(end64 + 40);
         directoryOffset = Get64(end64 + 48);
     }
-    if (directorySize > kMaxDirectorySize || directoryOffset > fileSize || directorySize > fileSize - directoryOffset
-        || count > directorySize / kCentralSize)
+    if (directorySize > kMaxDirectorySize || directoryOffset > fileSize || directorySize > fileSize - directoryOffset ||
+        count > directorySize / kCentralSize)
         return false;
     QByteArray directory(int(directorySize), '\0');
     if (!ReadAt(fd, directoryOffset, directory.data(), size_t(directorySize)))
@@ -115,7 +111,7 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
     for (quint64 i = 0; i < count; ++i) {
         if (at + kCentralSize > directory.size())
             return false;
-        const char* header = directory.constData() + at;
+        char const* header = directory.constData() + at;
         if (Get32(header) != kCentralSignature)
             return false;
         qint64 nameLength = Get16(header + 28);
@@ -140,11 +136,11 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
 
 std::vector<ZipCentralDirectory::Patch> ZipCentralDirectory::Patches() const {
     std::vector<Patch> patches;
-    for (const Entry& entry : mEntries) {
-        if ((entry.flags & kUtf8Flag) != 0
-            && (!GBQCEncode::isValidUtf8(entry.name) || !GBQCEncode::isValidUtf8(entry.comment))) {
+    for (Entry const& entry : mEntries) {
+        if ((entry.flags & kUtf8Flag) != 0 &&
+            (!GBQCEncode::isValidUtf8(entry.name) || !GBQCEncode::isValidUtf8(entry.comment))) {
             const quint16 flags = entry.flags & ~kUtf8Flag;
-            const char bytes[2] = {char(flags & 0xFF), char(flags >> 8)};
+            char const bytes[2] = {char(flags & 0xFF), char(flags >> 8)};
             patches.push_back(Patch{entry.flagsOffset, QByteArray(bytes, 2)});
         }
         if (IsStandardExtraField(entry.extra))
@@ -168,7 +164,7 @@ std::vector<ZipCentralDirectory::Patch> ZipCentralDirectory::Patches() const {
     return patches;
 }
 
-bool ZipCentralDirectory::IsStandardExtraField(const QByteArray& extra) {
+bool ZipCentralDirectory::IsStandardExtraField(QByteArray const& extra) {
     qint64 at = 0;
     const qint64 size = extra.size();
     while (size - at >= 4) {
@@ -184,18 +180,18 @@ bool ZipCentralDirectory::IsStandardExtraField(const QByteArray& extra) {
     return true;
 }
 
-bool ZipCentralDirectory::FindNameRecord(const QByteArray& extra, QByteArray& name) {
-    static const char kBom[] = "\xEF\xBB\xBF";
-    const auto* bytes = reinterpret_cast<const unsigned char*>(extra.constData());
+bool ZipCentralDirectory::FindNameRecord(QByteArray const& extra, QByteArray& name) {
+    static char const kBom[] = "\xEF\xBB\xBF";
+    auto const* bytes = reinterpret_cast<unsigned char const*>(extra.constData());
     const qint64 size = extra.size();
     qint64 at = 0;
     while (size - at >= 6) {
-        quint64 length = (quint64(bytes[at + 2]) << 24) | (quint64(bytes[at + 3]) << 16)
-                         | (quint64(bytes[at + 4]) << 8) | quint64(bytes[at + 5]);
+        quint64 length = (quint64(bytes[at + 2]) << 24) | (quint64(bytes[at + 3]) << 16) |
+                         (quint64(bytes[at + 4]) << 8) | quint64(bytes[at + 5]);
         // A record claiming more than is left ends the walk: its data is not there.
         if (length > quint64(size - at - 6))
             return false;
-        const char* data = extra.constData() + at + 6;
+        char const* data = extra.constData() + at + 6;
         if (bytes[at] == 0xD3 && bytes[at + 1] == 0xD7 && length >= 3 && std::memcmp(data, kBom, 3) == 0) {
             name = QByteArray(data + 3, int(length - 3));
             return true;

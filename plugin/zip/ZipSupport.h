@@ -15,6 +15,6 @@ public:
     static quint32 GetMacOSExternalFileAttributesFromPermissions(QFileDevice::Permissions permissions);
 
     // The external attributes of a file or folder to be written to an archive.
-    static void GetExternalFileAttributes(const QFileInfo& file, quint32& externalAttributes,
-                                          quint32 extraAttributes, int unused);
+    static void GetExternalFileAttributes(QFileInfo const& file, quint32& externalAttributes, quint32 extraAttributes,
+                                          int unused);
 };

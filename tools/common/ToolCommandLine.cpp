@@ -4,7 +4,7 @@
 
 namespace ToolCommandLine {
 
-QStringList Arguments(int argc, const char* const* argv, const char* program) {
+QStringList Arguments(int argc, char const* const* argv, char const* program) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
@@ -13,15 +13,15 @@ QStringList Arguments(int argc, const char* const* argv, const char* program) {
     return arguments;
 }
 
-std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+std::string Bytes(QString const& text) { return QFile::encodeName(text).toStdString(); }
 
-std::string Usage(const std::string& program, const std::string& synopsis, const std::string& description,
-                  const QList<QCommandLineOption>& options) {
+std::string Usage(std::string const& program, std::string const& synopsis, std::string const& description,
+                  QList<QCommandLineOption> const& options) {
     constexpr int kColumn = 24;
     std::string text = "usage: " + program + " " + synopsis + "\n\n" + description + "\n\n";
-    for (const QCommandLineOption& option : options) {
+    for (QCommandLineOption const& option : options) {
         std::string names;
-        for (const QString& name : option.names())
+        for (QString const& name : option.names())
             names += (names.empty() ? "" : ", ") + std::string(name.size() == 1 ? "-" : "--") + name.toStdString();
         if (!option.valueName().isEmpty())
             names += " " + option.valueName().toStdString();

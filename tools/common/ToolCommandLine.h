@@ -11,10 +11,10 @@
 
 namespace ToolCommandLine {
 
-QStringList Arguments(int argc, const char* const* argv, const char* program);
-std::string Bytes(const QString& text);
+QStringList Arguments(int argc, char const* const* argv, char const* program);
+std::string Bytes(QString const& text);
 // "usage: PROGRAM SYNOPSIS", the description, then one line or more per option.
-std::string Usage(const std::string& program, const std::string& synopsis, const std::string& description,
-                  const QList<QCommandLineOption>& options);
+std::string Usage(std::string const& program, std::string const& synopsis, std::string const& description,
+                  QList<QCommandLineOption> const& options);
 
 }  // namespace ToolCommandLine

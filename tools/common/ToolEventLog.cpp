@@ -16,7 +16,7 @@ ToolEventLog::~ToolEventLog() {
         close(mFD);
 }
 
-bool ToolEventLog::Open(const std::string& path, const std::string& program) {
+bool ToolEventLog::Open(std::string const& path, std::string const& program) {
     if (mFD >= 0)
         close(mFD);
     mFD = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -30,15 +30,15 @@ std::int64_t ToolEventLog::NowMicroseconds() {
     return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
-std::string ToolEventLog::Line(std::int64_t timeUs, const std::string& program, std::int64_t pid,
-                               const std::string& event, const std::vector<Field>& fields) {
+std::string ToolEventLog::Line(std::int64_t timeUs, std::string const& program, std::int64_t pid,
+                               std::string const& event, std::vector<Field> const& fields) {
     QJsonObject object;
     // Doubles hold whole numbers exactly up to 2^53: microseconds of uptime stay far below.
     object.insert("time_us", static_cast<double>(timeUs));
     object.insert("program", QString::fromStdString(program));
     object.insert("pid", static_cast<double>(pid));
     object.insert("event", QString::fromStdString(event));
-    for (const Field& field : fields) {
+    for (Field const& field : fields) {
         const QString name = QString::fromStdString(field.name);
         if (field.isFlag)
             object.insert(name, field.number != 0);
@@ -50,11 +50,11 @@ std::string ToolEventLog::Line(std::int64_t timeUs, const std::string& program, 
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
-bool ToolEventLog::Write(const std::string& event, const std::vector<Field>& fields) {
+bool ToolEventLog::Write(std::string const& event, std::vector<Field> const& fields) {
     return WriteAt(NowMicroseconds(), event, fields);
 }
 
-bool ToolEventLog::WriteAt(std::int64_t timeUs, const std::string& event, const std::vector<Field>& fields) {
+bool ToolEventLog::WriteAt(std::int64_t timeUs, std::string const& event, std::vector<Field> const& fields) {
     if (mFD < 0)
         return true;
     const std::string line = Line(timeUs, mProgram, getpid(), event, fields);

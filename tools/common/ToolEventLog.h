@@ -15,11 +15,14 @@ public:
     // One field of an event: a text, or a whole number.
     struct Field {
         Field(std::string name, std::string text) : name(std::move(name)), text(std::move(text)) {}
-        Field(std::string name, const char* text) : name(std::move(name)), text(text) {}
+        Field(std::string name, char const* text) : name(std::move(name)), text(text) {}
         Field(std::string name, std::int64_t number) : name(std::move(name)), number(number), isNumber(true) {}
         Field(std::string name, int number) : Field(std::move(name), static_cast<std::int64_t>(number)) {}
         Field(std::string name, bool flag)
-            : name(std::move(name)), number(flag ? 1 : 0), isNumber(true), isFlag(true) {}
+            : name(std::move(name)),
+              number(flag ? 1 : 0),
+              isNumber(true),
+              isFlag(true) {}
         std::string name;
         std::string text;
         std::int64_t number = 0;
@@ -28,23 +31,23 @@ public:
     };
 
     ToolEventLog() = default;
-    ToolEventLog(const ToolEventLog&) = delete;
-    ToolEventLog& operator=(const ToolEventLog&) = delete;
+    ToolEventLog(ToolEventLog const&) = delete;
+    ToolEventLog& operator=(ToolEventLog const&) = delete;
     ~ToolEventLog();
 
     // Opens or creates the file (0600) for appending; never follows a link in its last component.
-    bool Open(const std::string& path, const std::string& program);
+    bool Open(std::string const& path, std::string const& program);
     bool IsOpen() const { return mFD >= 0; }
     // False when the file is open and the line could not be written whole.
-    bool Write(const std::string& event, const std::vector<Field>& fields = {});
+    bool Write(std::string const& event, std::vector<Field> const& fields = {});
     // The same for an event that happened at timeUs (NowMicroseconds then), written later.
-    bool WriteAt(std::int64_t timeUs, const std::string& event, const std::vector<Field>& fields);
+    bool WriteAt(std::int64_t timeUs, std::string const& event, std::vector<Field> const& fields);
 
     // Microseconds of CLOCK_MONOTONIC.
     static std::int64_t NowMicroseconds();
     // The JSON line (with its newline) Write appends.
-    static std::string Line(std::int64_t timeUs, const std::string& program, std::int64_t pid, const std::string& event,
-                            const std::vector<Field>& fields);
+    static std::string Line(std::int64_t timeUs, std::string const& program, std::int64_t pid, std::string const& event,
+                            std::vector<Field> const& fields);
 
 private:
     int mFD = -1;

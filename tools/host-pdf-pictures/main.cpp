@@ -30,8 +30,8 @@ HostDocumentRecord Sample() {
     document.bleed = {9, 9, 9, 9};
     document.slug = {36, 36, 18, 18};
     document.pages.clear();
-    const char* const titles[] = {"Brochure", "Inside left", "Inside right"};
-    for (const char* title : titles) {
+    char const* const titles[] = {"Brochure", "Inside left", "Inside right"};
+    for (char const* title : titles) {
         HostPageRecord page;
         page.text = {title, "Exported by the stand-in host", "with bleed, slug and printer's marks"};
         page.hasRectangle = true;
@@ -45,7 +45,7 @@ HostDocumentRecord Sample() {
     return document;
 }
 
-bool Export(HostDocument* document, const char* range, bool spreads, const std::string& pdf) {
+bool Export(HostDocument* document, char const* range, bool spreads, std::string const& pdf) {
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
     InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
     InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
@@ -75,10 +75,9 @@ bool Export(HostDocument* document, const char* range, bool spreads, const std::
 }  // namespace
 
 // The parser's own help text needs a Qt application, which the PDF writer makes itself later.
-const char* const kUsage =
-    "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
-    "Writes the PDFs behind the stand-in host's review pictures into FOLDER; BROCHURE is\n"
-    "samples/Brochure.json.\n";
+char const* const kUsage = "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
+                           "Writes the PDFs behind the stand-in host's review pictures into FOLDER; BROCHURE is\n"
+                           "samples/Brochure.json.\n";
 
 int main(int argc, char** argv) {
     QStringList arguments;
@@ -86,7 +85,7 @@ int main(int argc, char** argv) {
         arguments.push_back(QString::fromLocal8Bit(argv[i]));
     QCommandLineParser parser;
     const QCommandLineOption help = parser.addHelpOption();
-    const bool parsed = parser.parse(arguments);
+    bool const parsed = parser.parse(arguments);
     if (parsed && parser.isSet(help)) {
         std::cout << kUsage;
         return 0;

@@ -14,10 +14,10 @@
 
 namespace {
 
-QAbstractButton* FindButton(QWidget& window, const QString& text) {
+QAbstractButton* FindButton(QWidget& window, QString const& text) {
     for (QDialogButtonBox* box : window.findChildren<QDialogButtonBox*>()) {
         for (QAbstractButton* button : box->buttons()) {
-            const auto standard = box->standardButton(button);
+            auto const standard = box->standardButton(button);
             if ((text == "OK" && standard == QDialogButtonBox::Ok) ||
                 (text == "Cancel" && standard == QDialogButtonBox::Cancel))
                 return button;
@@ -30,9 +30,9 @@ QAbstractButton* FindButton(QWidget& window, const QString& text) {
     return window.findChild<QAbstractButton*>(text);
 }
 
-bool Choose(QWidget& window, const QString& text) {
+bool Choose(QWidget& window, QString const& text) {
     QComboBox* list = window.findChild<QComboBox*>();
-    const int index = list != nullptr ? list->findText(text) : -1;
+    int const index = list != nullptr ? list->findText(text) : -1;
     if (index < 0)
         return false;
     list->setCurrentIndex(index);
@@ -40,7 +40,7 @@ bool Choose(QWidget& window, const QString& text) {
 }
 
 // A check box or radio button is clicked only when its state is not the one asked for.
-bool SetChecked(QWidget& window, const QString& text, bool checked) {
+bool SetChecked(QWidget& window, QString const& text, bool checked) {
     QAbstractButton* button = FindButton(window, text);
     if (button == nullptr || !button->isCheckable() || !button->isEnabled())
         return false;
@@ -60,7 +60,7 @@ bool ClickDisclosure(QWidget& frame) {
 
 // The disclosure button is the text-less button that shares its parent with the title label, or
 // that is a direct child of the frame of that object name.
-bool Expand(QWidget& window, const QString& title) {
+bool Expand(QWidget& window, QString const& title) {
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (label->text() != title || !label->isVisibleTo(&window) || label->parentWidget() == nullptr)
             continue;
@@ -71,7 +71,7 @@ bool Expand(QWidget& window, const QString& title) {
     return frame != nullptr && frame->isVisibleTo(&window) && ClickDisclosure(*frame);
 }
 
-void SendKey(QWidget& target, int key, const QString& text) {
+void SendKey(QWidget& target, int key, QString const& text) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(&target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -93,7 +93,7 @@ QString FieldText(QWidget& field) {
 
 // Replaces the field's contents by the text typed key by key (the field's validator sees each
 // key), then takes the focus away, which makes a spin box take the typed value.
-bool Type(QWidget& window, const QString& name, const QString& text, QString& result) {
+bool Type(QWidget& window, QString const& name, QString const& text, QString& result) {
     QWidget* field = window.findChild<QWidget*>(name);
     if (field == nullptr || !field->isEnabled() || !field->isVisibleTo(&window))
         return false;
@@ -115,9 +115,9 @@ bool Type(QWidget& window, const QString& name, const QString& text, QString& re
     return true;
 }
 
-std::string Escaped(const QString& text) {
+std::string Escaped(QString const& text) {
     std::string out;
-    for (const char c : text.toStdString()) {
+    for (char const c : text.toStdString()) {
         if (c == '\n')
             out += "\\n";
         else if (c == '\\')
@@ -161,23 +161,23 @@ void HostDialogDriver::TakeStep() {
     mStepQueued = true;
     QPointer<QWidget> target(window);
     QMetaObject::invokeMethod(
-        mTimer.data(),
-        [this, target] {
-            mStepQueued = false;
-            if (target.isNull())
-                return;
-            if (mNext >= mScript.Steps().size()) {
-                mOut << "script: no steps left, Escape\n";
-                mEvents.Write("steps-used-up");
-                PressEscape(*target);
-                return;
-            }
-            Take(mScript.Steps()[mNext++], *target);
-        },
-        Qt::QueuedConnection);
+            mTimer.data(),
+            [this, target] {
+                mStepQueued = false;
+                if (target.isNull())
+                    return;
+                if (mNext >= mScript.Steps().size()) {
+                    mOut << "script: no steps left, Escape\n";
+                    mEvents.Write("steps-used-up");
+                    PressEscape(*target);
+                    return;
+                }
+                Take(mScript.Steps()[mNext++], *target);
+            },
+            Qt::QueuedConnection);
 }
 
-bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
+bool HostDialogDriver::Take(HostScript::Step const& step, QWidget& window) {
     const QString value = QString::fromStdString(step.value);
     QString typed;
     bool done = false;
@@ -192,7 +192,7 @@ bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
     } else if (step.word == "expand") {
         done = Expand(window, value);
     } else if (step.word == "type") {
-        const int blank = value.indexOf(' ');
+        int const blank = value.indexOf(' ');
         done = blank > 0 && Type(window, value.left(blank), value.mid(blank + 1), typed);
     } else if (step.word == "key") {
         done = step.value == "Escape";
@@ -204,7 +204,7 @@ bool HostDialogDriver::Take(const HostScript::Step& step, QWidget& window) {
         mOut << " -> \"" << typed.toStdString() << "\"";
     mOut << "\n";
     std::vector<ToolEventLog::Field> fields = {
-        {"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
+            {"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
     if (done && step.word == "type")
         fields.emplace_back("typed", typed.toStdString());
     mEvents.Write("step", fields);

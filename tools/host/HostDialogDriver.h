@@ -30,10 +30,13 @@ class QWidget;
 
 class HostDialogDriver {
 public:
-    HostDialogDriver(const HostScript& script, std::ostream& out, ToolEventLog& events, int paceMs = 10)
-        : mScript(script), mOut(out), mEvents(events), mPaceMs(paceMs) {}
-    HostDialogDriver(const HostDialogDriver&) = delete;
-    HostDialogDriver& operator=(const HostDialogDriver&) = delete;
+    HostDialogDriver(HostScript const& script, std::ostream& out, ToolEventLog& events, int paceMs = 10)
+        : mScript(script),
+          mOut(out),
+          mEvents(events),
+          mPaceMs(paceMs) {}
+    HostDialogDriver(HostDialogDriver const&) = delete;
+    HostDialogDriver& operator=(HostDialogDriver const&) = delete;
     ~HostDialogDriver();
 
     // Starts the timer once the plug-in has made its Qt application; nothing before.
@@ -42,9 +45,9 @@ public:
 private:
     void TakeStep();
     void ReportMessage(QWidget& window);
-    bool Take(const HostScript::Step& step, QWidget& window);
+    bool Take(HostScript::Step const& step, QWidget& window);
 
-    const HostScript& mScript;
+    HostScript const& mScript;
     std::ostream& mOut;
     ToolEventLog& mEvents;
     int mPaceMs;

@@ -11,13 +11,13 @@
 
 namespace {
 
-bool ParseID(const std::string& text, std::uint32_t& id) {
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+bool ParseID(std::string const& text, std::uint32_t& id) {
+    bool const hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const std::string digits = hex ? text.substr(2) : text;
     if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
         return false;
     errno = 0;
-    const unsigned long long value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
+    unsigned long long const value = std::strtoull(digits.c_str(), nullptr, hex ? 16 : 10);
     if (errno != 0 || value > 0xFFFFFFFFull)
         return false;
     id = static_cast<std::uint32_t>(value);
@@ -26,9 +26,9 @@ bool ParseID(const std::string& text, std::uint32_t& id) {
 
 using ToolCommandLine::Bytes;
 
-std::vector<std::string> AllBytes(const QStringList& texts) {
+std::vector<std::string> AllBytes(QStringList const& texts) {
     std::vector<std::string> out;
-    for (const QString& text : texts)
+    for (QString const& text : texts)
         out.push_back(Bytes(text));
     return out;
 }
@@ -41,7 +41,7 @@ struct Parser {
     QCommandLineOption run{"run", "Run an action (decimal or 0x-hexadecimal ID), in order.", "ID"};
     QCommandLineOption unit{"unit",
                             QString("The unit class of the measurement-unit preference (default 0x%1).")
-                                .arg(IMeasurementUnitPrefs::kPointsUnit, 0, 16),
+                                    .arg(IMeasurementUnitPrefs::kPointsUnit, 0, 16),
                             "ID"};
     QCommandLineOption fail{"fail", "Make the host call NAME fail, always or only its Nth time.", "NAME[#N]"};
     QCommandLineOption script{"script", "The choices that drive the plug-in's dialogs.", "FILE"};
@@ -71,7 +71,7 @@ std::string HostOptions::Usage() {
                                   Parser().All());
 }
 
-bool HostOptions::Parse(int argc, const char* const* argv, HostOptions& options, std::string& error) {
+bool HostOptions::Parse(int argc, char const* const* argv, HostOptions& options, std::string& error) {
     Parser parser;
     if (!parser.parser.parse(ToolCommandLine::Arguments(argc, argv, "trovel-host"))) {
         error = parser.parser.errorText().toStdString();
@@ -104,7 +104,7 @@ bool HostOptions::Parse(int argc, const char* const* argv, HostOptions& options,
         parsed.saveFolder = Bytes(parser.parser.value(parser.saveFolder));
     if (parser.parser.isSet(parser.events))
         parsed.events = Bytes(parser.parser.value(parser.events));
-    for (const QString& value : parser.parser.values(parser.run)) {
+    for (QString const& value : parser.parser.values(parser.run)) {
         std::uint32_t id = 0;
         if (!ParseID(value.toStdString(), id)) {
             error = "--run: not an ID: " + Bytes(value);

@@ -33,6 +33,6 @@ struct HostOptions {
     bool help = false;
 
     // False with `error` set for a command line that cannot be run.
-    static bool Parse(int argc, const char* const* argv, HostOptions& options, std::string& error);
+    static bool Parse(int argc, char const* const* argv, HostOptions& options, std::string& error);
     static std::string Usage();
 };

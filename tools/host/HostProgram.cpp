@@ -24,19 +24,19 @@
 
 namespace {
 
-std::string ShortcutsOf(const HostAction& action) {
+std::string ShortcutsOf(HostAction const& action) {
     if (action.shortcuts.empty())
         return "no shortcut";
     std::string text;
-    for (const HostAction::Shortcut& shortcut : action.shortcuts)
+    for (HostAction::Shortcut const& shortcut : action.shortcuts)
         text += (text.empty() ? "shortcut " : ", ") + ShortcutText::Format(shortcut.key, shortcut.modifiers) +
                 " in \"" + shortcut.context + "\"";
     return text;
 }
 
-std::string MenusOf(const HostAction& action) {
+std::string MenusOf(HostAction const& action) {
     std::string text;
-    for (const HostAction::MenuItem& item : action.menuItems) {
+    for (HostAction::MenuItem const& item : action.menuItems) {
         std::ostringstream position;
         position << item.position;
         text += ", menu \"" + item.menuPath + "\" at " + position.str();
@@ -46,10 +46,12 @@ std::string MenusOf(const HostAction& action) {
 
 }  // namespace
 
-HostProgram::HostProgram(const HostOptions& options, std::ostream& out, std::ostream& errors)
-    : mOptions(options), mOut(out), mErrors(errors) {}
+HostProgram::HostProgram(HostOptions const& options, std::ostream& out, std::ostream& errors)
+    : mOptions(options),
+      mOut(out),
+      mErrors(errors) {}
 
-void HostProgram::Fail(Exit exit, const std::string& message) {
+void HostProgram::Fail(Exit exit, std::string const& message) {
     mErrors << "trovel-host: " << message << std::endl;
     mEvents.Write("host-error", {{"reason", message}, {"exit", static_cast<int>(exit)}});
     if (exit > mExit)
@@ -57,11 +59,11 @@ void HostProgram::Fail(Exit exit, const std::string& message) {
 }
 
 template <class Call>
-bool HostProgram::Guarded(const std::string& what, Call call) {
+bool HostProgram::Guarded(std::string const& what, Call call) {
     try {
         call();
         return true;
-    } catch (const std::exception& exception) {
+    } catch (std::exception const& exception) {
         Fail(kMisbehaved, "exception from " + what + ": " + exception.what());
     } catch (...) {
         Fail(kMisbehaved, "exception from " + what);
@@ -71,19 +73,19 @@ bool HostProgram::Guarded(const std::string& what, Call call) {
 
 bool HostProgram::ReadInputs() {
     std::string error;
-    for (const std::string& fault : mOptions.faults)
+    for (std::string const& fault : mOptions.faults)
         if (!HostFaults::Arm(fault)) {
             Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
-    for (const std::string& file : mOptions.documents) {
+    for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
             Fail(kUnusable, error);
             return false;
         }
     }
-    for (const std::string& file : mOptions.books) {
+    for (std::string const& file : mOptions.books) {
         mBooks.emplace_back();
         if (!HostDocumentFile::ReadBook(file, mBooks.back(), error)) {
             Fail(kUnusable, error);
@@ -97,7 +99,7 @@ bool HostProgram::ReadInputs() {
     return true;
 }
 
-void HostProgram::Echo(const HostCallEntry& entry) {
+void HostProgram::Echo(HostCallEntry const& entry) {
     if (entry.kind == HostCallEntry::kNotice)
         mOut << "host: " << entry.text << "\n";
     else if (entry.kind == HostCallEntry::kViolation)
@@ -107,7 +109,7 @@ void HostProgram::Echo(const HostCallEntry& entry) {
     if (entry.event.empty())
         return;
     std::vector<ToolEventLog::Field> fields;
-    for (const HostEventFact& fact : entry.facts) {
+    for (HostEventFact const& fact : entry.facts) {
         if (fact.number)
             fields.emplace_back(fact.name, static_cast<std::int64_t>(std::stoll(fact.value)));
         else
@@ -121,7 +123,7 @@ int HostProgram::Run() {
         Fail(kUnusable, "--events: cannot write " + mOptions.events);
         return mExit;
     }
-    const int exit = RunAll();
+    int const exit = RunAll();
     mEvents.Write("host-ended", {{"exit", exit},
                                  {"references_left", mReferencesLeft},
                                  {"objects_left", mObjectsLeft},
@@ -133,7 +135,7 @@ int HostProgram::Run() {
 int HostProgram::RunAll() {
     if (!ReadInputs())
         return mExit;
-    HostCallLog::SetEcho([this](const HostCallEntry& entry) { Echo(entry); });
+    HostCallLog::SetEcho([this](HostCallEntry const& entry) { Echo(entry); });
     std::size_t modalStatesHeld = 0;
     bool loaded = false;
     {
@@ -173,9 +175,9 @@ void HostProgram::RunWithPlugIn(StandInHost& host, PlugInBundle& bundle) {
     mOut << "started: " << host.Actions().Actions().size() << " actions, " << host.Actions().MenuItemCount()
          << " menu items\n";
     CreateComponents();
-    for (const HostDocumentRecord& document : mDocuments)
+    for (HostDocumentRecord const& document : mDocuments)
         host.Documents().OpenDocument(document);
-    for (const HostBookRecord& book : mBooks)
+    for (HostBookRecord const& book : mBooks)
         host.Documents().OpenBook(book);
     UpdateStates(host);
     PrintStates(host);
@@ -194,7 +196,7 @@ bool HostProgram::Register(PlugIn& plugIn) {
     return true;
 }
 
-HostBoss* HostProgram::Create(ClassID bossClass, const std::string& what) {
+HostBoss* HostProgram::Create(ClassID bossClass, std::string const& what) {
     std::string error;
     HostBoss* boss = nullptr;
     if (!Guarded(what, [&] { boss = BossClassRegistry::CreateBoss(bossClass, error); }))
@@ -230,34 +232,34 @@ void HostProgram::CreateComponents() {
 }
 
 void HostProgram::UpdateStates(StandInHost& host) {
-    for (const Component& component : mComponents) {
+    for (Component const& component : mComponents) {
         InterfacePtr<IActionComponent> actions(component.boss, IActionComponent::kDefaultIID);
         if (actions)
             Guarded("UpdateActionStates", [&] { host.UpdateActionStates(*actions.get(), component.bossClass); });
     }
 }
 
-void HostProgram::PrintStates(const StandInHost& host) {
-    for (const HostAction& action : host.Actions().Actions()) {
-        const std::string& name = action.shownName.empty() ? action.name : action.shownName;
+void HostProgram::PrintStates(StandInHost const& host) {
+    for (HostAction const& action : host.Actions().Actions()) {
+        std::string const& name = action.shownName.empty() ? action.name : action.shownName;
         mOut << "action " << HostHex(action.id) << " \"" << name << "\" " << (action.enabled ? "enabled" : "disabled")
              << ", " << ShortcutsOf(action) << MenusOf(action) << "\n";
     }
 }
 
-void HostProgram::RunAction(StandInHost& host, const PlugIn& plugIn, ActionID action) {
+void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID action) {
     // An action the action manager does not know may be the plug-in's About action, whose ID is the
     // plug-in's own and which its first action component runs.
-    const HostAction* known = host.Actions().Find(action);
-    const Component* runner = nullptr;
-    for (const Component& component : mComponents)
+    HostAction const* known = host.Actions().Find(action);
+    Component const* runner = nullptr;
+    for (Component const& component : mComponents)
         if (known != nullptr ? component.bossClass == known->component : action == plugIn.GetPluginID()) {
             runner = &component;
             break;
         }
     if (runner == nullptr && known != nullptr) {
-        Fail(kMisbehaved, "action " + HostHex(action) + ": its component " + HostHex(known->component) +
-                              " was not created");
+        Fail(kMisbehaved,
+             "action " + HostHex(action) + ": its component " + HostHex(known->component) + " was not created");
         return;
     }
     if (runner == nullptr) {
@@ -306,7 +308,7 @@ void HostProgram::TakeDown(StandInHost& host) {
 void HostProgram::Summarize(std::size_t modalStatesHeld) {
     const std::int64_t references = HostBoss::OutstandingReferences();
     const std::int64_t objects = HostMemory::Outstanding();
-    const int violations = HostCallLog::Violations();
+    int const violations = HostCallLog::Violations();
     mReferencesLeft = references;
     mObjectsLeft = objects;
     mModalStatesLeft = modalStatesHeld;

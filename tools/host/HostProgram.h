@@ -39,7 +39,7 @@ class HostProgram {
 public:
     enum Exit { kSucceeded = 0, kUnusable = 1, kUsage = 2, kMisbehaved = 3 };
 
-    HostProgram(const HostOptions& options, std::ostream& out, std::ostream& errors);
+    HostProgram(HostOptions const& options, std::ostream& out, std::ostream& errors);
     int Run();
 
 private:
@@ -53,21 +53,21 @@ private:
     void RunWithPlugIn(StandInHost& host, PlugInBundle& bundle);
     bool Register(PlugIn& plugIn);
     // A new object of a plug-in class; null (reported) when it could not be made.
-    HostBoss* Create(ClassID bossClass, const std::string& what);
+    HostBoss* Create(ClassID bossClass, std::string const& what);
     void StartServices();
     void CreateComponents();
     void UpdateStates(StandInHost& host);
-    void PrintStates(const StandInHost& host);
-    void RunAction(StandInHost& host, const PlugIn& plugIn, ActionID action);
+    void PrintStates(StandInHost const& host);
+    void RunAction(StandInHost& host, PlugIn const& plugIn, ActionID action);
     void TakeDown(StandInHost& host);
     void Summarize(std::size_t modalStatesHeld);
-    void Echo(const HostCallEntry& entry);
+    void Echo(HostCallEntry const& entry);
     // Calls `call` into the plug-in; an exception is reported as the plug-in's fault.
     template <class Call>
-    bool Guarded(const std::string& what, Call call);
-    void Fail(Exit exit, const std::string& message);
+    bool Guarded(std::string const& what, Call call);
+    void Fail(Exit exit, std::string const& message);
 
-    const HostOptions& mOptions;
+    HostOptions const& mOptions;
     std::ostream& mOut;
     std::ostream& mErrors;
     int mExit = kSucceeded;

@@ -7,7 +7,7 @@ namespace {
 
 bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
 
-std::string Trimmed(const std::string& text) {
+std::string Trimmed(std::string const& text) {
     const std::string::size_type first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
         return {};
@@ -16,7 +16,7 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-bool HostScript::Read(const std::string& file, std::string& error) {
+bool HostScript::Read(std::string const& file, std::string& error) {
     std::ifstream input(file);
     if (!input) {
         error = "script " + file + ": cannot be read";

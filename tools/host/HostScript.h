@@ -16,8 +16,8 @@ public:
 
     // False with `error` (naming the file and line) for a file that cannot be read or a line that
     // is not a step.
-    bool Read(const std::string& file, std::string& error);
-    const std::vector<Step>& Steps() const { return mSteps; }
+    bool Read(std::string const& file, std::string& error);
+    std::vector<Step> const& Steps() const { return mSteps; }
 
 private:
     std::vector<Step> mSteps;

@@ -10,17 +10,17 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& end) {
+bool EndsWith(std::string const& text, std::string const& end) {
     return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // The shared libraries (regular files ending in ".so") of a folder.
-std::vector<std::string> LibrariesIn(const std::string& folder) {
+std::vector<std::string> LibrariesIn(std::string const& folder) {
     std::vector<std::string> libraries;
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr)
         return libraries;
-    while (const dirent* entry = readdir(listing)) {
+    while (dirent const* entry = readdir(listing)) {
         const std::string path = folder + "/" + entry->d_name;
         struct stat info {};
         if (EndsWith(entry->d_name, ".so") && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -32,7 +32,7 @@ std::vector<std::string> LibrariesIn(const std::string& folder) {
 
 }  // namespace
 
-bool PlugInBundle::Load(const std::string& bundle, std::string& error) {
+bool PlugInBundle::Load(std::string const& bundle, std::string& error) {
     Unload();
     struct stat info {};
     if (stat(bundle.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -51,7 +51,7 @@ bool PlugInBundle::Load(const std::string& bundle, std::string& error) {
     // stays reachable, and reports about it keep their symbols.
     mHandle = dlopen(mLibrary.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (mHandle == nullptr) {
-        const char* reason = dlerror();
+        char const* reason = dlerror();
         error = "bundle " + bundle + ": " + (reason != nullptr ? reason : "the library does not load");
         return false;
     }

@@ -10,16 +10,16 @@ class PlugIn;
 class PlugInBundle {
 public:
     PlugInBundle() = default;
-    PlugInBundle(const PlugInBundle&) = delete;
-    PlugInBundle& operator=(const PlugInBundle&) = delete;
+    PlugInBundle(PlugInBundle const&) = delete;
+    PlugInBundle& operator=(PlugInBundle const&) = delete;
     ~PlugInBundle() { Unload(); }
 
     // False with `error` set when the bundle has no single library, it does not load, or it
     // exports no GetPlugIn.
-    bool Load(const std::string& bundle, std::string& error);
+    bool Load(std::string const& bundle, std::string& error);
     // Calls GetPlugIn; null when it gives none.
     PlugIn* GetPlugIn() const;
-    const std::string& LibraryPath() const { return mLibrary; }
+    std::string const& LibraryPath() const { return mLibrary; }
     void Unload();
 
 private:

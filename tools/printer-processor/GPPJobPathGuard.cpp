@@ -15,7 +15,7 @@ namespace {
 
 using ScopedFD = PUNIXDescriptor;
 
-std::vector<std::string> Components(const std::string& path) {
+std::vector<std::string> Components(std::string const& path) {
     std::vector<std::string> parts;
     std::string::size_type start = 0;
     while (start <= path.size()) {
@@ -36,7 +36,7 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
-bool StartsBelow(const std::string& path, const std::string& folder, std::string& below) {
+bool StartsBelow(std::string const& path, std::string const& folder, std::string& below) {
     if (folder.empty())
         return false;
     const std::string prefix = folder == "/" ? "/" : folder + "/";
@@ -58,7 +58,7 @@ GPPJobPathGuard::Verdict ReasonFor(int error, std::string& detail) {
 
 }  // namespace
 
-GPPJobPathGuard::GPPJobPathGuard(const std::string& folder) : mFolder(WithoutTrailingSlash(folder)) {
+GPPJobPathGuard::GPPJobPathGuard(std::string const& folder) : mFolder(WithoutTrailingSlash(folder)) {
     char resolved[PATH_MAX];
     if (realpath(mFolder.c_str(), resolved) == nullptr)
         return;
@@ -71,7 +71,7 @@ GPPJobPathGuard::~GPPJobPathGuard() {
         close(mFolderFD);
 }
 
-bool GPPJobPathGuard::SplitBelowFolder(const std::string& path, std::string& below, std::string& reason) const {
+bool GPPJobPathGuard::SplitBelowFolder(std::string const& path, std::string& below, std::string& reason) const {
     if (path.empty() || path[0] != '/') {
         reason = "not absolute";
         return false;
@@ -80,7 +80,7 @@ bool GPPJobPathGuard::SplitBelowFolder(const std::string& path, std::string& bel
         reason = "zero byte";
         return false;
     }
-    for (const std::string& part : Components(path)) {
+    for (std::string const& part : Components(path)) {
         if (part == "." || part == "..") {
             reason = "dot component";
             return false;
@@ -102,13 +102,13 @@ bool GPPJobPathGuard::SplitBelowFolder(const std::string& path, std::string& bel
     return true;
 }
 
-GPPJobPathGuard::Verdict GPPJobPathGuard::OpenBelow(const std::string& below, std::string& detail) const {
+GPPJobPathGuard::Verdict GPPJobPathGuard::OpenBelow(std::string const& below, std::string& detail) const {
     const std::vector<std::string> parts = Components(below);
     ScopedFD current(dup(mFolderFD));
     if (current.Get() < 0)
         return ReasonFor(errno, detail);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int next = openat(current.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int const next = openat(current.Get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             return ReasonFor(errno, detail);
         current.Reset(next);
@@ -132,7 +132,7 @@ GPPJobPathGuard::Verdict GPPJobPathGuard::OpenBelow(const std::string& below, st
     return kAccepted;
 }
 
-GPPJobPathGuard::Verdict GPPJobPathGuard::Check(const std::string& path, std::string& detail) const {
+GPPJobPathGuard::Verdict GPPJobPathGuard::Check(std::string const& path, std::string& detail) const {
     if (!IsUsable()) {
         detail = "no folder";
         return kRefused;

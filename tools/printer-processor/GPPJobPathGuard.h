@@ -10,19 +10,19 @@ public:
     enum Verdict { kAccepted, kRefused, kMissing };
 
     // The folder must exist; IsUsable is false otherwise.
-    explicit GPPJobPathGuard(const std::string& folder);
+    explicit GPPJobPathGuard(std::string const& folder);
     ~GPPJobPathGuard();
-    GPPJobPathGuard(const GPPJobPathGuard&) = delete;
-    GPPJobPathGuard& operator=(const GPPJobPathGuard&) = delete;
+    GPPJobPathGuard(GPPJobPathGuard const&) = delete;
+    GPPJobPathGuard& operator=(GPPJobPathGuard const&) = delete;
 
     bool IsUsable() const { return mFolderFD >= 0; }
     // Accepted: detail is the file's size in bytes, or "folder". Otherwise the reason.
-    Verdict Check(const std::string& path, std::string& detail) const;
+    Verdict Check(std::string const& path, std::string& detail) const;
 
 private:
     // The components below the folder, or false when the path is not confined to it.
-    bool SplitBelowFolder(const std::string& path, std::string& below, std::string& reason) const;
-    Verdict OpenBelow(const std::string& below, std::string& detail) const;
+    bool SplitBelowFolder(std::string const& path, std::string& below, std::string& reason) const;
+    Verdict OpenBelow(std::string const& below, std::string& detail) const;
 
     std::string mFolder;
     std::string mRealFolder;

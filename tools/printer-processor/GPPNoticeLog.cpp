@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-GPPNoticeLog::GPPNoticeLog(const std::string& path)
+GPPNoticeLog::GPPNoticeLog(std::string const& path)
     : mFD(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600)) {}
 
 GPPNoticeLog::~GPPNoticeLog() {
@@ -13,27 +13,36 @@ GPPNoticeLog::~GPPNoticeLog() {
         close(mFD);
 }
 
-std::string GPPNoticeLog::Escape(const std::string& field) {
+std::string GPPNoticeLog::Escape(std::string const& field) {
     std::string out;
     out.reserve(field.size());
-    for (const char c : field) {
+    for (char const c : field) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-bool GPPNoticeLog::Append(const std::initializer_list<std::string>& fields) {
+bool GPPNoticeLog::Append(std::initializer_list<std::string> const& fields) {
     if (mFD < 0)
         return false;
     std::string line;
     bool first = true;
-    for (const std::string& field : fields) {
+    for (std::string const& field : fields) {
         if (!first)
             line += '\t';
         first = false;

@@ -8,17 +8,17 @@
 class GPPNoticeLog {
 public:
     // Opens or creates the file (0600); never follows a link in its last component.
-    explicit GPPNoticeLog(const std::string& path);
+    explicit GPPNoticeLog(std::string const& path);
     ~GPPNoticeLog();
-    GPPNoticeLog(const GPPNoticeLog&) = delete;
-    GPPNoticeLog& operator=(const GPPNoticeLog&) = delete;
+    GPPNoticeLog(GPPNoticeLog const&) = delete;
+    GPPNoticeLog& operator=(GPPNoticeLog const&) = delete;
 
     bool IsOpen() const { return mFD >= 0; }
     // Writes fields separated by tabs; a tab, CR, LF or backslash inside a field is escaped
     // (\t, \r, \n, \\). False when the line could not be written and synced whole.
-    bool Append(const std::initializer_list<std::string>& fields);
+    bool Append(std::initializer_list<std::string> const& fields);
 
-    static std::string Escape(const std::string& field);
+    static std::string Escape(std::string const& field);
 
 private:
     int mFD = -1;

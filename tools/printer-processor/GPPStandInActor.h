@@ -8,10 +8,10 @@ public:
     // Throws when the registry cannot be written.
     GPPStandInActor();
     ~GPPStandInActor();
-    GPPStandInActor(const GPPStandInActor&) = delete;
-    GPPStandInActor& operator=(const GPPStandInActor&) = delete;
+    GPPStandInActor(GPPStandInActor const&) = delete;
+    GPPStandInActor& operator=(GPPStandInActor const&) = delete;
 
-    const GString& GetName() const { return mName; }
+    GString const& GetName() const { return mName; }
 
 private:
     GString mName;

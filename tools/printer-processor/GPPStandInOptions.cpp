@@ -13,18 +13,18 @@
 namespace {
 
 // A decimal number from 0 to most, digits only.
-bool ReadNumber(const std::string& text, long most, int& value) {
+bool ReadNumber(std::string const& text, long most, int& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
-    const long parsed = std::strtol(text.c_str(), nullptr, 10);
+    long const parsed = std::strtol(text.c_str(), nullptr, 10);
     if (errno != 0 || parsed > most)
         return false;
     value = static_cast<int>(parsed);
     return true;
 }
 
-std::string FolderOf(const std::string& file) {
+std::string FolderOf(std::string const& file) {
     const std::string::size_type slash = file.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -32,7 +32,7 @@ std::string FolderOf(const std::string& file) {
 }
 
 // A GUID is one folder name of the package cache.
-bool IsGUID(const std::string& text) {
+bool IsGUID(std::string const& text) {
     if (text.empty() || text.size() > 64)
         return false;
     for (char c : text) {
@@ -75,26 +75,25 @@ struct Parser {
         parser.addOptions(All());
     }
 
-    std::string Value(const QCommandLineOption& option) const { return Bytes(parser.value(option)); }
+    std::string Value(QCommandLineOption const& option) const { return Bytes(parser.value(option)); }
 
     // The first of `options` given, as "--name"; empty when none is.
-    std::string FirstSet(const std::vector<const QCommandLineOption*>& options) const {
-        for (const QCommandLineOption* option : options)
+    std::string FirstSet(std::vector<const QCommandLineOption*> const& options) const {
+        for (QCommandLineOption const* option : options)
             if (parser.isSet(*option))
                 return "--" + option->names().first().toStdString();
         return {};
     }
 };
 
-bool ParseTrovelor(const Parser& p, GPPStandInOptions& options, std::string& error) {
-    const std::string serving =
-        p.FirstSet({&p.output, &p.folder, &p.events, &p.noRead, &p.readAfter, &p.dieHoldingLock, &p.stopHoldingLock,
-                    &p.registerTwice});
+bool ParseTrovelor(Parser const& p, GPPStandInOptions& options, std::string& error) {
+    const std::string serving = p.FirstSet({&p.output, &p.folder, &p.events, &p.noRead, &p.readAfter, &p.dieHoldingLock,
+                                            &p.stopHoldingLock, &p.registerTwice});
     if (!serving.empty()) {
         error = "unknown option " + serving + " with --make-trovelor";
         return false;
     }
-    for (const QCommandLineOption* option :
+    for (QCommandLineOption const* option :
          {&p.makeTrovelor, &p.jobOptions, &p.build, &p.guid, &p.pdfSettings, &p.package})
         if (p.parser.isSet(*option) && p.parser.value(*option).isEmpty()) {
             error = "--" + option->names().first().toStdString() + " needs a value";
@@ -104,7 +103,7 @@ bool ParseTrovelor(const Parser& p, GPPStandInOptions& options, std::string& err
     options.mJobOptions = p.Value(p.jobOptions);
     options.mPDFSettings = p.Value(p.pdfSettings);
     options.mPackage = p.Value(p.package);
-    for (const QString& text : p.parser.values(p.setting)) {
+    for (QString const& text : p.parser.values(p.setting)) {
         const std::string value = Bytes(text);
         const std::string::size_type equals = value.find('=');
         if (equals == std::string::npos || equals == 0) {
@@ -131,13 +130,13 @@ bool ParseTrovelor(const Parser& p, GPPStandInOptions& options, std::string& err
     return true;
 }
 
-bool ParseServe(const Parser& p, GPPStandInOptions& options, std::string& error) {
+bool ParseServe(Parser const& p, GPPStandInOptions& options, std::string& error) {
     const std::string making = p.FirstSet({&p.jobOptions, &p.setting, &p.build, &p.guid, &p.pdfSettings, &p.package});
     if (!making.empty()) {
         error = making + " goes only with --make-trovelor";
         return false;
     }
-    for (const QCommandLineOption* option : {&p.output, &p.folder, &p.events})
+    for (QCommandLineOption const* option : {&p.output, &p.folder, &p.events})
         if (p.parser.isSet(*option) && p.parser.value(*option).isEmpty()) {
             error = "--" + option->names().first().toStdString() + " needs a value";
             return false;
@@ -170,15 +169,15 @@ bool ParseServe(const Parser& p, GPPStandInOptions& options, std::string& error)
 
 std::string GPPStandInOptions::Usage() {
     return ToolCommandLine::Usage(
-        "PrinterProcessor",
-        "--output FILE [--folder DIR] [--events FILE] [--no-read | --read-after MS]\n"
-        "           [--die-holding-lock | --stop-holding-lock] [--register-twice]\n"
-        "       PrinterProcessor --make-trovelor NAME --job-options FILE [--setting KEY=VALUE]... [--build N]\n"
-        "           [--guid GUID] [--pdf-settings TEXT] [--package FILE]",
-        "The stand-in printer-processor: serves the hand-off queue and writes each job notice it receives,\n"
-        "or makes and registers a Trovelor. Exit status: 0 ended cleanly; 1 could not start, or lost a\n"
-        "notice line; 2 wrong command line.",
-        Parser().All());
+            "PrinterProcessor",
+            "--output FILE [--folder DIR] [--events FILE] [--no-read | --read-after MS]\n"
+            "           [--die-holding-lock | --stop-holding-lock] [--register-twice]\n"
+            "       PrinterProcessor --make-trovelor NAME --job-options FILE [--setting KEY=VALUE]... [--build N]\n"
+            "           [--guid GUID] [--pdf-settings TEXT] [--package FILE]",
+            "The stand-in printer-processor: serves the hand-off queue and writes each job notice it receives,\n"
+            "or makes and registers a Trovelor. Exit status: 0 ended cleanly; 1 could not start, or lost a\n"
+            "notice line; 2 wrong command line.",
+            Parser().All());
 }
 
 bool GPPStandInOptions::Parse(int argc, char** argv, std::string& error) {
@@ -196,8 +195,8 @@ bool GPPStandInOptions::Parse(int argc, char** argv, std::string& error) {
         return false;
     }
     GPPStandInOptions parsed;
-    const bool ok = parser.parser.isSet(parser.makeTrovelor) ? ParseTrovelor(parser, parsed, error)
-                                                              : ParseServe(parser, parsed, error);
+    bool const ok = parser.parser.isSet(parser.makeTrovelor) ? ParseTrovelor(parser, parsed, error)
+                                                             : ParseServe(parser, parsed, error);
     if (ok)
         *this = parsed;
     return ok;

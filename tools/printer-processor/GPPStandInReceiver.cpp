@@ -22,7 +22,7 @@ namespace {
 GEncoding const* UTF8() { return GEncodingFallback::Get<GUTF8Encoding>(); }
 
 // The job path as the sender wrote it: the notice normalises it, which would hide a "..".
-std::string RawJobPath(const GBuffer& payload) {
+std::string RawJobPath(GBuffer const& payload) {
     GDict<GBuffer, GString> dict(5);
     dict.FromString(GString(payload, UTF8()));
     int slot = 0;
@@ -31,25 +31,27 @@ std::string RawJobPath(const GBuffer& payload) {
     return GStdSupport::ToUTF8(dict.GetValueAt(slot));
 }
 
-const char* VerdictName(GPPJobPathGuard::Verdict verdict) {
+char const* VerdictName(GPPJobPathGuard::Verdict verdict) {
     switch (verdict) {
-    case GPPJobPathGuard::kAccepted: return "accepted";
-    case GPPJobPathGuard::kMissing: return "missing";
-    case GPPJobPathGuard::kRefused: break;
+    case GPPJobPathGuard::kAccepted:
+        return "accepted";
+    case GPPJobPathGuard::kMissing:
+        return "missing";
+    case GPPJobPathGuard::kRefused:
+        break;
     }
     return "refused";
 }
 
 }  // namespace
 
-GPPStandInReceiver::GPPStandInReceiver(GPPNoticeLog& log, const GPPJobPathGuard& guard) : mLog(log), mGuard(guard) {}
+GPPStandInReceiver::GPPStandInReceiver(GPPNoticeLog& log, GPPJobPathGuard const& guard) : mLog(log), mGuard(guard) {}
 
 // The second table's own destructor removes the second registration.
 GPPStandInReceiver::~GPPStandInReceiver() {
     try {
         Detach();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void GPPStandInReceiver::Attach(GPPIPCManager& manager) {
@@ -73,7 +75,7 @@ void GPPStandInReceiver::Detach() {
     manager.Unregister(GPPJobNotifier::cNewJobMessage, this);
 }
 
-void GPPStandInReceiver::HandleMessage(const GPPIPCMessage& message) {
+void GPPStandInReceiver::HandleMessage(GPPIPCMessage const& message) {
     if (message.GetMessageID() == GPPJobNotifier::cTerminateMessage) {
         mTerminate = true;
         return;
@@ -82,7 +84,7 @@ void GPPStandInReceiver::HandleMessage(const GPPIPCMessage& message) {
         Record(message, mRegistrationID);
 }
 
-void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID) {
+void GPPStandInReceiver::Record(GPPIPCMessage const& message, int registrationID) {
     // Stamped as it is taken: a reader of the notice file may see the line before the event.
     const std::int64_t received = ToolEventLog::NowMicroseconds();
     const GPPJobInfo info = GPPJobInfo::FromUTF8(message.GetData());
@@ -95,43 +97,44 @@ void GPPStandInReceiver::Record(const GPPIPCMessage& message, int registrationID
     const std::string printer = GStdSupport::ToUTF8(info.GetPrinterName());
     const std::string port = GStdSupport::ToUTF8(info.GetPortName());
     const std::string printerID = GStdSupport::ToUTF8(info.GetPrinterID());
-    const bool written = mLog.Append({std::to_string(message.GetSenderProcessID()), std::to_string(registrationID),
-                                      verdict, user, job, printer, port, std::to_string(info.GetCopyCount()), printerID,
-                                      detail});
+    bool const written =
+            mLog.Append({std::to_string(message.GetSenderProcessID()), std::to_string(registrationID), verdict, user,
+                         job, printer, port, std::to_string(info.GetCopyCount()), printerID, detail});
     if (!written)
         ++mLostLines;
     if (mEvents != nullptr)
-        mEvents->WriteAt(received, "notice", {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
-                                  {"registration", registrationID},
-                                  {"verdict", verdict},
-                                  {"user", user},
-                                  {"job", job},
-                                  {"printer", printer},
-                                  {"port", port},
-                                  {"copies", static_cast<std::int64_t>(info.GetCopyCount())},
-                                  {"printer_id", printerID},
-                                  {"detail", detail},
-                                  {"written", written}});
+        mEvents->WriteAt(received, "notice",
+                         {{"sender", static_cast<std::int64_t>(message.GetSenderProcessID())},
+                          {"registration", registrationID},
+                          {"verdict", verdict},
+                          {"user", user},
+                          {"job", job},
+                          {"printer", printer},
+                          {"port", port},
+                          {"copies", static_cast<std::int64_t>(info.GetCopyCount())},
+                          {"printer_id", printerID},
+                          {"detail", detail},
+                          {"written", written}});
 }
 
 void GPPStandInReceiver::AddSecondRegistration() {
     mSecondTable = GAutoPtr<GPPIPCMessageQueueMgr>(new GPPIPCMessageQueueMgr(false, 0));
-    const int id = mSecondTable->Register(getpid());
+    int const id = mSecondTable->Register(getpid());
     if (id == 0)
         throw GSimpleException(40154);
     bool created = false;
     mSecondQueue = GAutoPtr<GPPIPCMessageQueue>(
-        new GPPIPCMessageQueue(GSessionInfo::GetInstance()->GetCurrentSession(), getpid(), id, created));
+            new GPPIPCMessageQueue(GSessionInfo::GetInstance()->GetCurrentSession(), getpid(), id, created));
     mSecondID = id;
 }
 
 void GPPStandInReceiver::ReadSecondQueue() {
     if (mSecondQueue.Get() == nullptr)
         return;
-    GTable<GSmartPtr<GPPIPCMessage> > messages;
+    GTable<GSmartPtr<GPPIPCMessage>> messages;
     mSecondQueue->ReadPendingMessages(messages);
     for (int i = 0; i < messages.GetCount(); ++i) {
-        const GPPIPCMessage& message = *messages[i];
+        GPPIPCMessage const& message = *messages[i];
         if (message.GetMessageID() == GPPJobNotifier::cNewJobMessage)
             Record(message, mSecondID);
         else if (message.GetMessageID() == GPPJobNotifier::cTerminateMessage)

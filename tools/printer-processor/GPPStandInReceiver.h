@@ -13,8 +13,8 @@
 #include <atomic>
 #include <string>
 
-#include "core/memory/GAutoPtr.h"
 #include "common/ToolEventLog.h"
+#include "core/memory/GAutoPtr.h"
 #include "printer-processor/GPPJobPathGuard.h"
 #include "printer-processor/GPPNoticeLog.h"
 #include "printerprocessor/ipc/GPPIPCReceiver.h"
@@ -25,7 +25,7 @@ class GPPIPCMessageQueueMgr;
 
 class GPPStandInReceiver : public GPPIPCReceiver {
 public:
-    GPPStandInReceiver(GPPNoticeLog& log, const GPPJobPathGuard& guard);
+    GPPStandInReceiver(GPPNoticeLog& log, GPPJobPathGuard const& guard);
     // Detaches when still attached.
     ~GPPStandInReceiver() override;
 
@@ -37,7 +37,7 @@ public:
     void Detach();
     int GetRegistrationID() const { return mRegistrationID; }
 
-    void HandleMessage(const GPPIPCMessage& message) override;
+    void HandleMessage(GPPIPCMessage const& message) override;
 
     // A second entry in the registration table and its queue; throws when either cannot be made.
     void AddSecondRegistration();
@@ -50,11 +50,11 @@ public:
     int GetLostLineCount() const { return mLostLines; }
 
 private:
-    void Record(const GPPIPCMessage& message, int registrationID);
+    void Record(GPPIPCMessage const& message, int registrationID);
 
     GPPNoticeLog& mLog;
     ToolEventLog* mEvents = nullptr;
-    const GPPJobPathGuard& mGuard;
+    GPPJobPathGuard const& mGuard;
     GPPIPCManager* mManager = nullptr;
     int mRegistrationID = 0;
     std::atomic<bool> mTerminate{false};

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
+bool ReadWhole(std::string const& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -24,12 +24,12 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
-std::string LeafOf(const std::string& path) {
+std::string LeafOf(std::string const& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-GPathName PackagePath(const GPPStandInOptions& options, const GString& guid) {
+GPathName PackagePath(GPPStandInOptions const& options, GString const& guid) {
     if (options.mPackage.empty())
         return GPPTrovelorPackageWriter::GetPackagePath(guid);
     std::string path = options.mPackage;
@@ -45,7 +45,7 @@ GPathName PackagePath(const GPPStandInOptions& options, const GString& guid) {
 
 }  // namespace
 
-bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& package, std::string& error) {
+bool GPPStandInTrovelor::Make(GPPStandInOptions const& options, std::string& package, std::string& error) {
     std::string jobOptions;
     const std::string leaf = LeafOf(options.mJobOptions);
     if (leaf.empty() || !ReadWhole(options.mJobOptions, jobOptions)) {
@@ -53,7 +53,7 @@ bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& pac
         return false;
     }
     GPrefMemoryModule prefs;
-    for (const auto& setting : options.mSettings)
+    for (auto const& setting : options.mSettings)
         prefs.Set(GBuffer("PluginSettings"), GBuffer(setting.first.c_str()), GStdSupport::FromUTF8(setting.second));
     GPPTrovelorPackageWriter writer;
     if (!writer.AddProjectPrefs(prefs)) {
@@ -72,7 +72,8 @@ bool GPPStandInTrovelor::Make(const GPPStandInOptions& options, std::string& pac
     if (!writer.Write(path, error))
         return false;
     const GString name = GStdSupport::FromUTF8(options.mTrovelorName);
-    if (!GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber, GStdSupport::FromUTF8(options.mPDFSettings))) {
+    if (!GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber,
+                                            GStdSupport::FromUTF8(options.mPDFSettings))) {
         error = "cannot register " + options.mTrovelorName;
         return false;
     }

@@ -11,5 +11,5 @@ public:
     GPPStandInTrovelor() = delete;
 
     // True with the package's path; false with why not. A new GUID when none is given.
-    static bool Make(const GPPStandInOptions& options, std::string& package, std::string& error);
+    static bool Make(GPPStandInOptions const& options, std::string& package, std::string& error);
 };

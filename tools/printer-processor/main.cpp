@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/values/GSessionInfo.h"
 #include "common/ToolEventLog.h"
+#include "core/values/GSessionInfo.h"
 #include "printer-processor/GPPJobPathGuard.h"
 #include "printer-processor/GPPNoticeLog.h"
 #include "printer-processor/GPPStandInActor.h"
@@ -44,14 +44,14 @@ void InstallStopHandlers() {
 // Takes this process's own queue lock and dies or stops with it held: peers must not freeze.
 void MisbehaveHoldingLock(int registrationID, bool die) {
     GPPIPCMessageQueue queue(GSessionInfo::GetInstance()->GetCurrentSession(), getpid(), registrationID);
-    GSharedMemoryLocker<GSharedMemoryBase<PUNIXSharedMemory> > lock(queue.GetMemory());
+    GSharedMemoryLocker<GSharedMemoryBase<PUNIXSharedMemory>> lock(queue.GetMemory());
     std::printf("locked\n");
     std::fflush(stdout);
     raise(die ? SIGKILL : SIGSTOP);
 }
 
-void Poll(const GPPStandInOptions& options, GPPIPCManager& manager, GPPStandInReceiver& receiver) {
-    const auto readFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.mReadAfterMs);
+void Poll(GPPStandInOptions const& options, GPPIPCManager& manager, GPPStandInReceiver& receiver) {
+    auto const readFrom = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.mReadAfterMs);
     while (sStopRequested == 0 && !receiver.IsTerminateRequested()) {
         if (!options.mNoRead && std::chrono::steady_clock::now() >= readFrom) {
             manager.ProcessReceivedMessages();
@@ -61,7 +61,7 @@ void Poll(const GPPStandInOptions& options, GPPIPCManager& manager, GPPStandInRe
     }
 }
 
-int Serve(const GPPStandInOptions& options, GPPNoticeLog& log, const GPPJobPathGuard& guard, ToolEventLog& events) {
+int Serve(GPPStandInOptions const& options, GPPNoticeLog& log, GPPJobPathGuard const& guard, ToolEventLog& events) {
     const GPPStandInActor actor;
     GPPIPCManager& manager = *GPPIPCManager::GetInstance();
     GPPStandInReceiver receiver(log, guard);
@@ -79,7 +79,7 @@ int Serve(const GPPStandInOptions& options, GPPNoticeLog& log, const GPPJobPathG
     return receiver.GetLostLineCount() == 0 ? 0 : 1;
 }
 
-int MakeTrovelor(const GPPStandInOptions& options) {
+int MakeTrovelor(GPPStandInOptions const& options) {
     std::string package;
     std::string error;
     bool made = false;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "PrinterProcessor: the framework could not start\n");
             return 1;
         }
-        const int result = MakeTrovelor(options);
+        int const result = MakeTrovelor(options);
         GPPPrinterProcessorLayer::Finalize();
         return result;
     }
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     GPPNoticeLog log(options.mOutput);
     const GPPJobPathGuard guard(options.mFolder);
     if (!log.IsOpen() || !guard.IsUsable()) {
-        std::fprintf(stderr, "PrinterProcessor: cannot use %s or %s\n", options.mOutput.c_str(), options.mFolder.c_str());
+        std::fprintf(stderr, "PrinterProcessor: cannot use %s or %s\n", options.mOutput.c_str(),
+                     options.mFolder.c_str());
         return 1;
     }
     ToolEventLog events;

@@ -42,7 +42,9 @@ GString Text(std::string const& utf8) { return GString(utf8.c_str(), GUTF8Encodi
 // Appended to every picture's name (the language or scale of the run).
 QString sSuffix;
 
-QString PicturePath(QString const& folder, QString const& name) { return QDir(folder).filePath(name + sSuffix + ".png"); }
+QString PicturePath(QString const& folder, QString const& name) {
+    return QDir(folder).filePath(name + sSuffix + ".png");
+}
 
 // Nothing is exported while pictures are taken: the sample packages do not exist, so an export
 // request ends before these are called, as for a package that cannot be read.
@@ -142,7 +144,9 @@ QImage WithTitle(QWidget& window) {
 class MessageShot {
 public:
     MessageShot(QString const& folder, QString const& name)
-        : mFile(PicturePath(folder, name)), mName(name), mState(std::make_shared<State>()) {
+        : mFile(PicturePath(folder, name)),
+          mName(name),
+          mState(std::make_shared<State>()) {
         Poll(mFile, mState);
     }
     MessageShot(MessageShot const&) = delete;
@@ -213,12 +217,12 @@ void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bo
         auto* adjustments = dialog.findChild<QWidget*>("adjustments");
         QImage const picture = adjustments->grab().toImage();
         picture.scaled(picture.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .save(PicturePath(folder, "ui-export-checkboxes-closeup"));
+                .save(PicturePath(folder, "ui-export-checkboxes-closeup"));
     });
-    SetTrovelors({{"Long",
-                   "Hochauflösender Offsetdruck mit 3 mm Anschnitt, allen Druckermarken, Farbkontrollstreifen und "
-                   "Seiteninformationen für den Bogendruck, Frühjahr 2025"},
-                  {"Press", "Press Quality"}});
+    SetTrovelors(
+            {{"Long", "Hochauflösender Offsetdruck mit 3 mm Anschnitt, allen Druckermarken, Farbkontrollstreifen und "
+                      "Seiteninformationen für den Bogendruck, Frühjahr 2025"},
+             {"Press", "Press Quality"}});
     Shoot(folder, "ui-export-dialog-long-name", false, [](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
         auto* list = dialog.findChild<QComboBox*>("pdfSettingsCombo");
         list->setCurrentIndex(list->findData("Long"));
@@ -276,7 +280,8 @@ void ExportDialogShots::CaptureFailures(QString const& folder, QString const& su
     });
     {
         MessageShot shot(folder, "ui-export-error-notices");
-        CopyrightDialog notices(nullptr,
-                                GPathName(Text("/opt/trovel/TrovelExport.plugin/Contents/Resources/Licenses/TextInSoftware.txt")));
+        CopyrightDialog notices(
+                nullptr,
+                GPathName(Text("/opt/trovel/TrovelExport.plugin/Contents/Resources/Licenses/TextInSoftware.txt")));
     }
 }

@@ -102,18 +102,16 @@ void CapturePasswords() {
     GUTF8Encoding const* utf8 = GUTF8Encoding::GetInstance();
     GString password;
     Capture("ui-password");
-    GQUIPasswordWindow::ShowDialog(
-        GString(german ? "Paket öffnen" : "Open Package", utf8),
-        GString(german ? "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."
-                       : "The package \"Report\" is protected. Enter its password.",
-                utf8),
-        password);
+    GQUIPasswordWindow::ShowDialog(GString(german ? "Paket öffnen" : "Open Package", utf8),
+                                   GString(german ? "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."
+                                                  : "The package \"Report\" is protected. Enter its password.",
+                                           utf8),
+                                   password);
     Capture("ui-create-password");
-    GQUICreatePasswordDialog::ShowDialog(GString(german ? "Paket schützen" : "Protect Package", utf8),
-                                         GString(german ? "Wählen Sie ein Kennwort für das Paket."
-                                                        : "Choose a password for the package.",
-                                                 utf8),
-                                         password);
+    GQUICreatePasswordDialog::ShowDialog(
+            GString(german ? "Paket schützen" : "Protect Package", utf8),
+            GString(german ? "Wählen Sie ein Kennwort für das Paket." : "Choose a password for the package.", utf8),
+            password);
 }
 
 // The toolkit's message and password windows, the adjustments panel and the legal notices.
@@ -126,8 +124,8 @@ void CaptureToolkit() {
     Capture("ui-message-yesno");
     message.ShowYesNoMessage("Replace", "A file named \"Report.pdf\" already exists. Replace it?");
     Capture("ui-alert-four-buttons");
-    GQUIAlertWindow::ShowDialog("Replace", "Replace the existing files?", GQUIAlertWindow::kWarning, "Replace",
-                                "Keep", "Replace All", "Cancel");
+    GQUIAlertWindow::ShowDialog("Replace", "Replace the existing files?", GQUIAlertWindow::kWarning, "Replace", "Keep",
+                                "Replace All", "Cancel");
     bool dontShow = false;
     Capture("ui-message-dont-show-again");
     message.ShowPreferenceMessage("Export", "Bleeds are only written for documents with bleed settings.", dontShow,
@@ -141,13 +139,13 @@ void CaptureToolkit() {
 
 // Written out here: Qt's own help text needs the application, which only the plug-in's layer makes.
 char const* const cHelp =
-    "Usage: trovel-ui-screenshots [--language code] [--suffix text] [--dialog-only] folder\n"
-    "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look, style sheet\n"
-    "and translations, saved as PNG files into folder.\n"
-    "  --language code  the user's language (LANGUAGE), e.g. de_DE\n"
-    "  --suffix text    appended to each picture's name, e.g. -de\n"
-    "  --dialog-only    only the export dialog's pictures and messages, and the password windows\n"
-    "  -h, --help       this text\n";
+        "Usage: trovel-ui-screenshots [--language code] [--suffix text] [--dialog-only] folder\n"
+        "Review pictures of the plug-in's dialogs, drawn with the plug-in's own application, look, style sheet\n"
+        "and translations, saved as PNG files into folder.\n"
+        "  --language code  the user's language (LANGUAGE), e.g. de_DE\n"
+        "  --suffix text    appended to each picture's name, e.g. -de\n"
+        "  --dialog-only    only the export dialog's pictures and messages, and the password windows\n"
+        "  -h, --help       this text\n";
 
 int Usage(QString const& error) {
     std::fprintf(stderr, "%s\n%s", error.toLocal8Bit().constData(), cHelp);

@@ -9,10 +9,10 @@
 #include "core/bytes/GBuffer.h"
 #include "core/streams/GBufferedInStreamDecorator.h"
 #include "plugin/qtstrings/GQStringSupport.h"
-#include "ui/support/GQUIPathNameSupport.h"
 #include "services/files/GFileInStream.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/messages/GUserMessage.h"
+#include "ui/support/GQUIPathNameSupport.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ QString CopyrightDialog::NoticesOrNothing(GPathName const& path) const {
         return ConvertNotices(ReadNotices(path));
     } catch (GException const&) {
         QString const message = Translate("The legal notices could not be read from \"%1\".")
-                                    .arg(GQUIPathNameSupport::ConvertToUIQString(path));
+                                        .arg(GQUIPathNameSupport::ConvertToUIQString(path));
         GUserMessage::GetInstance()->ShowErrorMessage(GQStringSupport::ToGString(windowTitle()),
                                                       GQStringSupport::ToGString(message));
         return QString();

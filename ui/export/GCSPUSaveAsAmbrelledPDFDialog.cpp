@@ -45,7 +45,7 @@ using Feature = GCPTFeatureConfiguration::Feature;
 
 void ShowError(QString const& title, QString const& message) {
     GUserMessage::GetInstance()->ShowErrorMessage(GQStringSupport::ToGString(title),
-                                                 GQStringSupport::ToGString(message));
+                                                  GQStringSupport::ToGString(message));
 }
 
 QLabel* PlainLabel(QString const& text, char const* name = nullptr) {
@@ -91,7 +91,9 @@ QString ShortName(QFontMetrics const& metrics, int limit, QString const& name) {
 }  // namespace
 
 GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& title, GCPTSaveAsTool& tool)
-    : GQUIWindow(title, true, nullptr), mTool(tool), mPackageList(new QComboBox) {
+    : GQUIWindow(title, true, nullptr),
+      mTool(tool),
+      mPackageList(new QComboBox) {
     mPackageList->setObjectName("pdfSettingsCombo");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     QGridLayout* grid = CreateGrid();
@@ -226,7 +228,7 @@ QGridLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateGrid() {
     mRangeText->setObjectName("rangeEdit");
     mRangeText->setPlaceholderText(tr("e.g. 1-5,8,11-13"));
     mRangeText->setValidator(
-        new QRegExpValidator(QRegExp("^(\\d+(-\\d+)?)(,\\d+(-\\d+)?)*$", Qt::CaseSensitive), this));
+            new QRegExpValidator(QRegExp("^(\\d+(-\\d+)?)(,\\d+(-\\d+)?)*$", Qt::CaseSensitive), this));
     grid->addWidget(PlainLabel(tr("Pages:")), 2, 0);
     grid->addWidget(mAllPages, 2, 1);
     grid->addWidget(mPageRange, 3, 1);
@@ -350,8 +352,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     ZARidizoTools::GetPluginTrovelors(trovelors, registryRead, registryFile);
     // Told apart from a registry without Trovelors, which is just an empty list.
     if (!registryRead)
-        ShowError(tr("Export as Ambrelled PDF Error"), tr("Could not read data from file") + ": " +
-                                                           GQStringSupport::ToQString(registryFile));
+        ShowError(tr("Export as Ambrelled PDF Error"),
+                  tr("Could not read data from file") + ": " + GQStringSupport::ToQString(registryFile));
     QFontMetrics const metrics(mPackageList->font());
     int const limit = NameWidthLimit(metrics);
     QStringList missing;
@@ -373,7 +375,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     }
     if (!missing.isEmpty())
         ShowError(tr("Export as Ambrelled PDF Error"), tr("PDF settings are missing for ") + missing.join(", ") +
-                                                           tr(". Launch the Trovelor manually and try again."));
+                                                               tr(". Launch the Trovelor manually and try again."));
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::SelectRemembered() {
@@ -452,8 +454,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::keyPressEvent(QKeyEvent* event) {
 bool GCSPUSaveAsAmbrelledPDFDialog::eventFilter(QObject* watched, QEvent* event) {
     QEvent::Type const type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt &&
-        static_cast<QWidget*>(watched)->window() == this) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt && static_cast<QWidget*>(watched)->window() == this) {
         int const mode = type == QEvent::KeyPress ? 1 : 0;
         if (mode != mRemoveMode)
             SetRemoveMode(mode);
@@ -536,9 +537,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::DoRemove() {
         removed = false;
     }
     if (!removed) {
-        GQUISlotGuard::Run([] {
-            ShowError(tr("Export as Ambrelled PDF error"), tr("Unable to remove selected PDF setting."));
-        });
+        GQUISlotGuard::Run(
+                [] { ShowError(tr("Export as Ambrelled PDF error"), tr("Unable to remove selected PDF setting.")); });
         return;
     }
     UpdatePDFSettingsList();

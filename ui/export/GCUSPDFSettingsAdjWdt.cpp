@@ -71,7 +71,8 @@ QHBoxLayout* MarkRow(std::initializer_list<QCheckBox*> marks) {
 }  // namespace
 
 GCUSPDFSettingsAdjWdt::GCUSPDFSettingsAdjWdt(QWidget* parent)
-    : QWidget(parent), mLoadedBleed(std::numeric_limits<double>::quiet_NaN()) {
+    : QWidget(parent),
+      mLoadedBleed(std::numeric_limits<double>::quiet_NaN()) {
     SetupUi();
 }
 
@@ -82,12 +83,12 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     mBleed = NamedCheckBox(tr("Bleed:"), tr("Check this option and enter the bleed amount."), "bleedCheck");
     mBleedAmount = NamedLengthField("bleedAmount");
     mUseDocBleed = NamedCheckBox(tr("Use Document Bleed Settings"),
-                       tr("Check this option to use the bleed amounts defined within the original document"),
-                       "useDocBleedCheck");
+                                 tr("Check this option to use the bleed amounts defined within the original document"),
+                                 "useDocBleedCheck");
     mIncludeSlug = NamedCheckBox(tr("Include Slug Area (For Bleed)"),
                                  tr("Check this option to include a slug area in the bleed."), "includeSlugCheck");
     mPrintSpreads = NamedCheckBox(tr("Print Spreads"), tr("Check this to print spreads from an InDesign document."),
-                        "printSpreadsCheck");
+                                  "printSpreadsCheck");
     mAllMarks = NamedCheckBox(tr("All Printer's Marks"), marksTip, "allMarksCheck");
     QString const weightTip = tr("Enter the line weight amount for crop and bleed mark lines.");
     mWeightLabel = new QLabel(tr("Weight:"));
@@ -230,10 +231,10 @@ void GCUSPDFSettingsAdjWdt::OnPrinterMarkItemChecked(int state) {
         mAllMarks->setTristate(true);
         mAllMarks->setCheckState(Qt::PartiallyChecked);
     }
-    bool const fourOn = mColorBars->isChecked() && mPageInfo->isChecked() && mCrop->isChecked() &&
-                        mRegistration->isChecked();
-    bool const fourOff = !mColorBars->isChecked() && !mPageInfo->isChecked() && !mCrop->isChecked() &&
-                         !mRegistration->isChecked();
+    bool const fourOn =
+            mColorBars->isChecked() && mPageInfo->isChecked() && mCrop->isChecked() && mRegistration->isChecked();
+    bool const fourOff =
+            !mColorBars->isChecked() && !mPageInfo->isChecked() && !mCrop->isChecked() && !mRegistration->isChecked();
     if (fourOn && (mBleedMark->isChecked() || !BleedMarkCounts())) {
         mAllMarks->setTristate(false);
         mAllMarks->setCheckState(Qt::Checked);
@@ -297,8 +298,8 @@ void GCUSPDFSettingsAdjWdt::LoadSettings(GGPCPluginCSSettings const& settings) {
 // The field shows one bleed; when the package's four differ, its tool tip names them, since they
 // are what the export uses until the field is edited.
 void GCUSPDFSettingsAdjWdt::ShowStoredBleeds(GGPCPluginCSSettings const& settings) {
-    double const sides[] = {settings.GetBleedTopValue(), settings.GetBleedBottomValue(),
-                            settings.GetBleedInsideValue(), settings.GetBleedOutsideValue()};
+    double const sides[] = {settings.GetBleedTopValue(), settings.GetBleedBottomValue(), settings.GetBleedInsideValue(),
+                            settings.GetBleedOutsideValue()};
     bool differ = false;
     for (double side : sides) {
         if (!IsSoundLength(side)) {
@@ -313,8 +314,9 @@ void GCUSPDFSettingsAdjWdt::ShowStoredBleeds(GGPCPluginCSSettings const& setting
     }
     mBleedAmount->setToolTip(tr("The package's bleeds differ: top %1, bottom %2, inside %3, outside %4. They are "
                                 "kept unless you change this value.")
-                                 .arg(mBleedAmount->textFromValue(sides[0]), mBleedAmount->textFromValue(sides[1]),
-                                      mBleedAmount->textFromValue(sides[2]), mBleedAmount->textFromValue(sides[3])));
+                                     .arg(mBleedAmount->textFromValue(sides[0]), mBleedAmount->textFromValue(sides[1]),
+                                          mBleedAmount->textFromValue(sides[2]),
+                                          mBleedAmount->textFromValue(sides[3])));
 }
 
 // Typing in the field, even the value it shows, makes it the bleed of all four sides.
@@ -359,7 +361,7 @@ void GCUSPDFSettingsAdjWdt::GetSettings(GGPCPluginCSSettings& settings) const {
 }
 
 bool GCUSPDFSettingsAdjWdt::IsDefaultPluginSettingsChanged() const {
-    return mPrintSpreads->isChecked() || mAllMarks->isChecked() || mIncludeSlug->isChecked() ||
-           mBleed->isChecked() || mOffset->value() > 0.0 ||
+    return mPrintSpreads->isChecked() || mAllMarks->isChecked() || mIncludeSlug->isChecked() || mBleed->isChecked() ||
+           mOffset->value() > 0.0 ||
            mWeight->currentData() != QVariant(static_cast<int>(GGPCPluginCSSettings::kMarkWeight025));
 }

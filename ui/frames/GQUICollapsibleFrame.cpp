@@ -5,9 +5,12 @@
 
 #include "ui/frames/GQUIExpandCollapseButton.h"
 
-GQUICollapsibleFrame::GQUICollapsibleFrame(QWidget* parent, QString const& expandedTitle,
-                                           QString const& collapsedTitle, bool expanded, int paneID)
-    : QWidget(parent), mExpandedTitle(expandedTitle), mCollapsedTitle(collapsedTitle), mPaneID(paneID) {
+GQUICollapsibleFrame::GQUICollapsibleFrame(QWidget* parent, QString const& expandedTitle, QString const& collapsedTitle,
+                                           bool expanded, int paneID)
+    : QWidget(parent),
+      mExpandedTitle(expandedTitle),
+      mCollapsedTitle(collapsedTitle),
+      mPaneID(paneID) {
     mTitle = new QLabel(expanded ? mExpandedTitle : mCollapsedTitle, this);
     mLayout = new QGridLayout;
     mButton = new GQUIExpandCollapseButton(expanded, this);

@@ -4,7 +4,8 @@
 #include <QtWidgets/QStyleOption>
 
 GQUIExpandCollapseButton::GQUIExpandCollapseButton(bool expanded, QWidget* parent)
-    : QToolButton(parent), mExpanded(expanded) {
+    : QToolButton(parent),
+      mExpanded(expanded) {
     setStyleSheet("QToolButton { border: none }");
 }
 

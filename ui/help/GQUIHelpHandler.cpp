@@ -63,7 +63,9 @@ void SyncTimeIdler() {
 }  // namespace
 
 GQUIHelpHandler::GQUIHelpHandler(QWidget const* pane, QTextEdit* edit, int delay)
-    : mPane(pane), mEdit(edit), mDelay(delay) {}
+    : mPane(pane),
+      mEdit(edit),
+      mDelay(delay) {}
 
 GQUIHelpHandler::~GQUIHelpHandler() { DeactivateHandler(); }
 

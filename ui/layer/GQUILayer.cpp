@@ -252,7 +252,8 @@ void GQUILayer::SetQtPluginsFolder(GPathName const& folder) { sQtPluginsFolder =
 QString GQUILayer::GetStyleSheet(int osCode) {
     QString const indicatorBottom = osCode < 6016 ? QString() : QStringLiteral("bottom:1px; ");
     return QStringLiteral("QRadioButton { spacing:5px;} QRadioButton::indicator { ") + indicatorBottom +
-           QStringLiteral("width: 15px; height: 24px; } QCheckBox { height: 20px; spacing:5px;}QCheckBox::indicator{ ") +
+           QStringLiteral(
+                   "width: 15px; height: 24px; } QCheckBox { height: 20px; spacing:5px;}QCheckBox::indicator{ ") +
            indicatorBottom +
            QStringLiteral("width:15px; height: 20px; }QToolButton::menu-indicator { right:200 } QSpinBox, "
                           "QDoubleSpinBox { height:17px; padding-right: 4px; } ");
@@ -264,8 +265,9 @@ QString GQUILayer::GetPlatformStyleSheet() {
 #else
     // An em is the font's line height here: 0.8 em is the styles' own 14 px box at the usual
     // 9 pt font, and grows with a larger font.
-    return QStringLiteral("QRadioButton { spacing:5px;} QRadioButton::indicator { width: 0.8em; height: 0.8em; } "
-                          "QCheckBox { spacing:5px;}QCheckBox::indicator{ width: 0.8em; height: 0.8em; }"
-                          "QToolButton::menu-indicator { right:200 } QSpinBox, QDoubleSpinBox { padding-right: 4px; } ");
+    return QStringLiteral(
+            "QRadioButton { spacing:5px;} QRadioButton::indicator { width: 0.8em; height: 0.8em; } "
+            "QCheckBox { spacing:5px;}QCheckBox::indicator{ width: 0.8em; height: 0.8em; }"
+            "QToolButton::menu-indicator { right:200 } QSpinBox, QDoubleSpinBox { padding-right: 4px; } ");
 #endif
 }

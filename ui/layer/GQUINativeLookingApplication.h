@@ -30,8 +30,8 @@ private:
         if (widget->testAttribute(Qt::WA_MacNormalSize) || widget->testAttribute(Qt::WA_MacSmallSize) ||
             widget->testAttribute(Qt::WA_MacMiniSize) || widget->testAttribute(Qt::WA_MacVariableSize))
             return;
-        bool const normal = qobject_cast<QTabWidget*>(widget) != nullptr ||
-                            qobject_cast<QTabBar*>(widget) != nullptr || qobject_cast<QMenu*>(widget) != nullptr;
+        bool const normal = qobject_cast<QTabWidget*>(widget) != nullptr || qobject_cast<QTabBar*>(widget) != nullptr ||
+                            qobject_cast<QMenu*>(widget) != nullptr;
         widget->setAttribute(normal ? Qt::WA_MacNormalSize : Qt::WA_MacSmallSize);
     }
 };

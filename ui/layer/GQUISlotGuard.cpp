@@ -4,10 +4,10 @@
 
 #include "core/base/GException.h"
 #include "core/support/GStdSupport.h"
-#include "plugin/qtstrings/GQStringSupport.h"
 #include "core/text/GString.h"
-#include "services/messages/GUserMessage.h"
 #include "core/text/GStringPool.h"
+#include "plugin/qtstrings/GQStringSupport.h"
+#include "services/messages/GUserMessage.h"
 #include "ui/layer/GQUILayerStrings.h"
 
 namespace {

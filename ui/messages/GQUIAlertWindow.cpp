@@ -12,10 +12,14 @@ namespace {
 
 QMessageBox::Icon StandardIcon(int icon) {
     switch (icon) {
-    case GQUIAlertWindow::kCritical: return QMessageBox::Critical;
-    case GQUIAlertWindow::kWarning: return QMessageBox::Warning;
-    case GQUIAlertWindow::kInformation: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case GQUIAlertWindow::kCritical:
+        return QMessageBox::Critical;
+    case GQUIAlertWindow::kWarning:
+        return QMessageBox::Warning;
+    case GQUIAlertWindow::kInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -36,11 +40,16 @@ int Run(QMessageBox& box, GString const& yesText, GString const& noText, GString
     if (!cancelText.IsEmpty())
         SetButtonText(box, QMessageBox::Cancel, cancelText);
     switch (GQUIMessageBox::RunWithHooks(box)) {
-    case QMessageBox::Yes: return 1;
-    case QMessageBox::No: return 2;
-    case QMessageBox::YesToAll: return 3;
-    case QMessageBox::Cancel: return 4;
-    default: return 0;
+    case QMessageBox::Yes:
+        return 1;
+    case QMessageBox::No:
+        return 2;
+    case QMessageBox::YesToAll:
+        return 3;
+    case QMessageBox::Cancel:
+        return 4;
+    default:
+        return 0;
     }
 }
 

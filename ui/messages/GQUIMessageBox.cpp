@@ -1,9 +1,9 @@
 #include "ui/messages/GQUIMessageBox.h"
 
 #include "plugin/qtstrings/GQStringSupport.h"
-#include "ui/messages/GQUICentredMessageBox.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/layer/GQUIModalLoopScope.h"
+#include "ui/messages/GQUICentredMessageBox.h"
 
 void GQUIMessageBox::Prepare(QMessageBox& box, GString const& title, GString const& text, QMessageBox::Icon icon,
                              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {

@@ -12,9 +12,9 @@ int GQUIPrefAlertDialog::ShowDialog(GString const& title, GString const& text, G
     GTriState* const state = &answer;
     auto getter = [state] { return *state; };
     auto setter = [state](GTriState value) { *state = value; };
-    GQUIPrefAlertDialogTemplate<decltype(getter), decltype(setter)> dialog(
-        getter, setter, title, text, okText, cancelText, checkBoxText, withCancel, rememberOnAccept,
-        rememberOnReject);
+    GQUIPrefAlertDialogTemplate<decltype(getter), decltype(setter)> dialog(getter, setter, title, text, okText,
+                                                                           cancelText, checkBoxText, withCancel,
+                                                                           rememberOnAccept, rememberOnReject);
     // Geometry of a one-off message is not worth keeping, and it is centred below.
     dialog.SetSaveLoadGeometry(false);
     GQUISupport::MoveToMiddleOfScreen(dialog);

@@ -14,7 +14,9 @@
 GQUIPrefAlertDialogBase::GQUIPrefAlertDialogBase(GString const& title, GString const& text, GString const& okText,
                                                  GString const& cancelText, GString const& checkBoxText,
                                                  bool withCancel, bool rememberOnAccept, bool rememberOnReject)
-    : GQUIWindow(title, true, nullptr), mRememberOnAccept(rememberOnAccept), mRememberOnReject(rememberOnReject) {
+    : GQUIWindow(title, true, nullptr),
+      mRememberOnAccept(rememberOnAccept),
+      mRememberOnReject(rememberOnReject) {
     auto* label = new QLabel(this);
     label->setTextFormat(Qt::PlainText);
     label->setText(GQStringSupport::ToQString(text));

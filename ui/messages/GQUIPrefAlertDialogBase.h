@@ -21,9 +21,8 @@ public:
     static constexpr GTriState kAsk = 1;
     static constexpr GTriState kAccepted = 2;
 
-    GQUIPrefAlertDialogBase(GString const& title, GString const& text, GString const& okText,
-                            GString const& cancelText, GString const& checkBoxText, bool withCancel,
-                            bool rememberOnAccept, bool rememberOnReject);
+    GQUIPrefAlertDialogBase(GString const& title, GString const& text, GString const& okText, GString const& cancelText,
+                            GString const& checkBoxText, bool withCancel, bool rememberOnAccept, bool rememberOnReject);
     ~GQUIPrefAlertDialogBase() override;
 
     void accept() override;

@@ -55,10 +55,9 @@ int GQUIUserMessage::ShowPreferenceMessage(GString const& title, GString const& 
     if (dontShowAgain)
         return 0;
     GTriState answer = GQUIPrefAlertDialogBase::kAsk;
-    int const accepted =
-        GQUIPrefAlertDialog::ShowDialog(title, message, GString(), GString(),
-                                        GStringPool::GetString(GQUILayerStrings::kDontShowAgain), withCancel, true,
-                                        false, answer);
+    int const accepted = GQUIPrefAlertDialog::ShowDialog(title, message, GString(), GString(),
+                                                         GStringPool::GetString(GQUILayerStrings::kDontShowAgain),
+                                                         withCancel, true, false, answer);
     if (answer == GQUIPrefAlertDialogBase::kAccepted)
         dontShowAgain = true;
     return accepted != 1;

@@ -83,8 +83,8 @@ bool GQUIOpenSavePanel::ChooseOpen(GPathName& path, GString const& title, GTable
     GQUIModalLoopScope const loop(nullptr);
     QString filters;
     CreateFileFilters(types, filters);
-    QString const chosen = QFileDialog::getOpenFileName(GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title),
-                                                        StartFolderText(startFolder), filters);
+    QString const chosen = QFileDialog::getOpenFileName(
+            GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), StartFolderText(startFolder), filters);
     if (chosen.isEmpty())
         return false;
     path = ChosenPath(chosen);
@@ -102,14 +102,13 @@ bool GQUIOpenSavePanel::ChooseOpen(GTable<GPathName>& paths, GString const& titl
     QString filters;
     CreateFileFilters(types, filters);
     QStringList const chosen = QFileDialog::getOpenFileNames(
-        GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), StartFolderText(startFolder), filters);
+            GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), StartFolderText(startFolder), filters);
     for (QString const& file : chosen)
         paths.AddItem(ChosenPath(file));
     return !chosen.isEmpty();
 }
 
-bool GQUIOpenSavePanel::ChooseSave(GPathName& path, GString const& title, GString const& name,
-                                   GFileType const* type) {
+bool GQUIOpenSavePanel::ChooseSave(GPathName& path, GString const& title, GString const& name, GFileType const* type) {
     return ChooseSave(path, title, name, GPathName(), type);
 }
 
@@ -126,12 +125,11 @@ bool GQUIOpenSavePanel::ChooseSave(GPathName& path, GString const& title, GStrin
         if (GPathName(name).GetExtension().IsEmpty() && !type->GetExtension().IsEmpty())
             proposed += GString(".") + type->GetExtension();
     }
-    QString const initial =
-        startFolder.IsEmpty()
-            ? QDir::homePath() + QLatin1Char('/') + GQStringSupport::ToQString(proposed)
-            : GQUIPathNameSupport::ConvertToUIQString(startFolder / GPathName(proposed));
-    QString const chosen =
-        QFileDialog::getSaveFileName(GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), initial, filters);
+    QString const initial = startFolder.IsEmpty()
+                                    ? QDir::homePath() + QLatin1Char('/') + GQStringSupport::ToQString(proposed)
+                                    : GQUIPathNameSupport::ConvertToUIQString(startFolder / GPathName(proposed));
+    QString const chosen = QFileDialog::getSaveFileName(GQUILayer::GetWidgetWrapper(),
+                                                        GQStringSupport::ToQString(title), initial, filters);
     if (chosen.isEmpty())
         return false;
     path = ChosenPath(chosen);
@@ -142,7 +140,7 @@ bool GQUIOpenSavePanel::ChooseOpenFolder(GPathName& path, GString const& title, 
                                          GPathName const& startFolder) {
     GQUIModalLoopScope const loop(nullptr);
     QString const chosen = QFileDialog::getExistingDirectory(
-        GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), StartFolderText(startFolder), options);
+            GQUILayer::GetWidgetWrapper(), GQStringSupport::ToQString(title), StartFolderText(startFolder), options);
     if (chosen.isEmpty())
         return false;
     path = ChosenPath(chosen);

@@ -26,8 +26,7 @@ class GQUIOpenSavePanel {
 public:
     GQUIOpenSavePanel() = delete;
 
-    static bool ChooseOpen(GPathName& path, GString const& title, GFileType const* type,
-                           GPathName const& startFolder);
+    static bool ChooseOpen(GPathName& path, GString const& title, GFileType const* type, GPathName const& startFolder);
     static bool ChooseOpen(GPathName& path, GString const& title, GTable<GFileType const*> const& types,
                            GPathName const& startFolder);
     static bool ChooseOpen(GTable<GPathName>& paths, GString const& title, GFileType const* type,

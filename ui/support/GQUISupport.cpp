@@ -57,7 +57,8 @@ void GQUISupport::MoveToMiddleOfScreen(QDialog& dialog) {
     if (screen == nullptr)
         return;
     QRect const area = screen->geometry();
-    dialog.move(area.left() - frame.width() / 2 + area.width() / 2, area.top() - frame.height() / 2 + area.height() / 2);
+    dialog.move(area.left() - frame.width() / 2 + area.width() / 2,
+                area.top() - frame.height() / 2 + area.height() / 2);
 }
 
 void GQUISupport::MoveToMiddleOfParent(QWidget& window) {

@@ -137,7 +137,8 @@ double GQUIUnitExpression::Evaluate(QString const& text, int defaultUnit) const 
         double const factor = term.unit < 0 ? defaultFactor : mFactors[term.unit];
         if (firstUnit < 0 && term.unit >= 0)
             firstUnit = term.unit;
-        bool const loneMinus = term.op.isNull() && term.numberLength == 1 && text.at(term.numberStart) == QLatin1Char('-');
+        bool const loneMinus =
+                term.op.isNull() && term.numberLength == 1 && text.at(term.numberStart) == QLatin1Char('-');
         if (loneMinus) {
             // The next term is negated in place; its operator and symbol's claim to be first do not count.
             if (++k >= parse.count)

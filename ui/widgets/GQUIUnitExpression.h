@@ -33,8 +33,8 @@ public:
     };
     struct Parse {
         std::array<Term, kMaxTerms> terms;
-        int count = 0;     // terms that consumed text
-        int end = 0;       // where reading stopped
+        int count = 0;  // terms that consumed text
+        int end = 0;    // where reading stopped
         bool unitPrefixLeft = false;
     };
 

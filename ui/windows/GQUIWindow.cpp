@@ -4,9 +4,9 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
-#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtGui/QCursor>
 #include <QtGui/QScreen>
@@ -227,7 +227,8 @@ void GQUIWindow::CenterOnScreenUnderCursor() {
         return;
     QRect const screen = under->geometry();
     QRect const frame = frameGeometry();
-    move(screen.left() + screen.width() / 2 - frame.width() / 2, screen.top() + screen.height() / 2 - frame.height() / 2);
+    move(screen.left() + screen.width() / 2 - frame.width() / 2,
+         screen.top() + screen.height() / 2 - frame.height() / 2);
 }
 
 void GQUIWindow::DesktopScreenCountChanged() {
@@ -253,11 +254,20 @@ bool GQUIWindow::event(QEvent* event) {
     }
     int code = -1;
     switch (event->type()) {
-    case QEvent::WindowActivate: code = 0; break;
-    case QEvent::FocusOut: code = 1; break;
-    case QEvent::Show: code = 2; break;
-    case QEvent::Hide: code = isVisible() ? -1 : 3; break;
-    default: break;
+    case QEvent::WindowActivate:
+        code = 0;
+        break;
+    case QEvent::FocusOut:
+        code = 1;
+        break;
+    case QEvent::Show:
+        code = 2;
+        break;
+    case QEvent::Hide:
+        code = isVisible() ? -1 : 3;
+        break;
+    default:
+        break;
     }
     if (code >= 0)
         GQUILayer::HandleWindowEventFloating(WindowID(), code);
