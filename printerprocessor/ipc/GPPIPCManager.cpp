@@ -320,6 +320,11 @@ bool GPPIPCManager::WaitTillTaken(GPPIPCMessageQueue& queue, int pid, const GPPI
     for (;;) {
         GPPIPCMessageQueue::Presence presence = GPPIPCMessageQueue::cQueued;
         try {
+            // Bounded by the wait, not by the send's lock bound: a peer that keeps the queue's
+            // lock most of the time would make the looks spend all of it, and the take-back and
+            // the detach after the wait would then fail on a lock that is only busy, leaving the
+            // record queued after a false and this process in the queue's user list.
+            const GIPLockBudget::Aside looks(deadline.LeftMs());
             presence = queue.Look(placed, messageID, data);
         } catch (GException const&) {
             // A lock held a moment too long: look again while there is time.

@@ -14,7 +14,9 @@
 // - Only a message too large for any queue throws (40153); every other failure is a result.
 // - Every wait is bounded by a deadline. The lock waits of one send (over all its targets, when
 //   the caller holds a SendScope), of the manager's start and of its end share one lock bound:
-//   a lock word stuck at a living process costs each of them that bound once.
+//   a lock word stuck at a living process costs each of them that bound once. The looks of the
+//   wait for a receiver are bounded by that wait and spend none of it, so the send can still
+//   take its record back and let go of the queue after a peer kept the queue's lock busy.
 // - Registrations are removed only for processes that no longer run; a living receiver keeps
 //   them whatever error a send met.
 // - A registration table that cannot be opened does not stop the manager: sends report false,

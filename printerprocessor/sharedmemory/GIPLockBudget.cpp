@@ -25,6 +25,16 @@ GIPLockBudget::~GIPLockBudget() {
         tBudget = Budget();
 }
 
+GIPLockBudget::Aside::Aside(int milliseconds) : mOpen(tBudget.open), mLeftMicroseconds(tBudget.leftMicroseconds) {
+    tBudget.open = true;
+    tBudget.leftMicroseconds = static_cast<long long>(milliseconds > 0 ? milliseconds : 0) * 1000;
+}
+
+GIPLockBudget::Aside::~Aside() {
+    tBudget.open = mOpen;
+    tBudget.leftMicroseconds = mLeftMicroseconds;
+}
+
 int GIPLockBudget::NextWaitMs() {
     const int bound = PUNIXIPMutexImp::GetLockTimeout();
     if (!tBudget.open)

@@ -5,9 +5,25 @@
 // process costs the operation one lock bound in all, not one per target. A budget opened while
 // another is open joins it. A spent budget still tries each lock once (a free one, or one whose
 // owner died, is had); without a budget each wait has the whole lock bound.
+// A wait with a bound of its own (the looks of a send's wait for its receiver) sets the budget
+// aside (Aside): its lock waits are bounded by its own time and charged to nothing else, so a lock
+// that is merely busy cannot spend what the operation's own steps after the wait (taking its
+// record back, letting go of the queue) need.
 // Per thread: the manager runs on one thread.
 class GIPLockBudget {
 public:
+    class Aside {
+    public:
+        explicit Aside(int milliseconds);
+        ~Aside();
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        bool mOpen;
+        long long mLeftMicroseconds;
+    };
+
     GIPLockBudget();
     ~GIPLockBudget();
     GIPLockBudget(const GIPLockBudget&) = delete;

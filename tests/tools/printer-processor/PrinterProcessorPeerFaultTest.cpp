@@ -44,6 +44,27 @@ int DamageQueue(const StandIn& receiver, const std::vector<std::pair<int, int> >
     });
 }
 
+// A peer that attaches the receiver's queue, signals, and then holds the queue's lock in 20 ms
+// bursts with a millisecond between them until it is told to go (20 s at most).
+void StartLockHog(ForkedChild& hog, const StandIn& receiver) {
+    const int session = CurrentSession();
+    const int pid = receiver.Pid();
+    const int registration = receiver.Registration();
+    hog.Start([=](ForkedChild& self) {
+        GPPIPCMessageQueue queue(session, pid, registration);
+        self.Signal();
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && !self.AwaitGo(0)) {
+            {
+                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
+                usleep(20000);
+            }
+            usleep(1000);
+        }
+        return 0;
+    });
+}
+
 // The names under this test's prefix that belong to the queue of pid and registration.
 std::vector<std::string> QueueObjects(int pid, int registration) {
     const std::string queue = "P" + std::to_string(pid) + "MQ" + std::to_string(registration);
@@ -205,20 +226,8 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     LayerScope layer;
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/slow.txt", {"--no-read"}));
-    const int session = CurrentSession();
-    ForkedChild hog([&](ForkedChild& self) {
-        GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
-        self.Signal();
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && !self.AwaitGo(0)) {
-            {
-                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
-                usleep(20000);
-            }
-            usleep(1000);
-        }
-        return 0;
-    });
+    ForkedChild hog;
+    StartLockHog(hog, receiver);
     ASSERT_TRUE(hog.AwaitSignal());
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("slow", job)));
@@ -229,6 +238,36 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     EXPECT_LT(waited, kFullWaitMs + 1000) << "a wait that counts looks runs seconds past its bound";
     receiver.Program().Signal(SIGTERM);
     EXPECT_EQ(receiver.Program().Wait(5000), 0);
+}
+
+// The same peer under a short lock bound, which the looks of the wait would spend many times
+// over: the send still takes its record back after the false (it never arrives later) and lets go
+// of the queue, so the queue goes with its receiver's clean end.
+TEST(PrinterProcessorPeerFault, SlowLooksLeaveTheSendItsBoundToTakeItsRecordBackAndLetGo) {
+    const Watchdog watchdog(std::chrono::seconds(60), "slow looks, short bound");
+    Sandbox sandbox;
+    const std::string job = sandbox.WriteJob("job.pdf", "x");
+    LayerScope layer;
+    StandIn receiver;
+    ASSERT_TRUE(receiver.Start(sandbox.Out() + "/short.txt", {"--no-read"}));
+    ForkedChild hog;
+    StartLockHog(hog, receiver);
+    ASSERT_TRUE(hog.AwaitSignal());
+    {
+        // Set after the fork: the peer keeps the whole bound for its own bursts.
+        const LockTimeout bound(1000);
+        EXPECT_FALSE(Notify(Notice("short bound", job)));
+    }
+    hog.Go();
+    EXPECT_EQ(hog.Wait(), 0);
+    {
+        GPPIPCMessageQueue queue(CurrentSession(), receiver.Pid(), receiver.Registration());
+        EXPECT_TRUE(queue.IsEmpty()) << "the record was taken back";
+        EXPECT_EQ(queue.GetMemory().GetSegment().GetPIDCount(), 2) << "the receiver and this look, not the send";
+    }
+    receiver.Program().Signal(SIGTERM);
+    EXPECT_EQ(receiver.Program().Wait(5000), 0);
+    EXPECT_TRUE(QueueObjects(receiver.Pid(), receiver.Registration()).empty());
 }
 
 // A receiver killed outright cannot detach: the next sweep of the table (a new receiver's
