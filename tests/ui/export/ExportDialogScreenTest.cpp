@@ -14,7 +14,7 @@
 #include <string>
 
 #include "support/ScopedEnvironment.h"
-#include "support/SpawnedProgram.h"
+#include "support/XvfbChildCase.h"
 #include "ui/export/DialogFixture.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
 
@@ -130,27 +130,10 @@ TEST_F(ExportDialogOnScreen, ScaledChild) {
 TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
     if (std::getenv(kScaledChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the inner case only";
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the scaled-screen case is not run";
-    SpawnedProgram server;
-    ASSERT_TRUE(server.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}));
-    std::string display;
-    if (!server.ReadLine(display, 20000))
-        GTEST_SKIP() << "Xvfb did not start here";
-    ScopedEnvironment environment;
-    environment.Set("DISPLAY", ":" + display);
-    environment.Set("QT_QPA_PLATFORM", "xcb");
-    environment.Set("QT_SCALE_FACTOR", "2");
-    environment.Set(kScaledChildVariable, "1");
-    SpawnedProgram child;
-    ASSERT_TRUE(child.Start("/proc/self/exe", {"--gtest_filter=ExportDialogOnScreen.ScaledChild"}));
-    std::string line;
-    std::string log;
-    bool passed = false;
-    while (child.ReadLine(line, 60000)) {
-        log += line + "\n";
-        passed = passed || line.rfind("[  PASSED  ] 1 test", 0) == 0;
-    }
-    EXPECT_EQ(0, child.Wait(60000)) << log;
-    EXPECT_TRUE(passed) << log;
+    XvfbChildResult const run = RunCaseOnXvfb("ExportDialogOnScreen.ScaledChild", {"-screen", "0", "1600x1000x24"},
+                                              {{"QT_SCALE_FACTOR", "2"}, {kScaledChildVariable, "1"}});
+    if (!run.serverStarted)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled-screen case is not run";
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_TRUE(run.passed) << run.log;
 }

@@ -16,8 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/ScopedEnvironment.h"
-#include "support/SpawnedProgram.h"
+#include "support/XvfbChildCase.h"
 #include "ui/support/GQUISupport.h"
 
 namespace {
@@ -83,41 +82,14 @@ TEST(MoveToMiddleOfScreen, TwoScreenChild) {
 TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
     if (std::getenv(kChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the inner case only";
-    if (access("/usr/bin/Xvfb", X_OK) != 0)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the two-screen case is not run";
-    // Reached through the abstract socket only: no socket file is left in /tmp/.X11-unix. Ended
-    // with SIGTERM, so that it removes its lock file (/tmp/.X<n>-lock) on the way out.
-    SpawnedProgram server;
-    ASSERT_TRUE(server.Start("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
-                                               "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension",
-                                               "RANDR"}));
-    struct Ender {
-        SpawnedProgram& server;
-        ~Ender() {
-            server.Signal(SIGTERM);
-            server.Wait(20000);
-        }
-    } const ender{server};
-    std::string display;
-    if (!server.ReadLine(display, 20000))
-        GTEST_SKIP() << "Xvfb did not start here";
-    ScopedEnvironment environment;
-    environment.Set("DISPLAY", ":" + display);
-    environment.Set("QT_QPA_PLATFORM", "xcb");
-    environment.Set(kChildVariable, "1");
-    SpawnedProgram child;
-    ASSERT_TRUE(child.Start("/proc/self/exe", {"--gtest_filter=MoveToMiddleOfScreen.TwoScreenChild"}));
-    std::string line;
-    std::string log;
-    bool passed = false;
-    bool skipped = false;
-    while (child.ReadLine(line, 60000)) {
-        log += line + "\n";
-        passed = passed || line.rfind("[  PASSED  ] 1 test", 0) == 0;
-        skipped = skipped || line.find("[  SKIPPED ] MoveToMiddleOfScreen.TwoScreenChild") != std::string::npos;
-    }
-    EXPECT_EQ(0, child.Wait(60000)) << log;
-    if (skipped)
-        GTEST_SKIP() << "the two-screen case could not run on Xvfb:\n" << log;
-    EXPECT_TRUE(passed) << log;
+    XvfbChildResult const run =
+            RunCaseOnXvfb("MoveToMiddleOfScreen.TwoScreenChild",
+                          {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
+                          {{kChildVariable, "1"}});
+    if (!run.serverStarted)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the two-screen case is not run";
+    EXPECT_EQ(0, run.status) << run.log;
+    if (run.skipped)
+        GTEST_SKIP() << "the two-screen case could not run on Xvfb:\n" << run.log;
+    EXPECT_TRUE(run.passed) << run.log;
 }

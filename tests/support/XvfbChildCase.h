@@ -1,0 +1,62 @@
+#pragma once
+// Runs one case of this test executable again in a child on a private Xvfb display, for cases
+// that need a real X screen (sizes, several screens, a scale factor). The server listens on no
+// file-system socket and is ended with SIGTERM, so it leaves nothing under /tmp.
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/ScopedEnvironment.h"
+#include "support/SpawnedProgram.h"
+
+struct XvfbChildResult {
+    bool serverStarted = false;  // false: Xvfb is missing or did not start here
+    int status = -1;
+    bool passed = false;
+    bool skipped = false;
+    std::string log;
+};
+
+// screenArguments: Xvfb's own screen options ("-screen", "0", "1600x1000x24", ...);
+// environment: what the child gets beside DISPLAY and QT_QPA_PLATFORM=xcb.
+inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<std::string> const& screenArguments,
+                                     std::vector<std::pair<std::string, std::string>> const& environment) {
+    XvfbChildResult result;
+    if (access("/usr/bin/Xvfb", X_OK) != 0)
+        return result;
+    std::vector<std::string> arguments{"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix"};
+    arguments.insert(arguments.end(), screenArguments.begin(), screenArguments.end());
+    SpawnedProgram server;
+    if (!server.Start("/usr/bin/Xvfb", arguments))
+        return result;
+    struct Ender {
+        SpawnedProgram& server;
+        ~Ender() {
+            server.Signal(SIGTERM);
+            server.Wait(20000);
+        }
+    } const ender{server};
+    std::string display;
+    if (!server.ReadLine(display, 20000))
+        return result;
+    result.serverStarted = true;
+    ScopedEnvironment scoped;
+    scoped.Set("DISPLAY", ":" + display);
+    scoped.Set("QT_QPA_PLATFORM", "xcb");
+    for (auto const& variable : environment)
+        scoped.Set(variable.first, variable.second);
+    SpawnedProgram child;
+    if (!child.Start("/proc/self/exe", {"--gtest_filter=" + caseName}))
+        return result;
+    std::string line;
+    while (child.ReadLine(line, 60000)) {
+        result.log += line + "\n";
+        result.passed = result.passed || line.rfind("[  PASSED  ] 1 test", 0) == 0;
+        result.skipped = result.skipped || line.find("[  SKIPPED ] " + caseName) != std::string::npos;
+    }
+    result.status = child.Wait(60000);
+    return result;
+}
