@@ -15,6 +15,7 @@
 #include "services/preferences/GPreferences.h"
 #include "support/FoundationStartup.h"
 #include "support/ScopedTempFolder.h"
+#include "support/ShmTestEnvironment.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ public:
             mInstalled = true;
         }
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // The export dialog's cases start the printer-processor layer: its shared objects get
+        // this process's own names and are swept at the end.
+        setenv("TROVEL_SHM_PREFIX", ShmTestEnvironment::Prefix().c_str(), 0);
         // Qt wants a private runtime folder; without one it warns on every start. This process's
         // own (mkdtemp's, so 0700), gone with the process's tests.
         if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
@@ -44,6 +48,9 @@ public:
     void TearDown() override {
         if (mInstalled)
             GPreferences::RemovePrefModule(GPreferences::kUserLevel);
+        if (mOwner == getpid())
+            for (std::string const& name : ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()))
+                shm_unlink(("/" + name).c_str());
         // Only the process that made the folder removes it: a forked child never gets here.
         if (mRuntime != nullptr && mOwner == getpid()) {
             unsetenv("XDG_RUNTIME_DIR");

@@ -7,11 +7,15 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "support/ForkedChild.h"
 #include "support/FoundationStartup.h"
+#include "support/ScopedTempFolder.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "services/messages/GUserMessage.h"
 #include "ui/layer/GBQCSharedObject.h"
@@ -22,6 +26,32 @@
 #include "ui/windows/GQUIWindow.h"
 
 namespace {
+
+// The applications the cases make want a private runtime folder; without one Qt makes
+// $TMPDIR/runtime-<user> and leaves it. This process's own, gone with its cases (forked children
+// never get to the tear-down).
+class RuntimeFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
+            return;
+        mRuntime = std::make_unique<ScopedTempFolder>();
+        setenv("XDG_RUNTIME_DIR", mRuntime->Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (mRuntime == nullptr || mOwner != getpid())
+            return;
+        unsetenv("XDG_RUNTIME_DIR");
+        mRuntime.reset();
+    }
+
+private:
+    std::unique_ptr<ScopedTempFolder> mRuntime;
+    pid_t mOwner = getpid();
+};
+
+::testing::Environment* const kRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+
 
 int argc = 1;
 char name[] = "cases";
