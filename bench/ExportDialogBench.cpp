@@ -2,7 +2,8 @@
 // its first paint (offscreen), against a bare QDialog with the same widget tree and texts, built of
 // plain Qt widgets, that reads no registry, no package and no preferences. Every Trovelor points at
 // a real package with adjustments (a 16 KB job-options file), so ours reads the registry and the
-// chosen package as it does for a user, and shows the options and the file-package box.
+// chosen package as it does for a user (the package's settings; its job options are written out
+// when an export asks for them), and shows the options and the file-package box.
 // Each iteration runs in a fresh child with a QApplication and a private home; each opening has a
 // tool of its own, as in the plug-in. Warm: the same kind of dialog was opened once before in the
 // child (each later export of a session). Cold (1 only): only a bare dialog was painted before, so

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/text/encodings/GEncodingFallback.h"
@@ -78,12 +80,33 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
 
     GPrefMemoryModule prefs;
     prefs.Set(GBuffer("Caller"), GBuffer("Kept"), GString("yes"));
+    bool eagerGave = false;
+    std::string eagerBytes;
     {
         GPathName fromRead;
         ZARidizoTools::ExtractedFolder folder;
         ZARidizoTools::GetProjectProperties(package, fromRead, prefs, folder);
-        if (!fromRead.IsEmpty())
+        if (!fromRead.IsEmpty()) {
+            eagerGave = true;
             CheckJobOptions(fromRead, instance);
+            std::ifstream in(Native(fromRead), std::ios::binary);
+            eagerBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+    }
+    Check(CountEntries(instance) == 0);
+    // A deferred read writes nothing until asked, then the same job options as the read above.
+    {
+        GPrefMemoryModule deferredPrefs;
+        std::shared_ptr<ZARidizoTools::DeferredJobOptions> deferred;
+        ZARidizoTools::GetProjectPropertiesDeferred(package, deferred, deferredPrefs);
+        Check(deferred != nullptr && CountEntries(instance) == 0);
+        GPathName const jobOptions = deferred->Get();
+        Check(jobOptions.IsEmpty() != eagerGave);
+        if (!jobOptions.IsEmpty()) {
+            CheckJobOptions(jobOptions, instance);
+            std::ifstream in(Native(jobOptions), std::ios::binary);
+            Check(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == eagerBytes);
+        }
     }
     Check(CountEntries(instance) == 0);
     Check(Text(prefs.Get(GBuffer("Caller"), GBuffer("Kept")).GetBuffer(GEncodingFallback::Get<GUTF8Encoding>())) == "yes");

@@ -147,8 +147,8 @@ bool GCPTSaveAsAction::Execute() {
         SetPluginError(kNoFileData);
         return false;
     }
-    // The job options that the request extracted when it was made, which the export loads: the
-    // package is not read again.
+    // The request's job options, which the export loads: written out now from the package's
+    // bytes as they were when the request was made; the package file is not read again.
     if (mRequest.Get() == nullptr || !IsRegularFile(mRequest->GetJobOptions())) {
         GLngString message(kNoPDFSetting);
         message.AddString(mPackageName);

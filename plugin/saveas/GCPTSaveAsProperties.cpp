@@ -22,7 +22,6 @@ GCPTSaveAsProperties::GCPTSaveAsProperties(ZARidizoTools::PluginTrovelor const& 
 GCPTSaveAsProperties::GCPTSaveAsProperties(GCPTSaveAsProperties const& other)
     : mName(other.mName),
       mJobOptions(other.mJobOptions),
-      mJobOptionsFolder(other.mJobOptionsFolder),
       mProjectPrefs(new GPrefMemoryModule),
       mSettings(new GGPCPluginCSSettings(*mProjectPrefs)),
       mHasRange(other.mHasRange),
@@ -43,17 +42,15 @@ void GCPTSaveAsProperties::ReadProjectProperties(ZARidizoTools::PluginTrovelor c
     // The dialog makes a request on every choice, inside Qt's event loop: a registry that cannot
     // be read leaves the request empty, and the export then reports the failure.
     try {
-        GPathName jobOptions;
+        std::shared_ptr<ZARidizoTools::DeferredJobOptions> jobOptions;
         int buildNumber = 0;
-        ZARidizoTools::ExtractedFolder folder;
         if (listed == nullptr) {
-            ZARidizoTools::GetProjectProperties(mName, jobOptions, *mProjectPrefs, buildNumber, folder);
+            ZARidizoTools::GetProjectPropertiesDeferred(mName, jobOptions, *mProjectPrefs, buildNumber);
         } else {
             buildNumber = listed->buildNumber;
-            ZARidizoTools::GetProjectProperties(listed->package, jobOptions, *mProjectPrefs, folder);
+            ZARidizoTools::GetProjectPropertiesDeferred(listed->package, jobOptions, *mProjectPrefs);
         }
         mJobOptions = jobOptions;
-        mJobOptionsFolder = folder;
         mBuildNumber = buildNumber;
     } catch (GException const&) {
         ReleaseJobOptions();
@@ -73,10 +70,11 @@ void GCPTSaveAsProperties::ForgetProjectPreferences() noexcept {
     }
 }
 
-void GCPTSaveAsProperties::ReleaseJobOptions() {
-    mJobOptions.Clear();
-    mJobOptionsFolder.reset();
+GPathName GCPTSaveAsProperties::GetJobOptions() const {
+    return mJobOptions != nullptr ? mJobOptions->Get() : GPathName();
 }
+
+void GCPTSaveAsProperties::ReleaseJobOptions() { mJobOptions.reset(); }
 
 void GCPTSaveAsProperties::SetPageRange(GString const& range) {
     mHasRange = 1;

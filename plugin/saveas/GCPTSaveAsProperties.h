@@ -1,8 +1,8 @@
 #pragma once
 // GCPTSaveAsProperties: one export request: the Trovelor, its job-options file and project
-// preferences (read from its package when the request is made), the adjustments kept in those
-// preferences, the page range and the Trovelor's build number. The payload of the export and stop
-// signals.
+// preferences (from its package as it was when the request was made), the adjustments kept in
+// those preferences, the page range and the Trovelor's build number. The payload of the export and
+// stop signals.
 //
 // Callers may rely on:
 // - A request for an empty name or an unknown Trovelor is empty: no job options, no preferences
@@ -11,8 +11,10 @@
 //   one lets no framework exception out; when the registry cannot be read it is empty.
 // - A copy has its own preferences with the source's content; adjustments written through
 //   GetPluginSettings travel with every later copy. Copying never reads the package.
-// - The extracted job-options file is held by the request and its copies: it stays on disk until
-//   the last of them ends or releases it (ReleaseJobOptions), and then its folder is deleted.
+// - The job-options file is written out when the request or a copy first asks for it (a choice in
+//   the dialog costs no file), from the package's bytes taken when the request was made. It is
+//   held by the request and its copies: it stays on disk until the last of them ends or releases
+//   it (ReleaseJobOptions), and then its folder is deleted.
 // Main thread only.
 #include "core/memory/GAutoPtr.h"
 #include "core/text/GString.h"
@@ -32,7 +34,9 @@ public:
     ~GCPTSaveAsProperties();
 
     GString const& GetName() const { return mName; }
-    GPathName const& GetJobOptions() const { return mJobOptions; }
+    // The job-options file, extracted by the first call of the request or a copy; empty when the
+    // package gives none.
+    GPathName GetJobOptions() const;
     // Lets go of the job-options file (the path becomes empty); its folder is deleted when no
     // other copy holds it. For an owner that has done with them, such as a finished export.
     void ReleaseJobOptions();
@@ -53,8 +57,7 @@ private:
     void ForgetProjectPreferences() noexcept;
 
     GString mName;
-    GPathName mJobOptions;
-    ZARidizoTools::ExtractedFolder mJobOptionsFolder;
+    std::shared_ptr<ZARidizoTools::DeferredJobOptions> mJobOptions;
     GAutoPtr<GPrefMemoryModule> mProjectPrefs;
     GAutoPtr<GGPCPluginCSSettings> mSettings;
     int mHasRange = 0;

@@ -1,5 +1,6 @@
 #include "plugin/tools/ZARidizoTools.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,10 @@ ZARidizoTools::ExtractedFolder OwnFolder(GPathName const& folder) {
 class PackageRead {
 public:
     explicit PackageRead(GPathName const& package) : mPackage(NativeQ(package)), mArchive(mPackage) {}
+    // Over a copy of the package's bytes taken before.
+    PackageRead(QString const& package, PUNIXDescriptor bytes)
+        : mPackage(package),
+          mArchive(std::move(bytes), mPackage) {}
     PackageRead(PackageRead const&) = delete;
     PackageRead& operator=(PackageRead const&) = delete;
 
@@ -318,6 +323,57 @@ bool MergeProjectPrefs(QByteArray const& bytes, GPrefModule& projectPrefs) {
     return true;
 }
 
+// What a walk over a package's entries found.
+struct EntriesRead {
+    bool printerFile = false;
+    bool preferences = false;
+    // True when both were found; else logs why.
+    bool Report(PackageRead const& read) const {
+        if (!printerFile)
+            return read.Fail(QStringLiteral("no printer file could be extracted"));
+        if (!preferences)
+            return read.Fail(QStringLiteral("no readable project preferences"));
+        return true;
+    }
+};
+
+// The entries in order, until the project preferences are read and a printer file extracted
+// (with extract false, named: nothing is written). The job options are the last printer file that
+// extracted before the preferences were found; a later one that fails keeps it, and only a
+// complete read of the preferences counts.
+EntriesRead ReadEntries(PackageRead& read, bool extract, GPathName& jobOptions, GPrefModule& projectPrefs,
+                        ZARidizoTools::ExtractedFolder& folder) {
+    Kelvora::ZipArchive const& archive = read.Archive();
+    QString const prefsEntry = QLatin1String(GPPTrovelorPackage::cProjectPrefsEntry);
+    QString printerFile;
+    QByteArray prefs;
+    for (; !archive.AtEnd() && (prefs.isEmpty() || printerFile.isEmpty()); archive.Next()) {
+        if (archive.GetCurrentFileName() == prefsEntry) {
+            bool complete = false;
+            QByteArray const bytes = archive.ExtractCurrentToMemory(read.Password(), &complete);
+            if (complete && !bytes.isEmpty())
+                prefs = bytes;
+            continue;
+        }
+        QString path;
+        if (extract ? !read.ExtractPrinterFile(path) : (path = PrinterFilePath(archive.GetCurrentFileName())).isEmpty())
+            continue;
+        // Only the last stands: the temporary folder holds one printer file at a time.
+        if (path != printerFile)
+            read.Drop(printerFile);
+        printerFile = path;
+    }
+    if (extract && !printerFile.isEmpty())
+        jobOptions = read.Keep(printerFile, folder);
+    EntriesRead found;
+    found.printerFile = !printerFile.isEmpty();
+    found.preferences = !prefs.isEmpty() && MergeProjectPrefs(prefs, projectPrefs);
+    return found;
+}
+
+// The largest package whose bytes a deferred read copies: twice the largest printer file.
+constexpr quint64 kMaxPackageCopy = 2 * Kelvora::ZipArchive::kMaxFileEntrySize;
+
 }  // namespace
 
 bool ZARidizoTools::GetProjectProperties(GString const& name, GPathName& jobOptions, GPrefModule& projectPrefs,
@@ -334,38 +390,65 @@ bool ZARidizoTools::GetProjectProperties(GString const& name, GPathName& jobOpti
 bool ZARidizoTools::GetProjectProperties(GPathName const& package, GPathName& jobOptions, GPrefModule& projectPrefs,
                                          ExtractedFolder& folder) {
     PackageRead read(package);
-    if (!read.Start())
-        return false;
-    Kelvora::ZipArchive const& archive = read.Archive();
-    QString const prefsEntry = QLatin1String(GPPTrovelorPackage::cProjectPrefsEntry);
-    QString printerFile;
-    QByteArray prefs;
-    // A later printer file that fails keeps the last one that extracted; only a complete read of
-    // the preferences counts.
-    for (; !archive.AtEnd() && (prefs.isEmpty() || printerFile.isEmpty()); archive.Next()) {
-        if (archive.GetCurrentFileName() == prefsEntry) {
-            bool complete = false;
-            QByteArray const bytes = archive.ExtractCurrentToMemory(read.Password(), &complete);
-            if (complete && !bytes.isEmpty())
-                prefs = bytes;
-            continue;
-        }
-        QString path;
-        if (!read.ExtractPrinterFile(path))
-            continue;
-        // Only the last stands: the temporary folder holds one printer file at a time.
-        if (path != printerFile)
-            read.Drop(printerFile);
-        printerFile = path;
+    return read.Start() && ReadEntries(read, true, jobOptions, projectPrefs, folder).Report(read);
+}
+
+ZARidizoTools::DeferredJobOptions::DeferredJobOptions(QString const& package, PUNIXDescriptor bytes)
+    : mPackage(package),
+      mBytes(std::move(bytes)) {}
+
+ZARidizoTools::DeferredJobOptions::~DeferredJobOptions() = default;
+
+GPathName ZARidizoTools::DeferredJobOptions::Get() {
+    std::lock_guard<std::mutex> const lock(mMutex);
+    if (mExtracted)
+        return mJobOptions;
+    mExtracted = true;
+    try {
+        // The same walk as the first read, so the same printer file; the preferences it reads
+        // again are dropped.
+        PackageRead read(mPackage, std::move(mBytes));
+        GPrefMemoryModule scratch;
+        GPathName jobOptions;
+        ExtractedFolder folder;
+        if (read.Start() && !ReadEntries(read, true, jobOptions, scratch, folder).printerFile)
+            read.Fail(QStringLiteral("no printer file could be extracted"));
+        mJobOptions = jobOptions;
+        mFolder = folder;
+    } catch (GException const&) {
+        mJobOptions.Clear();
+        mFolder.reset();
     }
-    if (!printerFile.isEmpty())
-        jobOptions = read.Keep(printerFile, folder);
-    bool const merged = !prefs.isEmpty() && MergeProjectPrefs(prefs, projectPrefs);
-    if (printerFile.isEmpty())
-        return read.Fail(QStringLiteral("no printer file could be extracted"));
-    if (!merged)
-        return read.Fail(QStringLiteral("no readable project preferences"));
-    return true;
+    return mJobOptions;
+}
+
+bool ZARidizoTools::GetProjectPropertiesDeferred(GString const& name, std::shared_ptr<DeferredJobOptions>& jobOptions,
+                                                 GPrefModule& projectPrefs, int& buildNumber) {
+    buildNumber = 0;
+    GPPSettings settings;
+    if (!GetActor(name, settings))
+        return false;
+    bool const read = GetProjectPropertiesDeferred(settings.ContextFilePath, jobOptions, projectPrefs);
+    buildNumber = GPPSettings::GetBuildNumber(settings);
+    return read;
+}
+
+bool ZARidizoTools::GetProjectPropertiesDeferred(GPathName const& package,
+                                                 std::shared_ptr<DeferredJobOptions>& jobOptions,
+                                                 GPrefModule& projectPrefs) {
+    QString const path = NativeQ(package);
+    PUNIXDescriptor bytes = Kelvora::ZipArchive::CopyOf(path, kMaxPackageCopy);
+    PUNIXDescriptor kept(bytes.Get() < 0 ? -1 : fcntl(bytes.Get(), F_DUPFD_CLOEXEC, 0));
+    if (kept.Get() < 0) {
+        jobOptions.reset();
+        log_error(QStringLiteral("Trovelor package %1: cannot be read").arg(path), QStringLiteral("ZARidizoTools"));
+        return false;
+    }
+    jobOptions = std::make_shared<DeferredJobOptions>(path, std::move(kept));
+    PackageRead read(path, std::move(bytes));
+    GPathName none;
+    ExtractedFolder noFolder;
+    return read.Start() && ReadEntries(read, false, none, projectPrefs, noFolder).Report(read);
 }
 
 bool ZARidizoTools::GetJobOptionsFile(GString const& name, GPathName& jobOptions, ExtractedFolder& folder) {

@@ -9,10 +9,14 @@
 // - The lookups by name find an actor whether or not it is offered to the plug-in.
 // - Failures of the registry (its lock not taken, its file not saved) reach the caller as
 //   framework exceptions. Main thread only.
+#include <QtCore/QString>
+
 #include <memory>
+#include <mutex>
 
 #include "core/containers/GTable.h"
 #include "core/text/GString.h"
+#include "mac/filesystem/PUNIXDescriptor.h"
 #include "services/paths/GPathName.h"
 
 class GCPTSmartPathName;
@@ -84,6 +88,36 @@ public:
     // preferences are merged into projectPrefs even when no printer file extracted.
     static bool GetProjectProperties(GPathName const& package, GPathName& jobOptions, GPrefModule& projectPrefs,
                                      ExtractedFolder& folder);
+    // A package read whose job options are written out only when first asked for, from the
+    // package's bytes as the read found them: a package replaced or removed meanwhile changes
+    // nothing. They are then what GetProjectProperties by package gives for those bytes. Held by
+    // a request and its copies.
+    class DeferredJobOptions {
+    public:
+        DeferredJobOptions(QString const& package, PUNIXDescriptor bytes);
+        ~DeferredJobOptions();
+        DeferredJobOptions(DeferredJobOptions const&) = delete;
+        DeferredJobOptions& operator=(DeferredJobOptions const&) = delete;
+        // The job options, extracted by the first call; empty when none extracts. Never throws a
+        // framework exception.
+        GPathName Get();
+
+    private:
+        std::mutex mMutex;
+        QString mPackage;
+        PUNIXDescriptor mBytes;  // let go once extracted
+        bool mExtracted = false;
+        GPathName mJobOptions;
+        ExtractedFolder mFolder;
+    };
+    // As GetProjectProperties, with the job options deferred as above: the package's bytes are
+    // taken and its preferences read now. jobOptions is null when the package could not be taken
+    // (no regular file, unreadable, far too large); true when the preferences were read and the
+    // package names a printer file.
+    static bool GetProjectPropertiesDeferred(GString const& name, std::shared_ptr<DeferredJobOptions>& jobOptions,
+                                             GPrefModule& projectPrefs, int& buildNumber);
+    static bool GetProjectPropertiesDeferred(GPathName const& package, std::shared_ptr<DeferredJobOptions>& jobOptions,
+                                             GPrefModule& projectPrefs);
     // The Trovelor's job-options file, extracted; true when one was extracted.
     static bool GetJobOptionsFile(GString const& name, GPathName& jobOptions, ExtractedFolder& folder);
     // The first printer file of the package that extracts; true when one did.

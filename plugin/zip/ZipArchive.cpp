@@ -14,6 +14,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -140,7 +141,7 @@ enum class ReadOutcome { kComplete, kReadFailed, kLonger, kShorter, kStopped };
 // Reads the open entry to its declared size, then checks that nothing follows (that last read is
 // also where libzip checks the CRC). The sink takes each piece and may stop the read with false;
 // the reason is set for the read failures.
-ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, std::function<bool(const char*, size_t)> const& sink,
+ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, std::function<bool(char const*, size_t)> const& sink,
                       QString& reason) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
     if (buffer == nullptr) {
@@ -188,17 +189,58 @@ ZipArchive::ZipArchive(QString const& archivePath)
     : mArchivePath(QDir::toNativeSeparators(archivePath)),
       mLastError(tr("No last error, the user should not get this message.")) {}
 
+ZipArchive::ZipArchive(PUNIXDescriptor archive, QString const& archivePath) : ZipArchive(archivePath) {
+    mCopy = std::move(archive);
+}
+
 ZipArchive::~ZipArchive() { CloseArchive(); }
+
+namespace {
+
+// The path as given; its cleaned-up local form only when that names nothing.
+Descriptor OpenArchiveFile(QString const& path) {
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(GBQCEncode::normalizeFilepathForLocalToUtf8(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return Descriptor(fd);
+}
+
+}  // namespace
+
+PUNIXDescriptor ZipArchive::CopyOf(QString const& archivePath, quint64 maxSize) {
+    Descriptor const file = OpenArchiveFile(QDir::toNativeSeparators(archivePath));
+    struct stat st;
+    if (file.Get() < 0 || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_size) > maxSize)
+        return Descriptor();
+    Descriptor copy(memfd_create("zip-archive", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (copy.Get() < 0)
+        return Descriptor();
+    // The file may grow or shrink while it is copied: what it holds at the end, within maxSize.
+    char buffer[kChunkSize];
+    quint64 total = 0;
+    for (;;) {
+        ssize_t const n = ::read(file.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Descriptor();
+        if (n == 0)
+            break;
+        total += quint64(n);
+        if (total > maxSize || !WriteAll(copy.Get(), buffer, size_t(n)))
+            return Descriptor();
+    }
+    if (fcntl(copy.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return Descriptor();
+    return copy;
+}
 
 bool ZipArchive::OpenArchive() const {
     if (mHandle != nullptr)
         return true;
-    // The path as given; its cleaned-up local form only when that names nothing.
-    int fd = ::open(QFile::encodeName(mArchivePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        fd = ::open(GBQCEncode::normalizeFilepathForLocalToUtf8(mArchivePath).constData(),
-                    O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    Descriptor file(fd);
+    Descriptor file(mCopy.Get() >= 0 ? fcntl(mCopy.Get(), F_DUPFD_CLOEXEC, 0) : -1);
+    if (mCopy.Get() < 0)
+        file = OpenArchiveFile(mArchivePath);
     struct stat st;
     bool opened = file.Get() >= 0 && fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode);
     if (opened) {

@@ -34,6 +34,9 @@ public:
     static constexpr quint64 kMaxFileEntrySize = quint64(256) << 20;
 
     explicit ZipArchive(QString const& archivePath);
+    // Reads the archive whose bytes the descriptor holds (taken; see CopyOf); the path only names
+    // it in messages.
+    ZipArchive(PUNIXDescriptor archive, QString const& archivePath);
     ~ZipArchive() override;
     ZipArchive(ZipArchive const&) = delete;
     ZipArchive& operator=(ZipArchive const&) = delete;
@@ -66,6 +69,11 @@ public:
 
     QString GetLastError() const;
 
+    // The file's bytes as they are now, in a sealed anonymous file of this process that later
+    // writes to the file do not reach; -1 when it is no regular file, is larger than maxSize or
+    // cannot be read whole. Never throws.
+    static PUNIXDescriptor CopyOf(QString const& archivePath, quint64 maxSize);
+
 private:
     bool OpenWithPatches(int fd, bool patched) const;
     bool UpdateCurrentEntry() const;
@@ -94,6 +102,7 @@ private:
     QString TooLarge(QString const& entryPath, quint64 maxSize) const;
 
     QString mArchivePath;
+    PUNIXDescriptor mCopy;  // the bytes to read when given; else the path is opened
     mutable ::zip* mHandle = nullptr;
     mutable int mCurrentIndex = 0;
     mutable int mEntryCount = 0;

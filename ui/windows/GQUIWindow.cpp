@@ -1,5 +1,6 @@
 #include "ui/windows/GQUIWindow.h"
 
+#include "core/base/GException.h"
 #include "core/signals/GSimpleBoolState.h"
 
 #include <QtCore/QEvent>
@@ -35,8 +36,7 @@ bool IsUsableSettingsFile(QString const& path) {
 
 GQUIWindow::GQUIWindow(GString const& title, bool modal, QWidget* parent)
     : QDialog(parent != nullptr ? parent : GQUILayer::GetWidgetWrapper()),
-      mModal(modal),
-      mSettingsFile(GQUIPathNameSupport::ConvertToUIQString(GQUILayer::GetPrefFileName())) {
+      mModal(modal) {
     if (modal) {
         setWindowModality(Qt::ApplicationModal);
         setModal(true);
@@ -185,20 +185,32 @@ void GQUIWindow::StopTrackState(QSplitter* splitter) {
     if (found == mSplitters.end())
         return;
     QString const key = GetSettingsKey();
-    if (mSaveLoadGeometry && key != cGroupID && IsUsableSettingsFile(mSettingsFile)) {
-        QSettings settings(mSettingsFile, QSettings::IniFormat);
+    if (mSaveLoadGeometry && key != cGroupID && IsUsableSettingsFile(SettingsFile())) {
+        QSettings settings(SettingsFile(), QSettings::IniFormat);
         settings.setValue(key + "/" + splitter->objectName(), splitter->saveState());
     }
     mSplitters.erase(found);
+}
+
+QString const& GQUIWindow::SettingsFile() {
+    // Also asked from the destructor, possibly after the framework has gone: no file then.
+    if (mSettingsFile.isEmpty()) {
+        try {
+            mSettingsFile = GQUIPathNameSupport::ConvertToUIQString(GQUILayer::GetPrefFileName());
+        } catch (GException const&) {
+            mSettingsFile.clear();
+        }
+    }
+    return mSettingsFile;
 }
 
 QString GQUIWindow::GetSettingsKey() const { return cGroupID + mClassName + mWindowIdentifier; }
 
 void GQUIWindow::SaveGeometryAndState() {
     QString const key = GetSettingsKey();
-    if (key == cGroupID || !IsUsableSettingsFile(mSettingsFile))
+    if (key == cGroupID || !IsUsableSettingsFile(SettingsFile()))
         return;
-    QSettings settings(mSettingsFile, QSettings::IniFormat);
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
     settings.setValue(key, saveGeometry());
     for (auto splitter = mSplitters.rbegin(); splitter != mSplitters.rend(); ++splitter)
         settings.setValue(key + "/" + (*splitter)->objectName(), (*splitter)->saveState());
@@ -208,11 +220,11 @@ void GQUIWindow::LoadGeometryAndState() {
     QString const key = GetSettingsKey();
     if (key == cGroupID)
         return;
-    if (!IsUsableSettingsFile(mSettingsFile)) {
+    if (!IsUsableSettingsFile(SettingsFile())) {
         CenterOnScreenUnderCursor();
         return;
     }
-    QSettings settings(mSettingsFile, QSettings::IniFormat);
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
     if (!settings.contains(key) || !restoreGeometry(settings.value(key).toByteArray()))
         CenterOnScreenUnderCursor();
     for (auto splitter = mSplitters.rbegin(); splitter != mSplitters.rend(); ++splitter)

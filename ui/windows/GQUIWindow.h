@@ -74,6 +74,8 @@ private:
     bool mModal;
     bool mLoopRunning = false;
     GAutoPtr<VisibleStateLink> mVisibleStateLink;
+    // The geometry file, named when first needed: most windows never save theirs.
+    QString const& SettingsFile();
     QString mSettingsFile;
     QString mClassName;
     QString mWindowIdentifier;

@@ -147,9 +147,9 @@ struct ExportCase {
 
 }  // namespace
 
-// However the export ends, it loads the job options that the request extracted (the package is
-// read once, when the request is made), and once the request is let go no folder of that read is
-// left, nor a record of one.
+// However the export ends, it loads the job options of the request (the package is read once,
+// when the request is made; its job options are written out when the export asks for them), and
+// once the request is let go no folder of that read is left, nor a record of one.
 TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
     std::vector<int> const failed{GCPTSaveAsAction::cExportFailed};
     ExportCase const cases[] = {
@@ -194,7 +194,7 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
         {
             GCPTSaveAsProperties request(T(name));
             request.GetPluginSettings()->IncludeFilePackage(true);
-            EXPECT_EQ(c.stepRan ? 1 : 0, packagetest::PackageFolders());
+            EXPECT_EQ(0, packagetest::PackageFolders()) << "written before it was asked for";
             SendRequest(GCPTSaveAsAction::cExportRequestSignal, request);
             // The sender's request still holds its job options; the action's copy has let go.
             EXPECT_EQ(c.stepRan, !request.GetJobOptions().IsEmpty());
@@ -227,6 +227,47 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
         EXPECT_EQ("%PDF-1.4\n", packagetest::ReadBytes(Native(action.GetSaveAsPDF())));
         EXPECT_EQ(Native(folder) + "/Brochure Folder", Native(action.GetPackagePath()));
     }
+}
+
+// The job options are written out when first asked for, from the package as it was when the
+// request was made: removing, replacing or overwriting the package in place meanwhile changes
+// nothing, for the request and for a copy made before or after.
+TEST_F(SaveAsPackage, TheJobOptionsAreThoseOfThePackageAsTheRequestFoundIt) {
+    enum class Change { kRemoved, kReplaced, kOverwritten };
+    for (Change const change : {Change::kRemoved, Change::kReplaced, Change::kOverwritten}) {
+        SCOPED_TRACE(int(change));
+        std::string const name = "Press " + std::to_string(int(change));
+        std::string const path = Make(name, Shape::kWhole, 637640);
+        GCPTSaveAsProperties request(T(name));
+        GCPTSaveAsProperties const early(request);
+        EXPECT_EQ(0, packagetest::PackageFolders());
+        std::string const other = packagetest::ReadBytes(Make("Other " + std::to_string(int(change)), Shape::kNoPrinterFile, 1));
+        switch (change) {
+        case Change::kRemoved:
+            ASSERT_EQ(0, unlink(path.c_str()));
+            break;
+        case Change::kReplaced:
+            Make(name, Shape::kNoPrinterFile, 637640);
+            break;
+        case Change::kOverwritten: {
+            FILE* file = fopen(path.c_str(), "r+");
+            ASSERT_NE(nullptr, file);
+            ASSERT_EQ(other.size(), fwrite(other.data(), 1, other.size(), file));
+            ASSERT_EQ(0, fclose(file));
+            ASSERT_EQ(0, truncate(path.c_str(), off_t(other.size())));
+            break;
+        }
+        }
+        GCPTSaveAsProperties const late(request);
+        EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(late.GetJobOptions())));
+        EXPECT_EQ(Native(late.GetJobOptions()), Native(early.GetJobOptions()));
+        EXPECT_EQ(Native(late.GetJobOptions()), Native(request.GetJobOptions()));
+        EXPECT_EQ(1, packagetest::PackageFolders());
+        request.ReleaseJobOptions();
+        EXPECT_TRUE(request.GetJobOptions().IsEmpty());
+        EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(early.GetJobOptions())));
+    }
+    EXPECT_EQ(0, packagetest::PackageFolders());
 }
 
 // A request made before its Trovelor's package was in place has no job options: the export says

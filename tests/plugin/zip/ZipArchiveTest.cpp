@@ -482,6 +482,37 @@ TEST(ZipArchiveTest, IterationOpenCloseAndUnreadableArchives) {
     EXPECT_TRUE(missing.GetFileList().isEmpty());
 }
 
+// A copy reads as the archive did when it was taken, whatever happens to the file afterwards; it
+// cannot be written through; a folder, a missing file or one above the limit gives none.
+TEST(ZipArchiveTest, ACopyKeepsTheArchiveAsItWas) {
+    Layout layout;
+    ziptest::LibzipArchive(layout.archive, {{"PrinterFiles/a.joboptions", "job", true, "pw"}});
+    std::string const original = ReadAll(layout.archive);
+    PUNIXDescriptor copy = ZipArchive::CopyOf(Q(layout.archive), original.size());
+    ASSERT_LE(0, copy.Get());
+    EXPECT_EQ(-1, write(copy.Get(), "x", 1));
+    EXPECT_EQ(-1, ftruncate(copy.Get(), 0));
+    // Overwritten in place, then removed.
+    ziptest::LibzipArchive(layout.root / "other.zip", {{"other", "other", false, ""}});
+    {
+        std::fstream in_place(layout.archive, std::ios::in | std::ios::out | std::ios::binary);
+        in_place << ReadAll(layout.root / "other.zip");
+    }
+    ASSERT_EQ(0, unlink(layout.archive.c_str()));
+    ZipArchive archive(std::move(copy), Q(layout.archive));
+    ASSERT_EQ(1, archive.StartIterate());
+    EXPECT_EQ(QStringLiteral("PrinterFiles/a.joboptions"), archive.GetCurrentFileName());
+    EXPECT_TRUE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("pw"), 0));
+    EXPECT_EQ("job", ReadAll(layout.destination + "/PrinterFiles/a.joboptions"));
+
+    ziptest::LibzipArchive(layout.archive, {{"one", "1", false, ""}});
+    quint64 const size = ReadAll(layout.archive).size();
+    EXPECT_LE(0, ZipArchive::CopyOf(Q(layout.archive), size).Get());
+    EXPECT_EQ(-1, ZipArchive::CopyOf(Q(layout.archive), size - 1).Get());
+    EXPECT_EQ(-1, ZipArchive::CopyOf(Q(layout.root.Path()), 1 << 20).Get());
+    EXPECT_EQ(-1, ZipArchive::CopyOf(Q(layout.root / "missing.zip"), 1 << 20).Get());
+}
+
 TEST(ZipArchiveTest, ArchiveMadeByTheZipProgram) {
     Layout layout;
     const std::string source = layout.root / "src";

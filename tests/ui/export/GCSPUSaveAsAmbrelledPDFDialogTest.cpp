@@ -12,6 +12,9 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -542,10 +545,36 @@ protected:
         ASSERT_TRUE(writer.Write(package, error)) << error;
         ASSERT_TRUE(GPPTrovelorPackageWriter::Register(T(name), package, 1, T(pdfSettings)));
     }
-    // Package reads so far: each read that gave something records its folder under a new number.
-    static int PackageReads() {
-        return int(GPreferences::Get(GPreferences::kUserLevel, B("SmartFileList"), B("MaxCount")).GetInt64());
-    }
+    // Counts the opens of the named Trovelors' package files.
+    class PackageOpens {
+    public:
+        explicit PackageOpens(std::initializer_list<char const*> names) : mFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+            EXPECT_LE(0, mFd);
+            for (char const* name : names) {
+                std::string const folder = Native(GPPTrovelorPackageWriter::GetPackagePath(T(std::string("GUID-") + name)).GetBranch());
+                EXPECT_LE(0, inotify_add_watch(mFd, folder.c_str(), IN_OPEN)) << folder;
+            }
+        }
+        ~PackageOpens() { close(mFd); }
+        PackageOpens(PackageOpens const&) = delete;
+        PackageOpens& operator=(PackageOpens const&) = delete;
+        // The opens since the last call.
+        int Take() {
+            int count = 0;
+            alignas(inotify_event) char buffer[4096];
+            for (ssize_t n; (n = read(mFd, buffer, sizeof buffer)) > 0;) {
+                for (char* at = buffer; at < buffer + n;) {
+                    auto const* event = reinterpret_cast<inotify_event const*>(at);
+                    count += event->len > 0 && std::string(event->name) == "Package.trovelor" ? 1 : 0;
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+            return count;
+        }
+
+    private:
+        int mFd;
+    };
 
     GCPTSaveAsTool mPackageTool{mAction, &mFeatures};
 };
@@ -595,11 +624,11 @@ TEST_F(ExportDialogOverPackages, ARefillAfterARemovalReadsOnePackage) {
         mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Removed"));
         auto dialog = Open(mPackageTool);
         ASSERT_EQ("Removed", List(*dialog)->currentData().toString());
-        int const before = PackageReads();
+        PackageOpens opens{"X", "Y", "Removed"};
         Click(Ok(*dialog), Qt::AltModifier);
         ASSERT_FALSE(Offered("Removed"));
-        EXPECT_EQ(1, PackageReads() - before);
-        EXPECT_EQ(1, packagetest::PackageFolders()) << "the replaced request's folder stays";
+        EXPECT_EQ(1, opens.Take());
+        EXPECT_EQ(0, packagetest::PackageFolders()) << "a choice writes no file";
         EXPECT_EQ(swapped ? "Y" : "X", List(*dialog)->currentData().toString());
         EXPECT_EQ(List(*dialog)->currentData().toString().toStdString(), U8(mPackageTool.GetPrinterName()));
     }
