@@ -111,7 +111,6 @@ std::unique_ptr<QDialog> BareDialog(int count) {
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle("Export");
-    dialog->setSizeGripEnabled(true);
     auto* grid = new QGridLayout;
     auto* list = new QComboBox;
     for (int i = 0; i < count; ++i)

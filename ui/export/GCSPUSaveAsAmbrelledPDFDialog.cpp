@@ -108,6 +108,8 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     layout->addLayout(CreateBottomRow());
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The layout fixes the size: a grip would offer a resize that cannot happen.
+    setSizeGripEnabled(false);
     // Not a Tab stop itself: the keyboard focus starts on the list (see showEvent).
     setFocusPolicy(Qt::NoFocus);
     setFocusProxy(mPackageList);

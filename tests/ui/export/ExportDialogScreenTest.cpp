@@ -9,6 +9,7 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QSizeGrip>
 
 #include <cstdlib>
 #include <string>
@@ -98,6 +99,9 @@ TEST_F(ExportDialogOnScreen, OkAndCancelStayWhileAltIsHeldOrAnotherTrovelorIsCho
     EXPECT_EQ(cancel, Where(Cancel(*dialog)));
     EXPECT_EQ(size, dialog->size());
 
+    // Its size is the layout's: no size grip offers a resize that cannot happen.
+    for (QSizeGrip const* grip : dialog->findChildren<QSizeGrip*>())
+        EXPECT_FALSE(grip->isVisible());
 }
 
 TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
