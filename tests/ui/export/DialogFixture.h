@@ -82,6 +82,12 @@ protected:
         dialog->activateWindow();
         return dialog;
     }
+    // Opened and active: keys go to the focus widget, which only an active window has.
+    std::unique_ptr<GCSPUSaveAsAmbrelledPDFDialog> OpenActive() {
+        auto dialog = Open();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        return dialog;
+    }
 
     // What the preference file on disk holds, after the module wrote it out.
     std::string Remembered(std::string const& group, std::string const& key) {

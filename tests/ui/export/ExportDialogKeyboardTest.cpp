@@ -26,12 +26,6 @@ protected:
         Register("Proof", "Digital Proof", "GUID-R");
     }
 
-    // Keys go to the focus widget, which only an active window has.
-    std::unique_ptr<GCSPUSaveAsAmbrelledPDFDialog> Open() {
-        auto dialog = DialogFixture::Open();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        return dialog;
-    }
     static QWidget* Focus() {
         QWidget* focus = QApplication::focusWidget();
         EXPECT_NE(nullptr, focus);
@@ -89,7 +83,7 @@ protected:
 }  // namespace
 
 TEST_F(ExportDialogKeys, ShiftBetweenDigitsKeepsBothInTheRangeField) {
-    auto dialog = Open();
+    auto dialog = OpenActive();
     Click(Find<QRadioButton>(*dialog, "rangeRadio"));
     auto* range = Find<QLineEdit>(*dialog, "rangeEdit");
     ClickInto(range);
@@ -108,7 +102,7 @@ TEST_F(ExportDialogKeys, ShiftBetweenDigitsKeepsBothInTheRangeField) {
 }
 
 TEST_F(ExportDialogKeys, AnExpressionWithShiftedPlusReachesTheExport) {
-    auto dialog = Open();
+    auto dialog = OpenActive();
     OpenOptions(*dialog);
     auto* offset = Find<GQUIUnitSpinBox>(*dialog, "offsetAmount");
     ClickInto(offset);
@@ -124,7 +118,7 @@ TEST_F(ExportDialogKeys, AnExpressionWithShiftedPlusReachesTheExport) {
 }
 
 TEST_F(ExportDialogKeys, CtrlAThenTypingReplacesTheText) {
-    auto dialog = Open();
+    auto dialog = OpenActive();
     OpenOptions(*dialog);
     Click(Find<QRadioButton>(*dialog, "rangeRadio"));
     struct Case {
@@ -147,7 +141,7 @@ TEST_F(ExportDialogKeys, CtrlAThenTypingReplacesTheText) {
 }
 
 TEST_F(ExportDialogKeys, AltShowsRemoveWhileTheFieldKeepsTheFocus) {
-    auto dialog = Open();
+    auto dialog = OpenActive();
     Click(Find<QRadioButton>(*dialog, "rangeRadio"));
     auto* range = Find<QLineEdit>(*dialog, "rangeEdit");
     ClickInto(range);
@@ -166,7 +160,7 @@ TEST_F(ExportDialogKeys, AltShowsRemoveWhileTheFieldKeepsTheFocus) {
 
 TEST_F(ExportDialogKeys, TheFocusStartsOnTheListWithAVisibleMark) {
     mTool.mPackages["Proof"] = Package{true, true};
-    auto dialog = Open();
+    auto dialog = OpenActive();
     QComboBox* list = List(*dialog);
     EXPECT_EQ(list, Focus());
     EXPECT_EQ(Qt::NoFocus, dialog->focusPolicy());
@@ -202,7 +196,7 @@ bool ReadsAfter(QRect const& a, QRect const& b) {
 }  // namespace
 
 TEST_F(ExportDialogKeys, TabFollowsTheScreenWithoutAnInvisibleStop) {
-    auto dialog = Open();
+    auto dialog = OpenActive();
     OpenOptions(*dialog);
     Click(Find<QRadioButton>(*dialog, "rangeRadio"));
     // A complete range enables OK; an exclusive radio group is one stop, at its checked button.

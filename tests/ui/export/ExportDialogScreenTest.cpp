@@ -33,11 +33,6 @@ protected:
         Register("Proof", "Digital Proof", "GUID-R");
         Register("Long", std::string(300, 'W'), "GUID-L");
     }
-    std::unique_ptr<GCSPUSaveAsAmbrelledPDFDialog> OpenActive() {
-        auto dialog = Open();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
-        return dialog;
-    }
     static void OpenOptions(QWidget& dialog) {
         auto* options = Find<GQUICollapsibleFrame>(dialog, "optionsFrame");
         Click(options->GetButton());
