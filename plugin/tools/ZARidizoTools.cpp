@@ -401,9 +401,9 @@ ZARidizoTools::DeferredJobOptions::~DeferredJobOptions() = default;
 
 GPathName ZARidizoTools::DeferredJobOptions::Get() {
     std::lock_guard<std::mutex> const lock(mMutex);
-    if (mExtracted)
+    // The copy goes into the one extraction, whatever its end.
+    if (mBytes.Get() < 0)
         return mJobOptions;
-    mExtracted = true;
     try {
         // The same walk as the first read, so the same printer file; the preferences it reads
         // again are dropped.

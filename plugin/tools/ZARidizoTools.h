@@ -105,8 +105,7 @@ public:
     private:
         std::mutex mMutex;
         QString mPackage;
-        PUNIXDescriptor mBytes;  // let go once extracted
-        bool mExtracted = false;
+        PUNIXDescriptor mBytes;  // let go by the extraction
         GPathName mJobOptions;
         ExtractedFolder mFolder;
     };
