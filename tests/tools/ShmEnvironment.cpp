@@ -1,7 +1,8 @@
-// Each test process of this binary works in its own shared-memory namespace, which the programs
-// it starts inherit, and leaves nothing there.
+// Each test process of this binary works in its own shared-memory namespace and runtime folder,
+// which the programs it starts inherit, and leaves nothing in either.
 #include "printerprocessor/sharedmemory/GShMemID.h"
 #include "support/FoundationStartup.h"
+#include "support/RuntimeFolderEnvironment.h"
 #include "support/ShmTestEnvironment.h"
 
 namespace {
@@ -11,7 +12,15 @@ public:
     void SetUp() override {
         StartFoundation();
         ShmTestEnvironment::SetUp();
+        mRuntime.SetUp();
     }
+    void TearDown() override {
+        mRuntime.TearDown();
+        ShmTestEnvironment::TearDown();
+    }
+
+private:
+    RuntimeFolderEnvironment mRuntime;
 };
 
 }  // namespace

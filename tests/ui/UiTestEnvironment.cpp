@@ -14,7 +14,7 @@
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
 #include "support/FoundationStartup.h"
-#include "support/ScopedTempFolder.h"
+#include "support/RuntimeFolderEnvironment.h"
 #include "support/ShmTestEnvironment.h"
 
 namespace {
@@ -33,12 +33,7 @@ public:
         // The export dialog's cases start the printer-processor layer: its shared objects get
         // this process's own names and are swept at the end.
         setenv("TROVEL_SHM_PREFIX", ShmTestEnvironment::Prefix().c_str(), 0);
-        // Qt wants a private runtime folder; without one it warns on every start. This process's
-        // own (mkdtemp's, so 0700), gone with the process's tests.
-        if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-            mRuntime = std::make_unique<ScopedTempFolder>();
-            setenv("XDG_RUNTIME_DIR", mRuntime->Path().c_str(), 1);
-        }
+        mRuntime.SetUp();
         static int argc = 1;
         static char name[] = "test_ui";
         static char* argv[] = {name, nullptr};
@@ -51,17 +46,13 @@ public:
         if (mOwner == getpid())
             for (std::string const& name : ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()))
                 shm_unlink(("/" + name).c_str());
-        // Only the process that made the folder removes it: a forked child never gets here.
-        if (mRuntime != nullptr && mOwner == getpid()) {
-            unsetenv("XDG_RUNTIME_DIR");
-            mRuntime.reset();
-        }
+        mRuntime.TearDown();
     }
 
 private:
     GPrefMemoryModule mUserModule;
     bool mInstalled = false;
-    std::unique_ptr<ScopedTempFolder> mRuntime;
+    RuntimeFolderEnvironment mRuntime;
     pid_t mOwner = getpid();
 };
 

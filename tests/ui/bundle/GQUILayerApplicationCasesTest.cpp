@@ -18,6 +18,7 @@
 #include "support/ScopedTempFolder.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "services/messages/GUserMessage.h"
+#include "support/RuntimeFolderEnvironment.h"
 #include "ui/layer/GBQCSharedObject.h"
 #include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
@@ -26,29 +27,6 @@
 #include "ui/windows/GQUIWindow.h"
 
 namespace {
-
-// The applications the cases make want a private runtime folder; without one Qt makes
-// $TMPDIR/runtime-<user> and leaves it. This process's own, gone with its cases (forked children
-// never get to the tear-down).
-class RuntimeFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (std::getenv("XDG_RUNTIME_DIR") != nullptr)
-            return;
-        mRuntime = std::make_unique<ScopedTempFolder>();
-        setenv("XDG_RUNTIME_DIR", mRuntime->Path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (mRuntime == nullptr || mOwner != getpid())
-            return;
-        unsetenv("XDG_RUNTIME_DIR");
-        mRuntime.reset();
-    }
-
-private:
-    std::unique_ptr<ScopedTempFolder> mRuntime;
-    pid_t mOwner = getpid();
-};
 
 ::testing::Environment* const kRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 

@@ -1,0 +1,5 @@
+// The PDF cases draw with a Qt application of their own: it gets this process's runtime folder.
+#include "support/RuntimeFolderEnvironment.h"
+
+static ::testing::Environment* const kRuntimeEnvironment =
+        ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
