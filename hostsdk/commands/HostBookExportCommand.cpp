@@ -83,7 +83,7 @@ ErrorCode HostBookExportCommand::Do() {
                        {HostCallLog::Fact("file", file),
                         HostCallLog::Number("chapters", static_cast<long long>(chapters.size())),
                         HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
-                       "PDF \"" + file + "\" written, " + std::to_string(chapters.size()) + " chapters, " +
-                               std::to_string(sheets.size()) + " pages");
+                       "PDF \"" + file + "\" written, " + HostCount(chapters.size(), "chapter") + ", " +
+                               HostCount(sheets.size(), "page"));
     return kSuccess;
 }

@@ -7,6 +7,7 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/trace/HostCallLog.h"
+#include "hostsdk/trace/HostText.h"
 
 namespace {
 
@@ -36,12 +37,13 @@ ErrorCode HostPDFExportCommand::Do() {
     }
     const std::string title = mData.DocumentName().IsEmpty() ? document.name : mData.DocumentName().GetUTF8String();
     std::string error;
-    if (!HostPdfWriter::Write(file, title, HostPdfLayout::Sheets(document, pages, mPrefs.Settings()), mPrefs.Settings(),
-                              error))
+    // One PDF page a sheet: a spread puts two document pages on one.
+    const std::vector<HostPdfSheet> sheets = HostPdfLayout::Sheets(document, pages, mPrefs.Settings());
+    if (!HostPdfWriter::Write(file, title, sheets, mPrefs.Settings(), error))
         return Failed(error);
     HostCallLog::Event(
             "pdf-written",
-            {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(pages.size()))},
-            "PDF \"" + file + "\" written, " + std::to_string(pages.size()) + " pages");
+            {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
+            "PDF \"" + file + "\" written, " + HostCount(sheets.size(), "page"));
     return kSuccess;
 }

@@ -295,6 +295,13 @@ bool ReadLayout(const QJsonObject& object, HostDocumentRecord& document, std::st
 bool ReadDocumentObject(const QJsonObject& object, HostDocumentRecord& document, std::string& error) {
     if (!ReadText(object, "name", true, document.name, error))
         return false;
+    // Refused here rather than when an untitled document is saved under it: a name that is a
+    // path would leave the save folder.
+    const std::string fault = HostDocumentFile::FileNameFault(document.name);
+    if (!fault.empty()) {
+        error = "\"name\" is not a file name: " + fault;
+        return false;
+    }
     const QJsonValue saved = object.value("saved");
     if (!saved.isUndefined() && !saved.isBool()) {
         error = "\"saved\" must be true or false";
@@ -494,6 +501,18 @@ std::string HostDocumentFile::FormatBook(const HostBookRecord& book) {
                             {"chapters", chapters},
                             {"selection", selection},
                             {"modified", book.modified}});
+}
+
+std::string HostDocumentFile::FileNameFault(const std::string& name) {
+    if (name.empty())
+        return "it is empty";
+    if (name == "." || name == "..")
+        return "\"" + name + "\" names a folder";
+    if (name.find('\0') != std::string::npos)
+        return "it holds the character U+0000";
+    if (name.find('/') != std::string::npos)
+        return "\"" + name + "\" holds a \"/\"";
+    return std::string();
 }
 
 bool HostDocumentFile::WriteFile(const std::string& file, const std::string& text, std::string& error) {

@@ -4,7 +4,9 @@
 // and older files still read; a key given twice counts with its last value.
 //
 // Document (lengths are points, 1/72 inch):
-//   "name"     text, required, not empty: the name the host shows ("Brochure.indd").
+//   "name"     text, required: the name the host shows ("Brochure.indd"), and the name an
+//              untitled document is saved under; a file name, so not "." or "..", and without
+//              "/" or U+0000.
 //   "saved"    true or false, default false: false for a document never saved (untitled).
 //   "path"     text: the document's file; required when saved, not allowed when untitled.
 //   "modified" true or false, default false: a saved document has changes its file does not hold
@@ -52,6 +54,9 @@ public:
     // The JSON text of a record, which reads back as the same record.
     static std::string FormatDocument(const HostDocumentRecord& document);
     static std::string FormatBook(const HostBookRecord& book);
+    // Why `name` cannot be a file's name in a folder (empty, "." or "..", or holding "/" or
+    // U+0000); empty when it can.
+    static std::string FileNameFault(const std::string& name);
     // Writes `text` to `file` through a temporary file beside it, renamed over it once written:
     // the file is the old or the new one, never cut.
     static bool WriteFile(const std::string& file, const std::string& text, std::string& error);

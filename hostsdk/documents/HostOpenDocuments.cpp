@@ -8,6 +8,7 @@
 #include "hostsdk/documents/HostDocumentFontUsage.h"
 #include "hostsdk/documents/HostPageList.h"
 #include "hostsdk/trace/HostCallLog.h"
+#include "hostsdk/trace/HostText.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ void HostOpenDocuments::OpenBook(const HostBookRecord& record) {
     HostCallLog::Event("book-opened",
                        {HostCallLog::Fact("name", record.name),
                         HostCallLog::Number("chapters", static_cast<long long>(record.chapters.size()))},
-                       "book \"" + record.name + "\" opened, " + std::to_string(record.chapters.size()) +
-                               " chapters, " + std::to_string(record.selection.size()) + " selected");
+                       "book \"" + record.name + "\" opened, " + HostCount(record.chapters.size(), "chapter") + ", " +
+                               std::to_string(record.selection.size()) + " selected");
 }
 
 void HostOpenDocuments::CloseAll() {

@@ -11,3 +11,7 @@ std::string HostHex(std::uint32_t id) {
 }
 
 std::string HostQuote(const PMString& text) { return "\"" + text.GetUTF8String() + "\""; }
+
+std::string HostCount(std::size_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}

@@ -18,6 +18,15 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
                     "document \"" + saved.name + "\" not saved: no folder for new documents");
             return kFailure;
         }
+        // A record made in code has not been through the reader's check of its name.
+        const std::string fault = HostDocumentFile::FileNameFault(saved.name);
+        if (!fault.empty()) {
+            HostCallLog::Event("document-not-saved",
+                               {HostCallLog::Fact("name", saved.name),
+                                HostCallLog::Fact("reason", "the name is not a file name: " + fault)},
+                               "document \"" + saved.name + "\" not saved: the name is not a file name: " + fault);
+            return kFailure;
+        }
         saved.saved = true;
         saved.path = mSaveFolder + "/" + saved.name + ".indd";
     }

@@ -120,6 +120,52 @@ TEST_F(HostPDFExportCommandTest, SpreadsKeepFacingPagesTogether) {
     EXPECT_NEAR(poppler::Boxes(mPdf, 2)["TrimBox"].Width(), 600, 0.01);
 }
 
+// The last "pdf-written" the host logged from entry `from` on; an empty entry when there is none.
+HostCallEntry LastPdfWritten(std::size_t from) {
+    const std::vector<HostCallEntry> entries = HostCallLog::Entries();
+    HostCallEntry found;
+    for (std::size_t i = from; i < entries.size(); ++i)
+        if (entries[i].event == "pdf-written")
+            found = entries[i];
+    return found;
+}
+
+std::string FactOf(const HostCallEntry& entry, const std::string& name) {
+    for (const HostEventFact& fact : entry.facts)
+        if (fact.name == name)
+            return fact.value;
+    return std::string();
+}
+
+// What the host says it wrote is what a reader of the PDF finds: a spread of two document pages
+// is one PDF page, and a range writes only its pages.
+TEST_F(HostPDFExportCommandTest, TheWrittenPageCountIsThePdfsOwn) {
+    struct Case {
+        const char* name;
+        const char* range;
+        bool spreads;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"every page", nullptr, false, "5 pages"},
+        {"every spread", nullptr, true, "3 pages"},
+        {"a range of spreads", "+2-+5", true, "2 pages"},
+        {"one spread", "2-3", true, "1 page"},
+        {"a spread cut by the range", "+1-+2", true, "2 pages"},
+        {"one page", "B:2", false, "1 page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool spreads = c.spreads;
+        const std::size_t from = HostCallLog::Entries().size();
+        ASSERT_EQ(Export(mDocument.get(), c.range, mPdf, [spreads](IPDFExportPrefs& prefs) { prefs.SetSpreads(spreads); }),
+                  kSuccess);
+        const HostCallEntry written = LastPdfWritten(from);
+        EXPECT_EQ(FactOf(written, "pages"), std::to_string(poppler::PageCount(mPdf)));
+        EXPECT_EQ(written.text, "PDF \"" + mPdf + "\" written, " + c.said);
+    }
+}
+
 TEST_F(HostPDFExportCommandTest, MarksAreDrawnOutsideTheTrimAtTheirOffset) {
     ASSERT_EQ(Export(mDocument.get(), "1", mPdf), kSuccess);
     const poppler::Picture plain = poppler::Render(mPdf, 1, mFolder.Path());

@@ -172,4 +172,30 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     EXPECT_FALSE(saved.modified);
 }
 
+// A record made in code has not been read from a file whose name was checked: saving it still
+// writes nothing outside the folder for new documents.
+TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsAPathIsNotSaved) {
+    const std::string folder = mFolder / "new";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    mHost->SetSaveFolder(folder);
+    InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+    ASSERT_TRUE(utils);
+    for (const char* name : {"../escaped", "sub/escaped", ".."}) {
+        SCOPED_TRACE(name);
+        HostDocumentRecord record;
+        record.name = name;
+        mHost->Documents().OpenDocument(record);
+        InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
+        InterfacePtr<IDocument> untitled(front->QueryFrontDocument());
+        ASSERT_TRUE(untitled);
+        EXPECT_NE(utils->DoSave(untitled.get()), kSuccess);
+        const HostCallEntry said = HostCallLog::Entries().back();
+        EXPECT_EQ(said.event, "document-not-saved");
+        EXPECT_NE(said.text.find("is not a file name"), std::string::npos) << said.text;
+        EXPECT_FALSE(untitled->IsSaved());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"brochure.json", "new"}));
+}
+
 }  // namespace

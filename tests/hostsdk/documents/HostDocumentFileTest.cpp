@@ -71,6 +71,13 @@ TEST_F(HostDocumentFileTest, BadDocumentsNameTheFileAndLeaveTheRecord) {
         {R"({"name": "A", "saved": true, "path": 1})", "\"path\" must be a text that is not empty"},
         {R"({"name": "A", "saved": true, "path": "/x/A.indd", "modified": 1})", "\"modified\" must be true or false"},
         {R"({"name": "A", "modified": true})", "an untitled document cannot be \"modified\""},
+        // An untitled document is saved under its name: one that is a path would leave the folder.
+        {R"({"name": "../escaped"})", "\"name\" is not a file name: \"../escaped\" holds a \"/\""},
+        {R"({"name": "Reports/A.indd", "saved": true, "path": "/x/A.indd"})", "\"Reports/A.indd\" holds a \"/\""},
+        {R"({"name": "/"})", "\"/\" holds a \"/\""},
+        {R"({"name": ".."})", "\"name\" is not a file name: \"..\" names a folder"},
+        {R"({"name": "."})", "\"name\" is not a file name: \".\" names a folder"},
+        {R"({"name": "A\u0000/../B"})", "\"name\" is not a file name: it holds the character U+0000"},
     };
     for (const Case& c : cases) {
         HostDocumentRecord document;
@@ -81,6 +88,16 @@ TEST_F(HostDocumentFileTest, BadDocumentsNameTheFileAndLeaveTheRecord) {
         EXPECT_EQ(error.rfind(file + ": ", 0), 0u) << error;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
         EXPECT_EQ(document.name, "kept");
+    }
+}
+
+TEST_F(HostDocumentFileTest, NamesThatOnlyLookLikePathsAreFileNames) {
+    for (const char* name : {"...", "..indd", ".hidden", "a..b", "back\\\\slash", "Mein Buch.indd", "Untitled-1"}) {
+        HostDocumentRecord document;
+        std::string error;
+        EXPECT_TRUE(HostDocumentFile::ParseDocument(std::string(R"({"name": ")") + name + "\"}", "a", document, error))
+            << name << ": " << error;
+        EXPECT_EQ(HostDocumentFile::FileNameFault(document.name), "") << name;
     }
 }
 

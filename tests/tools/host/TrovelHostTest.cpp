@@ -1,7 +1,9 @@
 // The stand-in host program end to end, with the test plug-in bundle.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include <QtCore/QJsonDocument>
@@ -147,6 +149,45 @@ TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
     EXPECT_NE(error["reason"].toString().toStdString().find("bad.json"), std::string::npos) << first;
     EXPECT_EQ(error["exit"].toInt(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(second)).object()["event"].toString(), "host-ended");
+}
+
+// An untitled document is saved under its name in the save folder: a name that is a path is
+// refused when the document is opened, with the reason as the host's error, and nothing is saved.
+TEST_F(TrovelHostTest, ADocumentWhoseNameIsNoFileNameIsRefusedAndNothingIsSaved) {
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string save = mRun.Folder() / "save";
+    ASSERT_EQ(mkdir(save.c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"../escaped", "\"name\" is not a file name: \"../escaped\" holds a \"/\""},
+        {"Reports/escaped", "\"name\" is not a file name: \"Reports/escaped\" holds a \"/\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string events = mRun.Folder() / "events.jsonl";
+        std::remove(events.c_str());
+        const std::string document =
+            mRun.Write("escaped.json", std::string(R"({"name": ")") + c.name + R"(", "pages": [{}, {}]})");
+        const HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", document, "--save-folder", save,
+                                            "--run", kDocumentAction, "--events", events});
+        EXPECT_EQ(result.exit, 1) << result.out << result.errors;
+        EXPECT_NE(result.errors.find("trovel-host: " + document + ": " + c.reason), std::string::npos) << result.errors;
+        std::ifstream in(events);
+        std::string first;
+        ASSERT_TRUE(std::getline(in, first));
+        const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
+        EXPECT_EQ(error["event"].toString(), "host-error");
+        EXPECT_EQ(error["reason"].toString().toStdString(), document + ": " + c.reason);
+    }
+    struct stat info {};
+    EXPECT_NE(stat((mRun.Folder() / "escaped.indd").c_str(), &info), 0);
+    EXPECT_NE(stat((mRun.Folder() / "out.pdf").c_str(), &info), 0);
+    EXPECT_EQ(rmdir(save.c_str()), 0) << "the save folder is not empty";
 }
 
 TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage) {
