@@ -49,7 +49,9 @@ void HostPDFExportPrefs::SetLength(const char* name, double& member, PMReal valu
 void HostPDFExportPrefs::SetUseDocumentBleed(bool16 use) {
     SetFlag("SetUseDocumentBleed", &HostPdfSettings::useDocumentBleed, use);
 }
-void HostPDFExportPrefs::SetBleedTop(PMReal points) { SetLength("SetBleedTop", mSettings.bleed.top, points, kMaximumBleed); }
+void HostPDFExportPrefs::SetBleedTop(PMReal points) {
+    SetLength("SetBleedTop", mSettings.bleed.top, points, kMaximumBleed);
+}
 void HostPDFExportPrefs::SetBleedInside(PMReal points) {
     SetLength("SetBleedInside", mSettings.bleed.inside, points, kMaximumBleed);
 }

@@ -90,7 +90,8 @@ TEST_P(TypedLengths, OnlyAValueWithinTheHostsBoundReachesTheExport) {
         EXPECT_FALSE(dialog->isVisible());
         ASSERT_NE(nullptr, mAction.GetRequest());
         GGPCPluginCSSettings const& settings = *mAction.GetRequest()->GetPluginSettings();
-        double const sent = std::string(c.field) == "bleedAmount" ? settings.GetBleedTopValue() : settings.GetMarkOffset();
+        double const sent =
+                std::string(c.field) == "bleedAmount" ? settings.GetBleedTopValue() : settings.GetMarkOffset();
         EXPECT_NEAR(c.points, sent, 1e-4);
         return;
     }
@@ -106,19 +107,18 @@ TEST_P(TypedLengths, OnlyAValueWithinTheHostsBoundReachesTheExport) {
     EXPECT_TRUE(Exported());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Cases, TypedLengths,
-        ::testing::Values(TypedCase{"Bleed500pt", "bleedAmount", "500pt", kBleedMessage, 0},
-                          TypedCase{"BleedOneKm", "bleedAmount", "1km", kBleedMessage, 0},
-                          TypedCase{"BleedJustAbove", "bleedAmount", "432.01", kBleedMessage, 0},
-                          TypedCase{"BleedAtTheBound", "bleedAmount", "432pt", "", 432},
-                          TypedCase{"BleedSixInches", "bleedAmount", "6in", "", 432},
-                          TypedCase{"BleedInMillimetres", "bleedAmount", "152.4mm", "", 432},
-                          TypedCase{"Offset73pt", "offsetAmount", "73pt", kOffsetMessage, 0},
-                          TypedCase{"OffsetOneFoot", "offsetAmount", "1ft", kOffsetMessage, 0},
-                          TypedCase{"OffsetAtTheBound", "offsetAmount", "72pt", "", 72},
-                          TypedCase{"OffsetOneInch", "offsetAmount", "1in", "", 72}),
-        [](::testing::TestParamInfo<TypedCase> const& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TypedLengths,
+                         ::testing::Values(TypedCase{"Bleed500pt", "bleedAmount", "500pt", kBleedMessage, 0},
+                                           TypedCase{"BleedOneKm", "bleedAmount", "1km", kBleedMessage, 0},
+                                           TypedCase{"BleedJustAbove", "bleedAmount", "432.01", kBleedMessage, 0},
+                                           TypedCase{"BleedAtTheBound", "bleedAmount", "432pt", "", 432},
+                                           TypedCase{"BleedSixInches", "bleedAmount", "6in", "", 432},
+                                           TypedCase{"BleedInMillimetres", "bleedAmount", "152.4mm", "", 432},
+                                           TypedCase{"Offset73pt", "offsetAmount", "73pt", kOffsetMessage, 0},
+                                           TypedCase{"OffsetOneFoot", "offsetAmount", "1ft", kOffsetMessage, 0},
+                                           TypedCase{"OffsetAtTheBound", "offsetAmount", "72pt", "", 72},
+                                           TypedCase{"OffsetOneInch", "offsetAmount", "1in", "", 72}),
+                         [](::testing::TestParamInfo<TypedCase> const& info) { return std::string(info.param.name); });
 
 // The weight list holds no weight beyond the host's 10 pt; a host that takes less is held to.
 TEST_F(ExportDialogBounds, AWeightBeyondTheBoundIsRefusedAndTheBoundPasses) {
@@ -131,8 +131,9 @@ TEST_F(ExportDialogBounds, AWeightBeyondTheBoundIsRefusedAndTheBoundPasses) {
     QTest::keyClick(weight, Qt::Key_Down);
     ASSERT_EQ("0.50 pt", weight->currentText());
     Click(Ok(*dialog));
-    EXPECT_EQ(saveastest::Shown({{kTitle, "The weight of the printer's marks must be above 0 pt and at most 0.25 pt."}}),
-              DialogMessages());
+    EXPECT_EQ(
+            saveastest::Shown({{kTitle, "The weight of the printer's marks must be above 0 pt and at most 0.25 pt."}}),
+            DialogMessages());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Exported());
     EXPECT_EQ("weightCombo", FocusName());
@@ -200,8 +201,9 @@ TEST_F(ExportDialogBounds, TheMessageSpeaksTheUsersUnitAndLanguage) {
     };
     QTranslator german;
     ASSERT_TRUE(german.load(QString(TROVEL_TEST_STRINGS) + "/Plugin_deDE.qm"));
-    for (char const* text : {"The bleed must be from %1 to %2.", "The offset of the printer's marks must be from %1 to %2.",
-                             "The weight of the printer's marks must be above 0 pt and at most %1 pt."})
+    for (char const* text :
+         {"The bleed must be from %1 to %2.", "The offset of the printer's marks must be from %1 to %2.",
+          "The weight of the printer's marks must be above 0 pt and at most %1 pt."})
         EXPECT_FALSE(german.translate("GCSPUSaveAsAmbrelledPDFDialog", text).isEmpty()) << text;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.message);
