@@ -49,15 +49,17 @@ void HostPDFExportPrefs::SetLength(const char* name, double& member, PMReal valu
 void HostPDFExportPrefs::SetUseDocumentBleed(bool16 use) {
     SetFlag("SetUseDocumentBleed", &HostPdfSettings::useDocumentBleed, use);
 }
-void HostPDFExportPrefs::SetBleedTop(PMReal points) { SetLength("SetBleedTop", mSettings.bleed.top, points, 432); }
+void HostPDFExportPrefs::SetBleedTop(PMReal points) {
+    SetLength("SetBleedTop", mSettings.bleed.top, points, kMaximumBleed);
+}
 void HostPDFExportPrefs::SetBleedInside(PMReal points) {
-    SetLength("SetBleedInside", mSettings.bleed.inside, points, 432);
+    SetLength("SetBleedInside", mSettings.bleed.inside, points, kMaximumBleed);
 }
 void HostPDFExportPrefs::SetBleedOutside(PMReal points) {
-    SetLength("SetBleedOutside", mSettings.bleed.outside, points, 432);
+    SetLength("SetBleedOutside", mSettings.bleed.outside, points, kMaximumBleed);
 }
 void HostPDFExportPrefs::SetBleedBottom(PMReal points) {
-    SetLength("SetBleedBottom", mSettings.bleed.bottom, points, 432);
+    SetLength("SetBleedBottom", mSettings.bleed.bottom, points, kMaximumBleed);
 }
 void HostPDFExportPrefs::SetIncludeSlug(bool16 include) {
     SetFlag("SetIncludeSlug", &HostPdfSettings::includeSlug, include);
@@ -73,7 +75,7 @@ void HostPDFExportPrefs::SetPageInformation(bool16 information) {
     SetFlag("SetPageInformation", &HostPdfSettings::pageInformation, information);
 }
 void HostPDFExportPrefs::SetMarksOffset(PMReal points) {
-    SetLength("SetMarksOffset", mSettings.marksOffset, points, 72);
+    SetLength("SetMarksOffset", mSettings.marksOffset, points, kMaximumMarksOffset);
 }
 
 void HostPDFExportPrefs::SetMarksWeight(PMReal points) {
@@ -83,7 +85,7 @@ void HostPDFExportPrefs::SetMarksWeight(PMReal points) {
             HostCallLog::Violation("IPDFExportPrefs::SetMarksWeight 0");
         return;
     }
-    SetLength("SetMarksWeight", mSettings.marksWeight, points, 10);
+    SetLength("SetMarksWeight", mSettings.marksWeight, points, kMaximumMarksWeight);
 }
 
 std::int32_t HostPDFExportPrefs::GetSpreads() const {

@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include "hostsdk/commands/IPDFExportPrefs.h"
+
 namespace {
 
 constexpr std::size_t kMaximumSize = 64 * 1024;
@@ -47,7 +49,7 @@ Setter Flag(bool HostPdfSettings::*member) {
 
 Setter Bleed(double HostEdges::*side) {
     return [side](const std::string& value, HostPdfSettings& settings) {
-        return ReadNumber(value, 0, true, 432, settings.bleed.*side);
+        return ReadNumber(value, 0, true, IPDFExportPrefs::kMaximumBleed, settings.bleed.*side);
     };
 }
 
@@ -67,11 +69,11 @@ const std::map<std::string, Setter>& Keys() {
             {"bleedOutside", Bleed(&HostEdges::outside)},
             {"marksOffset",
              [](const std::string& value, HostPdfSettings& settings) {
-                 return ReadNumber(value, 0, true, 72, settings.marksOffset);
+                 return ReadNumber(value, 0, true, IPDFExportPrefs::kMaximumMarksOffset, settings.marksOffset);
              }},
             {"marksWeight",
              [](const std::string& value, HostPdfSettings& settings) {
-                 return ReadNumber(value, 0, false, 10, settings.marksWeight);
+                 return ReadNumber(value, 0, false, IPDFExportPrefs::kMaximumMarksWeight, settings.marksWeight);
              }},
     };
     return fKeys;

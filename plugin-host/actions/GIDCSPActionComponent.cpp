@@ -23,6 +23,7 @@
 #include "plugin-host/actions/GIDCSPUILayerSteps.h"
 #include "plugin-host/entry/GIDCSPIDs.h"
 #include "plugin-host/export/GIDCSConvertMethods.h"
+#include "plugin-host/export/GIDCSPHelperMethods.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
@@ -223,10 +224,12 @@ void GIDCSPActionComponent::DoBookExport() {
 
 // The export runs inside the dialog's modal loop, when the dialog sends the request; only the
 // active action takes it, so the action is active exactly while its dialog is open.
-void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration const& features) {
+void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration& features) {
     action.SetActiveState(true);
     auto const deactivate = qScopeGuard([&action] { action.SetActiveState(false); });
     GUnitSupport::SetDefaultUnitCode(GetDefaultUnitFromInDesign());
+    // The dialog refuses what the host would not take, before anything is exported.
+    features.SetAdjustmentLimits(GIDCSPHelperMethods::GetHostLimits());
     GCPTSaveAsTool tool(action, &features);
     GCSPUSaveAsAmbrelledPDFDialog dialog(action.GetTitle(), tool);
     dialog.exec();

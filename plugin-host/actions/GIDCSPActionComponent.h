@@ -44,7 +44,7 @@ private:
     void UpdateStates(IActionStateList* list);
     static void AddShortcut(ActionID const& action, PMString const& shortcut);
     static GUnitSupport::Unit GetDefaultUnitFromInDesign();
-    static void RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration const& features);
+    static void RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration& features);
 
     bool mMainWindowHandlerSet = false;
     GIDCSPBringUp mBringUp;

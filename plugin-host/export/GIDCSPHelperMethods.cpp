@@ -10,17 +10,6 @@ using namespace GCPTStringIDs;
 
 namespace {
 
-double MarkWeight(GGPCPluginCSSettings::MarkWeightType weight) {
-    switch (weight) {
-    case GGPCPluginCSSettings::kMarkWeight0125:
-        return 0.125;
-    case GGPCPluginCSSettings::kMarkWeight050:
-        return 0.5;
-    default:
-        return 0.25;
-    }
-}
-
 // Bleed reaches into the page's surroundings only; a negative or undefined value means none.
 double Bleed(double value) { return value > 0.0 ? value : 0.0; }
 
@@ -58,10 +47,15 @@ void ApplyMarks(GGPCPluginCSSettings const& settings, IPDFExportPrefs& prefs) {
         prefs.SetPageInformation(true);
     if (settings.GetMarkOffset() > 0.0)
         prefs.SetMarksOffset(settings.GetMarkOffset());
-    prefs.SetMarksWeight(MarkWeight(settings.GetMarkWeight()));
+    prefs.SetMarksWeight(GGPCPluginCSSettings::MarkWeightPoints(settings.GetMarkWeight()));
 }
 
 }  // namespace
+
+GCPTAdjustmentLimits GIDCSPHelperMethods::GetHostLimits() {
+    return GCPTAdjustmentLimits(IPDFExportPrefs::kMaximumBleed, IPDFExportPrefs::kMaximumMarksOffset,
+                                IPDFExportPrefs::kMaximumMarksWeight);
+}
 
 bool GIDCSPHelperMethods::ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,
                                         InterfacePtr<IPDFExportPrefs> const& prefs, int& errorId) {
@@ -71,6 +65,11 @@ bool GIDCSPHelperMethods::ToExportPrefs(GPathName const& jobOptions, GGPCPluginC
     }
     if (prefs->ReadJobOptions(GIDCSConvertMethods::ConvertToIDFile(jobOptions)) != kSuccess) {
         errorId = kJobOptionsNotRead;
+        return false;
+    }
+    // The host would drop such a value and export as if it had been given.
+    if (GetHostLimits().FindOutOfBounds(settings) != GCPTAdjustmentLimits::kNone) {
+        errorId = kAdjustmentOutOfBounds;
         return false;
     }
     ApplyBleed(settings, *prefs.get());

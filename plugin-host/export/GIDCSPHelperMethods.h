@@ -5,6 +5,8 @@
 // Callers may rely on:
 // - ToExportPrefs loads the job options first; when they do not load, nothing else is changed.
 //   A setting that is off never turns a preference off; the mark weight is always written.
+//   Settings beyond the host's bounds (GetHostLimits) are refused before any is applied, so the
+//   host is never handed a value it would drop.
 // - GetMissingFontsInfo returns the number of missing fonts; the id and text describe them when
 //   there are any. A document without font usage sets kNoFontUsage and counts 0.
 // - No host interface obtained here outlives the call.
@@ -13,14 +15,18 @@
 #include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/documents/IDocument.h"
 #include "hostsdk/documents/IDocumentFontUsage.h"
+#include "plugin/saveas/GCPTAdjustmentLimits.h"
 #include "plugin/saveas/GCPTSaveAsProperties.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
 #include "services/paths/GPathName.h"
 
 class GIDCSPHelperMethods {
 public:
+    // The largest bleed, mark offset and mark weight the host's PDF export preferences take.
+    static GCPTAdjustmentLimits GetHostLimits();
     // The request's job-options path and plug-in settings, applied to the command's preferences.
-    // False with `errorId` kNoPreferences or kJobOptionsNotRead (GCPTStringIDs).
+    // False with `errorId` kNoPreferences, kJobOptionsNotRead or kAdjustmentOutOfBounds
+    // (GCPTStringIDs).
     // A negative bleed value is given as 0.
     static bool ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,
                               InterfacePtr<IPDFExportPrefs> const& prefs, int& errorId);

@@ -113,6 +113,17 @@ void GGPCPluginCSSettings::SetMarkWeight(int weight) {
     mStore.Set(cPluginSettingsGroup, cPluginMarkWeight, text);
 }
 
+double GGPCPluginCSSettings::MarkWeightPoints(int weight) {
+    switch (weight) {
+    case kMarkWeight0125:
+        return 0.125;
+    case kMarkWeight050:
+        return 0.5;
+    default:
+        return 0.25;
+    }
+}
+
 bool GGPCPluginCSSettings::operator==(GGPCPluginCSSettings const& other) const {
     if (GetBleedChoice() != other.GetBleedChoice())
         return false;

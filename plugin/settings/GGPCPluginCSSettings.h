@@ -67,6 +67,8 @@ public:
     void SetMarkPageInfoAllow(bool value) { SetBool(cPluginPageInfo, value); }
     MarkWeightType GetMarkWeight() const;
     void SetMarkWeight(int weight);
+    // The line weight an export draws the marks with, in points (0.25 for any other value).
+    static double MarkWeightPoints(int weight);
     double GetMarkOffset() const { return GetReal(cPluginMarkOffset); }
     void SetMarkOffset(double value) { SetReal(cPluginMarkOffset, value); }
     bool IsUserSettingEnabled() const { return GetBool(cPluginUserSettingsEnable); }

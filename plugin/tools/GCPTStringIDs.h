@@ -29,7 +29,8 @@ enum StringID : int {
     kCannotOpen = 30060021,
     kNoBook = 30060022,
     kNoCurrentBook = 30060023,
-    kEndOfStrings = 30060024  // one past the last
+    kAdjustmentOutOfBounds = 30060024,
+    kEndOfStrings = 30060025  // one past the last
 };
 
 }  // namespace GCPTStringIDs

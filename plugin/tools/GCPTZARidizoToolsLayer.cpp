@@ -42,6 +42,8 @@ GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[kStringCount
         {kCannotOpen, "Unable to open document."},
         {kNoBook, "Book is either empty or invalid."},
         {kNoCurrentBook, "No current book."},
+        {kAdjustmentOutOfBounds,
+         "The bleed, the offset or the weight of the printer's marks is outside what the PDF export accepts."},
 };
 
 namespace {

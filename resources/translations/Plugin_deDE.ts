@@ -242,5 +242,17 @@
         <source>OK</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>The bleed must be from %1 to %2.</source>
+        <translation>Der Anschnitt muss zwischen %1 und %2 liegen.</translation>
+    </message>
+    <message>
+        <source>The offset of the printer&apos;s marks must be from %1 to %2.</source>
+        <translation>Der Versatz der Druckermarken muss zwischen %1 und %2 liegen.</translation>
+    </message>
+    <message>
+        <source>The weight of the printer&apos;s marks must be above 0 pt and at most %1 pt.</source>
+        <translation>Die Stärke der Druckermarken muss größer als 0 pt und höchstens %1 pt sein.</translation>
+    </message>
 </context>
 </TS>

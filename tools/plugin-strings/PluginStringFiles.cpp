@@ -55,6 +55,9 @@ GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::kStringCount] = {
         {kCannotOpen, "Dokument kann nicht geöffnet werden."},
         {kNoBook, "Das Buch ist leer oder ungültig."},
         {kNoCurrentBook, "Kein aktuelles Buch."},
+        {kAdjustmentOutOfBounds,
+         "Der Anschnitt, der Versatz oder die Stärke der Druckermarken liegt außerhalb dessen, was der PDF-Export "
+         "annimmt."},
 };
 
 // The Qt layer's texts (buttons, message and password dialogs, page ranges, colours, lists).

@@ -33,11 +33,13 @@
 #include "plugin/settings/GGPCPluginCSSettings.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
+#include "services/units/GUnitSupport.h"
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
 #include "ui/frames/GQUIExpandCollapseButton.h"
 #include "ui/layer/GQUISlotGuard.h"
+#include "ui/widgets/GQUIUnitSpinBox.h"
 
 namespace {
 
@@ -513,6 +515,11 @@ void GCSPUSaveAsAmbrelledPDFDialog::OkOrRemoveClicked() {
     }
     if (mPackageList->currentIndex() < 0 || !IsPageChoiceComplete())
         return;
+    // Checked while the dialog is still open, so that the user can mend the value.
+    bool withinBounds = false;
+    GQUISlotGuard::Run([this, &withinBounds] { withinBounds = FillAdjustments(); });
+    if (!withinBounds)
+        return;
     accept();
     GQUISlotGuard::Run([this] { DoSaveAs(); });
 }
@@ -520,12 +527,62 @@ void GCSPUSaveAsAmbrelledPDFDialog::OkOrRemoveClicked() {
 int GCSPUSaveAsAmbrelledPDFDialog::DoSaveAs() {
     if (mPageRange->isChecked())
         mTool.SetPageRange(GQStringSupport::ToGString(mRangeText->text()));
-    if (GGPCPluginCSSettings* settings = mTool.GetPluginSettings()) {
-        if (settings->IsUserSettingEnabled())
-            mAdjustments->GetSettings(*settings);
-        settings->IncludeFilePackage(mIncludePackage->isChecked());
-    }
+    if (!FillAdjustments())
+        return -1;
     return mTool.ExportToPDF();
+}
+
+// The request's settings as the export will hand them to the host; false, with the reason shown,
+// when one lies beyond the host's bounds (the host would drop it and export without it).
+bool GCSPUSaveAsAmbrelledPDFDialog::FillAdjustments() {
+    GGPCPluginCSSettings* settings = mTool.GetPluginSettings();
+    if (settings == nullptr)
+        return true;
+    if (settings->IsUserSettingEnabled())
+        mAdjustments->GetSettings(*settings);
+    settings->IncludeFilePackage(mIncludePackage->isChecked());
+    GCPTFeatureConfiguration const* features = mTool.GetFeatureConfiguration();
+    GCPTAdjustmentLimits const limits = features != nullptr ? features->GetAdjustmentLimits() : GCPTAdjustmentLimits();
+    GCPTAdjustmentLimits::Adjustment const beyond = limits.FindOutOfBounds(*settings);
+    if (beyond == GCPTAdjustmentLimits::kNone)
+        return true;
+    ShowOutOfBounds(beyond, limits);
+    return false;
+}
+
+void GCSPUSaveAsAmbrelledPDFDialog::ShowOutOfBounds(GCPTAdjustmentLimits::Adjustment beyond,
+                                                    GCPTAdjustmentLimits const& limits) {
+    // In the unit the length fields show; the weights are in points in every unit.
+    auto const length = [](double points) {
+        return GQStringSupport::ToQString(
+                GUnitSupport::FormatValueWithUnit(points, GQUIUnitSpinBox::DecimalsForDefaultUnit()));
+    };
+    QString message;
+    char const* field = nullptr;
+    switch (beyond) {
+    case GCPTAdjustmentLimits::kBleed:
+        message = tr("The bleed must be from %1 to %2.").arg(length(0), length(limits.GetMaximumBleed()));
+        field = "bleedAmount";
+        break;
+    case GCPTAdjustmentLimits::kMarkOffset:
+        message = tr("The offset of the printer's marks must be from %1 to %2.")
+                          .arg(length(0), length(limits.GetMaximumMarkOffset()));
+        field = "offsetAmount";
+        break;
+    default:
+        message = tr("The weight of the printer's marks must be above 0 pt and at most %1 pt.")
+                          .arg(limits.GetMaximumMarkWeight());
+        field = "weightCombo";
+        break;
+    }
+    ShowError(tr("Export as Ambrelled PDF Error"), message);
+    // A package without adjustments shows no field to mend.
+    if (!mOptions->isVisible())
+        return;
+    mOptions->SetExpandState(true);
+    auto* widget = mAdjustments->findChild<QWidget*>(field);
+    if (widget != nullptr && widget->isEnabled())
+        widget->setFocus(Qt::OtherFocusReason);
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::DoRemove() {

@@ -17,6 +17,10 @@
 //   shown dialog moves to stay inside its screen's available area, also when Options opens.
 // - OK is enabled only while a Trovelor is selected and the page choice is complete ("All", or
 //   a range the validator accepts).
+// - Nothing is exported while a bleed, mark offset or mark weight that the export would hand to
+//   the host lies beyond the bounds of the tool's feature configuration: OK then shows a message
+//   naming the bounds (lengths in the default unit), and the dialog stays open with the field
+//   focused when the options are shown.
 // - No exception leaves a slot. Failures of the registry, of the preferences while choosing, and
 //   of a removal are shown through the user-message instance while the dialog stays open and
 //   usable. OK closes the dialog before the export runs: the export's failures are shown by the
@@ -96,6 +100,8 @@ private:
     void SetRemoveMode(int mode);
     void UpdateOkButton();
     bool IsPageChoiceComplete() const;
+    bool FillAdjustments();
+    void ShowOutOfBounds(GCPTAdjustmentLimits::Adjustment beyond, GCPTAdjustmentLimits const& limits);
     QString SelectedTrovelor() const;
     bool GUIDAt(int index, GString& guid) const;
     QPushButton* OkButton() const;

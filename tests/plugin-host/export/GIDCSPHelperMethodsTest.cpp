@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "hostsdk/commands/CmdUtils.h"
@@ -191,6 +192,66 @@ TEST_F(GIDCSPHelperMethodsTest, EachMarkTheSpreadsAndAPositiveOffsetReachTheirOw
     for (Flag flag : flags)
         EXPECT_TRUE(SettingsOf(prefs).*flag);
     EXPECT_EQ(4, SettingsOf(prefs).marksOffset);
+}
+
+// The host drops a length beyond its bound and exports as if all went well: such settings are
+// refused before any is applied, and a value at the bound reaches the host.
+TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoundsThemselvesPass) {
+    struct Case {
+        char const* name;
+        std::function<void(GGPCPluginCSSettings&)> set;
+        bool accepted;
+    };
+    auto const bleeds = [](double top, double inside) {
+        return [top, inside](GGPCPluginCSSettings& settings) {
+            settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+            settings.SetBleedTopValue(top);
+            settings.SetBleedInsideValue(inside);
+        };
+    };
+    Case const cases[] = {
+            {"bleeds at the bound", bleeds(IPDFExportPrefs::kMaximumBleed, IPDFExportPrefs::kMaximumBleed), true},
+            {"a top bleed of 500 pt", bleeds(500, 0), false},
+            {"an inside bleed just above", bleeds(0, IPDFExportPrefs::kMaximumBleed + 0.01), false},
+            {"the offset at the bound",
+             [](GGPCPluginCSSettings& settings) { settings.SetMarkOffset(IPDFExportPrefs::kMaximumMarksOffset); },
+             true},
+            {"an offset just above",
+             [](GGPCPluginCSSettings& settings) {
+                 settings.SetMarkOffset(IPDFExportPrefs::kMaximumMarksOffset + 0.01);
+             },
+             false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GPrefMemoryModule store;
+        GGPCPluginCSSettings settings{store};
+        settings.SetMarkWeight(GGPCPluginCSSettings::kMarkWeight050);
+        c.set(settings);
+        HostCallLog::Clear();
+        InterfacePtr<IPDFExportPrefs> prefs = Prefs();
+        HostPdfSettings const loaded = SettingsOf(prefs);
+        int errorId = 0;
+        bool const applied = GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), settings, prefs, errorId);
+        EXPECT_EQ(c.accepted, applied);
+        EXPECT_EQ(0, HostCallLog::Violations());
+        if (c.accepted) {
+            EXPECT_EQ(0.5, SettingsOf(prefs).marksWeight);
+            continue;
+        }
+        EXPECT_EQ(GCPTStringIDs::kAdjustmentOutOfBounds, errorId);
+        EXPECT_TRUE(Setters().empty());
+        // The job options were read; nothing of the settings reached the preferences.
+        EXPECT_NE(loaded, SettingsOf(prefs));
+        EXPECT_EQ(9, SettingsOf(prefs).marksOffset);
+        EXPECT_EQ(2, SettingsOf(prefs).bleed.top);
+        EXPECT_EQ(0.25, SettingsOf(prefs).marksWeight);
+    }
+    GString text;
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kAdjustmentOutOfBounds, GString(), text);
+    EXPECT_EQ("Plug-in Error: The bleed, the offset or the weight of the printer's marks is outside what the PDF "
+              "export accepts.",
+              UTF8(text));
 }
 
 TEST_F(GIDCSPHelperMethodsTest, JobOptionsThatDoNotLoadChangeNothing) {

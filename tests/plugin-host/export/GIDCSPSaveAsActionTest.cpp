@@ -263,6 +263,24 @@ TEST_F(DocumentExport, GivenBleedAndSlugShapeTheBoxesAndNegativeValuesCountAsNon
     ExpectBox(boxes["BleedBox"], 0, 0, 306, 408);
 }
 
+// A bleed the host would drop ends the export before anything is written, with the reason,
+// rather than a PDF without the bleed that the user asked for.
+TEST_F(DocumentExport, ABleedBeyondWhatTheHostTakesWritesNothingAndSaysWhy) {
+    OpenSaved(Document("Brochure.indd", 2));
+    GCPTSaveAsProperties request(T("Press"));
+    GGPCPluginCSSettings& settings = *request.GetPluginSettings();
+    settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+    for (auto set : {&GGPCPluginCSSettings::SetBleedTopValue, &GGPCPluginCSSettings::SetBleedBottomValue,
+                     &GGPCPluginCSSettings::SetBleedInsideValue, &GGPCPluginCSSettings::SetBleedOutsideValue})
+        (settings.*set)(500);
+    EXPECT_FALSE(Export(request));
+    EXPECT_EQ("Plug-in Error: The bleed, the offset or the weight of the printer's marks is outside what the PDF "
+              "export accepts.",
+              Error());
+    EXPECT_FALSE(Exists(mFolder + "/Brochure.pdf"));
+    EXPECT_EQ(0, HostCallLog::Violations());
+}
+
 TEST_F(DocumentExport, AnExportRequestWritesThePdfAndItsPackageBesideItInTheOutputFolder) {
     OpenSaved(Document("Brochure.indd", 2));
     GCPTSaveAsProperties request(T("Press"));

@@ -332,6 +332,28 @@ TEST_F(ExportEndToEnd, EscapeExportsNothing) {
     EXPECT_EQ(0, Stop(receiver));
 }
 
+// A bleed beyond what the host takes never reaches it: the dialog says so and stays open, and
+// the user's Escape ends it with nothing exported, for a document and for a book alike.
+TEST_F(ExportEndToEnd, ABleedBeyondTheHostsBoundIsRefusedInTheDialog) {
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    const std::string script = "choose Press Quality\nexpand Options\ncheck Bleed:\ntype bleedAmount 500pt\n"
+                               "check Include File Package\nbutton OK\nkey Escape\nkey Escape\n";
+    for (const bool book : {false, true}) {
+        SCOPED_TRACE(book ? "book" : "document");
+        const HostResult result = book ? Export("--book", Sample("Catalogue.json"), script, {kBookAction})
+                                       : ExportDocument(script);
+        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_TRUE(result.Printed("message \"Export as Ambrelled PDF Error\": The bleed must be from 0 pt to 432 pt."))
+            << result.out;
+        EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
+        EXPECT_FALSE(IsFolder(OutputOf(kTrovelor))) << result.out;
+        ExpectClean(result);
+    }
+    EXPECT_TRUE(receiver.Lines().empty());
+    EXPECT_EQ(0, Stop(receiver));
+}
+
 // Two exports in one session: the second dialog preselects the Trovelor and shows the package
 // choice remembered from the first, which the user takes back.
 TEST_F(ExportEndToEnd, TwoExportsInARowKeepBothPdfs) {
@@ -380,6 +402,7 @@ TEST_F(ExportEndToEnd, TwoHostsExportingAtOnceReachOneReceiver) {
             out += line + "\n";
         EXPECT_EQ(0, host->Wait(60000)) << out;
         EXPECT_NE(std::string::npos, out.find("modal states held: 0\n")) << out;
+        EXPECT_NE(std::string::npos, out.find("broken rules: 0")) << out;
         EXPECT_EQ(std::string::npos, out.find("message ")) << out;
         senders.insert(std::to_string(host->Pid()));
     }
