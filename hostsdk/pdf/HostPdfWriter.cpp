@@ -176,8 +176,7 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
     // The file is half written when "HostPdfWriter::WriteFile" is called.
     if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())) ||
         HostCallLog::Enter("HostPdfWriter::WriteFile", file) || !written.Write(update.data(), update.size()) ||
-        !written.Close() ||
-        std::rename(written.Path().c_str(), file.c_str()) != 0) {
+        !written.Close() || std::rename(written.Path().c_str(), file.c_str()) != 0) {
         error = "cannot write " + file;
         return false;
     }

@@ -218,7 +218,7 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path) {
 }
 
 GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name,
-                                                            GPathName& result) {
+                                                             GPathName& result) {
     GString leaf = ZARidizoTools::GetSafeFolderName(name);
     leaf += GString(".pdf");
     GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
