@@ -62,11 +62,13 @@ public:
         }
         return true;
     }
-    // Closes the file; false when what was written did not reach it.
+    // Syncs and closes the file; false when what was written did not reach the disk: renamed
+    // before, a crash of the machine could leave the target's name on a cut file.
     bool Close() {
         const int descriptor = mDescriptor;
         mDescriptor = -1;
-        return close(descriptor) == 0;
+        const bool synced = fsync(descriptor) == 0;
+        return close(descriptor) == 0 && synced;
     }
 
 private:
@@ -171,9 +173,10 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
         !HostPdfBoxes::Update(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), sheets, update,
                               error))
         return false;
+    // The file is half written when "HostPdfWriter::WriteFile" is called.
     if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())) ||
-        !written.Write(update.data(), update.size()) || !written.Close() ||
-        std::rename(written.Path().c_str(), file.c_str()) != 0) {
+        HostCallLog::Enter("HostPdfWriter::WriteFile", file) || !written.Write(update.data(), update.size()) ||
+        !written.Close() || std::rename(written.Path().c_str(), file.c_str()) != 0) {
         error = "cannot write " + file;
         return false;
     }

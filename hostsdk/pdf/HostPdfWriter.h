@@ -8,7 +8,9 @@
 // Drawing needs a QGuiApplication: when the process has none, one is made for the time of the
 // writing (on the "offscreen" platform unless QT_QPA_PLATFORM names another); a process whose
 // Qt application is a QCoreApplication only cannot draw. Each page is a host call
-// "HostPdfWriter::DrawPage" (with the page number) that failure injection can make fail.
+// "HostPdfWriter::DrawPage" (with the page number) that failure injection can make fail, and so
+// is the write of the file, "HostPdfWriter::WriteFile", made when the temporary file holds part of
+// the PDF. The temporary is synced before it is renamed.
 #include <string>
 #include <vector>
 

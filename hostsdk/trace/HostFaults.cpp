@@ -1,5 +1,8 @@
 #include "hostsdk/trace/HostFaults.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -12,6 +15,7 @@ struct FaultState {
     std::mutex mutex;
     std::map<std::string, int> counts;
     std::set<std::pair<std::string, int>> armed;
+    std::set<std::pair<std::string, int>> crashes;
 };
 
 FaultState& State() {
@@ -21,18 +25,18 @@ FaultState& State() {
 
 }  // namespace
 
-void HostFaults::Arm(const std::string& name, int callNumber) {
+void HostFaults::Arm(const std::string& name, int callNumber, Effect effect) {
     std::lock_guard<std::mutex> lock(State().mutex);
-    State().armed.insert({name, callNumber});
+    (effect == Effect::kCrash ? State().crashes : State().armed).insert({name, callNumber});
 }
 
-bool HostFaults::Arm(const std::string& spec) {
+bool HostFaults::Arm(const std::string& spec, Effect effect) {
     const std::string::size_type hash = spec.rfind('#');
     const std::string name = spec.substr(0, hash);
     if (name.empty())
         return false;
     if (hash == std::string::npos) {
-        Arm(name, 0);
+        Arm(name, 0, effect);
         return true;
     }
     const std::string number = spec.substr(hash + 1);
@@ -42,7 +46,7 @@ bool HostFaults::Arm(const std::string& spec) {
     const long call = std::strtol(number.c_str(), nullptr, 10);
     if (errno != 0 || call < 1 || call > 1000000000L)
         return false;
-    Arm(name, static_cast<int>(call));
+    Arm(name, static_cast<int>(call), effect);
     return true;
 }
 
@@ -50,6 +54,7 @@ void HostFaults::Reset() {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().counts.clear();
     State().armed.clear();
+    State().crashes.clear();
 }
 
 bool HostFaults::ShouldFail(const std::string& name) {
@@ -57,5 +62,7 @@ bool HostFaults::ShouldFail(const std::string& name) {
     std::lock_guard<std::mutex> lock(state.mutex);
     const int call = ++state.counts[name];
     // Most runs arm nothing: no keys to build then.
+    if (!state.crashes.empty() && (state.crashes.count({name, 0}) != 0 || state.crashes.count({name, call}) != 0))
+        kill(getpid(), SIGKILL);
     return !state.armed.empty() && (state.armed.count({name, 0}) != 0 || state.armed.count({name, call}) != 0);
 }

@@ -225,8 +225,7 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         return Fail(kNoPreferences);
 
     GPathName pdf;
-    GetUniquePDFFilePath(folder, BaseName(book->GetName()), pdf);
-    HeldName held(pdf, folder);
+    HeldName held(pdf, folder, GetUniquePDFFilePath(folder, BaseName(book->GetName()), pdf));
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kBookExportCommand));
     if (!command)
         return Fail(kCommandNotFound);

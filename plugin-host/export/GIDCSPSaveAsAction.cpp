@@ -107,6 +107,7 @@ GIDCSPSaveAsAction::HeldName::~HeldName() {
     if (mFilled)
         return;
     RemoveLeftover(mPath);
+    mHold.Release();
     GPathName const branch = mPath.GetBranch();
     if (!(branch.GetNativePathString() == mFolder.GetNativePathString()))
         RemoveLeftover(branch);
@@ -146,8 +147,7 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
 
     PMString const name = document->GetName();
     GPathName pdf;
-    GetUniquePDFFilePath(folder, BaseName(name), pdf);
-    HeldName held(pdf, folder);
+    HeldName held(pdf, folder, GetUniquePDFFilePath(folder, BaseName(name), pdf));
     file->Set(GIDCSConvertMethods::ConvertToIDFile(pdf));
 
     UIDList const pages = PagesToExport(*document.get(), request);

@@ -35,10 +35,14 @@ protected:
 
     // Gives up a name GetUniquePDFFilePath or GetUniqueFolderPath held in `folder` unless the
     // export filled it, so that an export that ends early leaves no empty file or folder behind;
-    // a unique folder made for the name goes too when nothing else is in it.
+    // a unique folder made for the name goes too when nothing else is in it. The hold of a PDF's
+    // name is let go at the end, after what the export left under the name is gone.
     class HeldName {
     public:
-        HeldName(GPathName const& path, GPathName const& folder) : mPath(path), mFolder(folder) {}
+        HeldName(GPathName const& path, GPathName const& folder, GFileSystem::NameHold hold = {})
+            : mPath(path),
+              mFolder(folder),
+              mHold(std::move(hold)) {}
         ~HeldName();
         HeldName(HeldName const&) = delete;
         HeldName& operator=(HeldName const&) = delete;
@@ -48,6 +52,7 @@ protected:
     private:
         GPathName const& mPath;
         GPathName const& mFolder;
+        GFileSystem::NameHold mHold;
         bool mFilled = false;
     };
 

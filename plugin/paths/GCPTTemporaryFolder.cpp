@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mac/filesystem/PUNIXDescriptor.h"
+#include "core/support/GStdSupport.h"
 #include "mac/ipc/PIPCProcessCheck.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
@@ -134,7 +135,52 @@ void GCPTTemporaryFolder::RemoveInstanceFolder() {
     }
 }
 
-void GCPTTemporaryFolder::RemoveDeadInstanceFolders() {
+namespace {
+
+// The temporaries that exports which ended left in the folders they write into: the folders of
+// the root's folders other than the instances' (the Trovelors' output folders) and the numbered
+// folders in those. A package folder is left as it is.
+void RemoveDeadExportTemporaries(GPathName const& root) {
+    GFileSystem::FolderHandle const top = GFileSystem::OpenPrivateFolder(root, root);
+    if (top.Get() < 0)
+        return;
+    for (GString const& outputLeaf : GFileSystem::ListOwnFoldersIn(top)) {
+        int pid = 0;
+        if (IsProcessID(GStdSupport::ToUTF8(outputLeaf), pid))
+            continue;
+        GPathName output = root;
+        output.Append(outputLeaf);
+        GFileSystem::FolderHandle const outputOpen = GFileSystem::OpenPrivateFolder(root, output);
+        if (outputOpen.Get() < 0)
+            continue;
+        for (GString const& leaf : GFileSystem::ListOwnFoldersIn(outputOpen)) {
+            GPathName folder = output;
+            folder.Append(leaf);
+            GFileSystem::FolderHandle const open = GFileSystem::OpenPrivateFolder(root, folder);
+            if (open.Get() < 0)
+                continue;
+            GFileSystem::RemoveUnheldHiddenFilesIn(open);
+            for (GString const& numbered : GFileSystem::ListOwnFoldersIn(open)) {
+                if (!IsProcessID(GStdSupport::ToUTF8(numbered), pid))
+                    continue;
+                GPathName inner = folder;
+                inner.Append(numbered);
+                GFileSystem::FolderHandle const innerOpen = GFileSystem::OpenPrivateFolder(root, inner);
+                if (innerOpen.Get() >= 0)
+                    GFileSystem::RemoveUnheldHiddenFilesIn(innerOpen);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void GCPTTemporaryFolder::RemoveDeadLeftovers() {
+    try {
+        RemoveDeadExportTemporaries(GetRoot());
+    } catch (...) {
+        // Left for a later start.
+    }
     try {
         Descriptor const root = OpenRoot();
         if (root.Get() < 0)

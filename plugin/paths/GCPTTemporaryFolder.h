@@ -14,7 +14,9 @@
 //   path through a link and a link itself are left alone. So is anything in the folder of
 //   another instance that still runs.
 // - The per-process folders live only as long as their process: each goes with its own
-//   instance's stop, or with the next start after its process ended.
+//   instance's stop, or with the next start after its process ended. So do the temporaries of an
+//   export in its output folder.
+// - The root is made only in a temporary folder that exists: nothing above it is made.
 // - Nothing throws; failures are reported as false.
 
 #include "services/filesystem/GFileSystem.h"
@@ -37,8 +39,11 @@ public:
     // rule: every folder from the root down is ours, never a link, and open to nobody else. No
     // descriptor when the root or a folder on the way is not usable.
     static GFileSystem::FolderHandle OpenPrivateFolder(GPathName const& folder);
-    // The folder of this process goes when the plug-in's tools stop; the folders of instances that
-    // no longer run (real folders of ours named by a process ID) go at the next start.
+    // The folder of this process goes when the plug-in's tools stop; what instances that no longer
+    // run left goes at the next start: their folders (real folders of ours named by a process ID),
+    // and the temporaries of their exports (hidden files) in the folders exports write into (those
+    // of the root's other folders, and their numbered folders), wherever no running export holds a
+    // name (GFileSystem::HoldNewNameIn).
     static void RemoveInstanceFolder();
-    static void RemoveDeadInstanceFolders();
+    static void RemoveDeadLeftovers();
 };

@@ -43,15 +43,22 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     return open;
 }
 
+// A new unique folder of the open folder, open.
+GFileSystem::FolderHandle OpenNewUniqueFolder(GFileSystem::FolderHandle const& open, GPathName const& folder,
+                                              GPathName& unique) {
+    GFileSystem::CreateUniqueFolderIn(open, folder / GPathName("XXXXX"), unique);
+    return OpenOutputFolder(unique);
+}
+
 // folder/leaf, or leaf inside a new unique folder of folder when something stands there. The
-// name is held at once by a new empty item (a file, or a folder when isFolder), made in the open
-// folder without following a link: a test for the name and a later write would let two exports at
-// the same time take the same name, and the later would fail or replace the earlier's work.
-void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result, bool isFolder) {
+// name is held at once by a new empty folder, made in the open folder without following a link:
+// a test for the name and a later write would let two exports at the same time take the same
+// name, and the later would fail or replace the earlier's work.
+void UniqueFolderPath(GPathName const& folder, GString const& leaf, GPathName& result) {
     GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
     GPathName path = folder;
     path.Append(leaf);
-    if (!GFileSystem::CreateNewItemIn(open, leaf, isFolder)) {
+    if (!GFileSystem::CreateNewItemIn(open, leaf, true)) {
         // A new unique folder, made in the open folder, needs no more holding.
         GPathName unique;
         GFileSystem::CreateUniqueFolderIn(open, folder / GPathName("XXXXX"), unique);
@@ -59,6 +66,19 @@ void UniquePath(GPathName const& folder, GString const& leaf, GPathName& result,
         path.Append(leaf);
     }
     result = path;
+}
+
+// The PDF name leaf in the open folder, held by ".<leaf>.held" while nothing stands at leaf.
+GFileSystem::NameHold HoldPDFName(GFileSystem::FolderHandle const& open, GString const& leaf) {
+    GString marker(".");
+    marker += leaf;
+    marker += GString(".held");
+    GFileSystem::NameHold hold = GFileSystem::HoldNewNameIn(open, marker);
+    // Held first, then looked for: an export that finished meanwhile let go only once its PDF
+    // stood there.
+    if (hold.IsHeld() && GFileSystem::ItemExistsIn(open, leaf))
+        hold.Release();
+    return hold;
 }
 
 }  // namespace
@@ -197,14 +217,27 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path) {
         mPackagePath = path;
 }
 
-void GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name, GPathName& result) {
+GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name,
+                                                             GPathName& result) {
     GString leaf = ZARidizoTools::GetSafeFolderName(name);
     leaf += GString(".pdf");
-    UniquePath(folder, leaf, result, false);
+    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
+    GPathName path = folder;
+    GFileSystem::NameHold hold = HoldPDFName(open, leaf);
+    if (!hold.IsHeld()) {
+        GFileSystem::FolderHandle const unique = OpenNewUniqueFolder(open, folder, path);
+        hold = HoldPDFName(unique, leaf);
+        // Nobody else knows the new folder's name yet.
+        if (!hold.IsHeld())
+            throw GSimpleException(kNoFileData);
+    }
+    path.Append(leaf);
+    result = path;
+    return hold;
 }
 
 void GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result) {
-    UniquePath(folder, ZARidizoTools::GetSafeFolderName(name), result, true);
+    UniqueFolderPath(folder, ZARidizoTools::GetSafeFolderName(name), result);
 }
 
 bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {

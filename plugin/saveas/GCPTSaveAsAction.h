@@ -25,6 +25,7 @@
 #include "core/text/GString.h"
 #include "plugin/saveas/GCPTAbstractAction.h"
 #include "plugin/saveas/GCPTSaveAsProperties.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GPathName.h"
 
 class GCPTSaveAsAction : public GCPTAbstractAction, public GReceiver<GCPTSaveAsProperties>, public GSubjectT<> {
@@ -65,13 +66,15 @@ public:
     GCPTSaveAsProperties const* GetRequest() const { return mRequest.Get(); }
 
     // folder/<name>.pdf, or the same inside a new unique folder of folder when something stands
-    // there; the folder is made when missing. The name becomes one safe file name. In folder the
-    // name is held by a new empty file, so that an export running at the same time takes another
-    // (the caller removes it when no PDF replaces it). Below the plug-in's temporary root every
-    // folder is made and entered without following a link and must be private to the user.
-    // Throws the file system's exception when a folder cannot be made, and kNoFileData
-    // (GCPTStringIDs) when one is not usable.
-    static void GetUniquePDFFilePath(GPathName const& folder, GString const& name, GPathName& result);
+    // there or the name is held; the folder is made when missing. The name becomes one safe file
+    // name. Nothing is put under it: the PDF appears there only when it is written whole. It is
+    // held, until the hold returned is let go, by a locked hidden file beside it, so that an export
+    // running at the same time takes another name, and a sweep after a crash finds what is left.
+    // Below the plug-in's temporary root every folder is made and entered without following a link
+    // and must be private to the user. Throws the file system's exception when a folder cannot be
+    // made, and kNoFileData (GCPTStringIDs) when one is not usable.
+    [[nodiscard]] static GFileSystem::NameHold GetUniquePDFFilePath(GPathName const& folder, GString const& name,
+                                                                    GPathName& result);
     // folder/<name> likewise, for the package folder: in folder the name is held by a new empty
     // folder, which the package fills (the caller removes it when no package does).
     static void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result);

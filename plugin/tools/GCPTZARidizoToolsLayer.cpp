@@ -61,7 +61,7 @@ void GCPTZARidizoToolsLayer::Initialize() {
     GBasicFrameworkCoreLayer::Initialize();
     sPrinterProcessorStarted = GPPPrinterProcessorLayer::Initialize();
     GCPTSmartPathName::Initialize();
-    GCPTTemporaryFolder::RemoveDeadInstanceFolders();
+    GCPTTemporaryFolder::RemoveDeadLeftovers();
     mApplicationLocale = std::make_unique<GCPTApplicationLocale>();
     GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", sStringPoolData, kStringCount, false);
 }

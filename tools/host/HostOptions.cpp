@@ -44,6 +44,8 @@ struct Parser {
                                     .arg(IMeasurementUnitPrefs::kPointsUnit, 0, 16),
                             "ID"};
     QCommandLineOption fail{"fail", "Make the host call NAME fail, always or only its Nth time.", "NAME[#N]"};
+    QCommandLineOption crash{"crash", "End the host by SIGKILL at the host call NAME, its first or its Nth time.",
+                             "NAME[#N]"};
     QCommandLineOption script{"script", "The choices that drive the plug-in's dialogs.", "FILE"};
     QCommandLineOption saveFolder{"save-folder", "Where untitled documents are saved (none: saving one fails).", "DIR"};
     QCommandLineOption pace{"pace", "Milliseconds between two script steps (default 10, at most 60000).", "MS"};
@@ -51,7 +53,7 @@ struct Parser {
     QCommandLineOption calls{"calls", "Print every call made to the host."};
 
     QList<QCommandLineOption> All() const {
-        return {document, book, run, unit, fail, script, saveFolder, pace, events, calls, help};
+        return {document, book, run, unit, fail, crash, script, saveFolder, pace, events, calls, help};
     }
 
     Parser() {
@@ -96,6 +98,7 @@ bool HostOptions::Parse(int argc, char const* const* argv, HostOptions& options,
     parsed.documents = AllBytes(parser.parser.values(parser.document));
     parsed.books = AllBytes(parser.parser.values(parser.book));
     parsed.faults = AllBytes(parser.parser.values(parser.fail));
+    parsed.crashes = AllBytes(parser.parser.values(parser.crash));
     parsed.calls = parser.parser.isSet(parser.calls);
     // The last of a repeated single-value option counts.
     if (parser.parser.isSet(parser.script))

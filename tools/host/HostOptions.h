@@ -6,6 +6,7 @@
 //     --run ID          run an action (repeatable, in order); ID in decimal or 0x-hexadecimal
 //     --unit ID         the measurement-unit preference's unit class (default points)
 //     --fail NAME[#N]   make the host call NAME fail, every time or only its Nth time (repeatable)
+//     --crash NAME[#N]  end the host by SIGKILL at the call NAME, its first or its Nth time (repeatable)
 //     --script FILE     the choices that drive the plug-in's dialogs, one per line
 //     --save-folder DIR where untitled documents are saved (without it, saving one fails)
 //     --pace MS         milliseconds between two script steps (default 10; 0 to 60000)
@@ -25,6 +26,7 @@ struct HostOptions {
     std::vector<std::uint32_t> runs;
     std::uint32_t unit = IMeasurementUnitPrefs::kPointsUnit;
     std::vector<std::string> faults;
+    std::vector<std::string> crashes;
     std::string script;
     std::string saveFolder;
     std::string events;

@@ -78,6 +78,14 @@ bool HostProgram::ReadInputs() {
             Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
+    for (std::string const& crash : mOptions.crashes) {
+        // Without a number, the first call: a crash ends the process, so there is no second.
+        std::string const spec = crash.find('#') == std::string::npos ? crash + "#1" : crash;
+        if (!HostFaults::Arm(spec, HostFaults::Effect::kCrash)) {
+            Fail(kUsage, "--crash: not NAME or NAME#N: " + crash);
+            return false;
+        }
+    }
     for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {

@@ -21,13 +21,16 @@
 // - Below a private root (a per-user folder in a shared temporary folder) folders are made and
 //   entered with OpenPrivateFolder only: each relative to the one above, never through a link,
 //   and only when it is the user's own and nobody else may write into it. New names in such a
-//   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn).
+//   folder are made through its open handle (CreateNewItemIn, CreateUniqueFolderIn, HoldNewNameIn).
+// - A private folder is made only in a folder that exists and where nobody else can replace it:
+//   a missing temporary folder is not made.
 // - One rule for a private folder, wherever it is taken (CreatePrivateFolder, OpenPrivateFolder):
 //   one that group or others may write into is refused, never repaired; their read and search
 //   bits are cleared.
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
 #include <cstdint>
+#include <vector>
 
 #include "core/base/GException.h"
 #include "core/containers/GDict.h"
@@ -107,6 +110,17 @@ public:
     static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
         return Imp::CreateNewItemIn(folder, leaf, isFolder);
     }
+    static bool ItemExistsIn(FolderHandle const& folder, GString const& leaf) {
+        return Imp::ItemExistsIn(folder, leaf);
+    }
+    // A name held by a locked file of this process, which a sweep of what ended processes left in
+    // a folder leaves alone; see Imp::NameHold, Imp::RemoveUnheldHiddenFilesIn.
+    using NameHold = typename Imp::NameHold;
+    static NameHold HoldNewNameIn(FolderHandle const& folder, GString const& leaf) {
+        return Imp::HoldNewNameIn(folder, leaf);
+    }
+    static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder) { return Imp::RemoveUnheldHiddenFilesIn(folder); }
+    static std::vector<GString> ListOwnFoldersIn(FolderHandle const& folder) { return Imp::ListOwnFoldersIn(folder); }
     static void MoveFileTo(GPathName const& s, GPathName const& d, GPathName& n, bool overwrite) {
         Checked(s, d);
         Imp::MoveFileTo(s, d, n, overwrite);

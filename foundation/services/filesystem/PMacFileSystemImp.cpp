@@ -1,5 +1,6 @@
 #include "services/filesystem/PMacFileSystemImp.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -276,26 +277,14 @@ bool MakePrivate(int fd) {
     return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0;
 }
 
-}  // namespace
-
-bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
-    PathContext context(path);
-    CreateParentFolder(path);
-    const std::string folder = UTF8(path);
-    if (mkdir(folder.c_str(), 0700) == 0)
-        return true;
-    if (errno != EEXIST)
-        ThrowErrno(errno);
-    if (!reuse)
+// A folder in which nobody else can rename, remove or replace a private folder of ours: the
+// user's own or the system's, and when group or others may write into it, sticky (as /tmp).
+bool HoldsPrivateSafely(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_uid != geteuid() && info.st_uid != 0))
         return false;
-    // Reuse only what is plainly ours: opened without following a link, then held to the rule.
-    const FolderHandle existing(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (existing.Get() < 0 || !MakePrivate(existing.Get()))
-        throw GSimpleException(kDuplicate);
-    return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
 }
-
-namespace {
 
 int EnterFolderAt(int at, char const* name) {
     return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -306,7 +295,47 @@ bool IsOneName(std::string const& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The folder that holds the item at path (its links followed: what counts is the folder reached),
+// open, and the item's name in it; no descriptor for "/" or a path without a leaf.
+PMacFileSystemImp::FolderHandle OpenHolder(std::string const& path, std::string& leaf) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    std::string::size_type const slash = trimmed.rfind('/');
+    leaf = slash == std::string::npos ? std::string() : trimmed.substr(slash + 1);
+    if (!IsOneName(leaf)) {
+        leaf.clear();
+        errno = EINVAL;
+        return PMacFileSystemImp::FolderHandle();
+    }
+    std::string const holder = slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+    return PMacFileSystemImp::FolderHandle(open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 }  // namespace
+
+bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
+    PathContext context(path);
+    // The folder that holds it is not ours to make: a missing temporary folder stays missing.
+    std::string leaf;
+    const FolderHandle holder = OpenHolder(UTF8(path), leaf);
+    if (holder.Get() < 0)
+        ThrowErrno(errno);
+    // Refused as denied, not as a name taken: a search for a unique name stops here.
+    if (!HoldsPrivateSafely(holder.Get()))
+        ThrowErrno(EACCES);
+    if (mkdirat(holder.Get(), leaf.c_str(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        ThrowErrno(errno);
+    if (!reuse)
+        return false;
+    // Reuse only what is plainly ours: opened without following a link, then held to the rule.
+    const FolderHandle existing(EnterFolderAt(holder.Get(), leaf.c_str()));
+    if (existing.Get() < 0 || !MakePrivate(existing.Get()))
+        throw GSimpleException(kDuplicate);
+    return false;
+}
 
 PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
     std::string top;
@@ -317,7 +346,16 @@ PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName c
     std::string below = path.substr(top.size());
     if (!below.empty() && below[0] != '/' && top != "/")
         return FolderHandle();
-    FolderHandle current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FolderHandle current;
+    if (top == "/") {
+        current.Reset(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    } else {
+        std::string leaf;
+        FolderHandle const holder = OpenHolder(top, leaf);
+        if (holder.Get() < 0 || !HoldsPrivateSafely(holder.Get()))
+            return FolderHandle();
+        current.Reset(EnterFolderAt(holder.Get(), leaf.c_str()));
+    }
     if (current.Get() < 0 || !MakePrivate(current.Get()))
         return FolderHandle();
     size_t start = 0;
@@ -360,6 +398,174 @@ bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString cons
     if (!made && errno != EEXIST)
         ThrowErrno(errno);
     return made;
+}
+
+bool PMacFileSystemImp::ItemExistsIn(FolderHandle const& folder, GString const& leaf) {
+    std::string name;
+    if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
+        CheckForErrors(Errors::kBadName);
+    struct stat info {};
+    if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno != ENOENT)
+        ThrowErrno(errno);
+    return false;
+}
+
+namespace {
+
+// An open-file-description lock on the whole file, taken without waiting: it conflicts with every
+// other open of the file, in this process too, and goes with the process.
+bool LockWhole(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Whether name in the open folder still leads to the open file (not followed).
+bool NamesFile(int folder, std::string const& name, int file) {
+    struct stat named {};
+    struct stat mine {};
+    return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(file, &mine) == 0 &&
+           named.st_dev == mine.st_dev && named.st_ino == mine.st_ino;
+}
+
+}  // namespace
+
+PMacFileSystemImp::NameHold::NameHold(FolderHandle folder, std::string name, FolderHandle file)
+    : mFolder(std::move(folder)),
+      mName(std::move(name)),
+      mFile(std::move(file)) {}
+
+PMacFileSystemImp::NameHold& PMacFileSystemImp::NameHold::operator=(NameHold&& other) noexcept {
+    if (this != &other) {
+        Release();
+        mFolder = std::move(other.mFolder);
+        mName = std::move(other.mName);
+        mFile = std::move(other.mFile);
+    }
+    return *this;
+}
+
+void PMacFileSystemImp::NameHold::Release() noexcept {
+    // Removed while still locked: a sweep never finds the name without its holder.
+    if (mFile.Get() >= 0 && NamesFile(mFolder.Get(), mName, mFile.Get()))
+        unlinkat(mFolder.Get(), mName.c_str(), 0);
+    mFile.Reset();
+    mFolder.Reset();
+}
+
+PMacFileSystemImp::NameHold PMacFileSystemImp::HoldNewNameIn(FolderHandle const& folder, GString const& leaf) {
+    std::string name;
+    if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
+        CheckForErrors(Errors::kBadName);
+    FolderHandle file(openat(folder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.Get() < 0) {
+        if (errno == EEXIST)
+            return NameHold();
+        ThrowErrno(errno);
+    }
+    // A sweep that found the new file before it was locked holds it or has removed it: the name is
+    // then not ours, and what is left of it is the sweep's to remove.
+    if (!LockWhole(file.Get()) || !NamesFile(folder.Get(), name, file.Get()))
+        return NameHold();
+    FolderHandle kept(fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0));
+    if (kept.Get() < 0) {
+        int const error = errno;
+        unlinkat(folder.Get(), name.c_str(), 0);
+        ThrowErrno(error);
+    }
+    return NameHold(std::move(kept), name, std::move(file));
+}
+
+namespace {
+
+// The hidden regular files of the user's own in the open folder, by name; false when it cannot
+// be listed.
+bool ListHiddenFiles(int folder, std::vector<std::string>& names) {
+    names.clear();
+    int const listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+    if (listing == nullptr) {
+        if (listed >= 0)
+            close(listed);
+        return false;
+    }
+    rewinddir(listing);
+    while (dirent* entry = readdir(listing)) {
+        std::string const name = entry->d_name;
+        struct stat info {};
+        if (name.size() > 1 && name[0] == '.' && name != ".." &&
+            fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+            info.st_uid == geteuid())
+            names.push_back(name);
+    }
+    closedir(listing);
+    return true;
+}
+
+}  // namespace
+
+bool PMacFileSystemImp::RemoveUnheldHiddenFilesIn(FolderHandle const& folder) {
+    // Each file found is locked before anything goes: a holder that locks later finds its name
+    // gone and gives it up. A second listing finds a holder's file that the first one, running
+    // while names came, may have missed beside a file of its own.
+    std::vector<std::pair<std::string, FolderHandle>> locked;
+    auto const lockAll = [&](std::vector<std::string> const& names) {
+        for (std::string const& name : names) {
+            bool seen = false;
+            for (auto const& item : locked)
+                seen = seen || item.first == name;
+            if (seen)
+                continue;
+            FolderHandle file(openat(folder.Get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (file.Get() < 0) {
+                if (errno == ENOENT)
+                    continue;
+                return false;
+            }
+            if (!LockWhole(file.Get()))
+                return false;
+            locked.emplace_back(name, std::move(file));
+        }
+        return true;
+    };
+    std::vector<std::string> names;
+    if (!ListHiddenFiles(folder.Get(), names) || !lockAll(names) || !ListHiddenFiles(folder.Get(), names) ||
+        !lockAll(names))
+        return false;
+    bool removed = true;
+    for (auto const& item : locked)
+        if (NamesFile(folder.Get(), item.first, item.second.Get()) && unlinkat(folder.Get(), item.first.c_str(), 0) != 0)
+            removed = false;
+    return removed;
+}
+
+std::vector<GString> PMacFileSystemImp::ListOwnFoldersIn(FolderHandle const& folder) {
+    std::vector<GString> leaves;
+    int const listed = fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+    if (listing == nullptr) {
+        if (listed >= 0)
+            close(listed);
+        return leaves;
+    }
+    rewinddir(listing);
+    try {
+        while (dirent* entry = readdir(listing)) {
+            std::string const name = entry->d_name;
+            struct stat info {};
+            GString leaf;
+            if (IsOneName(name) && fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(info.st_mode) && info.st_uid == geteuid() && PMacNativePath::FromUTF8(name, leaf))
+                leaves.push_back(leaf);
+        }
+    } catch (...) {
+        leaves.clear();
+    }
+    closedir(listing);
+    return leaves;
 }
 
 bool PMacFileSystemImp::IsSharedFolder(GPathName const& path) {

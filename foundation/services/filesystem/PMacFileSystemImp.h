@@ -67,11 +67,15 @@ public:
     // True when created now. With reuse, an existing one must be private as OpenPrivateFolder
     // takes it: a real folder of the effective user that neither group nor others may write into
     // (else 40015), whose other group and others bits are then cleared; without, an existing item
-    // is left as it is and the answer is false.
+    // is left as it is and the answer is false. Nothing above it is made: the folder that holds it
+    // must exist (40010 otherwise) and be one where nobody else can replace it (refused as access
+    // denied otherwise; see OpenPrivateFolder).
     static bool CreatePrivateFolder(GPathName const& path, bool reuse = true);
     // The folder, open, when it is the private root or below it and every folder from the root
     // down is private: a real folder (never entered through a symbolic link, each opened relative
-    // to the one above) of the effective user that neither group nor others may write into.
+    // to the one above) of the effective user that neither group nor others may write into. The
+    // root must lie in a folder where nobody else can replace it: one of the user's own or the
+    // system's, that group and others may not write into unless it is sticky (as /tmp).
     // Missing folders below the root are made 0700; the read and search bits of group and others
     // are cleared on the way. No descriptor (-1) when a folder is not private, the path is not the
     // root or below it, or a path has no bytes; never throws.
@@ -84,6 +88,41 @@ public:
     // folder; false when anything stands there, a link too. Throws for any other failure, and
     // for a leaf that is not one name (a bad name).
     static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder);
+    // Whether anything (a link too, not followed) stands at leaf in the open folder.
+    static bool ItemExistsIn(FolderHandle const& folder, GString const& leaf);
+    // A name held in an open folder by this process: a new empty file there, locked (an
+    // open-file-description lock) for as long as it is held, so that another process finds the
+    // name taken and a sweep (RemoveUnheldHiddenFilesIn) finds its holder alive. Letting it go
+    // removes the file while still locked, unless the name no longer leads to it.
+    class NameHold {
+    public:
+        NameHold() = default;
+        NameHold(FolderHandle folder, std::string name, FolderHandle file);
+        ~NameHold() { Release(); }
+        NameHold(NameHold&&) noexcept = default;
+        NameHold& operator=(NameHold&& other) noexcept;
+        NameHold(NameHold const&) = delete;
+        NameHold& operator=(NameHold const&) = delete;
+        bool IsHeld() const { return mFile.Get() >= 0; }
+        void Release() noexcept;
+
+    private:
+        FolderHandle mFolder;
+        std::string mName;
+        FolderHandle mFile;
+    };
+    // Holds leaf in the open folder (the umask's mode, never through a link). Not held when
+    // anything stands there, or when a sweep took the new file before it was locked. Throws for
+    // any other failure, and for a leaf that is not one name (a bad name).
+    static NameHold HoldNewNameIn(FolderHandle const& folder, GString const& leaf);
+    // The hidden files of the user's own in the open folder (names beginning with "."), removed
+    // when none of them is held by a live process: the temporaries that processes which ended left
+    // there. True when none is left of those it found; false, with all of them left, when one is
+    // held or the folder cannot be listed. Never throws.
+    static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder);
+    // The leaves of the real folders of the user's own in the open folder (links left out), each
+    // with a text form; empty when it cannot be listed. Never throws.
+    static std::vector<GString> ListOwnFoldersIn(FolderHandle const& folder);
     // A folder that any user may write into but only owners remove from (sticky), as /tmp.
     static bool IsSharedFolder(GPathName const& path);
 

@@ -12,6 +12,7 @@
 #include "plugin/saveas/GCPTSaveAsAction.h"
 #include "plugin/saveas/SaveAsFixture.h"
 #include "plugin/tools/ZARidizoTools.h"
+#include "support/UnprivilegedChild.h"
 
 using namespace saveastest;
 using namespace preftest;
@@ -269,6 +270,66 @@ TEST_F(SaveAsAction, TheOutputFolderIsTheUsersWithTheTrovelorAsOneSafeName) {
     EXPECT_TRUE(action.mSaveFolders.empty());
 }
 
+// The plug-in makes its own folder in the system's temporary folder, never that folder or anything
+// above it: one that is missing, that the user cannot write into, or where others could replace
+// what is made in it ends the export with the message, and nothing is made.
+TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMakesNothing) {
+    struct Case {
+        char const* what;
+        char const* leaf;  // the temporary folder, in a folder of the sandbox
+        int mode;          // -1: missing
+        bool unprivileged;
+    };
+    Case const cases[] = {
+        {"a missing temporary folder", "missing/tmp", -1, false},
+        {"one anyone may write into, not sticky", "open", 0777, false},
+        {"one the group may write into, not sticky", "group", 0770, false},
+        {"one the user cannot write into", "closed", 0755, true},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string const temporary = mSandbox.Root() + "/" + c.leaf;
+        if (c.mode >= 0) {
+            ASSERT_EQ(0, mkdir(temporary.c_str(), 0700));
+            ASSERT_EQ(0, chmod(temporary.c_str(), static_cast<mode_t>(c.mode)));
+        }
+        ScopedEnvironment environment;
+        environment.Set("TMPDIR", temporary);
+        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        if (c.unprivileged) {
+            if (!UnprivilegedChild::IsRoot()) {
+                std::printf("skipped: %s needs root to run the export as another user\n", c.what);
+                GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+                continue;
+            }
+            // The way to the folder is open to the user the child runs as; the folder is root's.
+            struct stat sandbox {};
+            ASSERT_EQ(0, stat(mSandbox.Root().c_str(), &sandbox));
+            ASSERT_EQ(0, chmod(mSandbox.Root().c_str(), 0711));
+            int const result = UnprivilegedChild::Run([] {
+                GPathName folder;
+                return GCPTSaveAsAction::GetOutputFolder(T("Press"), folder) ? 1 : 0;
+            });
+            chmod(mSandbox.Root().c_str(), sandbox.st_mode & 07777);
+            EXPECT_EQ(0, result);
+        } else {
+            TestAction action;
+            Outcomes outcomes(action);
+            SendRequest(kExport, Request("Press"));
+            EXPECT_EQ(kFailed, outcomes.mCodes);
+            EXPECT_EQ("Plug-in Error: Unable to retrieve system file data", U8(action.GetLastError()));
+            EXPECT_TRUE(action.mSaveFolders.empty());
+        }
+        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        if (c.mode < 0) {
+            EXPECT_FALSE(Exists(mSandbox.Root() + "/missing")) << "nothing above the plug-in's folder is made";
+        } else {
+            std::error_code error;
+            EXPECT_TRUE(std::filesystem::is_empty(temporary, error)) << "nothing is made in it";
+        }
+    }
+}
+
 TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirFolder) {
     struct Case {
         char const* what;
@@ -306,8 +367,9 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         if (c.occupy)
             c.occupy(plain);
         GPathName result;
+        GFileSystem::NameHold hold;
         if (c.pdf)
-            GCPTSaveAsAction::GetUniquePDFFilePath(base, T(c.name), result);
+            hold = GCPTSaveAsAction::GetUniquePDFFilePath(base, T(c.name), result);
         else
             GCPTSaveAsAction::GetUniqueFolderPath(base, T(c.name), result);
         EXPECT_TRUE(Exists(folder)) << c.what;
@@ -326,34 +388,50 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
 
 // Two exports of one name at the same time: the first holds the name from the moment it is
 // chosen, so the second cannot choose it too and later replace the first's PDF or find its package
-// folder taken.
-TEST_F(SaveAsAction, AChosenNameIsHeldUntilTheExportFillsIt) {
-    struct Case {
-        char const* what;
-        void (*choose)(GPathName const&, GString const&, GPathName&);
-        char const* name;
-        std::string leaf;
-        mode_t type;
-    };
-    Case const cases[] = {
-        {"PDF", GCPTSaveAsAction::GetUniquePDFFilePath, "Brochure", "Brochure.pdf", S_IFREG},
-        {"package folder", GCPTSaveAsAction::GetUniqueFolderPath, "Brochure Folder", "Brochure Folder", S_IFDIR},
-    };
-    for (Case const& c : cases) {
-        GPathName first;
-        GPathName second;
-        c.choose(ExportFolder(), T(c.name), first);
-        c.choose(ExportFolder(), T(c.name), second);
-        EXPECT_EQ(Folder() + "/" + c.leaf, Native(first)) << c.what;
-        EXPECT_NE(Native(first), Native(second)) << c.what;
-        EXPECT_EQ(c.leaf, U8(second.GetLeaf())) << c.what;
-        struct stat info {};
-        ASSERT_EQ(0, lstat(Native(first).c_str(), &info)) << c.what;
-        EXPECT_EQ(c.type, info.st_mode & S_IFMT) << c.what;
-        if (c.type == S_IFREG) {
-            EXPECT_EQ(0, info.st_size) << c.what;
-        }
+// folder taken. A PDF's name is held beside it, never by a file under the name itself: a crash
+// leaves no empty PDF that looks finished.
+TEST_F(SaveAsAction, AChosenPdfNameIsHeldBesideItUntilLetGo) {
+    std::string const plain = Folder() + "/Brochure.pdf";
+    GPathName first;
+    GPathName second;
+    {
+        GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniquePDFFilePath(ExportFolder(), T("Brochure"), first);
+        EXPECT_TRUE(hold.IsHeld());
+        EXPECT_EQ(plain, Native(first));
+        EXPECT_FALSE(Exists(plain)) << "nothing under the name until the PDF is whole";
+        EXPECT_TRUE(Exists(Folder() + "/.Brochure.pdf.held"));
+        GFileSystem::NameHold const other = GCPTSaveAsAction::GetUniquePDFFilePath(ExportFolder(), T("Brochure"), second);
+        EXPECT_TRUE(other.IsHeld());
+        EXPECT_NE(Native(first), Native(second));
+        EXPECT_EQ("Brochure.pdf", U8(second.GetLeaf()));
+        EXPECT_EQ(Folder(), Native(second.GetBranch().GetBranch()));
+        EXPECT_TRUE(Exists(Native(second.GetBranch()) + "/.Brochure.pdf.held")) << "held in its own folder too";
     }
+    EXPECT_FALSE(Exists(Folder() + "/.Brochure.pdf.held"));
+    EXPECT_FALSE(Exists(Native(second.GetBranch()) + "/.Brochure.pdf.held"));
+    // Let go with no PDF there, the name is free again; with the PDF there, it is taken.
+    GPathName again;
+    {
+        GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniquePDFFilePath(ExportFolder(), T("Brochure"), again);
+        EXPECT_EQ(plain, Native(again));
+        std::ofstream(plain) << "%PDF-1.4";
+    }
+    GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniquePDFFilePath(ExportFolder(), T("Brochure"), again);
+    EXPECT_NE(plain, Native(again));
+    EXPECT_FALSE(Exists(Folder() + "/.Brochure.pdf.held")) << "a name found taken is not held";
+}
+
+TEST_F(SaveAsAction, AChosenPackageFolderIsHeldUntilTheExportFillsIt) {
+    GPathName first;
+    GPathName second;
+    GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), first);
+    GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), second);
+    EXPECT_EQ(Folder() + "/Brochure Folder", Native(first));
+    EXPECT_NE(Native(first), Native(second));
+    EXPECT_EQ("Brochure Folder", U8(second.GetLeaf()));
+    struct stat info {};
+    ASSERT_EQ(0, lstat(Native(first).c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(0, rmdir((Folder() + "/Brochure Folder").c_str())) << "the held folder is empty";
 }
 

@@ -43,7 +43,7 @@ public:
 
     bool WritePDF(GPathName const& folder) {
         GPathName pdf;
-        GetUniquePDFFilePath(folder, Utf8Text(mDocument), pdf);
+        GFileSystem::NameHold const hold = GetUniquePDFFilePath(folder, Utf8Text(mDocument), pdf);
         std::ofstream(Native(pdf), std::ios::binary) << "%PDF-1.4\n";
         SetSaveAsPDF(pdf);
         return true;

@@ -534,6 +534,79 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
     }
 }
 
+// A host killed at any moment of the export leaves no PDF under its name unless it is whole: the
+// name is held beside it, and the PDF is written under a temporary name first. The next host's
+// start removes what the dead one left in the plug-in's folders, so its export takes the name.
+TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSweepsWhatItLeft) {
+    struct Case {
+        const char* what;
+        const char* crash;  // the host call at which the host is killed
+        bool pdfWhole;      // the PDF was in place before
+    };
+    const Case cases[] = {
+        {"while the first page is drawn", "HostPdfWriter::DrawPage", false},
+        {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false},
+        {"while the package is written, after the PDF", "HostPackageFolder::Write", true},
+    };
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    const std::string output = OutputOf(kTrovelor);
+    const std::string pdf = output + "/Brochure.pdf";
+    std::size_t notices = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(UserOutput());
+        std::vector<std::string> arguments{"--crash", c.crash};
+        for (const std::string& argument :
+             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", kWholeDialog), {kDocumentAction}))
+            arguments.push_back(argument);
+        const HostResult killed = mHost.Run(arguments);
+        ASSERT_EQ(100 + SIGKILL, killed.exit) << killed.out << killed.errors;
+        std::set<std::string> hidden;
+        for (const std::string& name : Entries(output))
+            if (name[0] == '.')
+                hidden.insert(name);
+        if (c.pdfWhole) {
+            EXPECT_TRUE(std::regex_search(Shell("pdfinfo '" + pdf + "' 2>&1"), std::regex("\nPages: +4\n")));
+            EXPECT_TRUE(hidden.empty()) << "the name was let go once the PDF stood there";
+        } else {
+            EXPECT_FALSE(IsFile(pdf)) << "no PDF that is not whole under its name";
+            EXPECT_EQ(1u, hidden.count(".Brochure.pdf.held")) << "the dead export's hold is left";
+            EXPECT_EQ(2u, hidden.size()) << "and the host's temporary";
+        }
+        bool deadSession = false;
+        for (const std::string& name : Entries(TemporaryRoot()))
+            deadSession = deadSession || IsProcessFolderName(name);
+        EXPECT_TRUE(deadSession) << "the killed host's session folder is left";
+
+        const HostResult next = ExportDocument("choose Press Quality\nuncheck Include File Package\nbutton OK\n");
+        ASSERT_EQ(0, next.exit) << next.out << next.errors;
+        EXPECT_EQ(std::string::npos, next.out.find("message ")) << next.out;
+        ExpectClean(next);
+        const std::vector<std::string> written = PdfsWritten(next);
+        ASSERT_EQ(1u, written.size()) << next.out;
+        if (c.pdfWhole)
+            EXPECT_NE(pdf, written[0]) << "the whole PDF stays and keeps its name";
+        else
+            EXPECT_EQ(pdf, written[0]) << "the dead export's hold no longer takes the name";
+        for (const std::string& name : Entries(output))
+            EXPECT_NE('.', name[0]) << name;
+        for (const std::string& name : Entries(TemporaryRoot()))
+            EXPECT_FALSE(IsProcessFolderName(name)) << name;
+        // Only the export that ended sent a notice.
+        notices += 1;
+        EXPECT_EQ(notices, receiver.AwaitLines(notices).size());
+    }
+    EXPECT_EQ(0, Stop(receiver));
+    // The killed hosts may leave the registration table's segments, which the next session opens
+    // again; nothing else of theirs.
+    const std::string prefix = ShmTestEnvironment::Prefix();
+    for (const std::string& name : ShmTestEnvironment::Leftovers(prefix)) {
+        EXPECT_TRUE(name == prefix + "KvoShDGIPC_PP" || name == prefix + "KvoShLGIPC_PP") << name;
+        shm_unlink(("/" + name).c_str());
+    }
+}
+
 // Each host session's folder in the plug-in's temporary root goes with the session; one left by a
 // process that ended goes at the next start, but only a real folder of the user's own.
 TEST_F(ExportEndToEnd, HostSessionsLeaveNoFolderOfTheirOwnBehind) {

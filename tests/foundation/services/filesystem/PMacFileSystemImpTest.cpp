@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FileSystemTestSupport.h"
+#include "support/ForkedChild.h"
 #include "support/ScopedEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
@@ -132,6 +133,55 @@ TEST_F(PlatformFiles, PrivateFolderIsOwnedClosedAndNoLink) {
     }
 }
 
+// A private folder goes only into a folder that exists (nothing above it is made: a missing
+// temporary folder stays missing) and where nobody else can rename or replace it: the user's own
+// or the system's, closed to others' writes unless sticky. The same holds for the folder of a
+// private root that is opened.
+TEST_F(PlatformFiles, PrivateFolderIsMadeOnlyWhereItsFolderStandsAndKeepsIt) {
+    ScopedUmask mask(022);
+    struct Case {
+        char const* what;
+        int holderMode;  // -1: the holder is missing, two levels deep
+        bool theirs;     // the holder belongs to another user (root only)
+        int id;          // 0: made; 40064: access denied
+    };
+    Case const cases[] = {
+        {"a missing folder", -1, false, 40010},
+        {"our closed folder", 0700, false, 0},
+        {"our folder others may read", 0755, false, 0},
+        {"a shared sticky folder", 01777, false, 0},
+        {"a folder anyone may write into, not sticky", 0777, false, 40064},
+        {"a folder the group may write into, not sticky", 0770, false, 40064},
+        {"another user's closed folder", 0755, true, 40064},
+        {"another user's sticky folder", 01777, true, 40064},
+    };
+    int n = 0;
+    for (Case const& c : cases) {
+        if (c.theirs && !UnprivilegedChild::IsRoot()) {
+            std::printf("skipped: %s needs root to give a folder to another user\n", c.what);
+            continue;
+        }
+        std::string const holder = mFolder / ("holder" + std::to_string(++n));
+        std::string const made = c.holderMode < 0 ? holder + "/deeper/private" : holder + "/private";
+        if (c.holderMode >= 0) {
+            ASSERT_EQ(mkdir(holder.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(holder.c_str(), static_cast<mode_t>(c.holderMode)), 0);
+            if (c.theirs) {
+                ASSERT_EQ(chown(holder.c_str(), 65534, 65534), 0);
+            }
+        }
+        EXPECT_EQ(ThrownID([&] { Imp::CreatePrivateFolder(PathOf(made)); }), c.id) << c.what;
+        EXPECT_EQ(Exists(made), c.id == 0) << c.what;
+        EXPECT_EQ(Exists(holder), c.holderMode >= 0) << c.what << ": nothing above it is made";
+        if (c.holderMode < 0)
+            continue;
+        // A root made there before is entered only while its folder keeps it.
+        mkdir((holder + "/root").c_str(), 0700);
+        EXPECT_EQ(Imp::OpenPrivateFolder(PathOf(holder + "/root"), PathOf(holder + "/root/x")).Get() >= 0, c.id == 0)
+            << c.what;
+    }
+}
+
 // Below a private root every folder is made 0700 or entered as a real folder of ours that nobody
 // else may write into; anything else (a link anywhere on the way, another user's folder, a folder
 // open for writing, a file) gives no folder and changes nothing, and a path outside the root is
@@ -209,6 +259,89 @@ TEST_F(PlatformFiles, ANewItemInAnOpenFolderIsMadeOnlyWhereNothingStands) {
     }
     EXPECT_NE(ThrownID([&] { Imp::CreateNewItemIn(Imp::FolderHandle(), GString("b.pdf"), false); }), 0);
     EXPECT_FALSE(Exists(mFolder / "root/b.pdf"));
+}
+
+// A name held by a live process is taken for every other, and a sweep of its folder leaves every
+// hidden file there alone; once the holder is killed, the sweep removes what it and the others
+// left, and only hidden files of the user's own.
+TEST_F(PlatformFiles, AHeldNameOutlivesSweepsUntilItsHolderEnds) {
+    ScopedUmask mask(022);
+    ASSERT_EQ(mkdir((mFolder / "out").c_str(), 0700), 0);
+    std::string const out = mFolder / "out";
+    ForkedChild holder([&](ForkedChild& self) {
+        Imp::FolderHandle const open = Imp::OpenFolder(PathOf(out));
+        Imp::NameHold const hold = Imp::HoldNewNameIn(open, GString(".A.pdf.held"));
+        if (!hold.IsHeld())
+            return 1;
+        self.Signal();
+        self.AwaitGo();
+        return 0;
+    });
+    ASSERT_TRUE(holder.AwaitSignal());
+    WriteFile(out + "/.pdf-part-dead", "%PDF-1.4 cut");
+    WriteFile(out + "/A.pdf", "%PDF-1.4 whole");
+    ASSERT_EQ(mkdir((out + "/.hidden-folder").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((out + "/A.pdf").c_str(), (out + "/.link").c_str()), 0);
+
+    Imp::FolderHandle const open = Imp::OpenFolder(PathOf(out));
+    ASSERT_GE(open.Get(), 0);
+    EXPECT_FALSE(Imp::HoldNewNameIn(open, GString(".A.pdf.held")).IsHeld());
+    EXPECT_FALSE(Imp::RemoveUnheldHiddenFilesIn(open));
+    EXPECT_TRUE(Exists(out + "/.A.pdf.held"));
+    EXPECT_TRUE(Exists(out + "/.pdf-part-dead")) << "a live holder's folder is left as it is";
+
+    holder.Kill();
+    EXPECT_EQ(holder.Wait(), -2);
+    EXPECT_TRUE(Exists(out + "/.A.pdf.held")) << "a killed holder cleans nothing up";
+    EXPECT_TRUE(Imp::RemoveUnheldHiddenFilesIn(open));
+    EXPECT_FALSE(Exists(out + "/.A.pdf.held"));
+    EXPECT_FALSE(Exists(out + "/.pdf-part-dead"));
+    EXPECT_TRUE(Exists(out + "/A.pdf"));
+    EXPECT_TRUE(Exists(out + "/.hidden-folder"));
+    struct stat link {};
+    EXPECT_TRUE(lstat((out + "/.link").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    EXPECT_TRUE(Imp::RemoveUnheldHiddenFilesIn(open)) << "nothing left to remove";
+    if (UnprivilegedChild::IsRoot()) {
+        WriteFile(out + "/.theirs", "x");
+        ASSERT_EQ(chown((out + "/.theirs").c_str(), 65534, 65534), 0);
+        EXPECT_TRUE(Imp::RemoveUnheldHiddenFilesIn(open));
+        EXPECT_TRUE(Exists(out + "/.theirs")) << "another user's file is not ours to sweep";
+    }
+}
+
+// A hold is an empty file made where nothing stands, never through a link; letting it go removes
+// it, but not a file that took its name meanwhile. A sweep in the same process finds it held too.
+TEST_F(PlatformFiles, AHoldIsANewFileRemovedWhenLetGo) {
+    ScopedUmask mask(022);
+    ASSERT_EQ(mkdir((mFolder / "out").c_str(), 0700), 0);
+    std::string const out = mFolder / "out";
+    Imp::FolderHandle const open = Imp::OpenFolder(PathOf(out));
+    ASSERT_EQ(symlink((mFolder / "target").c_str(), (out + "/.link").c_str()), 0);
+    EXPECT_FALSE(Imp::HoldNewNameIn(open, GString(".link")).IsHeld());
+    EXPECT_FALSE(Exists(mFolder / "target"));
+    for (char const* leaf : {"", ".", "..", "x/y"})
+        EXPECT_EQ(ThrownID([&] { Imp::HoldNewNameIn(open, GString(leaf)); }), 40004) << leaf;
+
+    {
+        Imp::NameHold hold = Imp::HoldNewNameIn(open, GString(".B.held"));
+        ASSERT_TRUE(hold.IsHeld());
+        EXPECT_EQ(ModeOf(out + "/.B.held"), 0644);
+        EXPECT_FALSE(Imp::RemoveUnheldHiddenFilesIn(open));
+        Imp::NameHold moved = std::move(hold);
+        EXPECT_FALSE(hold.IsHeld());
+        EXPECT_TRUE(Exists(out + "/.B.held"));
+    }
+    EXPECT_FALSE(Exists(out + "/.B.held"));
+
+    Imp::NameHold hold = Imp::HoldNewNameIn(open, GString(".C.held"));
+    ASSERT_TRUE(hold.IsHeld());
+    ASSERT_EQ(unlink((out + "/.C.held").c_str()), 0);
+    WriteFile(out + "/.C.held", "another's");
+    hold.Release();
+    EXPECT_TRUE(Exists(out + "/.C.held"));
+    EXPECT_TRUE(Imp::ItemExistsIn(open, GString(".C.held")));
+    EXPECT_TRUE(Imp::ItemExistsIn(open, GString(".link")));
+    EXPECT_FALSE(Imp::ItemExistsIn(open, GString("none")));
 }
 
 // ---- Removal ----
