@@ -19,6 +19,7 @@
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/trace/HostCallLog.h"
+#include "hostsdk/trace/HostCallNames.h"
 #include "hostsdk/trace/HostFaults.h"
 #include "hostsdk/trace/HostText.h"
 
@@ -73,11 +74,22 @@ bool HostProgram::Guarded(std::string const& what, Call call) {
 
 bool HostProgram::ReadInputs() {
     std::string error;
-    for (std::string const& fault : mOptions.faults)
+    StandInHost::RegisterInterfaceNames();
+    for (std::string const& fault : mOptions.faults) {
+        const std::string name = fault.substr(0, fault.rfind('#'));
+        if (!name.empty() && !HostCallNames::Known(name)) {
+            std::string known;
+            for (std::string const& each : HostCallNames::All())
+                known += (known.empty() ? "" : ", ") + each;
+            Fail(kUsage, "--fail: no host call is named " + name + "; the names are " + known +
+                                 ", or an interface's ID in hexadecimal (0x...)");
+            return false;
+        }
         if (!HostFaults::Arm(fault)) {
             Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
+    }
     for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
@@ -269,8 +281,11 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
     mDriver.Start();
     if (known != nullptr) {
         UpdateStates(host);
-        if (!host.Actions().Find(action)->enabled) {
+        HostAction const& state = *host.Actions().Find(action);
+        if (!state.enabled) {
             mOut << "run " << HostHex(action) << ": disabled, not run\n";
+            mEvents.Write("action-disabled",
+                          {{"action", HostHex(action)}, {"name", state.shownName.empty() ? state.name : state.shownName}});
             return;
         }
     }
