@@ -16,8 +16,6 @@ bool HostPackageCommand::Fill(HostPackageFolder& folder, std::string& error) {
         error = "no document";
         return false;
     }
-    // The copy is of the document's file, and takes its name ("X.indd" for a document saved as X).
-    const std::string copy = mDocument->saved ? HostPackageFolder::LeafOf(mDocument->path) : mDocument->name;
-    return folder.Write(copy, HostDocumentFile::FormatDocument(*mDocument), error) &&
+    return folder.Write(mDocument->name, HostDocumentFile::FormatDocument(*mDocument), error) &&
            (!mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList({mDocument.get()}), error));
 }

@@ -49,10 +49,6 @@ bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, 
     return HostDocumentFile::WriteFile(mFolder + "/" + leaf, text, error);
 }
 
-std::string HostPackageFolder::LeafOf(const std::string& path) {
-    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-}
-
 std::string HostPackageFolder::FontsList(const std::vector<const HostDocumentRecord*>& documents) {
     std::set<std::string> seen;
     std::string list;

@@ -20,8 +20,6 @@ public:
     void Keep() { mFolder.clear(); }
 
     // The fonts list of documents: one font a line, " (missing)" after a missing one.
-    // The name a copy of the file at path takes in the package: the file's own name.
-    static std::string LeafOf(const std::string& path);
     static std::string FontsList(const std::vector<const HostDocumentRecord*>& documents);
 
 private:

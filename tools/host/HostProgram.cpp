@@ -76,17 +76,20 @@ bool HostProgram::ReadInputs() {
     std::string error;
     StandInHost::RegisterInterfaceNames();
     for (std::string const& fault : mOptions.faults) {
+        if (!HostFaults::Arm(fault)) {
+            Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
+            return false;
+        }
+        // A fault on a name no call has would never happen: the run would pass for one that
+        // reached its failure.
         const std::string name = fault.substr(0, fault.rfind('#'));
-        if (!name.empty() && !HostCallNames::Known(name)) {
+        if (!HostCallNames::Known(name)) {
+            HostFaults::Reset();
             std::string known;
             for (std::string const& each : HostCallNames::All())
                 known += (known.empty() ? "" : ", ") + each;
             Fail(kUsage, "--fail: no host call is named " + name + "; the names are " + known +
                                  ", or an interface's ID in hexadecimal (0x...)");
-            return false;
-        }
-        if (!HostFaults::Arm(fault)) {
-            Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
     }
@@ -284,8 +287,8 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
         HostAction const& state = *host.Actions().Find(action);
         if (!state.enabled) {
             mOut << "run " << HostHex(action) << ": disabled, not run\n";
-            mEvents.Write("action-disabled",
-                          {{"action", HostHex(action)}, {"name", state.shownName.empty() ? state.name : state.shownName}});
+            mEvents.Write("action-disabled", {{"action", HostHex(action)},
+                                              {"name", state.shownName.empty() ? state.name : state.shownName}});
             return;
         }
     }
