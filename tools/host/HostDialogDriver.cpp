@@ -112,7 +112,8 @@ bool Type(QWidget& window, QString const& name, QString const& text, QString& re
         SendKey(*field, c.toUpper().unicode(), QString(c));
     // A key the field's validator refused leaves other text than typed: the step did not happen
     // as asked, even if the field then reads as something.
-    const QString kept = line != nullptr ? line->text() : spin->findChild<QLineEdit*>()->text();
+    QLineEdit const* edit = line != nullptr ? line : spin->findChild<QLineEdit*>();
+    const QString kept = edit != nullptr ? edit->text() : FieldText(*field);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(field, &out);
     result = FieldText(*field);
