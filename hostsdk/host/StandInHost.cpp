@@ -47,7 +47,9 @@ constexpr ClassID kUtilsBoss = 0x7F23;
 
 std::atomic<StandInHost*> sCurrent{nullptr};
 
-void RegisterInterfaceNames() {
+}  // namespace
+
+void StandInHost::RegisterInterfaceNames() {
     HostInterfaceNames::Register<IActionComponent>();
     HostInterfaceNames::Register<IActionManager>();
     HostInterfaceNames::Register<IActiveContext>();
@@ -80,8 +82,6 @@ void RegisterInterfaceNames() {
     HostInterfaceNames::Register<IPageList>();
     HostInterfaceNames::Register<ISysFileData>();
 }
-
-}  // namespace
 
 StandInHost::StandInHost() {
     StandInHost* none = nullptr;

@@ -29,6 +29,9 @@ public:
 
     // Null when no host exists.
     static StandInHost* Current();
+    // Names the host's interfaces for the call log and failure injection; each host does it at
+    // its start, a program that checks fault names before it has a host calls it first.
+    static void RegisterInterfaceNames();
 
     HostActionTable& Actions() { return mActions; }
     const HostActionTable& Actions() const { return mActions; }

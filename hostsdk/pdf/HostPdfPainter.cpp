@@ -125,13 +125,20 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
         const QRectF frameRect(left + frame[0], top + frame[1], frame[2], frame[3]);
         const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
         DrawText(set, frameRect.intersected(area));
-        const std::string name = "page " + HostPageRange::PageName(position, document.sections);
+        const std::string pageName = HostPageRange::PageName(position, document.sections);
+        const std::string name = "page " + pageName;
         for (char32_t character : set.missing)
-            HostCallLog::Notice(name + " of \"" + document.name + "\": character " + CharacterName(character) +
-                                " is in no installed font");
+            HostCallLog::Event("character-missing",
+                               {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
+                                HostCallLog::Fact("character", CharacterName(character))},
+                               name + " of \"" + document.name + "\": character " + CharacterName(character) +
+                                       " is in no installed font");
         if (!set.overset.empty())
-            HostCallLog::Notice(name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
-                                " on does not fit its frame");
+            HostCallLog::Event("text-overset",
+                               {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
+                                HostCallLog::Fact("from", Beginning(set.overset))},
+                               name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
+                                       " on does not fit its frame");
     }
 }
 

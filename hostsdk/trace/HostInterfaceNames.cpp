@@ -27,3 +27,11 @@ std::string HostInterfaceNames::Name(PMIID iid) {
     const auto found = Names().find(iid);
     return found == Names().end() ? HostHex(iid) : found->second;
 }
+
+std::vector<std::string> HostInterfaceNames::All() {
+    std::lock_guard<std::mutex> lock(NamesMutex());
+    std::vector<std::string> names;
+    for (const auto& entry : Names())
+        names.push_back(entry.second);
+    return names;
+}

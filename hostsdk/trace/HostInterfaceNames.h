@@ -2,6 +2,7 @@
 // The readable names of interface IDs, for the call log and failure injection. An ID without a
 // name is written in hexadecimal ("0x1D03E").
 #include <string>
+#include <vector>
 
 #include "hostsdk/base/HostTypes.h"
 #include "hostsdk/trace/HostText.h"
@@ -14,4 +15,6 @@ public:
         Register(I::kDefaultIID, I::kInterfaceName);
     }
     static std::string Name(PMIID iid);
+    // Every registered name.
+    static std::vector<std::string> All();
 };

@@ -29,13 +29,15 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
         }
         saved.saved = true;
         saved.path = mSaveFolder + "/" + saved.name + ".indd";
+        // Saved, the document is known by its file's name, as its copy in a package is.
+        saved.name += ".indd";
     }
     saved.modified = false;
     std::string error;
     if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error)) {
-        HostCallLog::Event("document-not-saved",
-                           {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", error)},
-                           "document \"" + saved.name + "\" not saved: " + error);
+        const std::string& name = open->Record()->name;
+        HostCallLog::Event("document-not-saved", {HostCallLog::Fact("name", name), HostCallLog::Fact("reason", error)},
+                           "document \"" + name + "\" not saved: " + error);
         return kFailure;
     }
     *open->Record() = saved;

@@ -14,7 +14,10 @@ ErrorCode HostOpenDocumentUtils::OpenDocument(const IDFile& file, UIDRef* opened
     std::string error;
     HostDocument* document = mDocuments.OpenDocumentFile(file.GetString().GetUTF8String(), error);
     if (document == nullptr) {
-        HostCallLog::Notice("document not opened: " + error);
+        HostCallLog::Event(
+                "document-not-opened",
+                {HostCallLog::Fact("file", file.GetString().GetUTF8String()), HostCallLog::Fact("reason", error)},
+                "document not opened: " + error);
         return kFailure;
     }
     *opened = UIDRef(&document->DataBase(), document->DataBase().GetRootUID());

@@ -29,11 +29,13 @@ class GSharedMemoryBase : private GNonCopyable {
 public:
     GSharedMemoryBase(GBuffer const& path, GBuffer const& id) : mutex(GIPPrefix::cSharedDataLock, id) {
         Guard guard(*this);
+        ForgetDeadUsers(id);
         segment = GAutoPtr<Imp>(new Imp(path, DataID(id)));
     }
     GSharedMemoryBase(GBuffer const& path, GBuffer const& id, int dataSize, bool& created)
         : mutex(GIPPrefix::cSharedDataLock, id) {
         Guard guard(*this);
+        ForgetDeadUsers(id);
         segment = GAutoPtr<Imp>(new Imp(path, DataID(id), dataSize, created));
     }
     ~GSharedMemoryBase() {
@@ -46,9 +48,14 @@ public:
             } catch (GException const&) {
             }
         }
-        // Without the mutex the PID list must not be touched by us.
-        if (!held && segment.Get() != nullptr)
+        // Without the mutex the PID list must not be touched by us; our entry stays, and so does
+        // our count on the mutex, for whoever finds us gone to take off together.
+        if (!held && segment.Get() != nullptr) {
             segment->Abandon();
+            mutex.GetImp().LeaveCountToPeers();
+        }
+        if (held && segment.Get() != nullptr)
+            mutex.GetImp().ForgetDeadUsers(segment->MarkReleased());
         segment = GAutoPtr<Imp>();
         if (held) {
             lockCount = 0;
@@ -154,6 +161,10 @@ private:
     private:
         GSharedMemoryBase& mMemory;
     };
+
+    // Every process that died attached to the segment had joined its mutex too: the mutex lets go
+    // of them as their entries go, else it outlives the segment's last living user.
+    void ForgetDeadUsers(GBuffer const& id) { mutex.GetImp().ForgetDeadUsers(Imp::RemoveDeadUsers(DataID(id))); }
 
     static GBuffer DataID(GBuffer const& id) { return GBuffer(GIPPrefix::GetPrefix(GIPPrefix::cSharedData)) + id; }
 

@@ -92,8 +92,9 @@ QString FieldText(QWidget& field) {
 }
 
 // Replaces the field's contents by the text typed key by key (the field's validator sees each
-// key), then takes the focus away, which makes a spin box take the typed value.
-bool Type(QWidget& window, QString const& name, QString const& text, QString& result) {
+// key), then takes the focus away, which makes a spin box take the typed value. False when there
+// is no such field to type into; `exact` tells whether the field kept every key typed.
+bool Type(QWidget& window, QString const& name, QString const& text, QString& result, bool& exact) {
     QWidget* field = window.findChild<QWidget*>(name);
     if (field == nullptr || !field->isEnabled() || !field->isVisibleTo(&window))
         return false;
@@ -109,9 +110,14 @@ bool Type(QWidget& window, QString const& name, QString const& text, QString& re
     SendKey(*field, Qt::Key_Delete, QString());
     for (const QChar c : text)
         SendKey(*field, c.toUpper().unicode(), QString(c));
+    // A key the field's validator refused leaves other text than typed: the step did not happen
+    // as asked, even if the field then reads as something.
+    QLineEdit const* edit = line != nullptr ? line : spin->findChild<QLineEdit*>();
+    const QString kept = edit != nullptr ? edit->text() : FieldText(*field);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(field, &out);
     result = FieldText(*field);
+    exact = kept == text;
     return true;
 }
 
@@ -181,11 +187,15 @@ bool HostDialogDriver::Take(HostScript::Step const& step, QWidget& window) {
     const QString value = QString::fromStdString(step.value);
     QString typed;
     bool done = false;
+    bool fieldFound = false;
     QAbstractButton* button = nullptr;
     if (step.word == "choose") {
         done = Choose(window, value);
     } else if (step.word == "button") {
+        // A disabled button takes no click: pressing it is not possible, not done.
         button = FindButton(window, value);
+        if (button != nullptr && !button->isEnabled())
+            button = nullptr;
         done = button != nullptr;
     } else if (step.word == "check" || step.word == "uncheck") {
         done = SetChecked(window, value, step.word == "check");
@@ -193,19 +203,21 @@ bool HostDialogDriver::Take(HostScript::Step const& step, QWidget& window) {
         done = Expand(window, value);
     } else if (step.word == "type") {
         int const blank = value.indexOf(' ');
-        done = blank > 0 && Type(window, value.left(blank), value.mid(blank + 1), typed);
+        bool exact = false;
+        fieldFound = blank > 0 && Type(window, value.left(blank), value.mid(blank + 1), typed, exact);
+        done = fieldFound && exact;
     } else if (step.word == "key") {
         done = step.value == "Escape";
     }
     mOut << "script: line " << step.line << ": " << step.word << " " << step.value;
     if (!done)
         mOut << " (not possible)";
-    else if (step.word == "type")
+    if (fieldFound)
         mOut << " -> \"" << typed.toStdString() << "\"";
     mOut << "\n";
     std::vector<ToolEventLog::Field> fields = {
             {"line", step.line}, {"word", step.word}, {"value", step.value}, {"done", done}};
-    if (done && step.word == "type")
+    if (fieldFound)
         fields.emplace_back("typed", typed.toStdString());
     mEvents.Write("step", fields);
     // Printed before the click: the click may run the whole export.

@@ -12,10 +12,12 @@
 //   type NAME TEXT   types TEXT, key by key, over the contents of the field named NAME (its
 //                    object name), then leaves the field, as a user tabbing on would;
 //   key Escape       presses Escape.
+// A step that cannot be taken as written is "not possible": no such control, a disabled one, or a
+// field that kept other text than typed (its validator refused a key).
 // Once the steps are used up a modal window is closed with Escape, so that a run never waits for
 // a user. Each step is printed as it is taken, and every message box the first time it is seen
 // (`message "TITLE": TEXT`, line breaks in TEXT written as \n); the same go to the event file as
-// "step" (line, word, value, done, and for a typed field the text it then shows) and "message"
+// "step" (line, word, value, done, and for a field typed into the text it then shows) and "message"
 // (title, text), a step before its click: the click may run the whole export.
 #include <cstddef>
 #include <ostream>

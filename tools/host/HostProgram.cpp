@@ -19,6 +19,7 @@
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/trace/HostCallLog.h"
+#include "hostsdk/trace/HostCallNames.h"
 #include "hostsdk/trace/HostFaults.h"
 #include "hostsdk/trace/HostText.h"
 
@@ -73,11 +74,29 @@ bool HostProgram::Guarded(std::string const& what, Call call) {
 
 bool HostProgram::ReadInputs() {
     std::string error;
-    for (std::string const& fault : mOptions.faults)
+    StandInHost::RegisterInterfaceNames();
+    // A fault or a crash on a name no call has would never happen: the run would pass for one
+    // that reached it.
+    auto const unknown = [this](std::string const& option, std::string const& spec) {
+        std::string const name = spec.substr(0, spec.rfind('#'));
+        if (HostCallNames::Known(name))
+            return false;
+        HostFaults::Reset();
+        std::string known;
+        for (std::string const& each : HostCallNames::All())
+            known += (known.empty() ? "" : ", ") + each;
+        Fail(kUsage, option + ": no host call is named " + name + "; the names are " + known +
+                             ", or an interface's ID in hexadecimal (0x...)");
+        return true;
+    };
+    for (std::string const& fault : mOptions.faults) {
         if (!HostFaults::Arm(fault)) {
             Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
+        if (unknown("--fail", fault))
+            return false;
+    }
     for (std::string const& crash : mOptions.crashes) {
         // Without a number, the first call: a crash ends the process, so there is no second.
         std::string const spec = crash.find('#') == std::string::npos ? crash + "#1" : crash;
@@ -85,6 +104,8 @@ bool HostProgram::ReadInputs() {
             Fail(kUsage, "--crash: not NAME or NAME#N: " + crash);
             return false;
         }
+        if (unknown("--crash", spec))
+            return false;
     }
     for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
@@ -277,8 +298,11 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
     mDriver.Start();
     if (known != nullptr) {
         UpdateStates(host);
-        if (!host.Actions().Find(action)->enabled) {
+        HostAction const& state = *host.Actions().Find(action);
+        if (!state.enabled) {
             mOut << "run " << HostHex(action) << ": disabled, not run\n";
+            mEvents.Write("action-disabled", {{"action", HostHex(action)},
+                                              {"name", state.shownName.empty() ? state.name : state.shownName}});
             return;
         }
     }

@@ -24,13 +24,6 @@ bool ReadNumber(std::string const& text, long most, int& value) {
     return true;
 }
 
-std::string FolderOf(std::string const& file) {
-    const std::string::size_type slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
 // A GUID is one folder name of the package cache.
 bool IsGUID(std::string const& text) {
     if (text.empty() || text.size() > 64)
@@ -161,7 +154,7 @@ bool ParseServe(Parser const& p, GPPStandInOptions& options, std::string& error)
         return false;
     }
     if (options.mFolder.empty())
-        options.mFolder = FolderOf(options.mOutput);
+        options.mFolder = GPPStandInOptions::FolderOf(options.mOutput);
     return true;
 }
 
@@ -200,4 +193,11 @@ bool GPPStandInOptions::Parse(int argc, char** argv, std::string& error) {
     if (ok)
         *this = parsed;
     return ok;
+}
+
+std::string GPPStandInOptions::FolderOf(std::string const& file) {
+    const std::string::size_type slash = file.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
 }

@@ -12,6 +12,8 @@ public:
     // False (with a reason) for an unknown option, a missing or malformed value, or no --output.
     bool Parse(int argc, char** argv, std::string& error);
     static std::string Usage();
+    // The folder part of a file's path ("." for a bare name).
+    static std::string FolderOf(std::string const& file);
 
     bool mHelp = false;
     std::string mOutput;

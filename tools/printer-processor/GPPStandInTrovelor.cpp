@@ -1,5 +1,6 @@
 #include "printer-processor/GPPStandInTrovelor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/values/GUniqueID.h"
+#include "hostsdk/pdf/HostJobOptions.h"
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/paths/GPathName.h"
 #include "services/preferences/GPrefMemoryModule.h"
@@ -27,6 +29,11 @@ bool ReadWhole(std::string const& path, std::string& bytes) {
 std::string LeafOf(std::string const& path) {
     const std::string::size_type slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFolder(std::string const& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 GPathName PackagePath(GPPStandInOptions const& options, GString const& guid) {
@@ -50,6 +57,19 @@ bool GPPStandInTrovelor::Make(GPPStandInOptions const& options, std::string& pac
     const std::string leaf = LeafOf(options.mJobOptions);
     if (leaf.empty() || !ReadWhole(options.mJobOptions, jobOptions)) {
         error = "cannot read the job options " + options.mJobOptions;
+        return false;
+    }
+    // A Trovelor whose job options the host cannot read fails every export made with it: refused
+    // here, by the host's own reading, rather than registered.
+    HostPdfSettings settings;
+    std::string reason;
+    if (!HostJobOptions::Parse(jobOptions, settings, reason)) {
+        error = options.mJobOptions + " does not read as job options: " + reason;
+        return false;
+    }
+    // The cache's own folders are made as needed; a folder the user names must exist already.
+    if (!options.mPackage.empty() && !IsFolder(GPPStandInOptions::FolderOf(options.mPackage))) {
+        error = "--package: the folder " + GPPStandInOptions::FolderOf(options.mPackage) + " does not exist";
         return false;
     }
     GPrefMemoryModule prefs;

@@ -105,7 +105,12 @@ PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
     }
 }
 
-PUNIXIPMutexImp::~PUNIXIPMutexImp() { Cleanup(false); }
+PUNIXIPMutexImp::~PUNIXIPMutexImp() {
+    if (countLeftToPeers)
+        Release();
+    else
+        Cleanup(false);
+}
 
 bool PUNIXIPMutexImp::Create(bool& created) {
     char const* text = PIPCObjectName::CString(name);
@@ -274,6 +279,14 @@ void PUNIXIPMutexImp::UnlockManagementLock() { Unlock(WordAt(cManagementWord)); 
 void PUNIXIPMutexImp::RemoveName() {
     if (fd >= 0)
         PShmCalls::UnlinkIfSame(PIPCObjectName::CString(name), fd);
+}
+
+void PUNIXIPMutexImp::ForgetDeadUsers(int count) {
+    if (count <= 0 || map == nullptr || !LockWithin(WordAt(cManagementWord), gLockTimeout))
+        return;
+    const int users = Load(WordAt(cCountWord));
+    Store(WordAt(cCountWord), users - count < 1 ? 1 : users - count);
+    Unlock(WordAt(cManagementWord));
 }
 
 void PUNIXIPMutexImp::SetLockTimeout(int milliseconds) { gLockTimeout = milliseconds < 0 ? 0 : milliseconds; }

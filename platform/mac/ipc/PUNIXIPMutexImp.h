@@ -16,7 +16,8 @@
 // - A short object (a creator killed before ftruncate) or one whose magic never appears (killed
 //   before the header) is damaged: it is unlinked and a fresh one is made.
 // - Only the process that drops the count to 0 unlinks the name; a joiner that sees 0 closes and
-//   tries again.
+//   tries again. A user killed while joined leaves the count too high until the guarded segment's
+//   consistency check finds it dead and its finder calls ForgetDeadUsers.
 // - Objects are 0600 whatever the umask.
 #include "core/bytes/GBuffer.h"
 
@@ -47,6 +48,12 @@ public:
     // Unlinks the name while it still leads to this object: for a holder of the lock that knows
     // nobody else uses the mutex any more. Openers after it make a fresh object.
     void RemoveName();
+    // Takes count users off the reference count (never this object's own): users that died
+    // without leaving, found dead by the data segment the mutex guards. The caller holds the lock.
+    void ForgetDeadUsers(int count);
+    // This object leaves without taking its own count off: for a user whose entry stays in the
+    // guarded segment, so that whoever drops that entry later takes the count off with it.
+    void LeaveCountToPeers() { countLeftToPeers = true; }
 
     static int GetMaxIDSize() { return 28; }
     // The bound of every Lock, in milliseconds (default 3000); process-wide.
@@ -79,4 +86,5 @@ private:
     GBuffer name;
     int fd = -1;
     int* map = nullptr;
+    bool countLeftToPeers = false;
 };

@@ -142,22 +142,25 @@ void PUNIXSharedMemory::Fail(int id) {
     throw GSimpleException(id);
 }
 
-void PUNIXSharedMemory::CheckConsistency(GBuffer const& name) {
+int PUNIXSharedMemory::RemoveDeadUsers(GBuffer const& id) { return CheckConsistency(NameFor(id)); }
+
+int PUNIXSharedMemory::CheckConsistency(GBuffer const& name) {
     char const* text = PIPCObjectName::CString(name);
     int fd = PShmCalls::OpenExisting(text);
     if (fd < 0)
-        return;
+        return 0;
     const long long size = PShmCalls::SizeOf(fd);
     if (size < cHeaderSize) {
         PShmCalls::UnlinkIfSame(text, fd);
         PShmCalls::Close(fd);
-        return;
+        return 0;
     }
     int* header = static_cast<int*>(PShmCalls::Map(fd, cHeaderSize));
     if (header == nullptr) {
         PShmCalls::Close(fd);
-        return;
+        return 0;
     }
+    int removed = 0;
     if (JudgeHeader(header, size) != 0) {
         PShmCalls::UnlinkIfSame(text, fd);
     } else {
@@ -168,6 +171,7 @@ void PUNIXSharedMemory::CheckConsistency(GBuffer const& name) {
                 continue;
             }
             count -= 4;
+            ++removed;
             Store(&header[cListWord + i], Load(&header[cListWord + count / 4]));
             Store(&header[cCountWord], count);
         }
@@ -176,6 +180,7 @@ void PUNIXSharedMemory::CheckConsistency(GBuffer const& name) {
     }
     PShmCalls::Unmap(header, cHeaderSize);
     PShmCalls::Close(fd);
+    return removed;
 }
 
 void PUNIXSharedMemory::Read(int offset, unsigned char* to, int count) const {
@@ -203,14 +208,15 @@ void PUNIXSharedMemory::MarkAcquired() {
     attached = true;
 }
 
-void PUNIXSharedMemory::MarkReleased() {
+int PUNIXSharedMemory::MarkReleased() {
     if (!attached || map == nullptr)
-        return;
+        return 0;
     attached = false;
     const int pid = PIPCProcessCheck::GetCurrentProcessID();
     int count = Load(&Header()[cCountWord]);
     if (!IsValidCount(count))
-        return;
+        return 0;
+    int removed = 0;
     // Our own first entry goes, and with it the entries of processes that died attached: else
     // they would keep the segment alive after its last living user.
     bool ownFound = false;
@@ -221,6 +227,8 @@ void PUNIXSharedMemory::MarkReleased() {
             ++i;
             continue;
         }
+        if (!own)
+            ++removed;
         ownFound = ownFound || own;
         count -= 4;
         Store(&Header()[cListWord + i], Load(&Header()[cListWord + count / 4]));
@@ -228,6 +236,7 @@ void PUNIXSharedMemory::MarkReleased() {
     }
     if (count == 0)
         PShmCalls::UnlinkIfSame(PIPCObjectName::CString(name), fd);
+    return removed;
 }
 
 void PUNIXSharedMemory::Cleanup() {

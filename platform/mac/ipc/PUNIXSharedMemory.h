@@ -33,7 +33,8 @@ public:
     void Read(int offset, unsigned char* to, int count) const;
     void Write(int offset, unsigned char const* from, int count);
     void MarkAcquired();
-    void MarkReleased();
+    // Detaches; returns how many entries of processes that died attached went with it.
+    int MarkReleased();
     // Unmaps and closes without touching the PID list: for a holder that could not take the
     // segment's mutex. The entry stays until the consistency check finds this process gone.
     void Abandon();
@@ -46,6 +47,10 @@ public:
     // segment. Lets the next opener clean up after what the segment recorded before the
     // consistency check unlinks it.
     static bool ReadAbandoned(GBuffer const& id, int count, GBuffer& data);
+    // The consistency check on its own: drops the entries of processes that died attached (and the
+    // segment when none is left) and returns how many went. The caller holds the segment's mutex:
+    // each dead entry was a user of that mutex too, which it can now let go of.
+    static int RemoveDeadUsers(GBuffer const& id);
     // Unlinks the name of the segment with this ID; the caller holds its mutex and has found no
     // running process attached (Exists false).
     static void Remove(GBuffer const& id);
@@ -58,7 +63,7 @@ public:
     static constexpr int cVersion = 1;
 
 private:
-    static void CheckConsistency(GBuffer const& name);
+    static int CheckConsistency(GBuffer const& name);
     void OpenExisting();
     void MapHandleToPtr();
     void Cleanup();

@@ -45,11 +45,12 @@ protected:
         package.SetCopyIDML(false);
     }
 
-    ErrorCode Package(const std::string& destination, bool16* reported = nullptr) {
+    // Packages the document (by default the brochure) into destination.
+    ErrorCode Package(const std::string& destination, bool16* reported = nullptr, IDocument* document = nullptr) {
         InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
         if (!package)
             return kFailure;
-        package->SetDocument(mDocument.get());
+        package->SetDocument(document != nullptr ? document : mDocument.get());
         package->SetDestination(IDFile(PMString(destination)));
         Options(*package.get());
         const ErrorCode made = package->Execute();
@@ -160,6 +161,10 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     ASSERT_EQ(utils->DoSave(untitled.get()), kSuccess);
     EXPECT_TRUE(untitled->IsSaved());
     EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1.indd"));
+    // Saved, it goes by its file's name: its copy in a package is that file's.
+    EXPECT_EQ(untitled->GetName(), PMString("Untitled-1.indd"));
+    ASSERT_EQ(Package(mFolder / "Untitled-1 Folder", nullptr, untitled.get()), kSuccess);
+    EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1 Folder/Untitled-1.indd"));
     // A saved document saves to its own file; its unsaved changes are then saved.
     auto* brochure = dynamic_cast<HostDocument*>(mDocument.get());
     ASSERT_NE(brochure, nullptr);

@@ -168,12 +168,20 @@ TEST_F(TrovelExportBundleTest, AFailureOfEveryHostCallLeavesNothingBehind) {
             names.insert(name);
     }
     ASSERT_GT(names.size(), 10u);
+    // The host's own calls into the plug-in cannot fail: a fault asked for on one is refused, so
+    // that no run passes for one that reached its failure. Every other name is one the host knows.
+    const std::set<std::string> intoThePlugIn{"DoAction", "Startup", "Shutdown", "UpdateActionStates"};
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         std::vector<std::string> more = run;
         more.push_back("--fail");
         more.push_back(name);
         const HostResult result = mRun.Run(With(1, 1, more));
+        if (intoThePlugIn.count(name) != 0) {
+            EXPECT_EQ(result.exit, 2) << result.out << result.errors;
+            EXPECT_NE(result.errors.find("--fail: no host call is named " + name), std::string::npos) << result.errors;
+            continue;
+        }
         if (name == "IModalDialogUtils::ReleaseModalDialogState") {
             // The host that refused the release still holds its state; the plug-in asked once
             // and let go of its token, and nothing else is left.

@@ -190,8 +190,48 @@ TEST(GSharedMemoryBaseTest, LockHeldByAStoppedProcessThrowsWithinTheBound) {
         Memory again(GBuffer(), GBuffer("Stop"), 4, created);
         EXPECT_TRUE(created);
     }
-    // The mutex counts attachments, not processes: the killed child's count keeps it.
-    EXPECT_EQ(0, shm_unlink(("/" + ShmTestEnvironment::Prefix() + "KvoShLStop").c_str()));
+    // The killed child's count on the mutex went with its entry: once the last living user has
+    // ended, nothing is left.
+    EXPECT_TRUE(ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()).empty());
+}
+
+// Users killed while attached cannot take their count off the mutex; whoever drops their entries
+// takes it off for them, so the mutex goes with the segment's last living user, whether that user
+// was attached all along or came after every user had died.
+TEST(GSharedMemoryBaseTest, UsersKilledAttachedLeaveNothingOnceTheLastLivingUserEnds) {
+    Watchdog watchdog(std::chrono::seconds(30), "killed users");
+    const auto killAttached = [](const char* id) {
+        ForkedChild child([id](ForkedChild& self) {
+            bool created = false;
+            Memory mine(GBuffer(), GBuffer(id), 4, created);
+            self.Signal();
+            raise(SIGSTOP);
+            return 0;
+        });
+        const bool signalled = child.AwaitSignal();
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_TRUE(signalled) << id << ": the child ended with " << status;
+    };
+    {
+        auto survivor = Make("Killed", 4);
+        killAttached("Killed");
+        EXPECT_EQ(2, survivor->GetMutex().GetReferenceCount());
+        // The next user drops the dead one's entry and its count; it is killed in turn.
+        killAttached("Killed");
+        EXPECT_EQ(2, survivor->GetMutex().GetReferenceCount());
+    }
+    EXPECT_TRUE(ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()).empty());
+
+    killAttached("Orphan");
+    EXPECT_EQ(2u, ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()).size());
+    {
+        bool created = false;
+        Memory again(GBuffer(), GBuffer("Orphan"), 4, created);
+        EXPECT_TRUE(created);
+        EXPECT_EQ(1, again.GetMutex().GetReferenceCount());
+    }
+    EXPECT_TRUE(ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()).empty());
 }
 
 }  // namespace

@@ -354,6 +354,20 @@ TEST_F(ExportEndToEnd, ABleedBeyondTheHostsBoundIsRefusedInTheDialog) {
     EXPECT_EQ(0, Stop(receiver));
 }
 
+// The script driver tells a step it could not take as written: keys the range field refused, and
+// OK while the range is not whole (the click would do nothing). The dialog then ends with Escape.
+TEST_F(ExportEndToEnd, StepsTheDialogDidNotTakeAreNotPossible) {
+    const HostResult result = ExportDocument(
+            "choose Press Quality\ncheck rangeRadio\ntype rangeEdit B:2\ntype rangeEdit 2-\nbutton OK\n");
+    ASSERT_EQ(0, result.exit) << result.out << result.errors;
+    EXPECT_TRUE(result.Printed("script: line 3: type rangeEdit B:2 (not possible) -> \"2\"")) << result.out;
+    EXPECT_TRUE(result.Printed("script: line 4: type rangeEdit 2- -> \"2-\"")) << result.out;
+    EXPECT_TRUE(result.Printed("script: line 5: button OK (not possible)")) << result.out;
+    EXPECT_TRUE(result.Printed("script: no steps left, Escape")) << result.out;
+    EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
+    ExpectClean(result);
+}
+
 // Two exports in one session: the second dialog preselects the Trovelor and shows the package
 // choice remembered from the first, which the user takes back.
 TEST_F(ExportEndToEnd, TwoExportsInARowKeepBothPdfs) {

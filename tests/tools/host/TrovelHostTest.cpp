@@ -294,6 +294,10 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         {{bundle, "--run", "0x7A0010"}, 1, "action 0x7A0010 is unknown"},
         {{bundle, "--run", "E"}, 2, "--run: not an ID: E"},
         {{bundle, "--fail", "Name#0"}, 2, "--fail: not NAME or NAME#N: Name#0"},
+        // A name no host call has, beside one that is right: nothing runs, and the names are listed.
+        {{bundle, "--fail", "IMenuManager", "--fail", "Bogus#2"}, 2,
+         "--fail: no host call is named Bogus; the names are CAlert::ModalAlert, "},
+        {{bundle, "--fail", "IMenuManager::AddMenuItems"}, 2, "IMenuManager, IMenuManager::AddMenuItem, IModalDialogUtils"},
         {{bundle, "--frobnicate"}, 2, "Unknown option 'frobnicate'"},
         {{bundle, "--document"}, 2, "Missing value after '--document'"},
         {{bundle, bundle}, 2, "one bundle only"},
@@ -319,7 +323,7 @@ TEST_F(TrovelHostTest, ThePlugInsExportsWriteRealPdfsAndChangedSessionPreference
     EXPECT_NE(result.out.find("alert \"Not exported\""), std::string::npos) << result.out;
     result = mRun.Run({HostRun::Bundle("TestHost"), "--document", untitled, "--save-folder", mRun.Folder().Path(),
                        "--run", kDocumentAction});
-    EXPECT_NE(result.out.find("host: document \"Untitled-1\" saved to"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("host: document \"Untitled-1.indd\" saved to"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("alert \"Exported\""), std::string::npos) << result.out;
     EXPECT_TRUE(result.Printed("session PDF preferences: unchanged")) << result.out;
     struct stat info {};

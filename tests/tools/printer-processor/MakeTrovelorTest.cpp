@@ -1,6 +1,9 @@
 // The stand-in's --make-trovelor: the real program writes and registers a Trovelor, and the
 // plug-in's readers find it in the same sandboxed user's registry.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -34,12 +37,36 @@ int RunToEnd(const std::vector<std::string>& arguments, std::string& line) {
     return program.Wait(15000);
 }
 
+// Runs the program to its end with its output and errors in files; its exit status.
+int RunWithOutputIn(const std::vector<std::string>& arguments, const std::string& out, const std::string& errors) {
+    std::vector<char*> argv{const_cast<char*>(TROVEL_PRINTER_PROCESSOR)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, TROVEL_PRINTER_PROCESSOR, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return -1;
+    int status = 0;
+    if (AwaitChildExit(child, std::chrono::seconds(15), status) != ChildWait::kEnded) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return ExitCodeOf(status);
+}
+
 }  // namespace
 
 TEST(MakeTrovelor, ThePluginReadsWhatTheStandInMade) {
     const Watchdog watchdog(std::chrono::seconds(60), "make trovelor");
     Sandbox sandbox;
-    const std::string jobOptions = sandbox.WriteJob("Press Quality.joboptions", "<< /Resolution 2400 >>\n");
+    const std::string jobOptions = sandbox.WriteJob("Press Quality.joboptions", "bleedTop = 9\ncropMarks = true\n");
     std::string line;
     ASSERT_EQ(0, RunToEnd({"--make-trovelor", "Press Ü", "--job-options", jobOptions, "--setting", "MarkOffset=2.500000",
                       "--setting", "PrinterMarks=true", "--build", "42", "--guid", "G-1", "--pdf-settings",
@@ -73,12 +100,39 @@ TEST(MakeTrovelor, ThePluginReadsWhatTheStandInMade) {
     EXPECT_EQ(ReadBytes(jobOptions), ReadBytes(path));
 }
 
-TEST(MakeTrovelor, AJobOptionsFileThatCannotBeReadMakesNothing) {
+// Job options the host could not read, or a package folder that is not there: nothing is made
+// and nothing registered, and the error says why.
+TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
     const Watchdog watchdog(std::chrono::seconds(60), "make trovelor");
     Sandbox sandbox;
-    std::string line;
-    EXPECT_EQ(1, RunToEnd({"--make-trovelor", "Press", "--job-options", sandbox.Out() + "/missing.joboptions"}, line));
-    EXPECT_EQ("", line);
+    const std::string good = sandbox.WriteJob("good.joboptions", "spreads = true\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string error;
+    } const cases[] = {
+        {"missing job options", {"--job-options", sandbox.Out() + "/missing.joboptions"}, "cannot read the job options"},
+        {"a system file as job options",
+         {"--job-options", "/etc/passwd"},
+         "/etc/passwd does not read as job options: line 1: not a known key and a value"},
+        {"a key out of range",
+         {"--job-options", sandbox.WriteJob("wide.joboptions", "bleedTop = 900\n")},
+         "wide.joboptions does not read as job options: line 1: the value of bleedTop is out of its range"},
+        {"a package in a folder that does not exist",
+         {"--job-options", good, "--package", sandbox.Out() + "/absent/dir/p.trovelor"},
+         "--package: the folder " + sandbox.Out() + "/absent/dir does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--make-trovelor", "Press"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const std::string out = sandbox.Out() + "/stdout";
+        const std::string errors = sandbox.Out() + "/stderr";
+        EXPECT_EQ(1, RunWithOutputIn(arguments, out, errors)) << c.name;
+        EXPECT_EQ("", ReadBytes(out)) << c.name;
+        EXPECT_NE(std::string::npos, ReadBytes(errors).find(c.error)) << c.name << ": " << ReadBytes(errors);
+    }
+    struct stat status {};
+    EXPECT_NE(0, stat((sandbox.Out() + "/absent").c_str(), &status)) << "a folder was made for --package";
     std::ifstream registry(sandbox.Root() + "/config/Kelvora Prefs Folder/Printer Processor/KelvoraPrinterProcessor.prefs");
     std::string records((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::string::npos, records.find("P\0r\0e\0s\0s", 0, 9));

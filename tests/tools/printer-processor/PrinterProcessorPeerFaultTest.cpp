@@ -213,8 +213,10 @@ TEST(PrinterProcessorPeerFault, TableLockStuckAtALivingProcessCostsOneBoundPerOp
     for (StandIn& receiver : receivers)
         EXPECT_EQ(receiver.Program().Wait(10000), 0);
     // The end that could not have the table's lock left this process's entry in the table's PID
-    // list rather than change it unlocked; it goes when a later user finds this process gone.
+    // list rather than change it unlocked, and its count on the table's mutex with it; both go
+    // when a later user finds this process gone.
     shm_unlink(("/" + ShmTestEnvironment::Prefix() + "KvoShDGIPC_PP").c_str());
+    shm_unlink(("/" + ShmTestEnvironment::Prefix() + "KvoShLGIPC_PP").c_str());
 }
 
 // A peer holds the receiver's queue lock most of the time, so every look of the sender's wait is
