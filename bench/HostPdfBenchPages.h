@@ -1,13 +1,15 @@
 #pragma once
 // What the PDF export benchmarks share: a document of pages with text lines and a rectangle, the
 // offscreen Qt application they are drawn under, and the peer: the same pages drawn by QPdfWriter
-// alone into the file, without boxes, in DejaVu Sans.
+// alone into the file, without boxes, in DejaVu Sans (and the fonts Qt falls back on for the
+// characters it lacks).
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <string>
+#include <vector>
 
 #include "hostsdk/documents/HostDocumentRecord.h"
 
@@ -23,13 +25,15 @@ inline QGuiApplication& Application() {
     return fApplication;
 }
 
-inline HostDocumentRecord Document(int pages) {
+// Each page's text: "Page <n>", then `lines`.
+inline HostDocumentRecord Document(int pages, const std::vector<std::string>& lines) {
     HostDocumentRecord document;
     document.name = "Bench.indd";
     document.pages.clear();
     for (int i = 0; i < pages; ++i) {
         HostPageRecord page;
-        page.text = {"Page " + std::to_string(i + 1), "A line of text on the page", "And a third one"};
+        page.text = {"Page " + std::to_string(i + 1)};
+        page.text.insert(page.text.end(), lines.begin(), lines.end());
         page.hasRectangle = true;
         page.rectangle[0] = 36;
         page.rectangle[1] = 120;
@@ -39,6 +43,17 @@ inline HostDocumentRecord Document(int pages) {
     }
     document.fonts.push_back({"DejaVu Sans", false});
     return document;
+}
+
+inline HostDocumentRecord Document(int pages) {
+    return Document(pages, {"A line of text on the page", "And a third one"});
+}
+
+// Lines of several scripts: Latin, Japanese, Korean and Chinese in the fallback font, Arabic and
+// Hebrew in the text font.
+inline HostDocumentRecord MixedScriptsDocument(int pages) {
+    return Document(pages,
+                    {"Über Straße 12, Köln: 日本語でもどうぞ", "한국어 문장과 中文句子", "مرحبا بالعالم שלום עולם"});
 }
 
 inline void PeerWrite(const HostDocumentRecord& document, const std::string& pdf) {

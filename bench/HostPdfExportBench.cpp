@@ -2,7 +2,8 @@
 // plug-in runs it (page list, export data, pages drawn with QPdfWriter, boxes set with libqpdf,
 // the file written beside the target and renamed). Peer: the same pages drawn by QPdfWriter
 // alone into the file, without boxes. Both draw the same text lines and rectangle per page in
-// DejaVu Sans on the offscreen platform.
+// DejaVu Sans on the offscreen platform; a second case has lines of several scripts, which need a
+// fallback font.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,13 +27,12 @@ namespace {
 constexpr int kPages = 100;
 
 using benchpdf::Application;
-HostDocumentRecord Document() { return benchpdf::Document(kPages); }
 
-void Ours(benchmark::State& state) {
+void Ours(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     Application();
     ScopedTempFolder folder;
     StandInHost host;
-    HostDocument* document = host.Documents().OpenDocument(Document());
+    HostDocument* document = host.Documents().OpenDocument(make(kPages));
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state) {
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
@@ -51,18 +51,31 @@ void Ours(benchmark::State& state) {
     }
 }
 
-void Peer(benchmark::State& state) {
+void Peer(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     Application();
     ScopedTempFolder folder;
-    const HostDocumentRecord document = Document();
+    const HostDocumentRecord document = make(kPages);
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state)
         benchpdf::PeerWrite(document, pdf);
 }
 
-BENCHMARK(Ours)->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "ours"))->Unit(benchmark::kMillisecond)->Repetitions(BenchBrief::Count(5));
-BENCHMARK(Peer)
+HostDocumentRecord Latin(int pages) { return benchpdf::Document(pages); }
+
+BENCHMARK_CAPTURE(Ours, latin, Latin)
+    ->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "ours"))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchBrief::Count(5));
+BENCHMARK_CAPTURE(Peer, latin, Latin)
     ->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "QPdfWriter"))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchBrief::Count(5));
+BENCHMARK_CAPTURE(Ours, mixed, benchpdf::MixedScriptsDocument)
+    ->Name(TROVEL_BENCH_NAME("HostPdfExport100PagesMixedScripts", "ours"))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchBrief::Count(5));
+BENCHMARK_CAPTURE(Peer, mixed, benchpdf::MixedScriptsDocument)
+    ->Name(TROVEL_BENCH_NAME("HostPdfExport100PagesMixedScripts", "QPdfWriter"))
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(BenchBrief::Count(5));
 

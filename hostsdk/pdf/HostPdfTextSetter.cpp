@@ -1,13 +1,19 @@
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
 // Room for rounding when a line's width or depth is compared with its frame's.
 constexpr double kTolerance = 1e-6;
+// A paragraph's rest is measured whole, before any wrapping, when it has at most this many
+// UTF-16 units per average character the frame's width holds (plus a few): longer text cannot
+// fit unless most of it is far narrower than the average, and then wrapping still sets it right.
+constexpr double kUnitsPerAverageCharacter = 4;
+constexpr double kUnitsAnyFrame = 16;
 
 // Characters that draw nothing of their own: never looked up, never missing.
 bool DrawsNothing(char32_t character) {
@@ -22,11 +28,16 @@ bool IsMark(char32_t character) {
            category == QChar::Mark_Enclosing;
 }
 
-QString WithoutTrailingSpace(const QString& text) {
-    int end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
+// The end of [start, end) of `text` without its trailing spaces.
+int VisibleEnd(const QString& text, int start, int end) {
+    while (end > start && text[end - 1].isSpace())
         --end;
-    return text.left(end);
+    return end;
+}
+
+// [start, end) of `text` without a copy: valid while `text` is.
+QString View(const QString& text, int start, int end) {
+    return QString::fromRawData(text.constData() + start, end - start);
 }
 
 }  // namespace
@@ -34,14 +45,19 @@ QString WithoutTrailingSpace(const QString& text) {
 HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
       mDevice(device) {
-    mFonts.push_back(font);
-    mRaw.push_back(QRawFont::fromFont(font));
-    mMetrics.emplace_back(font, device);
+    mFaces.push_back({font, QRawFont::fromFont(font), QFontMetricsF(font, device)});
+    // The text font's metrics are kept by value: the faces grow as fallback fonts are needed.
+    const QFontMetricsF& metrics = mFaces.front().metrics;
+    mAscent = metrics.ascent();
+    mDescent = metrics.descent();
+    mUnitsPerWidth = metrics.averageCharWidth() > 0 ? kUnitsPerAverageCharacter / metrics.averageCharWidth() : 0;
 }
 
+HostPdfTextSetter::~HostPdfTextSetter() = default;
+
 int HostPdfTextSetter::FallbackFor(char32_t character) {
-    for (std::size_t i = 1; i < mRaw.size(); ++i)
-        if (mRaw[i].supportsCharacter(static_cast<uint>(character)))
+    for (std::size_t i = 1; i < mFaces.size(); ++i)
+        if (mFaces[i].raw.supportsCharacter(static_cast<uint>(character)))
             return static_cast<int>(i);
     if (!mFamiliesRead) {
         // Only outline fonts: a bitmap font cannot be embedded at any size.
@@ -51,132 +67,207 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
                 mFamilies.push_back(family);
         mFamiliesRead = true;
     }
+    const QString textFamily = mFaces.front().font.family();
     for (const QString& family : mFamilies) {
-        if (family.compare(mFonts.front().family(), Qt::CaseInsensitive) == 0)
+        if (family.compare(textFamily, Qt::CaseInsensitive) == 0)
             continue;
         auto known = mFamilyFonts.find(family);
         if (known == mFamilyFonts.end())
             known = mFamilyFonts.emplace(family, QRawFont::fromFont(QFont(family))).first;
         if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
             continue;
-        QFont fallback(mFonts.front());
+        QFont fallback(mFaces.front().font);
         fallback.setFamily(family);
-        mFonts.push_back(fallback);
-        mRaw.push_back(known->second);
-        mMetrics.emplace_back(fallback, mDevice);
-        return static_cast<int>(mFonts.size() - 1);
+        mFaces.push_back({fallback, known->second, QFontMetricsF(fallback, mDevice)});
+        return static_cast<int>(mFaces.size() - 1);
     }
     return -1;
 }
 
-int HostPdfTextSetter::FontFor(char32_t character, HostPdfSetText& set) {
+int HostPdfTextSetter::FontFor(char32_t character) {
     if (DrawsNothing(character))
         return 0;
     const auto chosen = mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
-    int font = mRaw.front().supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
-    if (font < 0) {
-        font = 0;
-        if (mReported.insert(character).second)
-            set.missing.push_back(character);
-    }
+    const int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
     mChosen.emplace(character, font);
     return font;
 }
 
-std::vector<HostPdfTextSetter::Piece> HostPdfTextSetter::Pieces(const QString& text, HostPdfSetText& set) {
-    std::vector<Piece> pieces;
-    for (int i = 0; i < text.size();) {
+void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
+    const QString& text = paragraph.text;
+    while (paragraph.resolved < end) {
+        const int i = paragraph.resolved;
         char32_t character = text[i].unicode();
         int length = 1;
         if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             character = QChar::surrogateToUcs4(text[i], text[i + 1]);
             length = 2;
         }
+        std::vector<Piece>& pieces = paragraph.pieces;
+        int font = 0;
         // A combining mark stays in its base character's font.
-        const int font = IsMark(character) && !pieces.empty() ? pieces.back().font : FontFor(character, set);
+        if (IsMark(character) && !pieces.empty()) {
+            font = pieces.back().font;
+        } else {
+            font = FontFor(character);
+            if (font < 0) {
+                paragraph.missing.emplace_back(i, character);
+                font = 0;
+            }
+        }
         if (pieces.empty() || pieces.back().font != font)
-            pieces.push_back({font, QString()});
-        pieces.back().text += text.mid(i, length);
-        i += length;
+            pieces.push_back({font, i, i});
+        pieces.back().end = i + length;
+        paragraph.resolved = i + length;
     }
-    return pieces;
 }
 
-double HostPdfTextSetter::Advance(const Piece& piece) {
-    return mMetrics[static_cast<std::size_t>(piece.font)].horizontalAdvance(piece.text);
-}
-
-double HostPdfTextSetter::Width(const QString& text, HostPdfSetText& set) {
+double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs) {
+    if (runs != nullptr)
+        runs->clear();
+    if (end <= start)
+        return 0;
+    Resolve(paragraph, end);
+    const std::vector<Piece>& pieces = paragraph.pieces;
+    auto piece = std::upper_bound(pieces.begin(), pieces.end(), start,
+                                  [](int position, const Piece& candidate) { return position < candidate.start; });
     double width = 0;
-    for (const Piece& piece : Pieces(text, set))
-        width += Advance(piece);
+    for (--piece; piece != pieces.end() && piece->start < end; ++piece) {
+        const Piece part{piece->font, std::max(start, piece->start), std::min(end, piece->end)};
+        const double advance = mFaces[static_cast<std::size_t>(part.font)].metrics.horizontalAdvance(
+                View(paragraph.text, part.start, part.end));
+        if (runs != nullptr)
+            runs->push_back({part, advance});
+        width += advance;
+    }
     return width;
 }
 
-int HostPdfTextSetter::FitGraphemes(QTextBoundaryFinder& graphemes, int start, double width, HostPdfSetText& set) {
-    const QString text = graphemes.string();
+int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
+                                    std::vector<Run>& runs) {
+    const QString& text = paragraph.text;
+    // The ends were found by adding up their pieces measured apart; the line is drawn whole, and
+    // shaping across the pieces may make it wider. The first end is a single piece: it fits as
+    // measured.
+    std::vector<Run> candidate;
+    auto fits = [&](std::size_t index) {
+        return Measure(paragraph, start, VisibleEnd(text, start, ends[index]), &candidate) <= width + kTolerance;
+    };
+    if (fits(ends.size() - 1)) {
+        runs = std::move(candidate);
+        return ends.back();
+    }
+    std::size_t fitting = 0;
+    std::size_t tooWide = ends.size() - 1;
+    bool measured = false;
+    while (tooWide - fitting > 1) {
+        const std::size_t middle = fitting + (tooWide - fitting) / 2;
+        if (fits(middle)) {
+            fitting = middle;
+            runs = std::move(candidate);
+            measured = true;
+        } else {
+            tooWide = middle;
+        }
+    }
+    if (!measured)
+        Measure(paragraph, start, VisibleEnd(text, start, ends[fitting]), &runs);
+    return ends[fitting];
+}
+
+int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+    if (!paragraph.graphemes)
+        paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
+    QTextBoundaryFinder& graphemes = *paragraph.graphemes;
     graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
     int fit = graphemes.toNextBoundary();
-    double used = Width(text.mid(start, fit - start), set);
+    std::vector<int> ends{fit};
+    double used = Measure(paragraph, start, fit);
     for (int next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
-        used += Width(text.mid(fit, next - fit), set);
+        used += Measure(paragraph, fit, next);
         if (used > width + kTolerance)
             break;
         fit = next;
+        ends.push_back(next);
     }
-    return fit;
+    return LastThatFits(paragraph, start, ends, width, runs);
 }
 
-int HostPdfTextSetter::LineEnd(QTextBoundaryFinder& breaks, QTextBoundaryFinder& graphemes, int start, double width,
-                               HostPdfSetText& set) {
-    const QString paragraph = breaks.string();
+int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+    const QString& text = paragraph.text;
+    if (!paragraph.breaks)
+        paragraph.breaks = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, text);
+    QTextBoundaryFinder& breaks = *paragraph.breaks;
     // Each piece between break opportunities is measured once; the spaces that end a line take
     // no room on it.
     breaks.setPosition(start);
+    std::vector<int> ends;
     double used = 0;
     int fit = start;
     for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
-        const QString piece = paragraph.mid(fit, next - fit);
-        if (used + Width(WithoutTrailingSpace(piece), set) > width + kTolerance)
+        const int visible = VisibleEnd(text, fit, next);
+        const double word = Measure(paragraph, fit, visible);
+        if (used + word > width + kTolerance)
             break;
-        used += Width(piece, set);
+        used += visible == next ? word : Measure(paragraph, fit, next);
         fit = next;
+        ends.push_back(next);
     }
-    return fit > start ? fit : FitGraphemes(graphemes, start, width, set);
+    return ends.empty() ? FitGraphemes(paragraph, start, width, runs)
+                        : LastThatFits(paragraph, start, ends, width, runs);
+}
+
+void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline,
+                             HostPdfSetText& set) {
+    if (runs.empty())
+        return;
+    // What no installed font has is reported as it is set, not while lines are tried.
+    const int end = runs.back().piece.end;
+    while (paragraph.reported < paragraph.missing.size() && paragraph.missing[paragraph.reported].first < end) {
+        const char32_t character = paragraph.missing[paragraph.reported++].second;
+        if (mReported.insert(character).second)
+            set.missing.push_back(character);
+    }
+    double x = left;
+    for (const Run& run : runs) {
+        set.runs.push_back({QPointF(x, baseline), run.piece.font,
+                            QString(paragraph.text.constData() + run.piece.start, run.piece.end - run.piece.start)});
+        x += run.advance;
+    }
 }
 
 HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs, const QRectF& frame) {
     HostPdfSetText set;
-    const QFontMetricsF& metrics = mMetrics.front();
-    double baseline = frame.top() + metrics.ascent();
+    const double width = frame.width();
+    const double wholeUnits = width * mUnitsPerWidth + kUnitsAnyFrame;
+    double baseline = frame.top() + mAscent;
     for (const std::string& bytes : paragraphs) {
-        const QString paragraph = QString::fromStdString(bytes);
         if (!set.overset.empty()) {
-            set.overset.push_back(paragraph);
+            set.overset.push_back(QString::fromStdString(bytes));
             continue;
         }
-        // Each finder reads the whole paragraph once, when made.
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, paragraph);
+        Paragraph paragraph;
+        paragraph.text = QString::fromStdString(bytes);
+        const QString& text = paragraph.text;
         int start = 0;
         do {
-            if (baseline + metrics.descent() > frame.bottom() + kTolerance) {
-                set.overset.push_back(paragraph.mid(start));
+            if (baseline + mDescent > frame.bottom() + kTolerance) {
+                set.overset.push_back(text.mid(start));
                 break;
             }
-            const int end = paragraph.isEmpty() ? 0 : LineEnd(breaks, graphemes, start, frame.width(), set);
-            double x = frame.left();
-            for (Piece& piece : Pieces(WithoutTrailingSpace(paragraph.mid(start, end - start)), set)) {
-                const double advance = Advance(piece);
-                set.runs.push_back({QPointF(x, baseline), piece.font, std::move(piece.text)});
-                x += advance;
-            }
+            // The rest as one line when it fits, measured once; else wrapped.
+            int end = text.size();
+            std::vector<Run> runs;
+            if (end - start > wholeUnits ||
+                Measure(paragraph, start, VisibleEnd(text, start, end), &runs) > width + kTolerance)
+                end = LineEnd(paragraph, start, width, runs);
+            Emit(paragraph, runs, frame.left(), baseline, set);
             baseline += mLineHeight;
             start = end;
-        } while (start < paragraph.size());
+        } while (start < text.size());
     }
     return set;
 }

@@ -6,7 +6,12 @@
 // the frame, not by the text. Each character is set in the text font or, when that font lacks
 // it, in the first installed font (by family name) that has it; a character that no installed
 // font has stays in the text font, which shows it as an empty box, and is reported once per
-// setter. Lengths are the units of the paint device the setter measures for.
+// setter when it is first set. Lengths are the units of the paint device the setter measures
+// for.
+//
+// A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
+// the frame's right edge. A paragraph that fits its line is measured once, and the font of each
+// character is looked up once per setter.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
@@ -16,8 +21,11 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QPaintDevice;
@@ -43,33 +51,67 @@ struct HostPdfSetText {
 class HostPdfTextSetter {
 public:
     HostPdfTextSetter(const QFont& font, double lineHeight, QPaintDevice* device);
+    ~HostPdfTextSetter();
+    HostPdfTextSetter(const HostPdfTextSetter&) = delete;
+    HostPdfTextSetter& operator=(const HostPdfTextSetter&) = delete;
 
     HostPdfSetText Set(const std::vector<std::string>& paragraphs, const QRectF& frame);
-    const QFont& Font(int index) const { return mFonts[static_cast<std::size_t>(index)]; }
+    // A font of the setter's runs; valid until the next Set, which may add fonts.
+    const QFont& Font(int index) const { return mFaces[static_cast<std::size_t>(index)].font; }
 
 private:
+    struct Face {
+        QFont font;
+        QRawFont raw;
+        QFontMetricsF metrics;
+    };
+    // A stretch of the paragraph in one font, [start, end) in UTF-16 units.
     struct Piece {
         int font;
-        QString text;
+        int start;
+        int end;
     };
-    int FontFor(char32_t character, HostPdfSetText& set);
+    // A piece of a line with its advance.
+    struct Run {
+        Piece piece;
+        double advance;
+    };
+    // The paragraph being set: its fonts are found as far as lines need them.
+    struct Paragraph {
+        QString text;
+        std::vector<Piece> pieces;
+        int resolved = 0;
+        // Characters no installed font has, by position, in order; those before `reported` are set.
+        std::vector<std::pair<int, char32_t>> missing;
+        std::size_t reported = 0;
+        std::unique_ptr<QTextBoundaryFinder> breaks;
+        std::unique_ptr<QTextBoundaryFinder> graphemes;
+    };
+    // The font of a character, or -1 when no installed font has it.
+    int FontFor(char32_t character);
     int FallbackFor(char32_t character);
-    std::vector<Piece> Pieces(const QString& text, HostPdfSetText& set);
-    double Advance(const Piece& piece);
-    double Width(const QString& text, HostPdfSetText& set);
-    // The end of the line of the finders' paragraph that begins at `start`.
-    int LineEnd(QTextBoundaryFinder& breaks, QTextBoundaryFinder& graphemes, int start, double width,
-                HostPdfSetText& set);
-    // The end of the graphemes from `start` that fit `width`: at least one.
-    int FitGraphemes(QTextBoundaryFinder& graphemes, int start, double width, HostPdfSetText& set);
+    void Resolve(Paragraph& paragraph, int end);
+    // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
+    double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
+    // The end of the paragraph's line that begins at `start`, and the line's runs.
+    int LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
+    // The end of the graphemes from `start` that fit `width` (at least one), and their runs.
+    int FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
+    // The last of `ends` (ascending, after `start`) whose line as drawn fits `width`, and its
+    // runs; the first when none does.
+    int LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
+                     std::vector<Run>& runs);
+    void Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline, HostPdfSetText& set);
 
     double mLineHeight;
     QPaintDevice* mDevice;
+    double mAscent;
+    double mDescent;
+    // The most UTF-16 units a paragraph's rest may have to be measured whole before it is wrapped.
+    double mUnitsPerWidth;
     // The text font first, then each fallback font as it is first needed.
-    std::vector<QFont> mFonts;
-    std::vector<QRawFont> mRaw;
-    std::vector<QFontMetricsF> mMetrics;
-    std::map<char32_t, int> mChosen;
+    std::vector<Face> mFaces;
+    std::unordered_map<char32_t, int> mChosen;
     std::set<char32_t> mReported;
     // Installed families, read once, when a first character needs a fallback.
     QStringList mFamilies;

@@ -85,6 +85,96 @@ TEST_F(HostPdfPainterTest, ACharacterNoInstalledFontHasIsNamedOnceInTheLog) {
     EXPECT_NE(poppler::Text(pdf, 2).find("again, and \u65E5"), std::string::npos) << poppler::Text(pdf, 2);
 }
 
+// A paragraph of one script; `shown` is what pdftotext reads back of it (Arabic in its shaped
+// forms; empty: the characters have no installed font and show as empty boxes), `missing` the
+// first character the log names (empty: none).
+struct Script {
+    const char* name;
+    std::string paragraph;
+    std::string shown;
+    std::string missing;
+};
+
+const Script kScripts[] = {
+    {"Japanese", "日本語の段落です", "日本語の段落です", ""},
+    {"Chinese", "中文的段落，还有标点。", "中文的段落，还有标点。", ""},
+    {"Hangul", "한국어 문장입니다", "한국어 문장입니다", ""},
+    {"Arabic", "مرحبا بالعالم", "\uFEE3\uFEAE\uFEA3\uFE92\uFE8E", ""},
+    {"Hebrew", "שלום עולם", "שלום עולם", ""},
+    {"Devanagari", "नमस्ते दुनिया", "", "U+0928 \"\u0928\""},
+    {"Thai", "สวัสดีครับ", "", "U+0E2A \"\u0E2A\""},
+    {"Emoji", "\U0001F600 and \U0001F44D", "and", "U+1F44D \"\U0001F44D\""},
+    {"NoFont", "\U00013000\U00013001 e\u0301", "", "U+13000 \"\U00013000\""},
+    {"MixedLine", "Tokyo 東京 Seoul 서울 Cairo القاهرة", "Tokyo 東京 Seoul 서울 Cairo", ""},
+};
+
+void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
+
+std::string NoticeOfMissing(const std::string& character, const std::string& page) {
+    return "page " + page + " of \"Pages.indd\": character " + character + " is in no installed font";
+}
+
+class HostPdfScriptTest : public HostPdfPainterTest, public ::testing::WithParamInterface<Script> {};
+
+// Each script between other paragraphs, and again on the next page with the fonts the first
+// page added: the paragraphs around it are all set.
+TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
+    const Script& script = GetParam();
+    const std::string pdf = Write(
+        Document(400, 300, {Page({"Before", script.paragraph, "After"}), Page({script.paragraph, "End"})}), {0, 1});
+    const std::string first = poppler::Text(pdf, 1);
+    const std::string second = poppler::Text(pdf, 2);
+    EXPECT_NE(first.find("Before"), std::string::npos) << first;
+    EXPECT_NE(first.find("After"), std::string::npos) << first;
+    EXPECT_NE(second.find("End"), std::string::npos) << second;
+    if (!script.shown.empty()) {
+        EXPECT_NE(first.find(script.shown), std::string::npos) << first;
+        EXPECT_NE(second.find(script.shown), std::string::npos) << second;
+    }
+    const std::vector<std::string> notices = Notices();
+    if (script.missing.empty()) {
+        EXPECT_EQ(notices, std::vector<std::string>());
+    } else {
+        // Named on the page that first sets it, once.
+        ASSERT_FALSE(notices.empty());
+        EXPECT_EQ(notices.front(), NoticeOfMissing(script.missing, "1"));
+        for (const std::string& notice : notices)
+            EXPECT_EQ(notice.rfind("page 1 ", 0), 0u) << notice;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(kScripts),
+                         [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
+
+// Every script one after another on one page, each followed by a Latin line: the fonts the
+// setter adds on the way change nothing already set.
+TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
+    std::vector<std::string> text;
+    for (const Script& script : kScripts) {
+        text.push_back(script.paragraph);
+        text.push_back(std::string("after ") + script.name);
+    }
+    const std::string pdf = Write(Document(612, 792, {Page(text)}), {0});
+    const std::string shown = poppler::Text(pdf, 1);
+    std::string::size_type at = 0;
+    for (const Script& script : kScripts) {
+        if (!script.shown.empty()) {
+            at = shown.find(script.shown, at);
+            ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
+        }
+        at = shown.find(std::string("after ") + script.name, at);
+        ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
+    }
+    std::set<std::string> notices;
+    for (const std::string& notice : Notices())
+        EXPECT_TRUE(notices.insert(notice).second) << notice;
+    for (const Script& script : kScripts) {
+        if (!script.missing.empty()) {
+            EXPECT_EQ(notices.count(NoticeOfMissing(script.missing, "1")), 1u) << script.name;
+        }
+    }
+}
+
 TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "Supercalifragilisticexpialidocious",
                                 "This paragraph does not fit anymore"});
