@@ -126,6 +126,11 @@ void Shoot(QString const& folder, QString const& name, bool book, Step const& pr
 
 // The dialog with the tool tip that a rest of the pointer over `widget` brings up.
 void ShootToolTip(QString const& folder, QString const& name, GCSPUSaveAsAmbrelledPDFDialog& dialog, QWidget* widget) {
+    // A tip shown before the window is active goes away when it becomes so.
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        std::fprintf(stderr, "the dialog did not become active for %s\n", name.toLocal8Bit().constData());
+    QTest::qWait(100);
     QPoint const at(widget->width() / 2, widget->height() / 2);
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);

@@ -159,8 +159,9 @@ void CaptureToolkit() {
     message.ShowWarningMessage("Export", Say("The document \"<b>Report</b>.indd\" uses fonts that are missing.",
                                              "Das Dokument „<b>Report</b>.indd“ verwendet Schriften, die fehlen."));
     Capture("ui-message-error");
-    message.ShowErrorMessage(Say("Export as PDF", "Als PDF exportieren"),
-                             Say("The PDF file could not be written.", "Die PDF-Datei konnte nicht geschrieben werden."));
+    message.ShowErrorMessage(
+            Say("Export as PDF", "Als PDF exportieren"),
+            Say("The PDF file could not be written.", "Die PDF-Datei konnte nicht geschrieben werden."));
     Capture("ui-message-yesno");
     message.ShowYesNoMessage(Say("Replace", "Ersetzen"),
                              Say("A file named \"Report.pdf\" already exists. Replace it?",

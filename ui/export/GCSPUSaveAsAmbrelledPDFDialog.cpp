@@ -168,8 +168,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FitToScreen() {
     // Wrapped once, it stays so for the dialog's life: a screen does not grow between openings.
     if (excess <= 0 || hint->wordWrap())
         return;
-    int const width =
-            std::max(hint->fontMetrics().averageCharWidth() * kLeastChars, hint->sizeHint().width() - excess);
+    int const width = std::max(hint->fontMetrics().averageCharWidth() * kLeastChars, hint->sizeHint().width() - excess);
     hint->setWordWrap(true);
     hint->setMaximumWidth(width);
     layout()->activate();

@@ -363,8 +363,12 @@ void GQUISupport::FitPrompt(QLabel& label) {
     int width = 0;
     for (QString const& line : label.text().split(QLatin1Char('\n')))
         width = std::max(width, metrics.horizontalAdvance(line));
-    if (width > longest)
-        width = WidthWithoutLoneWord(label, longest, longest * 3 / 4);
     int const frame = label.margin() * 2 + std::max(0, label.indent());
-    label.setMinimumWidth(width + frame + 1);
+    if (width <= longest) {
+        label.setMinimumWidth(width + frame + 1);
+        return;
+    }
+    // Wrapped at exactly this width: a window made wider by its other rows must not widen the
+    // text back to a lone last word.
+    label.setFixedWidth(WidthWithoutLoneWord(label, longest, longest * 3 / 4) + frame);
 }

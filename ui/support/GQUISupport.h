@@ -81,7 +81,8 @@ public:
     // way) that does it, or width when none does.
     static int WidthWithoutLoneWord(QLabel const& label, int width, int limit);
     // A word-wrapped prompt of a small window: on one line when it fits in the longest line a
-    // message has, else wrapped at about that width without one word alone on its last line.
+    // message has, else wrapped at a fixed width near that without one word alone on its last
+    // line.
     static void FitPrompt(QLabel& label);
 
     // The settings key of a widget in a group.

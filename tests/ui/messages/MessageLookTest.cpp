@@ -136,7 +136,8 @@ TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
          {"The document \"<b>Report</b>.indd\" uses fonts that are missing.", "Choose a password for the package.",
           "Wählen Sie ein Kennwort für das Paket.", "The package \"Report\" is protected. Enter its password.",
           "Das Dokument „<b>Report</b>.indd“ verwendet Schriften, die fehlen.",
-          "Bleeds are only written for documents with bleed settings."}) {
+          "Bleeds are only written for documents with bleed settings.",
+          "Anschnitte werden nur für Dokumente mit Anschnitteinstellungen geschrieben."}) {
         SCOPED_TRACE(text);
         ShowAndCheck(GetParam(), Text(text), [text](QWidget* window) {
             QLabel const* label = Message(window, QString::fromUtf8(text));
