@@ -86,6 +86,7 @@ bool ZARidizoTools::GetPluginTrovelors(GTable<PluginTrovelor>& trovelors, bool& 
         }
         trovelor.package = actor.settings.ContextFilePath;
         trovelor.buildNumber = GPPSettings::GetBuildNumber(actor.settings);
+        trovelor.key = actor.key;
         trovelors.AddItem(trovelor);
     }
     return trovelors.GetCount() > 0;

@@ -39,6 +39,8 @@ public:
         // The actor's package and build number as the same read gave them.
         GPathName package;
         int buildNumber = 0;
+        // Its record's key in the registry, which names it when the name is empty.
+        GString key;
     };
     // The offered Trovelors as above, from one read of the registry, whatever their number.
     static bool GetPluginTrovelors(GTable<PluginTrovelor>& trovelors);

@@ -7,6 +7,7 @@
 #include "core/bytes/GBuffer.h"
 #include "core/containers/GDict.h"
 #include "core/streams/GContainerText.h"
+#include "core/text/encodings/GASCIIEncoding.h"
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUnicodeEncoding.h"
 #include "core/values/GDateTime.h"
@@ -95,6 +96,16 @@ GString NameOfKey(GBuffer const& key) {
     if (units.GetLength() % 2 != 0)
         units += GBuffer(reinterpret_cast<unsigned char const*>("\0"), 1);
     return GString(units, Unicode(), false);
+}
+
+// A key of printable ASCII (the identifiers Register makes) as it stands; an older key holds a
+// name's UTF-16 bytes.
+GString TextOfKey(GBuffer const& key) {
+    unsigned char const* bytes = key.GetPtr();
+    for (int i = 0; i < key.GetLength(); ++i)
+        if (bytes[i] < 0x21 || bytes[i] > 0x7E)
+            return NameOfKey(key);
+    return GString(bytes, key.GetLength(), GASCIIEncoding::GetInstance());
 }
 
 // The group's records, each read and parsed once, in key order, with an index by the hashes of
@@ -275,6 +286,7 @@ bool GPPActorRegistry::GetActors(GTable<Actor>& actors) const {
             continue;
         Actor actor;
         actor.name = records.ListedName(i);
+        actor.key = TextOfKey(records.Key(i));
         GetSettings(records.RecordAt(records.Find(actor.name, false)), actor.settings);
         actors.AddItem(actor);
     }

@@ -44,9 +44,12 @@ public:
     bool GetActor(GString const& name, GPPSettings& settings) const;
     // Every actor GetActorList names, in its order, with the settings GetActor gives for that
     // name; read in one pass, however many actors there are. Same result as GetActorList.
+    // key: the record's key as text (its 32 hexadecimal digits, or the name an older key holds),
+    // what tells a record apart when its name is empty.
     struct Actor {
         GString name;
         GPPSettings settings;
+        GString key;
     };
     bool GetActors(GTable<Actor>& actors) const;
     bool GetActorByID(GString const& guid, GString& name, GPPSettings& settings) const;

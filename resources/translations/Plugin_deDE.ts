@@ -223,6 +223,10 @@
         <translation>PDF-Einstellungen fehlen für </translation>
     </message>
     <message>
+        <source>the registry record %1</source>
+        <translation>den Registrierungseintrag %1</translation>
+    </message>
+    <message>
         <source>. Launch the Trovelor manually and try again.</source>
         <translation>. Starten Sie den Trovelor manuell und versuchen Sie es erneut.</translation>
     </message>

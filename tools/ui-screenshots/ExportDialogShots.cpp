@@ -3,10 +3,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
-#include <QtGui/QFontMetrics>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QImage>
-#include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
@@ -14,6 +12,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolTip>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,18 +21,24 @@
 #include <string>
 #include <vector>
 
+#include "WindowPicture.h"
+#include "core/text/GLngString.h"
+#include "core/text/GStringPool.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsAction.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "plugin/tools/GCPTStringIDs.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
+#include "services/messages/GUserMessage.h"
 #include "services/units/GUnitSupport.h"
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCSPUSaveAsAmbrelledPDFDialog.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
 #include "ui/frames/GQUIExpandCollapseButton.h"
+#include "ui/layer/GQUILayerStrings.h"
 
 namespace {
 
@@ -99,7 +104,8 @@ bool WithDialog(bool book, Step const& step) {
     if (book)
         features.SetFeatureAvailable(GCPTFeatureConfiguration::cFeaturePageRange, false);
     SampleTool tool(action, &features);
-    GCSPUSaveAsAmbrelledPDFDialog dialog(Text(book ? "Export Book to Trovelor" : "Export to Trovelor"), tool);
+    // The title the action gives, in the user's language.
+    GCSPUSaveAsAmbrelledPDFDialog dialog(action.GetTitle(), tool);
     dialog.SetSaveLoadGeometry(false);
     dialog.show();
     if (!QTest::qWaitForWindowExposed(&dialog))
@@ -114,29 +120,29 @@ void Shoot(QString const& folder, QString const& name, bool book, Step const& pr
         if (prepare)
             prepare(dialog);
         QTest::qWait(200);
-        dialog.grab().save(PicturePath(folder, name));
+        WindowPicture::Titled(dialog).save(PicturePath(folder, name));
     });
 }
 
-// The window's picture under a strip that shows its title: the virtual display draws no frames,
-// and the title is part of what the user reads.
-QImage WithTitle(QWidget& window) {
-    QPixmap const content = window.grab();
-    // Scaled screens: the grab has device pixels, the strip is laid out in the window's own.
-    qreal const ratio = content.devicePixelRatio();
-    QSize const size = content.size() / ratio;
-    QFont font = window.font();
-    font.setBold(true);
-    int const strip = QFontMetrics(font).height() + 8;
-    QImage picture(QSize(size.width(), size.height() + strip) * ratio, QImage::Format_RGB32);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(window.palette().color(QPalette::Window).darker(115));
-    QPainter painter(&picture);
-    painter.setFont(font);
-    painter.setPen(window.palette().color(QPalette::WindowText));
-    painter.drawText(QRect(0, 0, size.width(), strip), Qt::AlignCenter, window.windowTitle());
-    painter.drawPixmap(0, strip, content);
-    return picture;
+// The dialog with the tool tip that a rest of the pointer over `widget` brings up.
+void ShootToolTip(QString const& folder, QString const& name, GCSPUSaveAsAmbrelledPDFDialog& dialog, QWidget* widget) {
+    // A tip shown before the window is active goes away when it becomes so.
+    dialog.activateWindow();
+    if (!QTest::qWaitForWindowActive(&dialog))
+        std::fprintf(stderr, "the dialog did not become active for %s\n", name.toLocal8Bit().constData());
+    QTest::qWait(100);
+    QPoint const at(widget->width() / 2, widget->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    QTest::qWait(300);
+    QList<QWidget*> tips;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->inherits("QTipLabel"))
+            tips << window;
+    if (tips.isEmpty())
+        std::fprintf(stderr, "no tool tip was shown for %s\n", name.toLocal8Bit().constData());
+    WindowPicture::TitledWith(dialog, tips).save(PicturePath(folder, name));
+    QToolTip::hideText();
 }
 
 // Saves the picture of the next message box the plug-in shows and closes it, so that the step
@@ -173,7 +179,7 @@ private:
             }
             state->taken = true;
             QTest::qWait(200);
-            WithTitle(*box).save(file);
+            WindowPicture::Titled(*box).save(file);
             box->close();
         });
     }
@@ -250,6 +256,31 @@ void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bo
     });
     SetTrovelors({});
     Shoot(folder, "ui-export-dialog-empty", false, nullptr);
+
+    SetTrovelors({{"Press", "Press Quality"}, {"Proof", "Digital Proof"}, {"News", "Newsprint 2024"}});
+    // The keyboard's place: Tab from the list to the file-package box.
+    Shoot(folder, "ui-export-dialog-focus", false, [](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        dialog.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dialog))
+            std::fprintf(stderr, "the dialog did not become active: no focus mark\n");
+        for (int i = 0; i < 10 && QApplication::focusWidget() != nullptr &&
+                        QApplication::focusWidget()->objectName() != "includePackageCheck";
+             ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    });
+    WithDialog(false, [&folder](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        ShootToolTip(folder, "ui-export-dialog-copyright-tooltip", dialog,
+                     dialog.findChild<QWidget*>("copyrightButton"));
+    });
+    SetTrovelors(
+            {{"Long", "Hochauflösender Offsetdruck mit 3 mm Anschnitt, allen Druckermarken, Farbkontrollstreifen und "
+                      "Seiteninformationen für den Bogendruck, Frühjahr 2025"},
+             {"Press", "Press Quality"}});
+    WithDialog(false, [&folder](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        auto* list = dialog.findChild<QComboBox*>("pdfSettingsCombo");
+        list->setCurrentIndex(list->findData("Long"));
+        ShootToolTip(folder, "ui-export-dialog-tooltip", dialog, list);
+    });
 }
 
 void ExportDialogShots::CaptureFailures(QString const& folder, QString const& suffix) {
@@ -278,6 +309,22 @@ void ExportDialogShots::CaptureFailures(QString const& folder, QString const& su
         MessageShot shot(folder, "ui-export-error-package");
         ClickOk(dialog);
     });
+    // As the save-as tool shows the host's failures: a page range that names no page of the
+    // document, and a printer-processor application that could not be told of the job.
+    {
+        GLngString message(GCPTStringIDs::kPluginError);
+        message.AddStringID(GQUILayerStrings::kPages);
+        GString text;
+        message.GetReadableString(text);
+        MessageShot shot(folder, "ui-export-error-range");
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError),
+                                                      text);
+    }
+    {
+        MessageShot shot(folder, "ui-export-error-launch");
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError),
+                                                      GStringPool::GetString(GCPTStringIDs::kCannotLaunchTrovelor));
+    }
     {
         MessageShot shot(folder, "ui-export-error-notices");
         CopyrightDialog notices(

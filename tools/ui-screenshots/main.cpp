@@ -1,6 +1,8 @@
-// Shows the toolkit's message dialogs and password windows, the export dialog's adjustments panel,
-// the legal notices, the export dialog and the messages of its failures one after the other and
-// saves a picture of each into the folder named on the command line, for review. The plug-in's
+// Shows the toolkit's message dialogs and password windows (also with passwords that do not
+// match), the export dialog's adjustments panel, the legal notices, the export dialog and the
+// messages of its failures one after the other and saves a picture of each, under its window's
+// title, into the folder named on the command line, for review; the callers' texts in the user's
+// language. The plug-in's
 // UI layer is started as the host starts it, so the pictures show its own application, look,
 // style sheet and translations (run under a virtual display: scripts/screenshots-ui).
 #include <QtCore/QCommandLineParser>
@@ -17,9 +19,11 @@
 #include <functional>
 
 #include "ExportDialogShots.h"
+#include "WindowPicture.h"
 #include "core/text/GString.h"
 #include "core/text/GStringPool.h"
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
@@ -47,6 +51,21 @@ void* NoMainWindow() { return nullptr; }
 
 QString PicturePath(QString const& name) { return QDir(sFolder).filePath(name + sSuffix + ".png"); }
 
+bool IsGerman() { return GStringPool::GetLanguage() == GString("deDE"); }
+
+// The caller's text in the user's language.
+GString Say(char const* english, char const* german) {
+    return GString(IsGerman() ? german : english, GUTF8Encoding::GetInstance());
+}
+
+// Types into the password fields of the window: the same word into each, or a second word into
+// the second field.
+void TypePasswords(QWidget* window, char const* second) {
+    QList<QLineEdit*> const fields = window->findChildren<QLineEdit*>();
+    for (int i = 0; i < fields.size(); ++i)
+        QTest::keyClicks(fields[i], i == 1 && second != nullptr ? second : "secret");
+}
+
 // Once the next modal window is up: type into its password fields, save its picture, close it.
 void Capture(QString const& name) {
     QTimer::singleShot(300, [name] {
@@ -55,17 +74,38 @@ void Capture(QString const& name) {
             Capture(name);
             return;
         }
-        for (QLineEdit* field : window->findChildren<QLineEdit*>())
-            QTest::keyClicks(field, "secret");
+        TypePasswords(window, nullptr);
         QTest::qWait(200);
-        window->grab().save(PicturePath(name));
+        WindowPicture::Titled(*window).save(PicturePath(name));
         window->close();
     });
 }
 
 void Save(QWidget& window, QString const& name) {
     QTest::qWait(200);
-    window.grab().save(PicturePath(name));
+    WindowPicture::Titled(window).save(PicturePath(name));
+}
+
+// Two passwords that differ: the window's message, then the window again, which is closed.
+void CaptureMismatch() {
+    QTimer::singleShot(300, [] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr)
+            return;
+        TypePasswords(window, "secreT");
+        QTimer::singleShot(300, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr)
+                return;
+            WindowPicture::Titled(*box).save(PicturePath("ui-create-password-mismatch"));
+            box->close();
+            QTimer::singleShot(300, [] {
+                if (QWidget* again = QApplication::activeModalWidget())
+                    again->close();
+            });
+        });
+        QTest::keyClick(window, Qt::Key_Return);
+    });
 }
 
 // The panel in its options frame, expanded, with a bleed and two of the five marks checked, in
@@ -79,7 +119,7 @@ void CaptureAdjustments() {
     settings.SetMarkPrnRegistrationAllow(true);
     settings.SetMarkOffset(6.0);
     QWidget window;
-    window.setWindowTitle("Export to Trovelor");
+    window.setWindowTitle(GQStringSupport::ToQString(Say("Export to Trovelor", "Nach Trovelor exportieren")));
     auto* frame = new GQUICollapsibleFrame(&window, "Options", "Options", true, 0);
     auto* panel = new GCUSPDFSettingsAdjWdt;
     frame->SetMainPane(panel);
@@ -98,38 +138,45 @@ void CaptureAdjustments() {
 // The password windows; their labels and buttons come from the toolkit and Qt, the prompts from
 // the caller, here in the user's language.
 void CapturePasswords() {
-    bool const german = GStringPool::GetLanguage() == GString("deDE");
-    GUTF8Encoding const* utf8 = GUTF8Encoding::GetInstance();
     GString password;
     Capture("ui-password");
-    GQUIPasswordWindow::ShowDialog(GString(german ? "Paket öffnen" : "Open Package", utf8),
-                                   GString(german ? "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."
-                                                  : "The package \"Report\" is protected. Enter its password.",
-                                           utf8),
+    GQUIPasswordWindow::ShowDialog(Say("Open Package", "Paket öffnen"),
+                                   Say("The package \"Report\" is protected. Enter its password.",
+                                       "Das Paket „Report“ ist geschützt. Geben Sie sein Kennwort ein."),
                                    password);
+    GString const title = Say("Protect Package", "Paket schützen");
+    GString const prompt = Say("Choose a password for the package.", "Wählen Sie ein Kennwort für das Paket.");
     Capture("ui-create-password");
-    GQUICreatePasswordDialog::ShowDialog(
-            GString(german ? "Paket schützen" : "Protect Package", utf8),
-            GString(german ? "Wählen Sie ein Kennwort für das Paket." : "Choose a password for the package.", utf8),
-            password);
+    GQUICreatePasswordDialog::ShowDialog(title, prompt, password);
+    CaptureMismatch();
+    GQUICreatePasswordDialog::ShowDialog(title, prompt, password);
 }
 
 // The toolkit's message and password windows, the adjustments panel and the legal notices.
 void CaptureToolkit() {
     GQUIUserMessage const message;
     Capture("ui-message-warning");
-    message.ShowWarningMessage("Export", "The document \"<b>Report</b>.indd\" uses fonts that are missing.");
+    message.ShowWarningMessage("Export", Say("The document \"<b>Report</b>.indd\" uses fonts that are missing.",
+                                             "Das Dokument „<b>Report</b>.indd“ verwendet Schriften, die fehlen."));
     Capture("ui-message-error");
-    message.ShowErrorMessage("Export as PDF", "The PDF file could not be written.");
+    message.ShowErrorMessage(
+            Say("Export as PDF", "Als PDF exportieren"),
+            Say("The PDF file could not be written.", "Die PDF-Datei konnte nicht geschrieben werden."));
     Capture("ui-message-yesno");
-    message.ShowYesNoMessage("Replace", "A file named \"Report.pdf\" already exists. Replace it?");
+    message.ShowYesNoMessage(Say("Replace", "Ersetzen"),
+                             Say("A file named \"Report.pdf\" already exists. Replace it?",
+                                 "Eine Datei „Report.pdf“ ist bereits vorhanden. Möchten Sie sie ersetzen?"));
     Capture("ui-alert-four-buttons");
-    GQUIAlertWindow::ShowDialog("Replace", "Replace the existing files?", GQUIAlertWindow::kWarning, "Replace", "Keep",
-                                "Replace All", "Cancel");
+    GQUIAlertWindow::ShowDialog(Say("Replace", "Ersetzen"),
+                                Say("Replace the existing files?", "Die vorhandenen Dateien ersetzen?"),
+                                GQUIAlertWindow::kWarning, Say("Replace", "Ersetzen"), Say("Keep", "Behalten"),
+                                Say("Replace All", "Alle ersetzen"), Say("Cancel", "Abbrechen"));
     bool dontShow = false;
     Capture("ui-message-dont-show-again");
-    message.ShowPreferenceMessage("Export", "Bleeds are only written for documents with bleed settings.", dontShow,
-                                  true);
+    message.ShowPreferenceMessage("Export",
+                                  Say("Bleeds are only written for documents with bleed settings.",
+                                      "Anschnitte werden nur für Dokumente mit Anschnitteinstellungen geschrieben."),
+                                  dontShow, true);
     CapturePasswords();
     CaptureAdjustments();
     CopyrightDialog notices(nullptr, GPathName(GString(TROVEL_NOTICES_FILE)));

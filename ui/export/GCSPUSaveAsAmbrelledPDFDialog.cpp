@@ -7,7 +7,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QRegExpValidator>
 #include <QtGui/QScreen>
-#include <QtGui/QStandardItemModel>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
@@ -39,6 +38,8 @@
 #include "ui/frames/GQUICollapsibleFrame.h"
 #include "ui/frames/GQUIExpandCollapseButton.h"
 #include "ui/layer/GQUISlotGuard.h"
+#include "ui/support/GQUISupport.h"
+#include "ui/widgets/GQUIElidedComboBox.h"
 #include "ui/widgets/GQUIUnitSpinBox.h"
 
 namespace {
@@ -58,12 +59,10 @@ QLabel* PlainLabel(QString const& text, char const* name = nullptr) {
     return label;
 }
 
-// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any, and the
-// whole PDF settings name, which the list sorts by and may show shortened.
+// Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any.
 constexpr int kGUIDRole = Qt::UserRole + 1;
-constexpr int kFullNameRole = Qt::UserRole + 2;
-// A name longer than this many average characters is shortened in the list.
-constexpr int kNameChars = 48;
+// The narrowest a shortened text gets, in average characters.
+constexpr int kLeastChars = 12;
 // What a window manager's frame may add on each side, in pixels.
 constexpr int kFrameAllowance = 8;
 
@@ -82,20 +81,12 @@ QScreen* ScreenOf(QWidget const& widget) {
     return QGuiApplication::primaryScreen();
 }
 
-// A name that cannot be wider than the limit, even in its widest characters, is not measured:
-// most are short, and a list of many is filled at every opening.
-QString ShortName(QFontMetrics const& metrics, int limit, QString const& name) {
-    if (name.size() * metrics.maxWidth() <= limit)
-        return name;
-    return metrics.elidedText(name, Qt::ElideRight, limit);
-}
-
 }  // namespace
 
 GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& title, GCPTSaveAsTool& tool)
     : GQUIWindow(title, true, nullptr),
       mTool(tool),
-      mPackageList(new QComboBox) {
+      mPackageList(new GQUIElidedComboBox) {
     mPackageList->setObjectName("pdfSettingsCombo");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     QGridLayout* grid = CreateGrid();
@@ -103,11 +94,10 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
     grid->addWidget(mIncludePackage, 5, 0, 1, 4);
     grid->addWidget(mOptions, 6, 0, 1, 4);
 
-    mStatus = PlainLabel(QString(), "statusLabel");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addWidget(mStatus, 0, Qt::AlignHCenter);
     layout->addLayout(CreateBottomRow());
+    GQUISupport::RemoveDialogButtonIcons(*this);
     layout->addStretch();
     layout->setSizeConstraint(QLayout::SetFixedSize);
     // The layout fixes the size: a grip would offer a resize that cannot happen.
@@ -141,8 +131,9 @@ GCSPUSaveAsAmbrelledPDFDialog::~GCSPUSaveAsAmbrelledPDFDialog() {
 
 // OK and Cancel stay where they are while Alt is held and whichever Trovelor is chosen: OK is as
 // wide as "Remove", and a Trovelor without adjustments leaves the room of Options and of the
-// file-package box. (Measuring the collapsed adjustments here would lay out text the first
-// paint never shows; the dialog may widen when Options opens, and stays on the screen then.)
+// file-package box (ShowListState). (Measuring the collapsed adjustments here would lay out text
+// the first paint never shows; the dialog may widen when Options opens, and stays on the screen
+// then.)
 void GCSPUSaveAsAmbrelledPDFDialog::KeepButtonsInPlace() {
     if (QPushButton* ok = OkButton()) {
         QString const text = ok->text();
@@ -151,22 +142,20 @@ void GCSPUSaveAsAmbrelledPDFDialog::KeepButtonsInPlace() {
         ok->setText(text);
         ok->setMinimumWidth(std::max(removeWidth, ok->sizeHint().width()));
     }
-    QList<QWidget*> optionals{mOptions};
-    if (IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
-        optionals << mIncludePackage;
-    for (QWidget* optional : optionals) {
-        QSizePolicy policy = optional->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        optional->setSizePolicy(policy);
-    }
 }
 
-// The widest a PDF settings name is shown in the list.
-int GCSPUSaveAsAmbrelledPDFDialog::NameWidthLimit(QFontMetrics const& metrics) const {
-    int limit = metrics.averageCharWidth() * kNameChars;
-    if (QScreen const* screen = ScreenOf(*this))
-        limit = std::min(limit, screen->availableGeometry().width() / 2);
-    return limit;
+// The dialog grows for a long PDF settings name up to half its screen's width; a dialog made
+// wider by its other rows gives the list that room too.
+void GCSPUSaveAsAmbrelledPDFDialog::FitNamesToScreen() {
+    QScreen const* screen = ScreenOf(*this);
+    if (screen == nullptr || layout() == nullptr || mPackageList->isHidden())
+        return;
+    layout()->activate();
+    // The list fills its cell: what is beside it does not depend on the names.
+    int const besideList = width() - mPackageList->width();
+    int const least = mPackageList->fontMetrics().averageCharWidth() * kLeastChars;
+    mPackageList->SetWidthCap(std::max(least, screen->availableGeometry().width() / 2 - besideList));
+    layout()->activate();
 }
 
 // On a narrow screen (or a large font) the Alt hint wraps so the row of buttons fits beside it.
@@ -181,7 +170,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FitToScreen() {
     // Wrapped once, it stays so for the dialog's life: a screen does not grow between openings.
     if (excess <= 0 || hint->wordWrap())
         return;
-    int const width = std::max(hint->fontMetrics().averageCharWidth() * 12, hint->sizeHint().width() - excess);
+    int const width = std::max(hint->fontMetrics().averageCharWidth() * kLeastChars, hint->sizeHint().width() - excess);
     hint->setWordWrap(true);
     hint->setMaximumWidth(width);
     layout()->activate();
@@ -223,6 +212,10 @@ QGridLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateGrid() {
     auto* grid = new QGridLayout;
     grid->addWidget(PlainLabel(tr("PDF Settings:")), 0, 0);
     grid->addWidget(mPackageList, 0, 1, 1, 2);
+    // Shown in the list's place while the list is empty.
+    mStatus = PlainLabel(QString(), "statusLabel");
+    mStatus->hide();
+    grid->addWidget(mStatus, 0, 1, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
     grid->addItem(new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Minimum), 1, 0);
     mAllPages = new QRadioButton(tr("All"));
     mAllPages->setObjectName("allPagesRadio");
@@ -332,13 +325,11 @@ void GCSPUSaveAsAmbrelledPDFDialog::UpdatePDFSettingsList() {
             mStatus->setText(tr("No PDF Settings found"));
         } else {
             mStatus->clear();
-            // By the whole names: two long names shortened alike keep their order.
-            if (auto* model = qobject_cast<QStandardItemModel*>(mPackageList->model()))
-                model->setSortRole(kFullNameRole);
             mPackageList->model()->sort(0, Qt::AscendingOrder);
             SelectRemembered();
         }
     }
+    ShowListState();
     // The choice made with the fill reads the package that the fill's registry read named; later
     // choices read the registry afresh, as it may change while the dialog is open.
     mTool.SetListedTrovelors(&mListed);
@@ -358,28 +349,48 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
     if (!registryRead)
         ShowError(tr("Export as Ambrelled PDF Error"),
                   tr("Could not read data from file") + ": " + GQStringSupport::ToQString(registryFile));
-    QFontMetrics const metrics(mPackageList->font());
-    int const limit = NameWidthLimit(metrics);
     QStringList missing;
     for (ZARidizoTools::PluginTrovelor const& trovelor : trovelors) {
         QString const name = GQStringSupport::ToQString(trovelor.name);
         if (trovelor.pdfSettingsName.IsEmpty()) {
-            missing << name;
+            // A damaged record may have no name: its key still tells the user which one it is.
+            missing << (name.isEmpty() ? tr("the registry record %1").arg(GQStringSupport::ToQString(trovelor.key))
+                                       : name);
             continue;
         }
-        QString const fullName = GQStringSupport::ToQString(trovelor.pdfSettingsName);
-        QString const shown = ShortName(metrics, limit, fullName);
-        mPackageList->addItem(QIcon(), shown, name);
+        mPackageList->addItem(QIcon(), GQStringSupport::ToQString(trovelor.pdfSettingsName), name);
         mListed.push_back(trovelor);
-        mPackageList->setItemData(mPackageList->count() - 1, fullName, kFullNameRole);
-        if (shown != fullName)
-            mPackageList->setItemData(mPackageList->count() - 1, fullName, Qt::ToolTipRole);
         if (trovelor.hasGUID)
             mPackageList->setItemData(mPackageList->count() - 1, GQStringSupport::ToQString(trovelor.guid), kGUIDRole);
     }
     if (!missing.isEmpty())
         ShowError(tr("Export as Ambrelled PDF Error"), tr("PDF settings are missing for ") + missing.join(", ") +
                                                                tr(". Launch the Trovelor manually and try again."));
+}
+
+// An empty list leaves nothing to choose or remove: its message takes the list's place, the rows
+// kept for Options and the file-package box close, and the keyboard starts on Cancel.
+void GCSPUSaveAsAmbrelledPDFDialog::ShowListState() {
+    bool const empty = mPackageList->count() == 0;
+    mPackageList->setVisible(!empty);
+    mStatus->setVisible(empty);
+    if (auto* hint = findChild<QLabel*>("removeHint"))
+        hint->setVisible(!empty);
+    QList<QWidget*> optionals{mOptions};
+    if (IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
+        optionals << mIncludePackage;
+    for (QWidget* optional : optionals) {
+        QSizePolicy policy = optional->sizePolicy();
+        policy.setRetainSizeWhenHidden(!empty);
+        optional->setSizePolicy(policy);
+    }
+    QWidget* first = mPackageList;
+    if (empty && mButtons != nullptr && mButtons->button(QDialogButtonBox::Cancel) != nullptr)
+        first = mButtons->button(QDialogButtonBox::Cancel);
+    bool const hadFocus = focusProxy() != nullptr && focusProxy()->hasFocus();
+    setFocusProxy(first);
+    if (hadFocus || (isVisible() && focusWidget() == nullptr))
+        first->setFocus(Qt::OtherFocusReason);
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::SelectRemembered() {
@@ -395,7 +406,6 @@ void GCSPUSaveAsAmbrelledPDFDialog::OnPDFSettingsSelectionChanged(int index) {
 }
 
 void GCSPUSaveAsAmbrelledPDFDialog::ShowSelection(int index) {
-    mPackageList->setToolTip(index < 0 ? QString() : mPackageList->itemData(index, Qt::ToolTipRole).toString());
     if (index < 0 || index >= mPackageList->count()) {
         mOptions->hide();
         mIncludePackage->hide();
@@ -469,10 +479,12 @@ bool GCSPUSaveAsAmbrelledPDFDialog::eventFilter(QObject* watched, QEvent* event)
 // The focus starts on the list, drawn as keyboard focus, so a key pressed at once only moves
 // in the list: nothing that is saved at once (the file-package box) takes the first key.
 void GCSPUSaveAsAmbrelledPDFDialog::showEvent(QShowEvent* event) {
+    FitNamesToScreen();
     FitToScreen();
     GQUIWindow::showEvent(event);
     setAttribute(Qt::WA_KeyboardFocusChange);
-    mPackageList->setFocus(Qt::ActiveWindowFocusReason);
+    if (QWidget* first = focusProxy())
+        first->setFocus(Qt::ActiveWindowFocusReason);
     KeepOnScreen();
 }
 

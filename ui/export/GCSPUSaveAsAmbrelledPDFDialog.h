@@ -12,9 +12,14 @@
 //   "Remove" title follows the Alt key, whichever of the dialog's widgets has the focus (the key
 //   events go on to that widget unchanged), and is reset when the window is deactivated or hidden.
 // - The dialog is no Tab stop; the chain follows the screen, and the focus starts on the list.
-// - Its size and the place of OK and Cancel do not change with Alt or the chosen Trovelor; long
-//   PDF settings names are shortened in the list (the whole name is the item's tool tip), and a
-//   shown dialog moves to stay inside its screen's available area, also when Options opens.
+// - Its size and the place of OK and Cancel do not change with Alt or the chosen Trovelor. A PDF
+//   settings name is shortened only when it does not fit the room the list has (the dialog grows
+//   for a name up to half its screen's width); the open list shows each name whole up to the
+//   screen's width, and the tool tip tells the whole name of one still cut. A shown dialog moves
+//   to stay inside its screen's available area, also when Options opens.
+// - With an empty list the message "No PDF Settings found" stands in the list's place, the rows
+//   of Options and of the file-package box take no room, and the Alt hint is hidden: there is
+//   nothing to remove.
 // - OK is enabled only while a Trovelor is selected and the page choice is complete ("All", or
 //   a range the validator accepts).
 // - Nothing is exported while a bleed, mark offset or mark weight that the export would hand to
@@ -42,10 +47,9 @@ class CopyrightDialog;
 class GCPTSaveAsTool;
 class GCUSPDFSettingsAdjWdt;
 class GQUICollapsibleFrame;
+class GQUIElidedComboBox;
 class QCheckBox;
-class QComboBox;
 class QDialogButtonBox;
-class QFontMetrics;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -92,7 +96,8 @@ private:
     void SetTabOrder();
     void KeepOnScreen();
     void FitToScreen();
-    int NameWidthLimit(QFontMetrics const& metrics) const;
+    void FitNamesToScreen();
+    void ShowListState();
     bool IsAvailable(GCPTFeatureConfiguration::Feature feature) const;
     void FillList();
     void SelectRemembered();
@@ -107,7 +112,7 @@ private:
     QPushButton* OkButton() const;
 
     GCPTSaveAsTool& mTool;
-    QComboBox* mPackageList = nullptr;
+    GQUIElidedComboBox* mPackageList = nullptr;
     QRadioButton* mAllPages = nullptr;
     QRadioButton* mPageRange = nullptr;
     QLineEdit* mRangeText = nullptr;

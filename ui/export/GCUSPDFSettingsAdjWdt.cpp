@@ -55,18 +55,15 @@ GQUIUnitSpinBox* NamedLengthField(char const* name) {
     return field;
 }
 
-// Indented below "All Printer's Marks", the boxes 10 apart.
-QHBoxLayout* MarkRow(std::initializer_list<QCheckBox*> marks) {
-    auto* row = new QHBoxLayout;
-    row->addItem(WidthSpacer(30));
-    for (QCheckBox* mark : marks) {
-        if (mark != *marks.begin())
-            row->addItem(WidthSpacer(10));
-        row->addWidget(mark);
-    }
-    row->addStretch();
-    return row;
-}
+// The panel's grid: an indent, the three columns of mark boxes, a gap, the labels and fields of
+// the marks' weight and offset, and a filler that keeps the rest to the left.
+enum Column { kIndent, kMarks1, kMarks2, kMarks3, kGap, kLabels, kFields, kFiller };
+constexpr int kIndentWidth = 30;
+constexpr int kGapWidth = 40;
+constexpr int kColumnSpacing = 10;
+constexpr int kRowSpacing = 4;
+// Between a box and the field it names.
+constexpr int kFieldSpacing = 6;
 
 }  // namespace
 
@@ -110,23 +107,9 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     mBleedMark = NamedCheckBox(tr("Bleed"), marksTip, "bleedMarksCheck");
     mRegistration = NamedCheckBox(tr("Registration"), marksTip, "registrationMarksCheck");
 
-    auto* bleedRow = new QHBoxLayout;
-    bleedRow->addWidget(mBleed);
-    bleedRow->addWidget(mBleedAmount);
-    bleedRow->addStretch();
-    auto* docBleedRow = new QHBoxLayout;
-    docBleedRow->addItem(WidthSpacer(30));
-    docBleedRow->addWidget(mUseDocBleed);
-    docBleedRow->addStretch();
-
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(5);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(CreateMarksBlock());
-    layout->addLayout(bleedRow);
-    layout->addLayout(docBleedRow);
-    layout->addWidget(mIncludeSlug);
-    layout->addWidget(mPrintSpreads);
+    layout->addLayout(CreateGrid());
     layout->addStretch();
 
     ConnectSignals();
@@ -138,33 +121,49 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     OnPrinterMarksChecked(mAllMarks->checkState());
 }
 
-QLayout* GCUSPDFSettingsAdjWdt::CreateMarksBlock() {
-    auto* rows = new QVBoxLayout;
-    rows->addLayout(MarkRow({mCrop, mBleedMark, mRegistration}));
-    rows->addLayout(MarkRow({mColorBars, mPageInfo}));
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(mWeightLabel, 0, 0, Qt::AlignRight);
-    grid->addWidget(mWeight, 0, 1);
+// One grid for the whole panel, so that each group's boxes share a column in every language, and
+// every row is as tall as a field with the same gap below it: a box beside a field and a box
+// alone lie on the same pitch. A hidden control's row takes no room.
+QLayout* GCUSPDFSettingsAdjWdt::CreateGrid() {
     auto* offsetLabel = new QLabel(tr("Offset:"));
     offsetLabel->setObjectName("offsetLabel");
     offsetLabel->setToolTip(tr("Marks are offset from the page by this value."));
-    grid->addWidget(offsetLabel, 1, 0, Qt::AlignRight);
-    grid->addWidget(mOffset, 1, 1);
-    auto* filler = new QWidget;
-    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    grid->addWidget(filler, 2, 0);
 
-    auto* details = new QHBoxLayout;
-    details->addLayout(rows);
-    details->addItem(WidthSpacer(40));
-    details->addLayout(grid);
-    details->addStretch();
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(kColumnSpacing);
+    grid->setVerticalSpacing(kRowSpacing);
+    grid->addWidget(mAllMarks, 0, kIndent, 1, kFiller);
+    grid->addItem(WidthSpacer(kIndentWidth - kColumnSpacing), 1, kIndent);
+    grid->addWidget(mCrop, 1, kMarks1);
+    grid->addWidget(mBleedMark, 1, kMarks2);
+    grid->addWidget(mRegistration, 1, kMarks3);
+    grid->addItem(WidthSpacer(kGapWidth - kColumnSpacing), 1, kGap);
+    grid->addWidget(mWeightLabel, 1, kLabels, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(mWeight, 1, kFields);
+    grid->addWidget(mColorBars, 2, kMarks1);
+    grid->addWidget(mPageInfo, 2, kMarks2);
+    grid->addWidget(offsetLabel, 2, kLabels, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(mOffset, 2, kFields);
 
-    auto* block = new QVBoxLayout;
-    block->addWidget(mAllMarks);
-    block->addLayout(details);
-    return block;
+    auto* bleedRow = new QHBoxLayout;
+    bleedRow->setContentsMargins(0, 0, 0, 0);
+    bleedRow->setSpacing(kFieldSpacing);
+    bleedRow->addWidget(mBleed);
+    bleedRow->addWidget(mBleedAmount);
+    bleedRow->addStretch();
+    grid->addLayout(bleedRow, 3, kIndent, 1, kFiller);
+    grid->addWidget(mUseDocBleed, 4, kMarks1, 1, kFiller - kMarks1);
+    grid->addWidget(mIncludeSlug, 5, kIndent, 1, kFiller);
+    grid->addWidget(mPrintSpreads, 6, kIndent, 1, kFiller);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, kFiller);
+
+    int row = 0;
+    for (QWidget* field : std::initializer_list<QWidget*>{mWeight, mOffset, mBleedAmount})
+        row = std::max(row, field->sizeHint().height());
+    for (QCheckBox* box : {mAllMarks, mCrop, mBleedMark, mRegistration, mColorBars, mPageInfo, mBleed, mUseDocBleed,
+                           mIncludeSlug, mPrintSpreads})
+        box->setMinimumHeight(std::max(row, box->sizeHint().height()));
+    return grid;
 }
 
 void GCUSPDFSettingsAdjWdt::ConnectSignals() {

@@ -56,7 +56,7 @@ public Q_SLOTS:
 
 private:
     void SetupUi();
-    QLayout* CreateMarksBlock();
+    QLayout* CreateGrid();
     void ConnectSignals();
     void LoadBleedChoice(int choice);
     bool BleedMarkCounts() const { return mBleedMarkShown; }

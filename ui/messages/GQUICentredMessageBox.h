@@ -3,6 +3,8 @@
 // over its parent's window while that window is shown, else on the screen under the pointer
 // (GQUISupport::MoveToMiddleOfParent). A plain QMessageBox sizes itself only when shown, so a
 // box centred before that, or over the hidden widget wrapper, opens near the screen's corner.
+// Its buttons carry no stock icons, and a wrapped message does not end in one word alone while
+// the box can widen to half its screen's width for it.
 #include <QtWidgets/QMessageBox>
 
 class GQUICentredMessageBox : public QMessageBox {
@@ -11,4 +13,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void AvoidLoneWord();
 };

@@ -10,7 +10,15 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "plugin/qtstrings/GQStringSupport.h"
+#include "ui/support/GQUISupport.h"
 #include "ui/windows/GQUIWindow.h"
+
+namespace {
+
+// U+2022 BULLET.
+constexpr int kPasswordBullet = 0x2022;
+
+}  // namespace
 
 QDialogButtonBox* GQUIPasswordForm::Build(GQUIWindow& window, GString const& text,
                                           std::initializer_list<std::pair<int, QLineEdit**>> rows) {
@@ -22,9 +30,14 @@ QDialogButtonBox* GQUIPasswordForm::Build(GQUIWindow& window, GString const& tex
     label->setTextFormat(Qt::PlainText);
     label->setText(GQStringSupport::ToQString(text));
     label->setWordWrap(true);
+    GQUISupport::FitPrompt(*label);
     top->addWidget(icon);
     top->addWidget(label, 1);
     layout->addLayout(top);
+    // The style's large black circles touch each other in the common fonts; the small bullet keeps
+    // the count of typed characters readable. A field reads it when it is made, from its window.
+    window.setStyleSheet(window.styleSheet() +
+                         QStringLiteral(" QLineEdit { lineedit-password-character: %1; }").arg(kPasswordBullet));
     auto* grid = new QGridLayout;
     int row = 0;
     for (auto const& entry : rows) {
@@ -39,6 +52,7 @@ QDialogButtonBox* GQUIPasswordForm::Build(GQUIWindow& window, GString const& tex
     layout->addLayout(grid);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
     layout->addWidget(buttons);
+    GQUISupport::RemoveDialogButtonIcons(window);
     return buttons;
 }
 

@@ -10,6 +10,7 @@
 
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "ui/layer/GQUISlotGuard.h"
+#include "ui/support/GQUISupport.h"
 
 GQUIPrefAlertDialogBase::GQUIPrefAlertDialogBase(GString const& title, GString const& text, GString const& okText,
                                                  GString const& cancelText, GString const& checkBoxText,
@@ -21,6 +22,7 @@ GQUIPrefAlertDialogBase::GQUIPrefAlertDialogBase(GString const& title, GString c
     label->setTextFormat(Qt::PlainText);
     label->setText(GQStringSupport::ToQString(text));
     label->setWordWrap(true);
+    GQUISupport::FitPrompt(*label);
     auto* icon = new QLabel(this);
     QStyle::StandardPixmap const which = withCancel ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
     icon->setPixmap(style()->standardIcon(which).pixmap(40, 40));
@@ -48,6 +50,7 @@ GQUIPrefAlertDialogBase::GQUIPrefAlertDialogBase(GString const& title, GString c
     if (mCheckBox != nullptr)
         layout->addWidget(mCheckBox);
     layout->addWidget(mButtonBox);
+    GQUISupport::RemoveDialogButtonIcons(*this);
     updateGeometry();
     setFixedSize(sizeHint());
     setSizeGripEnabled(false);

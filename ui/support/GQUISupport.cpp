@@ -8,10 +8,12 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
+#include <QtGui/QTextLayout>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -301,4 +303,72 @@ void GQUISupport::DrawCross(GSizeBase<int> const& size, QPixmap& pixmap) {
     int const bottom = h - 2 - insetY;
     painter.drawLine(left, top, right, bottom);
     painter.drawLine(left, bottom, right, top);
+}
+
+void GQUISupport::RemoveDialogButtonIcons(QWidget& window) {
+    for (QDialogButtonBox const* box : window.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons())
+            if (!button->icon().isNull())
+                button->setIcon(QIcon());
+}
+
+namespace {
+
+// Wrapped at width as a label wraps plain text, the last paragraph's last line holds one word and
+// lines before it.
+bool EndsWithLoneWord(QFont const& font, QString const& text, int width) {
+    QString const paragraph = text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    QString last;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        last = paragraph.mid(line.textStart(), line.textLength());
+        ++lines;
+    }
+    layout.endLayout();
+    QString const words = last.simplified();
+    return lines > 1 && !words.isEmpty() && !words.contains(QLatin1Char(' '));
+}
+
+}  // namespace
+
+int GQUISupport::WidthWithoutLoneWord(QLabel const& label, int width, int limit) {
+    QString const text = label.text();
+    if (width <= 0 || !EndsWithLoneWord(label.font(), text, width))
+        return width;
+    // A few pixels at a time: widened, the lone word joins the line above as soon as it fits;
+    // narrowed, a word of the line above comes down to it.
+    int const step = std::max(1, label.fontMetrics().averageCharWidth() / 2) * (limit < width ? -1 : 1);
+    for (int candidate = width + step; step > 0 ? candidate <= limit : candidate >= limit; candidate += step)
+        if (!EndsWithLoneWord(label.font(), text, candidate))
+            return candidate;
+    return width;
+}
+
+namespace {
+
+// The longest line of a message in a small window, in average characters.
+constexpr int kPromptLineChars = 70;
+
+}  // namespace
+
+void GQUISupport::FitPrompt(QLabel& label) {
+    QFontMetrics const metrics = label.fontMetrics();
+    int const longest = metrics.averageCharWidth() * kPromptLineChars;
+    int width = 0;
+    for (QString const& line : label.text().split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    int const frame = label.margin() * 2 + std::max(0, label.indent());
+    if (width <= longest) {
+        label.setMinimumWidth(width + frame + 1);
+        return;
+    }
+    // Wrapped at exactly this width: a window made wider by its other rows must not widen the
+    // text back to a lone last word.
+    label.setFixedWidth(WidthWithoutLoneWord(label, longest, longest * 3 / 4) + frame);
 }

@@ -73,6 +73,18 @@ public:
                                           GTable<QWidget*>& widgets);
     static void DrawCross(GSizeBase<int> const& size, QPixmap& pixmap);
 
+    // Takes the stock icons off the buttons of every dialog button box in the window (message
+    // boxes included): the platform the plug-in is made for shows none in dialog buttons.
+    static void RemoveDialogButtonIcons(QWidget& window);
+    // The width of text a word-wrapped label needs so that the last line of its text (of its
+    // last paragraph) is not one word alone: the first width from width towards limit (either
+    // way) that does it, or width when none does.
+    static int WidthWithoutLoneWord(QLabel const& label, int width, int limit);
+    // A word-wrapped prompt of a small window: on one line when it fits in the longest line a
+    // message has, else wrapped at a fixed width near that without one word alone on its last
+    // line.
+    static void FitPrompt(QLabel& label);
+
     // The settings key of a widget in a group.
     static QString SettingsKey(QString const& group, QWidget const* widget);
 };

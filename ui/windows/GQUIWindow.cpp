@@ -20,6 +20,7 @@
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/support/GQUIPathNameSupport.h"
+#include "ui/support/GQUISupport.h"
 
 QString const GQUIWindow::cGroupID = QStringLiteral("Geometry/");
 
@@ -292,6 +293,7 @@ void GQUIWindow::showEvent(QShowEvent* event) {
         mClassName = QString::fromLatin1(typeid(*this).name());
     if (mSaveLoadGeometry)
         LoadGeometryAndState();
+    GQUISupport::RemoveDialogButtonIcons(*this);
     QDialog::showEvent(event);
     UpdateVisibleState();
 }

@@ -103,7 +103,6 @@ TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
     mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Long"));
     auto dialog = OpenActive();
     ASSERT_EQ("Long", List(*dialog)->currentData().toString());
-    EXPECT_EQ(QString(300, 'W'), List(*dialog)->toolTip());
     ExpectAllOnScreen(*dialog);
     OpenOptions(*dialog);
     ExpectAllOnScreen(*dialog);

@@ -298,20 +298,10 @@ TEST_F(ExportDialog, OutsideNamesAreShownAsTheyAre) {
         Register("N-" + name, name, "GUID-" + std::to_string(name.size()));
     auto dialog = Open();
     QStringList const shown = Shown(*dialog);
-    // Canonically equal: a decomposed name may come back composed. The long one is shortened,
-    // whole in its tool tip.
+    // Canonically equal: a decomposed name may come back composed. The list keeps the long one
+    // whole; only the closed box shortens it (see ExportDialogLookTest).
     for (std::string const& name : names) {
         QString const text = QString::fromStdString(name).normalized(QString::NormalizationForm_C);
-        if (name == longName) {
-            int const index = List(*dialog)->findData(QString::fromStdString("N-" + name));
-            ASSERT_GE(index, 0);
-            QString const item = List(*dialog)->itemText(index);
-            EXPECT_LT(item.size(), 100);
-            EXPECT_TRUE(item.endsWith(QChar(0x2026))) << item.toStdString();
-            EXPECT_TRUE(text.startsWith(item.chopped(1)));
-            EXPECT_EQ(text, List(*dialog)->itemData(index, Qt::ToolTipRole).toString());
-            continue;
-        }
         EXPECT_TRUE(shown.contains(text)) << name;
     }
     for (QLabel const* label : dialog->findChildren<QLabel*>())
@@ -456,6 +446,44 @@ TEST_F(ExportDialog, ItComesUpInGerman) {
                                   "Die ausgewählte PDF-Einstellung konnte nicht entfernt werden."}}),
               mErrors);
     QCoreApplication::removeTranslator(&german);
+}
+
+// A damaged record without a name is named by its key, in each language: the message has no hole.
+TEST_F(ExportDialog, ARecordWithoutANameIsNamedByItsKey) {
+    Register("", "", "");
+    GTable<GPPActorRegistry::Actor> actors;
+    GPPActorRegistry().GetActors(actors);
+    std::string key;
+    for (GPPActorRegistry::Actor const& actor : actors)
+        if (actor.name.IsEmpty())
+            key = U8(actor.key);
+    ASSERT_EQ(32u, key.size()) << key;
+    struct Case {
+        char const* translation;
+        std::string title;
+        std::string message;
+    };
+    Case const cases[] = {
+            {nullptr, "Export as Ambrelled PDF Error",
+             "PDF settings are missing for the registry record " + key +
+                     ". Launch the Trovelor manually and try again."},
+            {"Plugin_deDE.qm", "Fehler beim Export als Ambrelled-PDF",
+             "PDF-Einstellungen fehlen für den Registrierungseintrag " + key +
+                     ". Starten Sie den Trovelor manuell und versuchen Sie es erneut."},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.message);
+        QTranslator translator;
+        if (c.translation != nullptr) {
+            ASSERT_TRUE(translator.load(QString(TROVEL_TEST_STRINGS) + "/" + c.translation));
+            QCoreApplication::installTranslator(&translator);
+        }
+        mErrors.clear();
+        auto dialog = Open();
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_EQ(saveastest::Shown({{c.title, c.message}}), mErrors);
+        EXPECT_EQ(QStringList({"Digital Proof", "Press Quality"}), Shown(*dialog));
+    }
 }
 
 namespace {

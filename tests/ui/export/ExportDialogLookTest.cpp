@@ -1,0 +1,208 @@
+// The export dialog as a reviewer meets it: PDF settings names shown whole while they fit the room
+// the list has (and a tool tip for one still cut; on a 1600 x 1000 X screen in an Xvfb child,
+// when Xvfb is installed), an empty list that leaves no blank rows and no
+// hint to remove, and dialog buttons without stock icons where the platform's style offers them.
+#include <gtest/gtest.h>
+
+#include <QtCore/QScopeGuard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "support/XvfbChildCase.h"
+#include "ui/export/DialogFixture.h"
+#include "ui/messages/StockIconStyle.h"
+#include "ui/widgets/GQUIElidedComboBox.h"
+
+using namespace dialogtest;
+
+namespace {
+
+constexpr char const* kNamesScreenChildVariable = "TROVEL_UI_NAMES_SCREEN_CHILD";
+
+// The tool tip a rest of the pointer over the widget brings up; empty when none comes.
+QString ToolTipOf(QWidget* widget) {
+    QToolTip::hideText();
+    QPoint const at(widget->width() / 2, widget->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    QString const text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+}
+
+GQUIElidedComboBox* NameList(QWidget& dialog) { return dialog.findChild<GQUIElidedComboBox*>("pdfSettingsCombo"); }
+
+struct NameCase {
+    char const* what;
+    std::string name;
+    bool whole;  // shown whole in the closed list on this screen
+};
+
+class NamesInTheirRoom : public DialogFixture, public ::testing::WithParamInterface<NameCase> {};
+
+}  // namespace
+
+// The room is what the dialog has, not a count of characters: a 69-character name fits the list
+// of a dialog that its buttons already make wide; a very long one is cut, the dialog grows no
+// wider than half its screen for it, and the tool tip and the open list tell the whole name.
+TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
+    if (std::getenv(kNamesScreenChildVariable) == nullptr)
+        GTEST_SKIP() << "runs in the child of NamesOnAScreen: the widths are those of a 1600-pixel screen";
+    NameCase const& c = GetParam();
+    Register("Short", "Proof", "GUID-S");
+    int baseline = 0;
+    {
+        auto dialog = Open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        baseline = dialog->width();
+    }
+    Register("Long", c.name, "GUID-L");
+    mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Long"));
+    auto dialog = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    GQUIElidedComboBox* list = NameList(*dialog);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ("Long", list->currentData().toString());
+    QString const name = QString::fromStdString(c.name);
+    int const half = dialog->windowHandle()->screen()->availableGeometry().width() / 2;
+    EXPECT_LE(dialog->width(), std::max(baseline, half));
+
+    if (c.whole) {
+        EXPECT_EQ(name, list->ShownText());
+        EXPECT_EQ("", ToolTipOf(list).toStdString());
+    } else {
+        QString const shown = list->ShownText();
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+        EXPECT_EQ(name, ToolTipOf(list));
+    }
+
+    // The open list: every item holds the whole name; one the screen still cuts has it as its tip.
+    list->showPopup();
+    auto const close = qScopeGuard([list] { list->hidePopup(); });
+    int const index = list->findData("Long");
+    EXPECT_EQ(name, list->itemText(index));
+    int const room = list->view()->viewport()->width();
+    bool const cutInList = list->view()->sizeHintForIndex(list->model()->index(index, 0)).width() > room;
+    EXPECT_EQ(cutInList ? name : QString(), list->itemData(index, Qt::ToolTipRole).toString());
+    if (c.whole) {
+        EXPECT_FALSE(cutInList) << "the list opened " << room << " pixels wide";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        ExportDialogLook, NamesInTheirRoom,
+        ::testing::Values(NameCase{"SixtyNineCharacters",
+                                   "Offset Press Quality with 3 mm Bleed, Crop Marks and Colour Bars 2025", true},
+                          NameCase{"ThreeHundredCharacters", std::string(300, 'W'), false}),
+        [](::testing::TestParamInfo<NameCase> const& info) { return std::string(info.param.what); });
+
+TEST(NamesOnAScreen, AreCutOnlyWhenTheRoomEnds) {
+    if (std::getenv(kNamesScreenChildVariable) != nullptr)
+        GTEST_SKIP() << "the child runs the name cases only";
+    XvfbChildResult const run = RunCaseOnXvfb("ExportDialogLook/NamesInTheirRoom.AreCutOnlyWhenTheRoomEnds/*",
+                                              {"-screen", "0", "1600x1000x24"}, {{kNamesScreenChildVariable, "1"}});
+    if (!run.serverStarted)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name cases are not run";
+    EXPECT_EQ(0, run.status) << run.log;
+    EXPECT_NE(std::string::npos, run.log.find("[  PASSED  ]")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("[  SKIPPED ]")) << run.log;
+    EXPECT_EQ(std::string::npos, run.log.find("[  FAILED  ]")) << run.log;
+}
+
+namespace {
+
+class ExportDialogLook : public DialogFixture {
+protected:
+    static QLabel* LabelWithText(QWidget& dialog, QString const& text) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->text() == text)
+                return label;
+        ADD_FAILURE() << text.toStdString();
+        return nullptr;
+    }
+    static QPushButton* Cancel(QWidget& dialog) {
+        return Find<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel);
+    }
+    // The message stands where the list stood: beside "PDF Settings:", at the list's left edge.
+    static void ExpectEmptyLook(QWidget& dialog, int listLeft, int heightWithOne) {
+        QLabel* status = Find<QLabel>(dialog, "statusLabel");
+        QLabel* caption = LabelWithText(dialog, "PDF Settings:");
+        ASSERT_NE(nullptr, caption);
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_EQ("No PDF Settings found", status->text());
+        EXPECT_FALSE(List(dialog)->isVisible());
+        EXPECT_EQ(listLeft, status->geometry().left());
+        EXPECT_EQ(caption->geometry().center().y(), status->geometry().center().y());
+        EXPECT_FALSE(Find<QLabel>(dialog, "removeHint")->isVisible());
+        EXPECT_LE(dialog.height(), heightWithOne);
+        EXPECT_FALSE(Ok(dialog)->isEnabled());
+    }
+};
+
+}  // namespace
+
+TEST_F(ExportDialogLook, AnEmptyListTakesTheListsPlaceAndNoMoreRoom) {
+    Register("Press", "Press Quality", "GUID-P");
+    auto dialog = OpenActive();
+    int const height = dialog->height();
+    int const listLeft = List(*dialog)->geometry().left();
+    ASSERT_TRUE(Find<QLabel>(*dialog, "removeHint")->isVisible());
+    ASSERT_FALSE(Find<QLabel>(*dialog, "statusLabel")->isVisible());
+
+    // The last Trovelor removed with Alt and OK, as a user does.
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    Click(Ok(*dialog), Qt::AltModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+    QApplication::processEvents();
+    ASSERT_FALSE(Offered("Press"));
+    ExpectEmptyLook(*dialog, listLeft, height);
+    EXPECT_EQ(Cancel(*dialog), QApplication::focusWidget());
+    dialog.reset();
+
+    // Opened empty: the same, and Escape still closes it.
+    auto empty = OpenActive();
+    ExpectEmptyLook(*empty, listLeft, height);
+    EXPECT_EQ(Cancel(*empty), QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(empty->isVisible());
+}
+
+namespace {
+
+class ExportDialogUnderIconStyle : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        mStyle = std::make_unique<ScopedStockIconStyle>();
+        // The style does offer icons: a plain box of Qt's gets them.
+        QDialogButtonBox plain(QDialogButtonBox::Ok);
+        ASSERT_FALSE(plain.button(QDialogButtonBox::Ok)->icon().isNull());
+    }
+    void TearDown() override {
+        mStyle.reset();
+        DialogFixture::TearDown();
+    }
+    std::unique_ptr<ScopedStockIconStyle> mStyle;
+};
+
+}  // namespace
+
+TEST_F(ExportDialogUnderIconStyle, ItsButtonsHaveNoIcons) {
+    Register("Press", "Press Quality", "GUID-P");
+    auto dialog = Open();
+    QList<QAbstractButton*> const buttons = Find<QDialogButtonBox>(*dialog, "buttonBox")->buttons();
+    ASSERT_EQ(2, buttons.size());
+    for (QAbstractButton const* button : buttons)
+        EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+}
