@@ -59,7 +59,7 @@ const GStringPoolDataStruct kTexts[] = {
     {40014, "Directory is not empty (or: One or more files are open or File is busy )"},
     {40015, "Duplicate file name and version / Destination file already exists / File found instead of folder"},
     {40016, "File already open for writing"},
-    {40017, "Invalid value passed a parameter"},
+    {GException::kInvalidParameter, "Invalid value passed a parameter"},
     {40018, "Invalid reference number"},
     {40019, "Volume is offline"},
     {40020, "Attempt to open locked file for writing, permissions error"},

@@ -26,6 +26,7 @@ public:
     // "General Exception": the id of an exception made without one.
     static constexpr int kGeneralException = 2450;
     // Ids thrown by name across the layers; Initialize registers their texts with the others.
+    static constexpr int kInvalidParameter = 40017;
     static constexpr int kApplicationVersionNotFound = 40060;
     static constexpr int kIPCNotListening = 40150;
     static constexpr int kIPCNotRunning = 40152;
