@@ -110,8 +110,9 @@ bool WalkRecords(UsedArea& area, Visit visit) {
             area.damageAt = at;
             return false;
         }
+        unsigned char const* data = bytes + at + GPPIPCMessageQueue::cRecordHeaderSize;
         if (header.version == GPPIPCMessageQueue::cMessageVersion &&
-            visit(at, header.sender, header.messageID, bytes + at + GPPIPCMessageQueue::cRecordHeaderSize, header.length))
+            visit(at, header.sender, header.messageID, data, header.length))
             return true;
         at += RecordSpan(header.size);
     }
@@ -423,7 +424,8 @@ bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& r
     int pid = 0;
     int registration = 0;
     if (!SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueProcessPart)) || !ReadPositive(id, at, pid) ||
-        !SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart)) || !ReadPositive(id, at, registration) || at != id.GetLength())
+        !SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart)) ||
+        !ReadPositive(id, at, registration) || at != id.GetLength())
         return false;
     processID = pid;
     registrationID = registration;
@@ -449,6 +451,6 @@ GBuffer GPPIPCMessageQueue::GetMemoryPath(int session) {
 }
 
 GShMemID GPPIPCMessageQueue::ConvertToMemoryID(int processID, int registrationID) {
-    return GShMemID::GetSpecialID(GShMemID::kQueueProcessPart) + GShMemID(GBuffer(processID)) + GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart) +
-           GShMemID(GBuffer(registrationID));
+    return GShMemID::GetSpecialID(GShMemID::kQueueProcessPart) + GShMemID(GBuffer(processID)) +
+           GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart) + GShMemID(GBuffer(registrationID));
 }

@@ -111,7 +111,8 @@ Result WithSnapshot(Table& table, Result failed, Use use) {
 }
 
 GBuffer TableID(GPPIPCMessageQueueMgr::ManagerType type) {
-    return GShMemID::GetSpecialID(type == 0 ? GShMemID::kTablePart : GShMemID::kTestTablePart) + GShMemID(GPPIPCMessageQueueMgr::cPrintProcessorExtn);
+    return GShMemID::GetSpecialID(type == 0 ? GShMemID::kTablePart : GShMemID::kTestTablePart) +
+           GShMemID(GPPIPCMessageQueueMgr::cPrintProcessorExtn);
 }
 
 }  // namespace
@@ -364,7 +365,8 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int, GPair<int, int> > >&
     entries.Resize(0);
     ForEachSessionTable(*this, [&](int session, Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i)
-            entries.AddItem(GPair<int, GPair<int, int> >(session, GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord])));
+            entries.AddItem(GPair<int, GPair<int, int> >(
+                    session, GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord])));
         return true;
     });
 }

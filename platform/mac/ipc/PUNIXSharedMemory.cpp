@@ -104,7 +104,9 @@ void PUNIXSharedMemory::OpenExisting() {
     const long long size = PShmCalls::SizeOf(mFd);
     // A size no header can state is damage without a look; any other is mapped once, whole, and
     // the header judged there.
-    int damage = size < cHeaderSize ? GException::kShMemMapFailed : size > 0x7FFFFFFF ? GException::kShMemSizeMismatch : 0;
+    int damage = size < cHeaderSize   ? GException::kShMemMapFailed
+                 : size > 0x7FFFFFFF ? GException::kShMemSizeMismatch
+                                     : 0;
     if (damage == 0) {
         mTotalSize = static_cast<int>(size);
         MapHandleToPtr();

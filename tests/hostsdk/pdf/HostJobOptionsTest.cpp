@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, HostJobOptionsInvalid,
                                            InvalidOptions{"MarksWeightAboveTheLimit", "marksWeight = 10.5"},
                                            InvalidOptions{"NoKey", "= true"},
                                            InvalidOptions{"NoValue", "bleedTop ="}),
-                         [](::testing::TestParamInfo<InvalidOptions> const& info) { return std::string(info.param.name); });
+                         [](::testing::TestParamInfo<InvalidOptions> const& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(HostJobOptionsTest, AnOversizedOrAbsentFileIsRefused) {
     HostPdfSettings settings;

@@ -40,7 +40,8 @@ protected:
 
 // The user IDs that find a built-in type; 11 is never used and the maker's own application types
 // are left out.
-const std::set<int> kBuiltInUserIDs = {1, 6, 7, 8, 9, 10, 12, 14, 15, 16, 17, 18, 19, 21, 23, 26, 27, 28, 36, 37, 38, 39};
+const std::set<int> kBuiltInUserIDs = {1,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17,
+                                       18, 19, 21, 23, 26, 27, 28, 36, 37, 38, 39};
 
 TEST_F(FileTypes, UserIDLookupFindsTheBuiltInTypesAndNothingElse) {
     for (int id = -1; id <= 100; ++id) {
