@@ -49,20 +49,20 @@ class GPrivateQuotedPrintableHexmap {
 public:
     static unsigned char const* Map() {
         static const GPrivateQuotedPrintableHexmap instance;
-        return instance.m_map;
+        return instance.mMap;
     }
 
 private:
     GPrivateQuotedPrintableHexmap() {
-        std::memset(m_map, 0x82, sizeof m_map);
+        std::memset(mMap, 0x82, sizeof mMap);
         for (int i = 0; i < 10; ++i)
-            m_map['0' + i] = static_cast<unsigned char>(i);
+            mMap['0' + i] = static_cast<unsigned char>(i);
         for (int i = 0; i < 6; ++i) {
-            m_map['A' + i] = static_cast<unsigned char>(10 + i);
-            m_map['a' + i] = static_cast<unsigned char>(10 + i);
+            mMap['A' + i] = static_cast<unsigned char>(10 + i);
+            mMap['a' + i] = static_cast<unsigned char>(10 + i);
         }
     }
-    unsigned char m_map[256];
+    unsigned char mMap[256];
 };
 
 constexpr unsigned char kNotHex = 0x82;

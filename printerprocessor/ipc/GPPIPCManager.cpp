@@ -25,12 +25,6 @@ int GPPIPCManager::sInitialized = 0;
 
 namespace {
 
-constexpr int kTooLarge = 40153;
-constexpr int kNotListening = 40150;
-constexpr int kNotRunning = 40152;
-constexpr int kTableFull = 40160;
-constexpr int kNoTable = 40165;
-
 using QueueMemory = GSharedMemoryBase<PUNIXSharedMemory>;
 
 // TROVEL_NOTICE_WAIT_MS shortens (or lengthens) the wait for a receiver, for tests that meet a
@@ -108,8 +102,8 @@ void GPPIPCManager::Finalize() {
     GPPIPCManager* instance = sInstance;
     sInstance = nullptr;
     // From inside a handler the instance is still walking its receivers: it goes when done.
-    if (instance->dispatching) {
-        instance->finalizeDeferred = true;
+    if (instance->mDispatching) {
+        instance->mFinalizeDeferred = true;
         return;
     }
     delete instance;
@@ -117,7 +111,7 @@ void GPPIPCManager::Finalize() {
 
 GPPIPCManager* GPPIPCManager::GetInstance() { return sInstance; }
 
-GPPIPCManager::GPPIPCManager() : receivers(5) {
+GPPIPCManager::GPPIPCManager() : mReceivers(5) {
     const GIPLockBudget budget;
     Registrations();
 }
@@ -126,25 +120,25 @@ GPPIPCManager::~GPPIPCManager() {
     // The whole end has one lock bound: a table stuck under a living process costs it once.
     const GIPLockBudget budget;
     try {
-        if (ownQueue.Get() != nullptr)
+        if (mOwnQueue.Get() != nullptr)
             ProcessReceivedMessages();
     } catch (...) {
     }
     StopListening();
     UnSubscribeAll();
-    kept.Resize(0);
-    registrations = GAutoPtr<GPPIPCMessageQueueMgr>();
+    mKept.Resize(0);
+    mRegistrations = GAutoPtr<GPPIPCMessageQueueMgr>();
 }
 
 GPPIPCMessageQueueMgr* GPPIPCManager::Registrations() {
-    if (registrations.Get() != nullptr)
-        return registrations.Get();
+    if (mRegistrations.Get() != nullptr)
+        return mRegistrations.Get();
     try {
-        registrations = GAutoPtr<GPPIPCMessageQueueMgr>(new GPPIPCMessageQueueMgr(false, 0));
+        mRegistrations = GAutoPtr<GPPIPCMessageQueueMgr>(new GPPIPCMessageQueueMgr(false, 0));
     } catch (GException const&) {
         // Another user's table, no room for shared memory, a lock that timed out: tried again later.
     }
-    return registrations.Get();
+    return mRegistrations.Get();
 }
 
 int GPPIPCManager::GetListeningState(int pid) {
@@ -194,19 +188,19 @@ void GPPIPCManager::WaitTillListening(int pid, int timeoutMs) {
     const GIPDeadline deadline(timeoutMs);
     for (;;) {
         if (!IsRunning(pid))
-            throw GSimpleException(kNotRunning);
+            throw GSimpleException(GException::kIPCNotRunning);
         GPPIPCMessageQueueMgr* table = Registrations();
         if (table != nullptr && table->IsRegistered(pid))
             return;
         if (deadline.Passed())
-            throw GSimpleException(kNotListening);
+            throw GSimpleException(GException::kIPCNotListening);
         PSystem::MilliSleep(deadline.NextSleepMs(cListeningPollMs));
     }
 }
 
 bool GPPIPCManager::SendOnceRaw(int pid, int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(kTooLarge);
+        throw GSimpleException(GException::kIPCMessageTooLarge);
     const GIPLockBudget budget;
     bool delivered = false;
     GPPIPCMessageQueueMgr* table = Registrations();
@@ -225,14 +219,14 @@ bool GPPIPCManager::SendOnceRaw(int pid, int messageID, const GBuffer& data) {
 
 bool GPPIPCManager::SendOnceRaw(int session, int pid, int registrationID, int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(kTooLarge);
+        throw GSimpleException(GException::kIPCMessageTooLarge);
     const GIPLockBudget budget;
     return SendOne(session, pid, registrationID, messageID, data);
 }
 
 bool GPPIPCManager::BroadcastOnceRaw(int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(kTooLarge);
+        throw GSimpleException(GException::kIPCMessageTooLarge);
     const GIPLockBudget budget;
     bool delivered = false;
     GPPIPCMessageQueueMgr* table = Registrations();
@@ -262,7 +256,7 @@ bool GPPIPCManager::SendOne(int session, int pid, int registrationID, int messag
         MarkCorrupted(pid);
         return false;
     }
-    DepthScope scope(sending);
+    DepthScope scope(mSending);
     try {
         GAutoPtr<GPPIPCMessageQueue> holder;
         GPPIPCMessageQueue& queue = OpenQueue(session, pid, registrationID, holder);
@@ -281,26 +275,26 @@ bool GPPIPCManager::SendOne(int session, int pid, int registrationID, int messag
 
 GPPIPCMessageQueue& GPPIPCManager::OpenQueue(int session, int pid, int registrationID,
                                              GAutoPtr<GPPIPCMessageQueue>& holder) {
-    if (keeping == 0) {
+    if (mKeeping == 0) {
         bool created = false;
         holder = GAutoPtr<GPPIPCMessageQueue>(new GPPIPCMessageQueue(session, pid, registrationID, created));
         return *holder;
     }
-    for (const GSmartPtr<KeptQueue>& queue : kept) {
+    for (const GSmartPtr<KeptQueue>& queue : mKept) {
         if (queue->session == session && queue->pid == pid && queue->registrationID == registrationID)
             return *queue->queue;
     }
     bool created = false;
     GSmartPtr<KeptQueue> entry(new KeptQueue{session, pid, registrationID,
                                              GAutoPtr<GPPIPCMessageQueue>(new GPPIPCMessageQueue(session, pid, registrationID, created))});
-    kept.AddItem(entry);
+    mKept.AddItem(entry);
     return *entry->queue;
 }
 
 void GPPIPCManager::ForgetKeptQueues(int pid) {
-    for (int i = kept.GetCount() - 1; i >= 0; --i) {
-        if (kept[i]->pid == pid)
-            kept.RemoveItemAt(i);
+    for (int i = mKept.GetCount() - 1; i >= 0; --i) {
+        if (mKept[i]->pid == pid)
+            mKept.RemoveItemAt(i);
     }
 }
 
@@ -309,7 +303,7 @@ GPPIPCMessageQueue::Placement GPPIPCManager::Append(GPPIPCMessageQueue& queue, i
     // The flag is raised under the queue's lock before the record appears, and it is lowered only
     // under that lock with the queue empty: a queued record always has its flag up.
     GSharedMemoryLocker<QueueMemory> lock(queue.GetMemory());
-    registrations->SetFlag(pid, registrationID, true);
+    mRegistrations->SetFlag(pid, registrationID, true);
     return queue.Place(CurrentProcessID(), messageID, data, true);
 }
 
@@ -355,17 +349,17 @@ void GPPIPCManager::ClearFlagIfEmpty(GPPIPCMessageQueue& queue, int pid, int reg
     try {
         GSharedMemoryLocker<QueueMemory> lock(queue.GetMemory());
         if (queue.IsEmpty())
-            registrations->SetFlag(pid, registrationID, false);
+            mRegistrations->SetFlag(pid, registrationID, false);
     } catch (...) {
         // A flag left up only costs the receiver one look at an empty queue.
     }
 }
 
-void GPPIPCManager::MarkCorrupted(int pid) { corrupted.AddUniqueItem(pid); }
+void GPPIPCManager::MarkCorrupted(int pid) { mCorrupted.AddUniqueItem(pid); }
 
-bool GPPIPCManager::IsTargetRunning(int pid) { return knownRunning.FindItem(pid) >= 0 || IsRunning(pid); }
+bool GPPIPCManager::IsTargetRunning(int pid) { return mKnownRunning.FindItem(pid) >= 0 || IsRunning(pid); }
 
-bool GPPIPCManager::IsKnownGone(int pid) { return corrupted.FindItem(pid) >= 0 && !IsRunning(pid); }
+bool GPPIPCManager::IsKnownGone(int pid) { return mCorrupted.FindItem(pid) >= 0 && !IsRunning(pid); }
 
 void GPPIPCManager::SwallowCleanup() noexcept {
     try {
@@ -373,23 +367,23 @@ void GPPIPCManager::SwallowCleanup() noexcept {
     } catch (...) {
     }
     // Inside a send over several targets, once at its end, when its own holds are gone.
-    if (keeping == 0)
+    if (mKeeping == 0)
         SweepAbandonedQueues();
 }
 
 void GPPIPCManager::SweepAbandonedQueues() noexcept {
-    if (registrations.Get() != nullptr)
-        registrations->SweepAbandonedQueues();
+    if (mRegistrations.Get() != nullptr)
+        mRegistrations->SweepAbandonedQueues();
 }
 
 void GPPIPCManager::CleanupCorruptedProcesses() {
     GPPIPCMessageQueueMgr* table = Registrations();
-    for (int i = corrupted.GetCount() - 1; i >= 0; --i) {
-        const int pid = corrupted[i];
+    for (int i = mCorrupted.GetCount() - 1; i >= 0; --i) {
+        const int pid = mCorrupted[i];
         // A living process met a passing error (a lock held too long, no descriptors left): it
         // keeps its registrations and is tried again by the next send.
         if (IsRunning(pid)) {
-            corrupted.RemoveItemAt(i);
+            mCorrupted.RemoveItemAt(i);
             continue;
         }
         // Our own hold on its queues would keep them from being removed with its entries.
@@ -399,55 +393,55 @@ void GPPIPCManager::CleanupCorruptedProcesses() {
         table->Unregister(pid);
         // Kept while its entries could not be removed, so that sends skip it meanwhile.
         if (!table->IsRegistered(pid))
-            corrupted.RemoveItemAt(i);
+            mCorrupted.RemoveItemAt(i);
     }
 }
 
 void GPPIPCManager::Register(int messageID, GPPIPCReceiver* receiver) {
     if (receiver == nullptr)
         return;
-    if (receivers.GetCount() == 0)
+    if (mReceivers.GetCount() == 0)
         StartListening();
     int slot = 0;
-    if (!receivers.GetExistingIndex(messageID, slot)) {
-        receivers.Put(messageID, Receivers());
-        receivers.GetExistingIndex(messageID, slot);
+    if (!mReceivers.GetExistingIndex(messageID, slot)) {
+        mReceivers.Put(messageID, Receivers());
+        mReceivers.GetExistingIndex(messageID, slot);
     }
-    receivers.GetValueAt(slot).AddItem(receiver);
+    mReceivers.GetValueAt(slot).AddItem(receiver);
 }
 
 void GPPIPCManager::StartListening() {
-    if (ownQueue.Get() != nullptr)
+    if (mOwnQueue.Get() != nullptr)
         return;
     GPPIPCMessageQueueMgr* table = Registrations();
     if (table == nullptr)
-        throw GSimpleException(kNoTable);
+        throw GSimpleException(GException::kShMemOpenFailed);
     const int me = CurrentProcessID();
     const int id = table->Register(me);
     if (id == 0)
-        throw GSimpleException(kTableFull);
+        throw GSimpleException(GException::kShMemNoSpaceToWrite);
     try {
         // Held until the last receiver goes, so that no sender's close can unlink it unread.
         bool created = false;
-        ownQueue = GAutoPtr<GPPIPCMessageQueue>(new GPPIPCMessageQueue(CurrentSession(), me, id, created));
+        mOwnQueue = GAutoPtr<GPPIPCMessageQueue>(new GPPIPCMessageQueue(CurrentSession(), me, id, created));
         Subscribe(GBasicSignals::kRepeaterTime);
     } catch (...) {
-        ownQueue = GAutoPtr<GPPIPCMessageQueue>();
+        mOwnQueue = GAutoPtr<GPPIPCMessageQueue>();
         table->Unregister(me, id);
         throw;
     }
-    registrationID = id;
+    mRegistrationID = id;
 }
 
 void GPPIPCManager::Unregister(int messageID, GPPIPCReceiver* receiver) {
     int slot = 0;
-    if (receivers.GetExistingIndex(messageID, slot)) {
-        Receivers& list = receivers.GetValueAt(slot);
+    if (mReceivers.GetExistingIndex(messageID, slot)) {
+        Receivers& list = mReceivers.GetValueAt(slot);
         list.RemoveItem(receiver);
         if (list.GetCount() == 0)
-            receivers.Remove(messageID);
+            mReceivers.Remove(messageID);
     }
-    if (receivers.GetCount() == 0)
+    if (mReceivers.GetCount() == 0)
         StopListening();
 }
 
@@ -459,10 +453,10 @@ void GPPIPCManager::StopListening() noexcept {
         }
     }
     // Out of the table first, so no sender picks the queue up as it goes.
-    if (registrationID != 0 && registrations.Get() != nullptr)
-        registrations->Unregister(CurrentProcessID(), registrationID);
-    ownQueue = GAutoPtr<GPPIPCMessageQueue>();
-    registrationID = 0;
+    if (mRegistrationID != 0 && mRegistrations.Get() != nullptr)
+        mRegistrations->Unregister(CurrentProcessID(), mRegistrationID);
+    mOwnQueue = GAutoPtr<GPPIPCMessageQueue>();
+    mRegistrationID = 0;
 }
 
 void GPPIPCManager::Receive(int signalID, const GEmptyMessage&) {
@@ -476,24 +470,24 @@ void GPPIPCManager::Receive(int signalID, const GEmptyMessage&) {
 }
 
 void GPPIPCManager::ForceProcessPendingMessages() {
-    if (sending > 0)
+    if (mSending > 0)
         return;
     ProcessReceivedMessages();
 }
 
 void GPPIPCManager::ProcessReceivedMessages() {
-    if (dispatching || ownQueue.Get() == nullptr || registrations.Get() == nullptr)
+    if (mDispatching || mOwnQueue.Get() == nullptr || mRegistrations.Get() == nullptr)
         return;
     const int me = CurrentProcessID();
-    if (!registrations->GetFlag(me, registrationID))
+    if (!mRegistrations->GetFlag(me, mRegistrationID))
         return;
     GTable<GSmartPtr<GPPIPCMessage> > messages;
     try {
-        GSharedMemoryLocker<QueueMemory> lock(ownQueue->GetMemory());
-        ownQueue->ReadPendingMessages(messages);
+        GSharedMemoryLocker<QueueMemory> lock(mOwnQueue->GetMemory());
+        mOwnQueue->ReadPendingMessages(messages);
         // Lowered only with nothing left, under the lock every sender appends under.
-        if (ownQueue->IsEmpty())
-            registrations->SetFlag(me, registrationID, false);
+        if (mOwnQueue->IsEmpty())
+            mRegistrations->SetFlag(me, mRegistrationID, false);
     } catch (GException const&) {
         if (messages.GetCount() == 0)
             return;
@@ -503,31 +497,31 @@ void GPPIPCManager::ProcessReceivedMessages() {
 
 bool GPPIPCManager::IsRegistered(int messageID, GPPIPCReceiver* receiver) const {
     int slot = 0;
-    return receivers.GetExistingIndex(messageID, slot) && receivers.GetValueAt(slot).FindItem(receiver) >= 0;
+    return mReceivers.GetExistingIndex(messageID, slot) && mReceivers.GetValueAt(slot).FindItem(receiver) >= 0;
 }
 
 void GPPIPCManager::Dispatch(GTable<GSmartPtr<GPPIPCMessage> > const& messages) {
     {
-        DispatchScope scope(dispatching);
+        DispatchScope scope(mDispatching);
         for (const GSmartPtr<GPPIPCMessage>& message : messages)
             DispatchOne(*message);
     }
     // Finalize ran inside a handler: the instance goes now that none of it is in use. Every
     // caller of Dispatch returns at once after it.
-    if (!finalizeDeferred)
+    if (!mFinalizeDeferred)
         return;
     // The destructor reads the queue once more and may come back here.
-    finalizeDeferred = false;
+    mFinalizeDeferred = false;
     delete this;
 }
 
 void GPPIPCManager::DispatchOne(const GPPIPCMessage& message) {
     int slot = 0;
-    if (!receivers.GetExistingIndex(message.GetMessageID(), slot))
+    if (!mReceivers.GetExistingIndex(message.GetMessageID(), slot))
         return;
     // A copy: handlers may register and unregister receivers while they run. One removed before
     // its turn is not called.
-    const Receivers targets(receivers.GetValueAt(slot));
+    const Receivers targets(mReceivers.GetValueAt(slot));
     for (GPPIPCReceiver* receiver : targets) {
         if (!IsRegistered(message.GetMessageID(), receiver))
             continue;
@@ -540,14 +534,14 @@ void GPPIPCManager::DispatchOne(const GPPIPCMessage& message) {
 }
 
 GPPIPCManager::SendScope::SendScope(GPPIPCManager& manager, const GTable<int>& running) : mManager(manager) {
-    if (mManager.keeping++ == 0)
-        mManager.knownRunning = running;
+    if (mManager.mKeeping++ == 0)
+        mManager.mKnownRunning = running;
 }
 
 GPPIPCManager::SendScope::~SendScope() {
-    if (--mManager.keeping > 0)
+    if (--mManager.mKeeping > 0)
         return;
-    mManager.kept.Resize(0);
-    mManager.knownRunning.Resize(0);
+    mManager.mKept.Resize(0);
+    mManager.mKnownRunning.Resize(0);
     mManager.SweepAbandonedQueues();
 }

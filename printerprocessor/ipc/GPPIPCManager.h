@@ -104,7 +104,7 @@ public:
     GTable<int> GetRegisteredProcessIDs();
 
     // 0 while this process is not registered as a receiver.
-    int GetRegistrationID() const { return registrationID; }
+    int GetRegistrationID() const { return mRegistrationID; }
 
     // One send over several targets (listening-state queries and sends): its lock waits share one
     // lock bound, and the queues it opens stay open for all of its looks until the scope ends.
@@ -163,21 +163,21 @@ private:
     static GPPIPCManager* sInstance;
     static int sInitialized;
 
-    GAutoPtr<GPPIPCMessageQueueMgr> registrations;
-    GAutoPtr<GPPIPCMessageQueue> ownQueue;
-    int registrationID = 0;
-    GTable<int> corrupted;
+    GAutoPtr<GPPIPCMessageQueueMgr> mRegistrations;
+    GAutoPtr<GPPIPCMessageQueue> mOwnQueue;
+    int mRegistrationID = 0;
+    GTable<int> mCorrupted;
     // Queues opened inside a SendScope, closed when it ends.
-    int keeping = 0;
-    GTable<GSmartPtr<KeptQueue> > kept;
-    GTable<int> knownRunning;
-    GDict<int, Receivers> receivers;
+    int mKeeping = 0;
+    GTable<GSmartPtr<KeptQueue> > mKept;
+    GTable<int> mKnownRunning;
+    GDict<int, Receivers> mReceivers;
     // Re-entry guards: a receiver's handler or a nested call never reads the queue again while an
     // outer call is working on it.
-    int sending = 0;
-    bool dispatching = false;
+    int mSending = 0;
+    bool mDispatching = false;
     // The last Finalize came from a handler; the instance is deleted when its dispatch ends.
-    bool finalizeDeferred = false;
+    bool mFinalizeDeferred = false;
 };
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "core/base/GException.h"
@@ -17,7 +18,28 @@ namespace {
 
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 
+// The queue's header: the version word, then the end of the used area.
+constexpr int kVersionOffset = 0;
 constexpr int kEndOffset = 4;
+
+// A record as it lies in the used area: this header, then length data bytes. size counts what
+// follows the version and size words, so a record spans kSizeCovers + size bytes.
+struct RecordHeader {
+    int version;
+    int size;
+    int sender;
+    int messageID;
+    int length;
+};
+static_assert(sizeof(RecordHeader) == GPPIPCMessageQueue::cRecordHeaderSize, "the record header is five words");
+
+constexpr int kRecordVersionOffset = offsetof(RecordHeader, version);
+constexpr int kRecordSizeOffset = offsetof(RecordHeader, size);
+constexpr int kSizeCovers = offsetof(RecordHeader, sender);
+// What size counts besides the data.
+constexpr int kSizeOverhead = GPPIPCMessageQueue::cRecordHeaderSize - kSizeCovers;
+
+int RecordSpan(int size) { return kSizeCovers + size; }
 
 int ReadIntAt(Memory& memory, int offset) {
     int value = 0;
@@ -31,14 +53,14 @@ void WriteIntAt(Memory& memory, int offset, int value) {
     GBinaryShMemUtils::Write(memory, value);
 }
 
-int Word(unsigned char const* bytes, int at) {
-    int value = 0;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
+RecordHeader HeaderAt(unsigned char const* bytes, int at) {
+    RecordHeader header;
+    std::memcpy(&header, bytes + at, sizeof header);
+    return header;
 }
 
 // The used area, walked in place under the queue's lock: nothing is copied out but the data of
-// the messages a reader takes. Every word is read once into a local and checked before use, so a
+// the messages a reader takes. Every header is read once into a local and checked before use, so a
 // stranger scribbling on the segment meanwhile can only make a record look damaged, never make a
 // walk leave the area.
 struct UsedArea {
@@ -52,7 +74,7 @@ struct UsedArea {
 unsigned char* DataOf(Memory& memory) {
     unsigned char* data = memory.GetSegment().GetData();
     if (data == nullptr || memory.GetLength() < GPPIPCMessageQueue::cQueueHeaderSize)
-        throw GSimpleException(40163);
+        throw GSimpleException(GException::kShMemReadFailed);
     return data;
 }
 
@@ -67,7 +89,7 @@ UsedArea ReadUsedArea(Memory& memory) {
         return area;
     }
     if (area.end > memory.GetLength())
-        throw GSimpleException(40163);
+        throw GSimpleException(GException::kShMemReadFailed);
     return area;
 }
 
@@ -80,16 +102,19 @@ bool WalkRecords(UsedArea& area, Visit visit) {
     unsigned char const* bytes = area.bytes;
     int at = GPPIPCMessageQueue::cQueueHeaderSize;
     while (at < area.end) {
-        const int size = area.end - at < GPPIPCMessageQueue::cRecordHeaderSize ? -1 : Word(bytes, at + 4);
-        if (size < 12 || size > area.end - at - 8 || Word(bytes, at + 16) != size - 12) {
+        const bool whole = area.end - at >= GPPIPCMessageQueue::cRecordHeaderSize;
+        const RecordHeader header = whole ? HeaderAt(bytes, at) : RecordHeader{};
+        if (!whole || header.size < kSizeOverhead || header.size > area.end - at - kSizeCovers ||
+            header.length != header.size - kSizeOverhead) {
             area.damaged = true;
             area.damageAt = at;
             return false;
         }
-        if (Word(bytes, at) == GPPIPCMessageQueue::cMessageVersion &&
-            visit(at, Word(bytes, at + 8), Word(bytes, at + 12), bytes + at + 20, size - 12))
+        unsigned char const* data = bytes + at + GPPIPCMessageQueue::cRecordHeaderSize;
+        if (header.version == GPPIPCMessageQueue::cMessageVersion &&
+            visit(at, header.sender, header.messageID, data, header.length))
             return true;
-        at += 8 + size;
+        at += RecordSpan(header.size);
     }
     return false;
 }
@@ -131,7 +156,7 @@ void SleepWhileEndIs(Memory& memory, int* endWord, int end, int before, int mill
 void StoreEnd(Memory& memory, int end) {
     unsigned char* data = memory.GetSegment().GetData();
     if (data == nullptr || memory.GetLength() < kEndOffset + static_cast<int>(sizeof(int)))
-        throw GSimpleException(40160);
+        throw GSimpleException(GException::kShMemNoSpaceToWrite);
     __atomic_store_n(reinterpret_cast<int*>(data + kEndOffset), end, __ATOMIC_SEQ_CST);
 }
 
@@ -154,14 +179,14 @@ GPPIPCMessageQueue::GPPIPCMessageQueue(int session, int processID, int registrat
         return;
     }
     GSharedMemoryLocker<Memory> lock(mMemory);
-    WriteIntAt(mMemory, 0, cQueueVersion);
+    WriteIntAt(mMemory, kVersionOffset, cQueueVersion);
     WriteIntAt(mMemory, kEndOffset, cQueueHeaderSize);
 }
 
 void GPPIPCMessageQueue::CheckVersion() {
     GSharedMemoryLocker<Memory> lock(mMemory);
-    if (ReadIntAt(mMemory, 0) != cQueueVersion)
-        throw GSimpleException(40154);
+    if (ReadIntAt(mMemory, kVersionOffset) != cQueueVersion)
+        throw GSimpleException(GException::kUnknownIPCVersion);
 }
 
 bool GPPIPCMessageQueue::TryToAddRawMessage(int messageID, GBuffer const& data) {
@@ -224,10 +249,10 @@ GPPIPCMessageQueue::Placement GPPIPCMessageQueue::Place(int sender, int messageI
         return placed;
     const int length = cRecordHeaderSize + n;
     if (length > mMemory.GetLength() - end)
-        throw GSimpleException(40164);
-    const int header[5] = {cMessageVersion, n + 12, sender, messageID, n};
+        throw GSimpleException(GException::kShMemWriteFailed);
+    const RecordHeader header = {cMessageVersion, kSizeOverhead + n, sender, messageID, n};
     unsigned char* out = DataOf(mMemory) + end;
-    std::memcpy(out, header, sizeof header);
+    std::memcpy(out, &header, sizeof header);
     if (n > 0)
         std::memcpy(out + cRecordHeaderSize, data.GetPtr(), static_cast<size_t>(n));
     // The end word last: until it is written, the record does not exist for readers.
@@ -276,9 +301,9 @@ bool GPPIPCMessageQueue::Withdraw(Placement const& placed, int messageID, GBuffe
         return false;
     // Marked in one word, not moved: a process killed here leaves a queue every reader walks.
     // Readers skip a record of another version.
-    WriteIntAt(mMemory, placed.at, cWithdrawnVersion);
-    const int size = ReadIntAt(mMemory, placed.at + 4);
-    if (placed.at + 8 + size == ReadIntAt(mMemory, kEndOffset))
+    WriteIntAt(mMemory, placed.at + kRecordVersionOffset, cWithdrawnVersion);
+    const int size = ReadIntAt(mMemory, placed.at + kRecordSizeOffset);
+    if (placed.at + RecordSpan(size) == ReadIntAt(mMemory, kEndOffset))
         WriteIntAt(mMemory, kEndOffset, placed.at);
     return false;
 }
@@ -398,8 +423,9 @@ bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& r
     int at = 0;
     int pid = 0;
     int registration = 0;
-    if (!SkipWord(id, at, GShMemID::GetSpecialID(1)) || !ReadPositive(id, at, pid) ||
-        !SkipWord(id, at, GShMemID::GetSpecialID(101)) || !ReadPositive(id, at, registration) || at != id.GetLength())
+    if (!SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueProcessPart)) || !ReadPositive(id, at, pid) ||
+        !SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart)) ||
+        !ReadPositive(id, at, registration) || at != id.GetLength())
         return false;
     processID = pid;
     registrationID = registration;
@@ -408,7 +434,7 @@ bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& r
 
 std::vector<std::pair<int, int> > GPPIPCMessageQueue::ListExisting() {
     std::vector<std::pair<int, int> > queues;
-    const GBuffer start = GShMemID::GetSpecialID(1);
+    const GBuffer start = GShMemID::GetSpecialID(GShMemID::kQueueProcessPart);
     if (start.GetLength() == 0)
         return queues;
     for (const GBuffer& id : Memory::ListIDs(start)) {
@@ -425,6 +451,6 @@ GBuffer GPPIPCMessageQueue::GetMemoryPath(int session) {
 }
 
 GShMemID GPPIPCMessageQueue::ConvertToMemoryID(int processID, int registrationID) {
-    return GShMemID::GetSpecialID(1) + GShMemID(GBuffer(processID)) + GShMemID::GetSpecialID(101) +
-           GShMemID(GBuffer(registrationID));
+    return GShMemID::GetSpecialID(GShMemID::kQueueProcessPart) + GShMemID(GBuffer(processID)) +
+           GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart) + GShMemID(GBuffer(registrationID));
 }

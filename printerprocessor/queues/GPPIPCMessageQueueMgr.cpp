@@ -18,6 +18,10 @@ using Table = GPPIPCMessageQueueMgr::Table;
 
 constexpr int kSeedOffset = 4;
 constexpr int kEndOffset = 8;
+// An entry's words: process ID, registration ID, flag.
+constexpr int kProcessWord = 0;
+constexpr int kRegistrationWord = 1;
+constexpr int kFlagWord = 2;
 constexpr int kEntryWords = 3;
 
 int ReadIntAt(Table& table, int offset) {
@@ -46,7 +50,7 @@ struct Snapshot {
 void TakeSnapshot(Table& table, Snapshot& snapshot) {
     table.SetCursor(0);
     if (table.Read(reinterpret_cast<unsigned char*>(snapshot.words), sizeof snapshot.words) != static_cast<int>(sizeof snapshot.words))
-        throw GSimpleException(40163);
+        throw GSimpleException(GException::kShMemReadFailed);
     const int stored = snapshot.words[kEndOffset / 4];
     int end = stored;
     if (end < GPPIPCMessageQueueMgr::cListStartIndex)
@@ -62,7 +66,7 @@ void WriteEntry(Table& table, int index, int const* entry) {
     table.SetCursor(Snapshot::Offset(index));
     if (table.Write(reinterpret_cast<unsigned char const*>(entry), GPPIPCMessageQueueMgr::cEntrySize) !=
         GPPIPCMessageQueueMgr::cEntrySize)
-        throw GSimpleException(40164);
+        throw GSimpleException(GException::kShMemWriteFailed);
 }
 
 // Removes entry index: the last entry is copied into the hole first, the end word written last.
@@ -78,7 +82,7 @@ void RemoveEntryAt(Table& table, Snapshot& snapshot, int index) {
 
 int FindEntry(Snapshot& snapshot, int processID, int registrationID) {
     for (int i = 0; i < snapshot.Count(); ++i) {
-        if (snapshot.Entry(i)[0] == processID && snapshot.Entry(i)[1] == registrationID)
+        if (snapshot.Entry(i)[kProcessWord] == processID && snapshot.Entry(i)[kRegistrationWord] == registrationID)
             return i;
     }
     return -1;
@@ -86,14 +90,29 @@ int FindEntry(Snapshot& snapshot, int processID, int registrationID) {
 
 bool HoldsRegistrationID(Snapshot& snapshot, int registrationID) {
     for (int i = 0; i < snapshot.Count(); ++i) {
-        if (snapshot.Entry(i)[1] == registrationID)
+        if (snapshot.Entry(i)[kRegistrationWord] == registrationID)
             return true;
     }
     return false;
 }
 
+// use(snapshot) under the table's lock, on a snapshot taken there; failed when the table cannot be
+// locked, read or written.
+template <class Result, class Use>
+Result WithSnapshot(Table& table, Result failed, Use use) {
+    try {
+        GSharedMemoryLocker<Table> lock(table);
+        Snapshot snapshot;
+        TakeSnapshot(table, snapshot);
+        return use(snapshot);
+    } catch (GException const&) {
+        return failed;
+    }
+}
+
 GBuffer TableID(GPPIPCMessageQueueMgr::ManagerType type) {
-    return GShMemID::GetSpecialID(type == 0 ? 201 : 202) + GShMemID(GPPIPCMessageQueueMgr::cPrintProcessorExtn);
+    return GShMemID::GetSpecialID(type == 0 ? GShMemID::kTablePart : GShMemID::kTestTablePart) +
+           GShMemID(GPPIPCMessageQueueMgr::cPrintProcessorExtn);
 }
 
 }  // namespace
@@ -103,7 +122,7 @@ GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global_, ManagerType type_)
     GSharedMemoryLocker<Table> lock(table);
     if (!created) {
         if (ReadIntAt(table, 0) != cCurrentVersion)
-            throw GSimpleException(40154);
+            throw GSimpleException(GException::kUnknownIPCVersion);
         return;
     }
     WriteIntAt(table, 0, cCurrentVersion);
@@ -122,9 +141,9 @@ GBuffer GPPIPCMessageQueueMgr::PathAfterSweep(bool global, ManagerType type) {
     GSessionInfo const* sessions = GSessionInfo::GetInstance();
     const int session = global ? -1 : sessions->GetCurrentSession();
     for (int at = cListStartIndex; at + cEntrySize <= end; at += cEntrySize) {
-        const int pid = table[at / 4];
+        const int pid = table[at / 4 + kProcessWord];
         if (!PIPCProcessCheck::IsRunning(pid))
-            GPPIPCMessageQueue::RemoveAbandoned(session, pid, table[at / 4 + 1]);
+            GPPIPCMessageQueue::RemoveAbandoned(session, pid, table[at / 4 + kRegistrationWord]);
     }
     return GetMemoryPath(global);
 }
@@ -195,28 +214,19 @@ void GPPIPCMessageQueueMgr::SweepAbandonedQueues() noexcept {
 }
 
 bool GPPIPCMessageQueueMgr::MayName(int processID, int registrationID) {
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
-        return FindEntry(snapshot, processID, registrationID) >= 0;
-    } catch (GException const&) {
-        return true;
-    }
+    return WithSnapshot(table, true,
+                        [&](Snapshot& snapshot) { return FindEntry(snapshot, processID, registrationID) >= 0; });
 }
 
 int GPPIPCMessageQueueMgr::RegisterAfterSweep(int processID, GTable<GPair<int, int> >& dead) {
-    try {
-        // The ID is drawn under the same lock as the append, so no other process can take it between.
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    // The ID is drawn under the same lock as the append, so no other process can take it between.
+    return WithSnapshot(table, 0, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count();) {
-            if (PIPCProcessCheck::IsRunning(snapshot.Entry(i)[0])) {
+            if (PIPCProcessCheck::IsRunning(snapshot.Entry(i)[kProcessWord])) {
                 ++i;
                 continue;
             }
-            dead.AddItem(GPair<int, int>(snapshot.Entry(i)[0], snapshot.Entry(i)[1]));
+            dead.AddItem(GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord]));
             RemoveEntryAt(table, snapshot, i);
         }
         if (snapshot.repaired)
@@ -231,9 +241,7 @@ int GPPIPCMessageQueueMgr::RegisterAfterSweep(int processID, GTable<GPair<int, i
         WriteIntAt(table, kEndOffset, snapshot.end + cEntrySize);
         ownRegistrations.AddItem(GPair<int, int>(processID, id));
         return id;
-    } catch (GException const&) {
-        return 0;
-    }
+    });
 }
 
 // Outside the table's lock: a queue's lock is never taken under it (senders take them the other
@@ -260,17 +268,12 @@ void GPPIPCMessageQueueMgr::RemoveOwn(int processID, int registrationID, bool al
 }
 
 bool GPPIPCMessageQueueMgr::RemoveEntry(int processID, int registrationID) {
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    return WithSnapshot(table, false, [&](Snapshot& snapshot) {
         const int index = FindEntry(snapshot, processID, registrationID);
         if (index >= 0)
             RemoveEntryAt(table, snapshot, index);
         return true;
-    } catch (GException const&) {
-        return false;
-    }
+    });
 }
 
 void GPPIPCMessageQueueMgr::Unregister(int processID, int registrationID) {
@@ -278,63 +281,47 @@ void GPPIPCMessageQueueMgr::Unregister(int processID, int registrationID) {
     RemoveOwn(processID, registrationID, false);
 }
 
-void GPPIPCMessageQueueMgr::Unregister(int const& processID) {
-    const int pid = processID;
+void GPPIPCMessageQueueMgr::Unregister(int processID) {
     GTable<GPair<int, int> > removed;
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    WithSnapshot(table, false, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count();) {
-            if (snapshot.Entry(i)[0] != pid) {
+            if (snapshot.Entry(i)[kProcessWord] != processID) {
                 ++i;
                 continue;
             }
-            removed.AddItem(GPair<int, int>(pid, snapshot.Entry(i)[1]));
+            removed.AddItem(GPair<int, int>(processID, snapshot.Entry(i)[kRegistrationWord]));
             RemoveEntryAt(table, snapshot, i);
         }
-    } catch (GException const&) {
-    }
-    RemoveOwn(pid, 0, true);
+        return true;
+    });
+    RemoveOwn(processID, 0, true);
     RemoveQueuesOf(removed);
 }
 
 bool GPPIPCMessageQueueMgr::IsRegistered(int processID) {
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    return WithSnapshot(table, false, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i) {
-            if (snapshot.Entry(i)[0] == processID)
+            if (snapshot.Entry(i)[kProcessWord] == processID)
                 return true;
         }
-    } catch (GException const&) {
-    }
-    return false;
+        return false;
+    });
 }
 
 void GPPIPCMessageQueueMgr::SetFlag(int processID, int registrationID, bool flag) {
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    WithSnapshot(table, false, [&](Snapshot& snapshot) {
         const int index = FindEntry(snapshot, processID, registrationID);
         if (index >= 0)
-            WriteIntAt(table, Snapshot::Offset(index) + 8, flag ? 1 : 0);
-    } catch (GException const&) {
-    }
+            WriteIntAt(table, Snapshot::Offset(index) + kFlagWord * static_cast<int>(sizeof(int)), flag ? 1 : 0);
+        return true;
+    });
 }
 
 bool GPPIPCMessageQueueMgr::GetFlag(int processID, int registrationID) {
-    try {
-        GSharedMemoryLocker<Table> lock(table);
-        Snapshot snapshot;
-        TakeSnapshot(table, snapshot);
+    return WithSnapshot(table, false, [&](Snapshot& snapshot) {
         const int index = FindEntry(snapshot, processID, registrationID);
-        return index >= 0 && snapshot.Entry(index)[2] != 0;
-    } catch (GException const&) {
-        return false;
-    }
+        return index >= 0 && snapshot.Entry(index)[kFlagWord] != 0;
+    });
 }
 
 bool GPPIPCMessageQueueMgr::GetMgrSharedMem(int session, GAutoPtr<Table>& holder) {
@@ -366,14 +353,8 @@ void ForEachSessionTable(GPPIPCMessageQueueMgr& manager, Visit visit) {
         GAutoPtr<Table> holder;
         if (!manager.GetMgrSharedMem(sessions[s], holder))
             continue;
-        try {
-            GSharedMemoryLocker<Table> lock(*holder);
-            Snapshot snapshot;
-            TakeSnapshot(*holder, snapshot);
-            if (!visit(sessions[s], snapshot))
-                return;
-        } catch (GException const&) {
-        }
+        if (!WithSnapshot(*holder, true, [&](Snapshot& snapshot) { return visit(sessions[s], snapshot); }))
+            return;
     }
 }
 
@@ -384,7 +365,8 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int, GPair<int, int> > >&
     entries.Resize(0);
     ForEachSessionTable(*this, [&](int session, Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i)
-            entries.AddItem(GPair<int, GPair<int, int> >(session, GPair<int, int>(snapshot.Entry(i)[0], snapshot.Entry(i)[1])));
+            entries.AddItem(GPair<int, GPair<int, int> >(
+                    session, GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord])));
         return true;
     });
 }
@@ -393,8 +375,8 @@ void GPPIPCMessageQueueMgr::GetRegistered(int processID, int& session, GTable<in
     ids.Resize(0);
     ForEachSessionTable(*this, [&](int tableSession, Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i) {
-            if (snapshot.Entry(i)[0] == processID)
-                ids.AddItem(snapshot.Entry(i)[1]);
+            if (snapshot.Entry(i)[kProcessWord] == processID)
+                ids.AddItem(snapshot.Entry(i)[kRegistrationWord]);
         }
         if (ids.GetCount() == 0)
             return true;

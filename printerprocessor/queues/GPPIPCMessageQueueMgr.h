@@ -45,7 +45,7 @@ public:
     int Register(int processID);
     int FindUnusedRegistrationID();
     void Unregister(int processID, int registrationID);
-    void Unregister(int const& processID);
+    void Unregister(int processID);
     bool IsRegistered(int processID);
     void SetFlag(int processID, int registrationID, bool flag);
     bool GetFlag(int processID, int registrationID);

@@ -12,11 +12,11 @@ public:
         GSharedMemoryLocker<Memory> lock(memory);
         const int at = memory.GetCursor();
         if (at < 0 || memory.GetLength() - at < static_cast<int>(sizeof(T)))
-            throw GSimpleException(40161);
+            throw GSimpleException(GException::kShMemNoDataToRead);
         T read{};
         if (memory.Read(reinterpret_cast<unsigned char*>(&read), sizeof(T)) != static_cast<int>(sizeof(T))) {
             memory.SetCursor(at);
-            throw GSimpleException(40163);
+            throw GSimpleException(GException::kShMemReadFailed);
         }
         value = read;
     }
@@ -27,10 +27,10 @@ public:
         GSharedMemoryLocker<Memory> lock(memory);
         const int at = memory.GetCursor();
         if (at < 0 || memory.GetLength() - at < static_cast<int>(sizeof(T)))
-            throw GSimpleException(40160);
+            throw GSimpleException(GException::kShMemNoSpaceToWrite);
         if (memory.Write(reinterpret_cast<unsigned char const*>(&value), sizeof(T)) != static_cast<int>(sizeof(T))) {
             memory.SetCursor(at);
-            throw GSimpleException(40164);
+            throw GSimpleException(GException::kShMemWriteFailed);
         }
     }
 };

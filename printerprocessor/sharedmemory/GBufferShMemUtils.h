@@ -18,9 +18,9 @@ public:
             int length = 0;
             GBinaryShMemUtils::Read(memory, length);
             if (length < 0 || memory.GetLength() - memory.GetCursor() < length)
-                throw GSimpleException(40161);
+                throw GSimpleException(GException::kShMemNoDataToRead);
             if (memory.Read(buffer, length) != length)
-                throw GSimpleException(40163);
+                throw GSimpleException(GException::kShMemReadFailed);
         } catch (...) {
             memory.SetCursor(at);
             throw;
@@ -35,10 +35,10 @@ public:
         const int length = buffer.GetLength();
         try {
             if (at < 0 || memory.GetLength() - at < length + 4)
-                throw GSimpleException(40160);
+                throw GSimpleException(GException::kShMemNoSpaceToWrite);
             GBinaryShMemUtils::Write(memory, length);
             if (length > 0 && memory.Write(buffer.GetPtr(), length) != length)
-                throw GSimpleException(40164);
+                throw GSimpleException(GException::kShMemWriteFailed);
         } catch (...) {
             memory.SetCursor(at);
             throw;

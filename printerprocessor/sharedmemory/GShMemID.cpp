@@ -26,7 +26,7 @@ GShMemID::GShMemID(GString const& id) {
     GEncoding const* ascii = GASCIIEncoding::GetInstance();
     GBuffer bytes = id.GetBuffer(ascii);
     if (!(GString(bytes, ascii) == id))
-        throw GSimpleException(40162);
+        throw GSimpleException(GException::kShMemInvalidID);
     CheckAndInitialize(bytes);
 }
 
@@ -37,7 +37,7 @@ void GShMemID::CheckAndInitialize(GBuffer const& bytes) {
         return;
     for (int i = 0; i < bytes.GetLength(); ++i) {
         if (!IsIDByte(bytes.GetPtr()[i]))
-            throw GSimpleException(40162);
+            throw GSimpleException(GException::kShMemInvalidID);
     }
     mID = bytes;
 }
@@ -55,13 +55,13 @@ GShMemID operator+(GShMemID const& a, GShMemID const& b) {
 
 void GShMemID::Initialize() {
     GDict<int, GShMemID>& ids = SpecialIDs();
-    ids.Put(1, GShMemID("P"));
-    ids.Put(2, GShMemID("G"));
-    ids.Put(3, GShMemID("M"));
-    ids.Put(101, GShMemID("MQ"));
-    ids.Put(102, GShMemID("PS"));
-    ids.Put(201, GetSpecialID(2) + GShMemID("IPC"));
-    ids.Put(202, GetSpecialID(2) + GShMemID("IPCTest"));
+    ids.Put(kQueueProcessPart, GShMemID("P"));
+    ids.Put(kTableBasePart, GShMemID("G"));
+    ids.Put(kMPart, GShMemID("M"));
+    ids.Put(kQueueRegistrationPart, GShMemID("MQ"));
+    ids.Put(kPSPart, GShMemID("PS"));
+    ids.Put(kTablePart, GetSpecialID(kTableBasePart) + GShMemID("IPC"));
+    ids.Put(kTestTablePart, GetSpecialID(kTableBasePart) + GShMemID("IPCTest"));
 }
 
 void GShMemID::Finalize() { SpecialIDs().RemoveAll(); }

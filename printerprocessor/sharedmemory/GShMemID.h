@@ -30,6 +30,15 @@ public:
     GBuffer const& GetBuffer() const { return mID; }
     bool operator==(GShMemID const& other) const { return mID == other.mID; }
 
+    // The numbers of the special identifiers and what they spell.
+    static constexpr int kQueueProcessPart = 1;         // "P", before a queue's process ID
+    static constexpr int kTableBasePart = 2;            // "G", the start of both table parts
+    static constexpr int kMPart = 3;                    // "M", no user
+    static constexpr int kQueueRegistrationPart = 101;  // "MQ", before a queue's registration ID
+    static constexpr int kPSPart = 102;                 // "PS", no user
+    static constexpr int kTablePart = 201;              // "GIPC"
+    static constexpr int kTestTablePart = 202;          // "GIPCTest"
+
     static void Initialize();
     static void Finalize();
     static GShMemID const& GetSpecialID(int number);

@@ -25,6 +25,32 @@ class GException {
 public:
     // "General Exception": the id of an exception made without one.
     static constexpr int kGeneralException = 2450;
+    // Ids thrown by name across the layers; Initialize registers their texts with the others.
+    static constexpr int kInvalidParameter = 40017;
+    static constexpr int kApplicationVersionNotFound = 40060;
+    static constexpr int kIPCNotListening = 40150;
+    static constexpr int kIPCNotRunning = 40152;
+    static constexpr int kIPCMessageTooLarge = 40153;
+    static constexpr int kUnknownIPCVersion = 40154;
+    static constexpr int kShMemNoSpaceToWrite = 40160;
+    static constexpr int kShMemNoDataToRead = 40161;
+    static constexpr int kShMemInvalidID = 40162;
+    static constexpr int kShMemReadFailed = 40163;
+    static constexpr int kShMemWriteFailed = 40164;
+    static constexpr int kShMemOpenFailed = 40165;
+    static constexpr int kShMemCreateFailed = 40166;
+    static constexpr int kShMemMapFailed = 40167;
+    static constexpr int kShMemSizeMismatch = 40168;
+    static constexpr int kShMemResizeFailed = 40170;
+    static constexpr int kShMemTooManyInstances = 40171;
+    static constexpr int kMutexCreateFailed = 40200;
+    static constexpr int kMutexInvalidID = 40201;
+    static constexpr int kMutexLockFailed = 40202;
+    static constexpr int kMutexUnlockFailed = 40203;
+    static constexpr int kMutexInitFailed = 40204;
+    static constexpr int kThreadNoResources = 40253;
+    static constexpr int kThreadInvalidAttributes = 40254;
+    static constexpr int kThreadCreateFailed = 40256;
 
     GException() noexcept;
     explicit GException(int id) noexcept;

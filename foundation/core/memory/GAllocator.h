@@ -6,8 +6,9 @@
 //   blocks cut from 1 MB chunks (a request of 0 bytes gets a 1-byte block), 129 to 2048 bytes
 //   from free lists of freed blocks of the same size rounded up to 8, larger straight from the heap.
 // - Free(block, size) must be given the size that was passed to Alloc; null is ignored. A pooled
-//   block that no chunk of its pool holds is refused with GSimpleException(40017) and nothing
-//   changes (a caller in a noexcept context, such as operator delete, then terminates).
+//   block that no chunk of its pool holds is refused with
+//   GSimpleException(GException::kInvalidParameter) and nothing changes (a caller in a noexcept
+//   context, such as operator delete, then terminates).
 // - Every table is guarded by one recursive mutex, a leaf: no heap request runs under it, so the
 //   out-of-memory handler never holds it.
 // - Each thread keeps a small cache of free blocks per pool size (up to 64 each) in front of the

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kInvalidBlock = 40017;
+constexpr int kInvalidBlock = GException::kInvalidParameter;
 constexpr std::align_val_t kChunkAlignment{GFixedSizeAllocator::kChunkSize};
 
 // Chunks are cut from slabs of several chunks, one heap block each. The heap maps a block this

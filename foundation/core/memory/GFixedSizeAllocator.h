@@ -3,7 +3,7 @@
 // Not locked: GAllocator calls it under its own mutex. A block goes back to the pool it came
 // from; a pointer that none of the pool's chunks holds, one that its chunk never handed out, or
 // one given back to a chunk whose blocks are all free already, is refused with
-// GSimpleException(40017) and leaves the pool unchanged.
+// GSimpleException(GException::kInvalidParameter) and leaves the pool unchanged.
 // Chunks are aligned to 1 MB. A pool given a chunk map enters its chunks there under its tag, so
 // that the owner can tell its blocks without a lock and a free finds its chunk at once.
 #include <cstdint>
@@ -66,7 +66,7 @@ public:
         }
         return TryFreeBlockSlow(block);
     }
-    // GSimpleException(40017), the refusal of a block.
+    // GSimpleException(GException::kInvalidParameter), the refusal of a block.
     [[noreturn]] static void ThrowInvalidBlock();
     // Gives every chunk whose blocks are all free back to the heap; returns the bytes released.
     unsigned long ReleaseFreeChunks();

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "core/base/GException.h"
 #include "core/containers/GTable.h"
 #include "core/signals/GSignalMutex.h"
 
@@ -36,7 +37,7 @@ class GSignalBase {
 public:
     // GSimpleException id for a number registered with another payload type:
     // "Invalid value passed a parameter".
-    static constexpr int kPayloadMismatch = 40017;
+    static constexpr int kPayloadMismatch = GException::kInvalidParameter;
 
     GSignalBase(const GSignalBase&) = delete;
     GSignalBase& operator=(const GSignalBase&) = delete;

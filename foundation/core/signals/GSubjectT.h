@@ -21,7 +21,7 @@ template <class TMessage = int>
 class GSubjectT {
 public:
     // GSimpleException id for attaching a null observer: "Invalid value passed a parameter".
-    static constexpr int kNullObserver = 40017;
+    static constexpr int kNullObserver = GException::kInvalidParameter;
 
     GSubjectT() = default;
     GSubjectT(const GSubjectT&) = delete;

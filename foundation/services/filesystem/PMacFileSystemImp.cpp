@@ -1353,7 +1353,7 @@ void PMacFileSystemImp::GetApplicationVersion(GPathName const& path, int& major,
     PathContext context(path);
     minor = 0;
     if (!Cocoa::GetApplicationVersion(Native(Resolved(path)), major, minor))
-        throw GSimpleException(40060);
+        throw GSimpleException(GException::kApplicationVersionNotFound);
 }
 
 void PMacFileSystemImp::FindRealExecutable(GPathName const& path, GPathName& out) {

@@ -23,10 +23,10 @@ GBuffer PIPCObjectName::GetPrefix() {
         return GBuffer();
     const std::size_t n = std::strlen(text);
     if (n > static_cast<std::size_t>(kMaxPrefix))
-        throw GSimpleException(40162);
+        throw GSimpleException(GException::kShMemInvalidID);
     for (std::size_t i = 0; i < n; ++i) {
         if (!IsIDCharacter(text[i]))
-            throw GSimpleException(40162);
+            throw GSimpleException(GException::kShMemInvalidID);
     }
     return GBuffer(reinterpret_cast<unsigned char const*>(text), static_cast<int>(n));
 }

@@ -78,13 +78,13 @@ int DeadOwner(int* word) {
 
 PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
     if (id.IsEmpty() || id.GetLength() >= 30 || HasInvalidByte(id))
-        throw GSimpleException(40201);
+        throw GSimpleException(GException::kMutexInvalidID);
     name = PIPCObjectName::Make(id);
     const long long deadline = PShmCalls::NowMilliseconds() + gLockTimeout + 2 * kCreatorGrace;
     for (;;) {
         if (PShmCalls::NowMilliseconds() > deadline) {
             Release();
-            throw GSimpleException(40200);
+            throw GSimpleException(GException::kMutexCreateFailed);
         }
         bool created = false;
         if (!Create(created))
@@ -117,17 +117,17 @@ bool PUNIXIPMutexImp::Create(bool& created) {
     fd = PShmCalls::OpenExisting(text);
     if (fd < 0) {
         if (errno != ENOENT)
-            throw GSimpleException(40200);
+            throw GSimpleException(GException::kMutexCreateFailed);
         fd = PShmCalls::CreateExclusive(text);
         if (fd < 0) {
             if (errno == EEXIST)
                 return false;  // another creator won; open what it made
-            throw GSimpleException(40200);
+            throw GSimpleException(GException::kMutexCreateFailed);
         }
         if (ftruncate(fd, cSegmentSize) != 0) {
             PShmCalls::UnlinkIfSame(text, fd);
             PShmCalls::Close(fd);
-            throw GSimpleException(40170);
+            throw GSimpleException(GException::kShMemResizeFailed);
         }
         created = true;
         return true;
@@ -152,7 +152,7 @@ void PUNIXIPMutexImp::Map() {
     map = static_cast<int*>(PShmCalls::Map(fd, cSegmentSize));
     if (map == nullptr) {
         Release();
-        throw GSimpleException(40167);
+        throw GSimpleException(GException::kShMemMapFailed);
     }
 }
 
@@ -170,11 +170,11 @@ bool PUNIXIPMutexImp::Join() {
     }
     if (Load(WordAt(cVersionWord)) != cVersion) {
         Release();
-        throw GSimpleException(40154);
+        throw GSimpleException(GException::kUnknownIPCVersion);
     }
     if (!LockWithin(WordAt(cManagementWord), gLockTimeout)) {
         Release();
-        throw GSimpleException(40200);
+        throw GSimpleException(GException::kMutexCreateFailed);
     }
     const int count = Load(WordAt(cCountWord));
     if (count > 0) {
@@ -222,7 +222,7 @@ void PUNIXIPMutexImp::Lock() { Lock(WordAt(cLockWord)); }
 
 void PUNIXIPMutexImp::Lock(int* word) {
     if (!LockWithin(word, gLockTimeout))
-        throw GSimpleException(40202);
+        throw GSimpleException(GException::kMutexLockFailed);
 }
 
 bool PUNIXIPMutexImp::TryToLock(int seconds) { return TryToLock(WordAt(cLockWord), seconds); }

@@ -27,9 +27,9 @@ bool IsValidCount(int count) {
 // 0 for a healthy header of an object of size bytes, else the error that describes the damage.
 int JudgeHeader(int const* header, long long size) {
     if (size < PUNIXSharedMemory::cHeaderSize)
-        return 40167;
+        return GException::kShMemMapFailed;
     if (Load(&header[cTotalWord]) != size || !IsValidCount(Load(&header[cCountWord])))
-        return 40168;
+        return GException::kShMemSizeMismatch;
     return 0;
 }
 
@@ -44,17 +44,83 @@ bool HasInvalidByte(GBuffer const& id) {
 GBuffer NameFor(GBuffer const& id) {
     // The limit counts "/" + ID; a test prefix does not count.
     if (id.IsEmpty() || id.GetLength() + 1 >= 30 || HasInvalidByte(id))
-        throw GSimpleException(40162);
+        throw GSimpleException(GException::kShMemInvalidID);
     return PIPCObjectName::Make(id);
 }
 
 }  // namespace
 
-PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path_, GBuffer const& id) : path(path_), name(NameFor(id)) {
-    CheckConsistency(name);
+PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path, GBuffer const& id) : mPath(path), mName(NameFor(id)) {
+    CheckConsistency(mName);
     OpenExisting();
+    JoinOpened();
+}
+
+PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path, GBuffer const& id, int dataSize, bool& created)
+    : mPath(path), mName(NameFor(id)) {
+    created = false;
+    if (dataSize < 0 || dataSize > 0x7FFFFFFF - cHeaderSize)
+        throw GSimpleException(GException::kShMemResizeFailed);
+    const int wanted = dataSize + cHeaderSize;
+    CheckConsistency(mName);
+    char const* text = PIPCObjectName::CString(mName);
+    mFd = PShmCalls::OpenExisting(text);
+    if (mFd >= 0) {
+        OpenExisting();
+        if (mTotalSize != wanted)
+            Fail(GException::kShMemSizeMismatch);
+        JoinOpened();
+        return;
+    }
+    mFd = PShmCalls::CreateExclusive(text);
+    if (mFd < 0)
+        throw GSimpleException(GException::kShMemCreateFailed);
+    created = true;
+    mTotalSize = wanted;
+    if (ftruncate(mFd, wanted) != 0) {
+        PShmCalls::UnlinkIfSame(text, mFd);
+        PShmCalls::Close(mFd);
+        throw GSimpleException(GException::kShMemResizeFailed);
+    }
+    MapHandleToPtr();
+    Store(&Header()[cCountWord], 0);
+    Store(&Header()[cVersionWord], cVersion);
+    Store(&Header()[cTotalWord], wanted);
+    Store(&Header()[cListWord], PIPCProcessCheck::GetCurrentProcessID());
+    Store(&Header()[cCountWord], 4);
+    mAttached = true;
+}
+
+PUNIXSharedMemory::~PUNIXSharedMemory() { Cleanup(); }
+
+// Opens the name (fd may already be open) and maps the whole segment once its header and size
+// agree; a damaged object is unlinked (callers hold the segment's mutex) and reported.
+void PUNIXSharedMemory::OpenExisting() {
+    char const* text = PIPCObjectName::CString(mName);
+    if (mFd < 0)
+        mFd = PShmCalls::OpenExisting(text);
+    if (mFd < 0)
+        throw GSimpleException(GException::kShMemOpenFailed);
+    const long long size = PShmCalls::SizeOf(mFd);
+    // A size no header can state is damage without a look; any other is mapped once, whole, and
+    // the header judged there.
+    int damage = size < cHeaderSize   ? GException::kShMemMapFailed
+                 : size > 0x7FFFFFFF ? GException::kShMemSizeMismatch
+                                     : 0;
+    if (damage == 0) {
+        mTotalSize = static_cast<int>(size);
+        MapHandleToPtr();
+        damage = JudgeHeader(Header(), size);
+    }
+    if (damage != 0) {
+        PShmCalls::UnlinkIfSame(text, mFd);
+        Fail(damage);
+    }
+}
+
+void PUNIXSharedMemory::JoinOpened() {
     if (Load(&Header()[cVersionWord]) != cVersion)
-        Fail(40154);
+        Fail(GException::kUnknownIPCVersion);
     try {
         MarkAcquired();
     } catch (...) {
@@ -63,81 +129,14 @@ PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path_, GBuffer const& id) : 
     }
 }
 
-PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path_, GBuffer const& id, int dataSize, bool& created)
-    : path(path_), name(NameFor(id)) {
-    created = false;
-    if (dataSize < 0 || dataSize > 0x7FFFFFFF - cHeaderSize)
-        throw GSimpleException(40170);
-    const int wanted = dataSize + cHeaderSize;
-    CheckConsistency(name);
-    char const* text = PIPCObjectName::CString(name);
-    fd = PShmCalls::OpenExisting(text);
-    if (fd >= 0) {
-        OpenExisting();
-        if (totalSize != wanted)
-            Fail(40168);
-        if (Load(&Header()[cVersionWord]) != cVersion)
-            Fail(40154);
-        try {
-            MarkAcquired();
-        } catch (...) {
-            Cleanup();
-            throw;
-        }
-        return;
-    }
-    fd = PShmCalls::CreateExclusive(text);
-    if (fd < 0)
-        throw GSimpleException(40166);
-    created = true;
-    totalSize = wanted;
-    if (ftruncate(fd, wanted) != 0) {
-        PShmCalls::UnlinkIfSame(text, fd);
-        PShmCalls::Close(fd);
-        throw GSimpleException(40170);
-    }
-    MapHandleToPtr();
-    Store(&Header()[cCountWord], 0);
-    Store(&Header()[cVersionWord], cVersion);
-    Store(&Header()[cTotalWord], wanted);
-    Store(&Header()[cListWord], PIPCProcessCheck::GetCurrentProcessID());
-    Store(&Header()[cCountWord], 4);
-    attached = true;
-}
-
-PUNIXSharedMemory::~PUNIXSharedMemory() { Cleanup(); }
-
-// Opens the name (fd may already be open) and maps the whole segment once its header and size
-// agree; a damaged object is unlinked (callers hold the segment's mutex) and reported.
-void PUNIXSharedMemory::OpenExisting() {
-    char const* text = PIPCObjectName::CString(name);
-    if (fd < 0)
-        fd = PShmCalls::OpenExisting(text);
-    if (fd < 0)
-        throw GSimpleException(40165);
-    const long long size = PShmCalls::SizeOf(fd);
-    // A size no header can state is damage without a look; any other is mapped once, whole, and
-    // the header judged there.
-    int damage = size < cHeaderSize ? 40167 : size > 0x7FFFFFFF ? 40168 : 0;
-    if (damage == 0) {
-        totalSize = static_cast<int>(size);
-        MapHandleToPtr();
-        damage = JudgeHeader(Header(), size);
-    }
-    if (damage != 0) {
-        PShmCalls::UnlinkIfSame(text, fd);
-        Fail(damage);
-    }
-}
-
 void PUNIXSharedMemory::MapHandleToPtr() {
-    map = static_cast<unsigned char*>(PShmCalls::Map(fd, totalSize));
-    if (map == nullptr)
-        Fail(40167);
+    mMap = static_cast<unsigned char*>(PShmCalls::Map(mFd, mTotalSize));
+    if (mMap == nullptr)
+        Fail(GException::kShMemMapFailed);
 }
 
 void PUNIXSharedMemory::Fail(int id) {
-    attached = false;
+    mAttached = false;
     Cleanup();
     throw GSimpleException(id);
 }
@@ -187,31 +186,31 @@ void PUNIXSharedMemory::Read(int offset, unsigned char* to, int count) const {
     if (count <= 0)
         return;
     if (offset < 0 || offset > GetLength() || count > GetLength() - offset)
-        throw GSimpleException(40163);
-    std::memcpy(to, map + cHeaderSize + offset, static_cast<size_t>(count));
+        throw GSimpleException(GException::kShMemReadFailed);
+    std::memcpy(to, mMap + cHeaderSize + offset, static_cast<size_t>(count));
 }
 
 void PUNIXSharedMemory::Write(int offset, unsigned char const* from, int count) {
     if (count <= 0)
         return;
     if (offset < 0 || offset > GetLength() || count > GetLength() - offset)
-        throw GSimpleException(40164);
-    std::memcpy(map + cHeaderSize + offset, from, static_cast<size_t>(count));
+        throw GSimpleException(GException::kShMemWriteFailed);
+    std::memcpy(mMap + cHeaderSize + offset, from, static_cast<size_t>(count));
 }
 
 void PUNIXSharedMemory::MarkAcquired() {
     const int count = Load(&Header()[cCountWord]);
     if (count >= cPIDListLimit || !IsValidCount(count))
-        throw GSimpleException(40171);
+        throw GSimpleException(GException::kShMemTooManyInstances);
     Store(&Header()[cListWord + count / 4], PIPCProcessCheck::GetCurrentProcessID());
     Store(&Header()[cCountWord], count + 4);
-    attached = true;
+    mAttached = true;
 }
 
 int PUNIXSharedMemory::MarkReleased() {
-    if (!attached || map == nullptr)
+    if (!mAttached || mMap == nullptr)
         return 0;
-    attached = false;
+    mAttached = false;
     const int pid = PIPCProcessCheck::GetCurrentProcessID();
     int count = Load(&Header()[cCountWord]);
     if (!IsValidCount(count))
@@ -235,21 +234,21 @@ int PUNIXSharedMemory::MarkReleased() {
         Store(&Header()[cCountWord], count);
     }
     if (count == 0)
-        PShmCalls::UnlinkIfSame(PIPCObjectName::CString(name), fd);
+        PShmCalls::UnlinkIfSame(PIPCObjectName::CString(mName), mFd);
     return removed;
 }
 
 void PUNIXSharedMemory::Cleanup() {
-    if (map != nullptr && attached && Load(&Header()[cVersionWord]) == cVersion)
+    if (mMap != nullptr && mAttached && Load(&Header()[cVersionWord]) == cVersion)
         MarkReleased();
-    attached = false;
-    PShmCalls::Unmap(map, totalSize);
-    map = nullptr;
-    PShmCalls::Close(fd);
+    mAttached = false;
+    PShmCalls::Unmap(mMap, mTotalSize);
+    mMap = nullptr;
+    PShmCalls::Close(mFd);
 }
 
 void PUNIXSharedMemory::Abandon() {
-    attached = false;
+    mAttached = false;
     Cleanup();
 }
 
@@ -261,7 +260,7 @@ void PUNIXSharedMemory::Remove(GBuffer const& id) {
     }
 }
 
-int PUNIXSharedMemory::GetPIDCount() const { return map == nullptr ? 0 : Load(&Header()[cCountWord]) / 4; }
+int PUNIXSharedMemory::GetPIDCount() const { return mMap == nullptr ? 0 : Load(&Header()[cCountWord]) / 4; }
 
 namespace {
 

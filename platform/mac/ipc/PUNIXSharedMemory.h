@@ -26,10 +26,10 @@ public:
     PUNIXSharedMemory(const PUNIXSharedMemory&) = delete;
     PUNIXSharedMemory& operator=(const PUNIXSharedMemory&) = delete;
 
-    int GetLength() const { return totalSize - cHeaderSize; }
+    int GetLength() const { return mTotalSize - cHeaderSize; }
     // The mapped data area (GetLength bytes), for callers that walk it in place under the
     // segment's mutex instead of copying it out; null when nothing is mapped.
-    unsigned char* GetData() const { return map == nullptr ? nullptr : map + cHeaderSize; }
+    unsigned char* GetData() const { return mMap == nullptr ? nullptr : mMap + cHeaderSize; }
     void Read(int offset, unsigned char* to, int count) const;
     void Write(int offset, unsigned char const* from, int count);
     void MarkAcquired();
@@ -65,15 +65,18 @@ public:
 private:
     static int CheckConsistency(GBuffer const& name);
     void OpenExisting();
+    // Joins the PID list of the segment OpenExisting mapped, after its version check; a failure
+    // leaves nothing open.
+    void JoinOpened();
     void MapHandleToPtr();
     void Cleanup();
     void Fail(int id);
-    int* Header() const { return reinterpret_cast<int*>(map); }
+    int* Header() const { return reinterpret_cast<int*>(mMap); }
 
-    GBuffer path;
-    GBuffer name;
-    int fd = -1;
-    int totalSize = 0;
-    unsigned char* map = nullptr;
-    bool attached = false;
+    GBuffer mPath;
+    GBuffer mName;
+    int mFd = -1;
+    int mTotalSize = 0;
+    unsigned char* mMap = nullptr;
+    bool mAttached = false;
 };

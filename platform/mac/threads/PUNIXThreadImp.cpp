@@ -21,11 +21,11 @@ void* StartRoutine(void* raw) {
 int ErrorID(int error) {
     switch (error) {
     case EINVAL:
-        return 40254;
+        return GException::kThreadInvalidAttributes;
     case EAGAIN:
-        return 40253;
+        return GException::kThreadNoResources;
     default:
-        return 40256;
+        return GException::kThreadCreateFailed;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "hostsdk/commands/HostExportTest.h"
+#include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/documents/HostDocumentFile.h"
 #include "hostsdk/documents/IBookContent.h"
@@ -16,10 +16,10 @@ namespace {
 
 using namespace hostsdktest;
 
-class HostBookExportCommandTest : public HostExportTest {
+class HostBookExportCommandTest : public HostExportFixture {
 protected:
     void SetUp() override {
-        HostExportTest::SetUp();
+        HostExportFixture::SetUp();
         for (const char* chapter : {"one", "two", "three"})
             Write(std::string(chapter) + ".json", std::string(R"({"name": ")") + chapter +
                                                      R"(.indd", "pageSize": [200, 300], "pages": [{"text": ["Chapter )" +

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include "hostsdk/commands/HostExportTest.h"
+#include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/QpdfCheck.h"
 
@@ -19,10 +19,10 @@ const char* const kBrochure = R"({
   "fonts": [{"name": "DejaVu Serif"}, {"name": "DejaVu Sans"}]
 })";
 
-class HostPDFExportCommandTest : public HostExportTest {
+class HostPDFExportCommandTest : public HostExportFixture {
 protected:
     void SetUp() override {
-        HostExportTest::SetUp();
+        HostExportFixture::SetUp();
         mDocument = Open(Write("brochure.json", kBrochure));
         ASSERT_TRUE(mDocument);
     }

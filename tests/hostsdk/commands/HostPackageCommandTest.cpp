@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "hostsdk/commands/HostExportTest.h"
+#include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
@@ -19,10 +19,10 @@ std::string Read(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(input), {});
 }
 
-class HostPackageCommandTest : public HostExportTest {
+class HostPackageCommandTest : public HostExportFixture {
 protected:
     void SetUp() override {
-        HostExportTest::SetUp();
+        HostExportFixture::SetUp();
         mDocument = Open(Write("brochure.json", R"({"name": "Brochure.indd",
             "fonts": [{"name": "DejaVu Sans"}, {"name": "Minion Pro", "missing": true}]})"));
         ASSERT_TRUE(mDocument);

@@ -30,21 +30,45 @@ TEST(HostJobOptionsTest, ReadsEveryKeyAndKeepsDefaultsForOthers) {
     EXPECT_EQ(settings, expected);
 }
 
-TEST(HostJobOptionsTest, AnInvalidFileChangesNothing) {
-    const char* const cases[] = {
-        "spreads = yes",     "spreads",          "colour = true",     "spreads = true\nspreads = false",
-        "bleedTop = -1",     "bleedTop = 433",   "bleedTop = 1e999",  "bleedTop = nan",
-        "bleedTop = 1,5",    "bleedTop = 1pt",   "marksOffset = 73",  "marksWeight = 0",
-        "marksWeight = 10.5", "= true",          "bleedTop =",
-    };
-    for (const char* text : cases) {
-        HostPdfSettings settings;
-        settings.cropMarks = true;
-        std::string error;
-        EXPECT_FALSE(HostJobOptions::Parse(text, settings, error)) << text;
-        EXPECT_EQ(error.rfind("line ", 0), 0u) << text << ": " << error;
-        EXPECT_TRUE(settings.cropMarks) << text;
-    }
+struct InvalidOptions {
+    const char* name;
+    const char* text;
+};
+
+void PrintTo(InvalidOptions const& options, std::ostream* os) { *os << options.text; }
+
+class HostJobOptionsInvalid : public ::testing::TestWithParam<InvalidOptions> {};
+
+TEST_P(HostJobOptionsInvalid, IsRefusedByLineAndChangesNothing) {
+    HostPdfSettings settings;
+    settings.cropMarks = true;
+    std::string error;
+    EXPECT_FALSE(HostJobOptions::Parse(GetParam().text, settings, error));
+    EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+    EXPECT_TRUE(settings.cropMarks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HostJobOptionsInvalid,
+                         ::testing::Values(InvalidOptions{"NotABoolean", "spreads = yes"},
+                                           InvalidOptions{"KeyAlone", "spreads"},
+                                           InvalidOptions{"UnknownKey", "colour = true"},
+                                           InvalidOptions{"KeyTwice", "spreads = true\nspreads = false"},
+                                           InvalidOptions{"NegativeBleed", "bleedTop = -1"},
+                                           InvalidOptions{"BleedAboveTheLimit", "bleedTop = 433"},
+                                           InvalidOptions{"BleedOverflows", "bleedTop = 1e999"},
+                                           InvalidOptions{"BleedNotANumber", "bleedTop = nan"},
+                                           InvalidOptions{"DecimalComma", "bleedTop = 1,5"},
+                                           InvalidOptions{"NumberWithUnit", "bleedTop = 1pt"},
+                                           InvalidOptions{"MarksOffsetAboveTheLimit", "marksOffset = 73"},
+                                           InvalidOptions{"MarksWeightZero", "marksWeight = 0"},
+                                           InvalidOptions{"MarksWeightAboveTheLimit", "marksWeight = 10.5"},
+                                           InvalidOptions{"NoKey", "= true"},
+                                           InvalidOptions{"NoValue", "bleedTop ="}),
+                         [](::testing::TestParamInfo<InvalidOptions> const& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(HostJobOptionsTest, AnOversizedOrAbsentFileIsRefused) {
     HostPdfSettings settings;
     std::string error;
     EXPECT_FALSE(HostJobOptions::Parse(std::string(64 * 1024 + 1, '#'), settings, error));

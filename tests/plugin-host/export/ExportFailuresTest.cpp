@@ -14,6 +14,7 @@ enum class Subject { Document, UntitledDocument, Book };
 enum class Step { PDF, Package };
 
 struct Failure {
+    char const* name;
     Subject subject;
     Step step;
     std::string fault;  // "" for none
@@ -32,50 +33,65 @@ std::string const cOneFont = E + "Font is Missing! Correct the following font an
 std::string const cFonts = E + "Fonts are Missing! Correct the following fonts and try again:";
 std::string const cNoBook = E + "Book is either empty or invalid.";
 
-std::vector<Failure> const cFailures = {
+Failure const cFailures[] = {
     // The document's PDF.
-    {Subject::Document, Step::PDF, "CmdUtils::CreateCommand", {}, cNotFound},
-    {Subject::Document, Step::PDF, "IPDFExportPrefs", {}, cNoPrefs},
-    {Subject::Document, Step::PDF, "IPDFExportPrefs::ReadJobOptions", {}, cJobOptions},
-    {Subject::Document, Step::PDF, "ISysFileData", {}, E + "Unable to retrieve system file data"},
-    {Subject::Document, Step::PDF, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
-    {Subject::UntitledDocument, Step::PDF, "IDocumentUtils::DoSave", {},
+    {"DocumentPdfCommandNotCreated", Subject::Document, Step::PDF, "CmdUtils::CreateCommand", {}, cNotFound},
+    {"DocumentPdfNoPreferences", Subject::Document, Step::PDF, "IPDFExportPrefs", {}, cNoPrefs},
+    {"DocumentPdfJobOptionsUnreadable",
+     Subject::Document, Step::PDF, "IPDFExportPrefs::ReadJobOptions", {}, cJobOptions},
+    {"DocumentPdfNoSystemFileData",
+     Subject::Document, Step::PDF, "ISysFileData", {}, E + "Unable to retrieve system file data"},
+    {"DocumentPdfNoFrontDocument",
+     Subject::Document, Step::PDF, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
+    {"UntitledDocumentNotSaved", Subject::UntitledDocument, Step::PDF, "IDocumentUtils::DoSave", {},
      E + "Unable to save current document. Save the document and try again."},
-    {Subject::Document, Step::PDF, "IPageList", {}, E + "Pages"},
-    {Subject::Document, Step::PDF, "IPDFExportData", {}, cNotFound},
-    {Subject::Document, Step::PDF, "", {"Minion", "!Futura Bold"}, cOneFont + "\n    1. Futura Bold\n"},
-    {Subject::Document, Step::PDF, "", {"!Minion", "!Futura Bold"}, cFonts + "\n    1. Minion\n    2. Futura Bold\n"},
-    {Subject::Document, Step::PDF, "CmdUtils::ProcessCommand", {}, cFailed},
-    {Subject::Document, Step::PDF, "HostPdfWriter::DrawPage#2", {}, cFailed},
+    {"DocumentPdfNoPageList", Subject::Document, Step::PDF, "IPageList", {}, E + "Pages"},
+    {"DocumentPdfNoExportData", Subject::Document, Step::PDF, "IPDFExportData", {}, cNotFound},
+    {"DocumentPdfOneFontMissing",
+     Subject::Document, Step::PDF, "", {"Minion", "!Futura Bold"}, cOneFont + "\n    1. Futura Bold\n"},
+    {"DocumentPdfTwoFontsMissing",
+     Subject::Document, Step::PDF, "", {"!Minion", "!Futura Bold"}, cFonts + "\n    1. Minion\n    2. Futura Bold\n"},
+    {"DocumentPdfCommandFails", Subject::Document, Step::PDF, "CmdUtils::ProcessCommand", {}, cFailed},
+    {"DocumentPdfPageNotDrawn", Subject::Document, Step::PDF, "HostPdfWriter::DrawPage#2", {}, cFailed},
     // The document's package.
-    {Subject::Document, Step::Package, "CreateObject#1", {}, E + "Create Package command not found"},
-    {Subject::Document, Step::Package, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
-    {Subject::Document, Step::Package, "IPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
-    {Subject::Document, Step::Package, "CreateObject#2", {}, E + "Create Package Report command not found"},
-    {Subject::Document, Step::Package, "IPackageReport::RunReport", {},
+    {"DocumentPackageCommandNotCreated",
+     Subject::Document, Step::Package, "CreateObject#1", {}, E + "Create Package command not found"},
+    {"DocumentPackageNoFrontDocument",
+     Subject::Document, Step::Package, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
+    {"DocumentPackageCommandFails",
+     Subject::Document, Step::Package, "IPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
+    {"DocumentPackageReportCommandNotCreated",
+     Subject::Document, Step::Package, "CreateObject#2", {}, E + "Create Package Report command not found"},
+    {"DocumentPackageReportFails", Subject::Document, Step::Package, "IPackageReport::RunReport", {},
      E + "Unable to execute Create Package Report command"},
     // The book's PDF.
-    {Subject::Book, Step::PDF, "IBookManager", {}, cNoBook},
-    {Subject::Book, Step::PDF, "IOpenDocumentUtils::OpenDocument#2", {}, E + "Unable to open document."},
-    {Subject::Book, Step::PDF, "IDataBase::Instantiate#4", {}, E + "Invalid document."},
-    {Subject::Book, Step::PDF, "", {"!Minion"}, cFonts + "\nChapter1.indd : \n    1. Minion\n"
-                                                         "\nChapter2.indd : \n    1. Minion\n"},
-    {Subject::Book, Step::PDF, "CmdUtils::CreateCommand#1", {}, cNoPrefs},
-    {Subject::Book, Step::PDF, "CmdUtils::CreateCommand#2", {}, cNoPrefs},
-    {Subject::Book, Step::PDF, "IPDFExportPrefs", {}, cNoPrefs},
-    {Subject::Book, Step::PDF, "IPDFExportPrefs::ReadJobOptions", {}, cJobOptions},
-    {Subject::Book, Step::PDF, "CmdUtils::ProcessCommand#1", {}, cNoPrefs},
-    {Subject::Book, Step::PDF, "CmdUtils::CreateCommand#3", {}, cNotFound},
-    {Subject::Book, Step::PDF, "IBookExportData", {}, cNotFound},
-    {Subject::Book, Step::PDF, "CmdUtils::ProcessCommand#2", {}, cFailed},
-    {Subject::Book, Step::PDF, "HostPdfWriter::DrawPage#3", {}, cFailed},
+    {"BookPdfNoBookManager", Subject::Book, Step::PDF, "IBookManager", {}, cNoBook},
+    {"BookPdfChapterNotOpened",
+     Subject::Book, Step::PDF, "IOpenDocumentUtils::OpenDocument#2", {}, E + "Unable to open document."},
+    {"BookPdfChapterInvalid", Subject::Book, Step::PDF, "IDataBase::Instantiate#4", {}, E + "Invalid document."},
+    {"BookPdfFontMissingInEveryChapter",
+     Subject::Book, Step::PDF, "", {"!Minion"}, cFonts + "\nChapter1.indd : \n    1. Minion\n"
+                                                "\nChapter2.indd : \n    1. Minion\n"},
+    {"BookPdfFirstCommandNotCreated", Subject::Book, Step::PDF, "CmdUtils::CreateCommand#1", {}, cNoPrefs},
+    {"BookPdfSecondCommandNotCreated", Subject::Book, Step::PDF, "CmdUtils::CreateCommand#2", {}, cNoPrefs},
+    {"BookPdfNoPreferences", Subject::Book, Step::PDF, "IPDFExportPrefs", {}, cNoPrefs},
+    {"BookPdfJobOptionsUnreadable", Subject::Book, Step::PDF, "IPDFExportPrefs::ReadJobOptions", {}, cJobOptions},
+    {"BookPdfPreferencesCommandFails", Subject::Book, Step::PDF, "CmdUtils::ProcessCommand#1", {}, cNoPrefs},
+    {"BookPdfExportCommandNotCreated", Subject::Book, Step::PDF, "CmdUtils::CreateCommand#3", {}, cNotFound},
+    {"BookPdfNoExportData", Subject::Book, Step::PDF, "IBookExportData", {}, cNotFound},
+    {"BookPdfExportCommandFails", Subject::Book, Step::PDF, "CmdUtils::ProcessCommand#2", {}, cFailed},
+    {"BookPdfPageNotDrawn", Subject::Book, Step::PDF, "HostPdfWriter::DrawPage#3", {}, cFailed},
     // The book's package.
-    {Subject::Book, Step::Package, "CreateObject", {}, E + "Create Package command not found"},
-    {Subject::Book, Step::Package, "IBookManager", {}, cNoBook},
-    {Subject::Book, Step::Package, "IBookPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
+    {"BookPackageCommandNotCreated",
+     Subject::Book, Step::Package, "CreateObject", {}, E + "Create Package command not found"},
+    {"BookPackageNoBookManager", Subject::Book, Step::Package, "IBookManager", {}, cNoBook},
+    {"BookPackageCommandFails",
+     Subject::Book, Step::Package, "IBookPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
 };
 
-class ExportFailures : public ExportActionFixture {
+void PrintTo(Failure const& failure, std::ostream* os) { *os << failure.name; }
+
+class ExportFailures : public ExportActionFixture, public ::testing::WithParamInterface<Failure> {
 protected:
     void Check(Failure const& failure) {
         std::unique_ptr<GIDCSPSaveAsAction> action;
@@ -131,12 +147,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ExportFailures, EachHostFailureIsRenderedAndLeavesNothingBehind) {
-    for (Failure const& failure : cFailures) {
-        SCOPED_TRACE(failure.fault + " / " + failure.message);
-        Check(failure);
-        mHost->Documents().CloseAll();
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-}
+TEST_P(ExportFailures, IsRenderedAndLeavesNothingBehind) { Check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(EachHostFailure, ExportFailures, ::testing::ValuesIn(cFailures),
+                         [](::testing::TestParamInfo<Failure> const& info) { return std::string(info.param.name); });

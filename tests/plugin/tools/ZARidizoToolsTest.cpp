@@ -122,21 +122,33 @@ TEST_F(TrovelorLookup, AWithdrawnTrovelorKeepsItsRecord) {
     EXPECT_EQ("GUID-A", Text(guid));
 }
 
-TEST_F(TrovelorLookup, TrovelorNamesBecomeOneSafeFolderName) {
-    struct Case {
-        std::string name, folder;
-    };
-    std::string const longName = std::string(199, 'a') + "é" + "tail";
-    for (Case const& c : std::vector<Case>{{"Press Ü", "Press Ü"},
-                                           {"../../etc", ".._.._etc"},
-                                           {"a/b\\c", "a_b_c"},
-                                           {"tab\there\n", "tab_here_"},
-                                           {"", "_"},
-                                           {".", "_."},
-                                           {"..", "_.."},
-                                           {longName, std::string(199, 'a')}})
-        EXPECT_EQ(c.folder, Text(ZARidizoTools::GetSafeFolderName(T(c.name)))) << c.name;
+struct SafeNameCase {
+    const char* name;
+    std::string trovelor;
+    std::string folder;
+};
+
+void PrintTo(SafeNameCase const& c, std::ostream* os) { *os << c.trovelor; }
+
+class SafeFolderName : public TrovelorLookup, public ::testing::WithParamInterface<SafeNameCase> {};
+
+TEST_P(SafeFolderName, IsOneLeafOfTheTrovelorName) {
+    EXPECT_EQ(GetParam().folder, Text(ZARidizoTools::GetSafeFolderName(T(GetParam().trovelor))));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+        TrovelorNames, SafeFolderName,
+        ::testing::Values(SafeNameCase{"NonASCIIKept", "Press Ü", "Press Ü"},
+                          SafeNameCase{"ParentStepsFlattened", "../../etc", ".._.._etc"},
+                          SafeNameCase{"BothSlashesReplaced", "a/b\\c", "a_b_c"},
+                          SafeNameCase{"ControlCharactersReplaced", "tab\there\n", "tab_here_"},
+                          SafeNameCase{"EmptyBecomesUnderscore", "", "_"},
+                          SafeNameCase{"DotPrefixed", ".", "_."},
+                          SafeNameCase{"DotDotPrefixed", "..", "_.."},
+                          // Cut to 200 bytes, never inside a character.
+                          SafeNameCase{"LongNameCutBeforeACharacter", std::string(199, 'a') + "é" + "tail",
+                                       std::string(199, 'a')}),
+        [](::testing::TestParamInfo<SafeNameCase> const& info) { return std::string(info.param.name); });
 
 TEST_F(TrovelorLookup, TheOutputFolderIsPrivateAndNeverALink) {
     GPathName folder;

@@ -31,7 +31,8 @@ TEST(GPPJobNotifier, NoListeningPrinterProcessorGivesFalseWithoutWaiting) {
     const auto start = Clock::now();
     EXPECT_FALSE(GPPJobNotifier(info).TrySendNotification());
     EXPECT_FALSE(GPPJobNotifier::TrySendTerminateNotification(true));
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    // A send that waited for a receiver would take its whole wait.
+    EXPECT_LT(MillisecondsSince(start), GPPIPCManager::cWaitMs);
     GPPPrinterProcessorLayer::Finalize();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "core/text/encodings/GUTF8Encoding.h"
@@ -37,63 +38,67 @@ protected:
     }
 };
 
-struct Row {
-    int userID;
-    int descriptionID;
-    const char* extension;
-    const char* creator;
-    const char* type;
-    const char* description;
-};
+// The user IDs that find a built-in type; 11 is never used and the maker's own application types
+// are left out.
+const std::set<int> kBuiltInUserIDs = {1,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17,
+                                       18, 19, 21, 23, 26, 27, 28, 36, 37, 38, 39};
 
-const Row kBuiltIn[] = {
-    {1, 7000, "pdf", "CARO", "PDF ", "PDF Files"},
-    {6, 7005, "icc", "sync", "prof", "ICC Profile"},
-    {7, 7005, "icm", "sync", "prof", "ICC Profile"},
-    {8, 7005, "pf", "KCMM", "prof", "ICC Profile"},
-    {9, 7006, "tmp", "????", "TEXT", "Temporary File"},
-    {12, 7010, "joboptions", "DSTL", "JOpt", "Adobe PDF Settings"},
-    {14, 7007, "txt", "????", "TEXT", "Text Document"},
-    {15, 7008, "ps", "LMAN", "TEXT", "PostScript Document"},
-    {16, 7009, "qpo", "LMAN", "XQPO", "QuarkXPress PDF Export Options"},
-    {17, 7011, "qpj", "XPR3", "XQPJ", "QuarkXPress Print Styles"},
-    {18, 7012, "pdfs", "LMAN", "TEXT", "InDesign PDF Styles"},
-    {19, 7013, "prst", "LMAN", "TEXT", "InDesign Printer Styles"},
-    {21, 7015, "ppd", "ALD5", "TEXT", "PostScript Printer Definition"},
-    {10, 7016, "exe", "????", "APPL", "Executable Files"},
-    {23, 7019, "printsettings", "????", "????", "Adobe Print Settings"},
-    {26, 7023, "xml", "????", "????", "XML File"},
-    {27, 7024, "xml", "XPR3", "XML ", "QuarkXPress PDF Output Style"},
-    {28, 7025, "xml", "XPR3", "XML ", "QuarkXPress PS Output Style"},
-    {36, 7231, "csv", "????", "TEXT", "Comma Separated Values"},
-    {37, 7232, "act", "8BIM", "8BCT", "Adobe Color Table"},
-    {38, 7233, "aco", "8BIM", "8BCO", "Adobe Photoshop Swatch"},
-    {39, 7234, "ase", "ART5", "ASE ", "Adobe Swatch Exchange"},
-};
-
-TEST_F(FileTypes, EveryBuiltInTypeHasItsFieldsAndDescription) {
-    for (const Row& row : kBuiltIn) {
-        SCOPED_TRACE(row.userID);
-        const GFileType* type = GFileType::GetFromUserID(row.userID);
-        ASSERT_NE(type, nullptr);
-        EXPECT_EQ(Text(type->GetExtension()), row.extension);
-        EXPECT_EQ(Bytes(type->GetCreator()), row.creator);
-        EXPECT_EQ(Bytes(type->GetType()), row.type);
-        EXPECT_EQ(Text(type->GetDescriptor()), row.description);
-        GString out("stale");
-        type->GetDescriptor(out);
-        EXPECT_EQ(Text(out), row.description);
-        GLngString message;
-        type->GetDescriptor(message);
-        EXPECT_EQ(message.GetStringID(), row.descriptionID);
-        EXPECT_EQ(Text(message.GetReadableString()), row.description);
+TEST_F(FileTypes, UserIDLookupFindsTheBuiltInTypesAndNothingElse) {
+    for (int id = -1; id <= 100; ++id) {
+        const GFileType* type = GFileType::GetFromUserID(id);
+        EXPECT_EQ(type != nullptr, kBuiltInUserIDs.count(id) == 1) << id;
+        EXPECT_TRUE(type == nullptr || type->GetUserID() == id) << id;
     }
 }
 
-TEST_F(FileTypes, UserIDsNotInTheTableFindNothing) {
-    // 11 is never used; the maker's own application types are left out.
-    for (int id : {11, 0, -1, 2, 3, 4, 5, 13, 20, 22, 24, 25, 29, 35, 40, 45, 46})
-        EXPECT_EQ(GFileType::GetFromUserID(id), nullptr) << id;
+TEST_F(FileTypes, EveryBuiltInTypeIsFoundAgainByItsOwnFields) {
+    for (int id : kBuiltInUserIDs) {
+        SCOPED_TRACE(id);
+        const GFileType* type = GFileType::GetFromUserID(id);
+        ASSERT_NE(type, nullptr);
+        const std::string extension = Text(type->GetExtension());
+        const std::string description = Text(type->GetDescriptor());
+        // Types may share a field: a lookup finds the first type that has it, never a new one.
+        const GFileType* byExtension = GFileType::GetFromExtension(type->GetExtension());
+        ASSERT_NE(byExtension, nullptr);
+        EXPECT_NE(byExtension->GetUserID(), 0);
+        EXPECT_EQ(Text(byExtension->GetExtension()), extension);
+        const GFileType* byCodes =
+                GFileType::GetFromCreatorAndType(type->GetCreator(), type->GetType(), type->GetExtension());
+        ASSERT_NE(byCodes, nullptr);
+        EXPECT_NE(byCodes->GetUserID(), 0);
+        EXPECT_EQ(Bytes(byCodes->GetCreator()), Bytes(type->GetCreator()));
+        EXPECT_EQ(Bytes(byCodes->GetType()), Bytes(type->GetType()));
+        EXPECT_EQ(Text(byCodes->GetExtension()), extension);
+        const GFileType* byDescription = GFileType::GetFromDescriptor(type->GetDescriptor());
+        ASSERT_NE(byDescription, nullptr);
+        EXPECT_EQ(Text(byDescription->GetDescriptor()), description);
+        // The description is the pooled text of its ID, whichever way it is asked for.
+        GLngString message;
+        type->GetDescriptor(message);
+        GString pooled;
+        ASSERT_TRUE(GStringPool::GetString(GStringPool::GetEnglish(), message.GetStringID(), pooled));
+        EXPECT_FALSE(pooled.IsEmpty());
+        EXPECT_EQ(description, Text(pooled));
+        EXPECT_EQ(Text(message.GetReadableString()), description);
+        GString out("stale");
+        type->GetDescriptor(out);
+        EXPECT_EQ(Text(out), description);
+    }
+}
+
+TEST_F(FileTypes, DescriptionIDsOfTheTypesCallersAskFor) {
+    struct {
+        int userID;
+        int descriptionID;
+    } const cases[] = {{1, 7000}, {9, 7006}, {12, 7010}, {10, 7016}, {28, 7025}, {39, 7234}};
+    for (const auto& c : cases) {
+        const GFileType* type = GFileType::GetFromUserID(c.userID);
+        ASSERT_NE(type, nullptr) << c.userID;
+        GLngString message;
+        type->GetDescriptor(message);
+        EXPECT_EQ(message.GetStringID(), c.descriptionID) << c.userID;
+    }
 }
 
 TEST_F(FileTypes, DescriptionTextsAreRegisteredByID) {
@@ -247,6 +252,7 @@ TEST_F(FileTypes, LookupsByOneField) {
     EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("ICC Profile"))), 6);
     EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("XML File"))), 26);
     EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("Adobe Swatch Exchange"))), 39);
+    EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("QuarkXPress PS Output Style"))), 28);
     EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("icc profile"))), -1);
     // A content-kind text describes no file type.
     EXPECT_EQ(UserID(GFileType::GetFromDescriptor(GString("TrueType"))), -1);
@@ -275,6 +281,20 @@ TEST_F(FileTypes, CreatorAndTypeLookup) {
         {"ZZZZ", "????", "", 9},
         {"????", "APPL", "", 10},
         {"8BIM", "8BCO", "", 38},
+        // Exact matches.
+        {"CARO", "PDF ", "pdf", 1},
+        {"sync", "prof", "icc", 6},
+        {"KCMM", "prof", "pf", 8},
+        {"????", "TEXT", "tmp", 9},
+        {"DSTL", "JOpt", "", 12},
+        {"????", "TEXT", "txt", 14},
+        {"LMAN", "XQPO", "", 16},
+        {"XPR3", "XQPJ", "qpj", 17},
+        {"LMAN", "TEXT", "pdfs", 18},
+        {"ALD5", "TEXT", "ppd", 21},
+        {"????", "TEXT", "csv", 36},
+        {"8BIM", "8BCT", "act", 37},
+        {"ART5", "ASE ", "ase", 39},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UserID(GFileType::GetFromCreatorAndType(GBuffer(c.creator), GBuffer(c.type), GString(c.extension))),

@@ -1,11 +1,11 @@
-#include "hostsdk/commands/HostExportTest.h"
+#include "hostsdk/commands/HostExportFixture.h"
 
 #include <algorithm>
 #include <filesystem>
 
 namespace hostsdktest {
 
-std::vector<std::string> HostExportTest::Listing() const {
+std::vector<std::string> HostExportFixture::Listing() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
         names.push_back(entry.path().filename().string());

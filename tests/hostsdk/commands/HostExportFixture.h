@@ -22,7 +22,7 @@
 
 namespace hostsdktest {
 
-class HostExportTest : public HostSdkTest {
+class HostExportFixture : public HostSdkTest {
 protected:
     using Configure = std::function<void(IPDFExportPrefs&)>;
 
