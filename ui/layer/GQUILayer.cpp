@@ -192,7 +192,6 @@ QWidget* GQUILayer::GetWidgetWrapper() {
     return sWidgetWrapper.get();
 }
 
-
 void GQUILayer::SetPrefFileName(GPathName const& path) { sPrefFileName = path; }
 
 void GQUILayer::GetPrefFileName(GPathName& out) {

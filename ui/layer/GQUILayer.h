@@ -43,7 +43,6 @@ public:
 
     static QWidget* GetWidgetWrapper();
 
-
     static void SetPrefFileName(GPathName const& path);
     static void GetPrefFileName(GPathName& out);
     static GPathName GetPrefFileName();
