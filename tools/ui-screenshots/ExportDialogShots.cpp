@@ -25,6 +25,7 @@
 #include "core/text/GLngString.h"
 #include "core/text/GStringPool.h"
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "plugin-host/export/GIDCSPHelperMethods.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsAction.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
@@ -39,6 +40,7 @@
 #include "ui/frames/GQUICollapsibleFrame.h"
 #include "ui/frames/GQUIExpandCollapseButton.h"
 #include "ui/layer/GQUILayerStrings.h"
+#include "ui/widgets/GQUIUnitSpinBox.h"
 
 namespace {
 
@@ -103,6 +105,8 @@ bool WithDialog(bool book, Step const& step) {
         features.SetFeatureAvailable(static_cast<GCPTFeatureConfiguration::Feature>(feature), true);
     if (book)
         features.SetFeatureAvailable(GCPTFeatureConfiguration::cFeaturePageRange, false);
+    // The bounds the plug-in holds the dialog to.
+    features.SetAdjustmentLimits(GIDCSPHelperMethods::GetHostLimits());
     SampleTool tool(action, &features);
     // The title the action gives, in the user's language.
     GCSPUSaveAsAmbrelledPDFDialog dialog(action.GetTitle(), tool);
@@ -307,6 +311,17 @@ void ExportDialogShots::CaptureFailures(QString const& folder, QString const& su
     WithDialog(false, [&folder](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
         // The dialog closes on OK; the export then finds no package to read.
         MessageShot shot(folder, "ui-export-error-package");
+        ClickOk(dialog);
+    });
+    WithDialog(false, [&folder](GCSPUSaveAsAmbrelledPDFDialog& dialog) {
+        // A bleed typed beyond what the host takes: OK refuses it, the dialog stays open.
+        Expand(dialog);
+        auto* bleed = dialog.findChild<GQUIUnitSpinBox*>("bleedAmount");
+        bleed->setFocus(Qt::MouseFocusReason);
+        bleed->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "500pt");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        MessageShot shot(folder, "ui-export-dialog-bleed-refused");
         ClickOk(dialog);
     });
     // As the save-as tool shows the host's failures: a page range that names no page of the

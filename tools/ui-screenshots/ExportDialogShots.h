@@ -16,6 +16,7 @@ public:
     // The message boxes of the dialog's failures, as the plug-in shows them: Trovelors without PDF
     // settings, a removal that fails, an export whose package cannot be read (after the dialog
     // closed), a page range that names no page, a Trovelor that must be launched by hand, and
-    // legal notices that cannot be read; each saved as "ui-export-error-*<suffix>.png".
+    // legal notices that cannot be read, each saved as "ui-export-error-*<suffix>.png"; and the
+    // refusal of a bleed beyond the host's bound, as "ui-export-dialog-bleed-refused<suffix>.png".
     static void CaptureFailures(QString const& folder, QString const& suffix);
 };

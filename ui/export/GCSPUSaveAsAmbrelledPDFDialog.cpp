@@ -297,13 +297,17 @@ QLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateBottomRow() {
 
 void GCSPUSaveAsAmbrelledPDFDialog::ConnectSignals() {
     auto* pages = findChild<QButtonGroup*>("pagesGroup");
-    connect(pages, SIGNAL(buttonClicked(int)), this, SLOT(OnRadioGroupClicked(int)));
-    connect(mButtons, SIGNAL(accepted()), this, SLOT(OkOrRemoveClicked()));
-    connect(mButtons, SIGNAL(rejected()), this, SLOT(reject()));
-    connect(mPackageList, SIGNAL(currentIndexChanged(int)), this, SLOT(OnPDFSettingsSelectionChanged(int)));
-    connect(mIncludePackage, SIGNAL(toggled(bool)), this, SLOT(OnIncludeFilePackageToggled(bool)));
-    connect(this, SIGNAL(accepted()), this, SLOT(OnExit()));
-    connect(this, SIGNAL(rejected()), this, SLOT(OnExit()));
+    // The button's id: the overload that sends the id is deprecated in Qt 5.15 and its successor
+    // is missing in 5.12.
+    connect(pages, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
+            [this, pages](QAbstractButton* button) { OnRadioGroupClicked(pages->id(button)); });
+    connect(mButtons, &QDialogButtonBox::accepted, this, &GCSPUSaveAsAmbrelledPDFDialog::OkOrRemoveClicked);
+    connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(mPackageList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &GCSPUSaveAsAmbrelledPDFDialog::OnPDFSettingsSelectionChanged);
+    connect(mIncludePackage, &QCheckBox::toggled, this, &GCSPUSaveAsAmbrelledPDFDialog::OnIncludeFilePackageToggled);
+    connect(this, &QDialog::accepted, this, &GCSPUSaveAsAmbrelledPDFDialog::OnExit);
+    connect(this, &QDialog::rejected, this, &GCSPUSaveAsAmbrelledPDFDialog::OnExit);
     connect(mRangeText, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 }
 
@@ -450,8 +454,6 @@ void GCSPUSaveAsAmbrelledPDFDialog::OnRadioGroupClicked(int id) {
     UpdateOkButton();
 }
 
-void GCSPUSaveAsAmbrelledPDFDialog::OnCollapsibleButtonClicked() { updateGeometry(); }
-
 void GCSPUSaveAsAmbrelledPDFDialog::OnExit() {
     GQUISlotGuard::Run([] { GCPTPluginPrefTool::UpdatePDFSettingsInPreferences(); });
 }
@@ -459,7 +461,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::OnExit() {
 void GCSPUSaveAsAmbrelledPDFDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Alt)
         SetRemoveMode(1);
-    QDialog::keyPressEvent(event);
+    GQUIWindow::keyPressEvent(event);
 }
 
 // Every key event of the application passes here first; Alt on its way to one of this dialog's
@@ -491,7 +493,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::showEvent(QShowEvent* event) {
 void GCSPUSaveAsAmbrelledPDFDialog::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Alt)
         SetRemoveMode(0);
-    QWidget::keyReleaseEvent(event);
+    GQUIWindow::keyReleaseEvent(event);
 }
 
 // The Alt release may go to another window; a stale "Remove" must not outlive the focus.

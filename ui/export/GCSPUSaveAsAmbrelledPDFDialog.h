@@ -83,7 +83,6 @@ public Q_SLOTS:
     void OkOrRemoveClicked();
     void OnPDFSettingsSelectionChanged(int index);
     void OnRadioGroupClicked(int id);
-    void OnCollapsibleButtonClicked();
     void OnIncludeFilePackageToggled(bool on);
     void OnExit();
 

@@ -41,9 +41,6 @@ public:
 };
 
 int sInitialized = 0;
-bool sUseActiveWindowAsParent = true;
-bool sUseKelvoraStyle = true;
-bool sDefaultFloatingIsTool = true;
 int cDummyArgc = 1;
 char cEmptyArgument[] = "";
 char* cDummyArgv[] = {cEmptyArgument, nullptr};
@@ -53,11 +50,7 @@ std::unique_ptr<GBQLayoutDebugger> sLayoutDebugger;
 std::unique_ptr<GQUIWidgetWrapper> sWidgetWrapper;
 GQUILayer::LoopHandler sStartModalLoopHandler = nullptr;
 GQUILayer::LoopHandler sStopModalLoopHandler = nullptr;
-GQUILayer::LoopHandler sStartFloatingLoopHandler = nullptr;
-GQUILayer::LoopHandler sStopFloatingLoopHandler = nullptr;
 GQUILayer::MainWindowHandler sMainWindowHandler = nullptr;
-GQUILayer::WindowEventHandler sWindowEventFloatingHandler = nullptr;
-std::unique_ptr<GPathName> sQtPluginsFolder;
 // The window ids of the modal loops started and not yet stopped, oldest first.
 std::vector<void*> sOpenModalLoops;
 
@@ -66,13 +59,8 @@ QApplication* MakeApplication(unsigned int count) {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
     GPathName folder;
-    if (sQtPluginsFolder) {
-        folder = *sQtPluginsFolder;
-    } else {
-        GFileSystem::GetDllPath(folder);
-        folder = folder.GetBranch();
-    }
-    QCoreApplication::addLibraryPath(GQStringSupport::ToQString(folder));
+    GFileSystem::GetDllPath(folder);
+    QCoreApplication::addLibraryPath(GQStringSupport::ToQString(folder.GetBranch()));
     auto* application = new GQUINativeLookingApplication<QApplication>(cDummyArgc, cDummyArgv);
     GBQCSharedObject::Acquire(application, count);
     sApplicationObj = application;
@@ -128,8 +116,7 @@ void GQUILayer::Initialize() {
             sLayoutDebugger = std::make_unique<GBQLayoutDebugger>(nullptr);
             application->installEventFilter(sLayoutDebugger.get());
         }
-        if (sUseKelvoraStyle)
-            SetLook();
+        SetLook();
     }
     GQUIHelpHandler::Initialize();
     GQUILayerStrings::Register();
@@ -147,11 +134,9 @@ void GQUILayer::Finalize() {
     GQUIHelpHandler::Finalize();
     StopOpenModalLoops();
     sStartModalLoopHandler = sStopModalLoopHandler = nullptr;
-    sStartFloatingLoopHandler = sStopFloatingLoopHandler = nullptr;
     sWidgetWrapper.reset();
     if (sEventsSenderHelper)
         sEventsSenderHelper->UnSubscribe(GBasicSignals::kRepeaterTime);
-    sQtPluginsFolder.reset();
     GBasicFrameworkCoreLayer::Finalize();
     sEventsSenderHelper.reset();
     if (sApplicationObj != nullptr) {
@@ -167,9 +152,6 @@ int GQUILayer::GetInitCount() { return sInitialized; }
 
 void GQUILayer::SetStartModalLoopHandler(LoopHandler handler) { sStartModalLoopHandler = handler; }
 void GQUILayer::SetStopModalLoopHandler(LoopHandler handler) { sStopModalLoopHandler = handler; }
-void GQUILayer::SetStartFloatingLoopHandler(LoopHandler handler) { sStartFloatingLoopHandler = handler; }
-void GQUILayer::SetStopFloatingLoopHandler(LoopHandler handler) { sStopFloatingLoopHandler = handler; }
-void GQUILayer::SetWindowEventFloatingHandler(WindowEventHandler handler) { sWindowEventFloatingHandler = handler; }
 
 void GQUILayer::SetMainWindowHandler(MainWindowHandler handler) {
     sMainWindowHandler = handler;
@@ -204,31 +186,11 @@ void GQUILayer::HandleStopModalLoop(void* windowID) {
 
 int GQUILayer::GetOpenModalLoopCount() { return static_cast<int>(sOpenModalLoops.size()); }
 
-void GQUILayer::HandleStartFloatingLoop(void* windowID) {
-    if (sStartFloatingLoopHandler != nullptr)
-        sStartFloatingLoopHandler(windowID);
-}
-
-void GQUILayer::HandleStopFloatingLoop(void* windowID) {
-    if (sStopFloatingLoopHandler != nullptr)
-        sStopFloatingLoopHandler(windowID);
-}
-
-void GQUILayer::HandleWindowEventFloating(void* windowID, int event) {
-    if (sWindowEventFloatingHandler != nullptr)
-        sWindowEventFloatingHandler(windowID, event);
-}
-
 QWidget* GQUILayer::GetWidgetWrapper() {
-    if (sUseActiveWindowAsParent && QApplication::activeWindow() != nullptr)
+    if (QApplication::activeWindow() != nullptr)
         return QApplication::activeWindow();
     return sWidgetWrapper.get();
 }
-
-void GQUILayer::SetUseActiveWindowAsParent(bool value) { sUseActiveWindowAsParent = value; }
-void GQUILayer::SetUseKelvoraStyle(bool value) { sUseKelvoraStyle = value; }
-void GQUILayer::SetDefaultFloatingIsTool(bool value) { sDefaultFloatingIsTool = value; }
-bool GQUILayer::GetDefaultFloatingIsTool() { return sDefaultFloatingIsTool; }
 
 void GQUILayer::SetPrefFileName(GPathName const& path) { sPrefFileName = path; }
 
@@ -246,8 +208,6 @@ GPathName GQUILayer::GetPrefFileName() {
     GetPrefFileName(out);
     return out;
 }
-
-void GQUILayer::SetQtPluginsFolder(GPathName const& folder) { sQtPluginsFolder = std::make_unique<GPathName>(folder); }
 
 QString GQUILayer::GetStyleSheet(int osCode) {
     QString const indicatorBottom = osCode < 6016 ? QString() : QStringLiteral("bottom:1px; ");

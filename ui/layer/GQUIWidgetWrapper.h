@@ -12,8 +12,6 @@ public:
     GQUIWidgetWrapper();
     ~GQUIWidgetWrapper() override;
 
-    bool IsClosing() const { return mClosing; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;

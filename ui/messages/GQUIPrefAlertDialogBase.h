@@ -33,7 +33,6 @@ public:
     void RememberAnswerIfChecked();
     int GetAccepted() const { return mAccepted; }
     QCheckBox* GetCheckBox() const { return mCheckBox; }
-    QDialogButtonBox* GetButtonBox() const { return mButtonBox; }
 
 private:
     int32_t mAccepted = 0;

@@ -19,7 +19,6 @@ public:
     ~GQUIElidedComboBox() override;
 
     void SetWidthCap(int width);
-    int GetWidthCap() const { return mWidthCap; }
     QString ShownText() const;
 
     QSize sizeHint() const override;

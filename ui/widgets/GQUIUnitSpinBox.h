@@ -29,7 +29,6 @@ public:
     ~GQUIUnitSpinBox() override;
 
     bool IsForcedText() const { return mForcedText; }
-    QString const& GetForcedText() const { return mForced; }
     // The decimals of the value for the current default unit.
     static int DecimalsForDefaultUnit();
 

@@ -12,9 +12,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QSplitter>
 
-#include <algorithm>
 #include <typeinfo>
 
 #include "plugin/qtstrings/GQStringSupport.h"
@@ -41,7 +39,7 @@ GQUIWindow::GQUIWindow(GString const& title, bool modal, QWidget* parent)
     if (modal) {
         setWindowModality(Qt::ApplicationModal);
         setModal(true);
-    } else if (GQUILayer::GetDefaultFloatingIsTool()) {
+    } else {
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
         if (parent != nullptr)
             setAttribute(Qt::WA_MacAlwaysShowToolWindow);
@@ -58,7 +56,6 @@ GQUIWindow::~GQUIWindow() {
         mEventLoop->exit();
     if (mSaveLoadGeometry)
         SaveGeometryAndState();
-    mSplitters.clear();
     CleanupEventLoop();
 }
 
@@ -69,8 +66,6 @@ void GQUIWindow::EnsureEventLoop() {
         return;
     if (mModal)
         GQUILayer::HandleStartModalLoop(WindowID());
-    else
-        GQUILayer::HandleStartFloatingLoop(WindowID());
     mLoopRunning = true;
 }
 
@@ -80,8 +75,6 @@ void GQUIWindow::CleanupEventLoop() {
     mLoopRunning = false;
     if (mModal)
         GQUILayer::HandleStopModalLoop(WindowID());
-    else
-        GQUILayer::HandleStopFloatingLoop(WindowID());
 }
 
 // QDialog::exec, with the loop in our hands: Qt's exec keeps a pointer to its loop after an
@@ -179,20 +172,6 @@ void GQUIWindow::SetWindowIdentifier(GString const& identifier) {
     mWindowIdentifier = GQStringSupport::ToQString(identifier);
 }
 
-void GQUIWindow::StartTrackState(QSplitter* splitter) { mSplitters.push_back(splitter); }
-
-void GQUIWindow::StopTrackState(QSplitter* splitter) {
-    auto const found = std::find(mSplitters.begin(), mSplitters.end(), splitter);
-    if (found == mSplitters.end())
-        return;
-    QString const key = GetSettingsKey();
-    if (mSaveLoadGeometry && key != cGroupID && IsUsableSettingsFile(SettingsFile())) {
-        QSettings settings(SettingsFile(), QSettings::IniFormat);
-        settings.setValue(key + "/" + splitter->objectName(), splitter->saveState());
-    }
-    mSplitters.erase(found);
-}
-
 QString const& GQUIWindow::SettingsFile() {
     // Also asked from the destructor, possibly after the framework has gone: no file then.
     if (mSettingsFile.isEmpty()) {
@@ -213,8 +192,6 @@ void GQUIWindow::SaveGeometryAndState() {
         return;
     QSettings settings(SettingsFile(), QSettings::IniFormat);
     settings.setValue(key, saveGeometry());
-    for (auto splitter = mSplitters.rbegin(); splitter != mSplitters.rend(); ++splitter)
-        settings.setValue(key + "/" + (*splitter)->objectName(), (*splitter)->saveState());
 }
 
 void GQUIWindow::LoadGeometryAndState() {
@@ -228,8 +205,6 @@ void GQUIWindow::LoadGeometryAndState() {
     QSettings settings(SettingsFile(), QSettings::IniFormat);
     if (!settings.contains(key) || !restoreGeometry(settings.value(key).toByteArray()))
         CenterOnScreenUnderCursor();
-    for (auto splitter = mSplitters.rbegin(); splitter != mSplitters.rend(); ++splitter)
-        (*splitter)->restoreState(settings.value(key + "/" + (*splitter)->objectName()).toByteArray());
 }
 
 void GQUIWindow::CenterOnScreenUnderCursor() {
@@ -265,25 +240,6 @@ bool GQUIWindow::event(QEvent* event) {
     default:
         break;
     }
-    int code = -1;
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        code = 0;
-        break;
-    case QEvent::FocusOut:
-        code = 1;
-        break;
-    case QEvent::Show:
-        code = 2;
-        break;
-    case QEvent::Hide:
-        code = isVisible() ? -1 : 3;
-        break;
-    default:
-        break;
-    }
-    if (code >= 0)
-        GQUILayer::HandleWindowEventFloating(WindowID(), code);
     return QDialog::event(event);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // GQUIWindow: the base of the toolkit's dialogs. It tells the host through the Qt layer's hooks
-// when a Qt loop for the window starts and ends, parents itself to the layer's widget wrapper
-// when given no parent, closes open pop-ups when it is resized, shown, hidden, closed,
-// activated or deactivated, and keeps its geometry (and that of the splitters it tracks) in the
-// UI settings file under "Geometry/<class><identifier>".
+// when a modal Qt loop for the window starts and ends, parents itself to the layer's widget
+// wrapper when given no parent, shows a window that is not modal as a tool window, closes open
+// pop-ups when it is resized, shown, hidden, closed, activated or deactivated, and keeps its
+// geometry in the UI settings file under "Geometry/<class><identifier>".
 //
 // Callers may rely on:
 // - A start hook is always matched by one stop hook: after exec (also when it ends by an
@@ -20,13 +20,10 @@
 #include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
-#include <vector>
-
 #include "core/memory/GAutoPtr.h"
 #include "core/text/GString.h"
 
 class QEventLoop;
-class QSplitter;
 class GSimpleBoolState;
 
 class GQUIWindow : public QDialog {
@@ -39,10 +36,7 @@ public:
     void setVisible(bool visible) override;
 
     void SetSaveLoadGeometry(bool value) { mSaveLoadGeometry = value; }
-    bool GetSaveLoadGeometry() const { return mSaveLoadGeometry; }
     void SetWindowIdentifier(GString const& identifier);
-    void StartTrackState(QSplitter* splitter);
-    void StopTrackState(QSplitter* splitter);
     // Binds the window's visibility to state (null unbinds); the window does not own it.
     void SetVisibleState(GSimpleBoolState* state);
 
@@ -79,7 +73,6 @@ private:
     QString mSettingsFile;
     QString mClassName;
     QString mWindowIdentifier;
-    std::vector<QSplitter*> mSplitters;
     bool mSaveLoadGeometry = true;
     QEventLoop* mEventLoop = nullptr;  // the loop of a running exec
 };

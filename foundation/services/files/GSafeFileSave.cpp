@@ -232,8 +232,6 @@ void WriteReplacing(std::string const& target, unsigned char const* data, size_t
 
 }  // namespace
 
-GString GSafeFileSave::ResolveTarget(GString const& nativeTarget) { return FromNative(Resolve(ToNative(nativeTarget))); }
-
 void GSafeFileSave::Save(GPathName const& path, GBuffer const& bytes, bool keepBackup) {
     const std::string target = Resolve(ToNative(path.GetNativePathString()));
     MakeFolders(FolderOf(target));

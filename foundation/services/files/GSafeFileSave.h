@@ -31,7 +31,4 @@ public:
 
     static void Save(GPathName const& target, GBuffer const& bytes, bool keepBackup = false);
     static GPathName KeepBackup(GPathName const& target);
-
-    // The path a write of target really replaces: target with its links followed.
-    static GString ResolveTarget(GString const& nativeTarget);
 };

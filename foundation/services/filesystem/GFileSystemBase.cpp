@@ -39,12 +39,6 @@ void GFileSystemBase<Imp>::RemoveFolderContent(GPathName const& p, int removeKin
 }
 
 template <class Imp>
-bool GFileSystemBase<Imp>::RecursiveRemoveFolder(GPathName const& p, int removeKinds, int descendKinds) {
-    Checked(p);
-    return PMacFolderRemoval::RemoveContents(p, removeKinds, descendKinds);
-}
-
-template <class Imp>
 void GFileSystemBase<Imp>::CopyDateTimeInfo(GPathName const& s, GPathName const& d) {
     Checked(s, d);
     GDateTime date;
@@ -52,18 +46,6 @@ void GFileSystemBase<Imp>::CopyDateTimeInfo(GPathName const& s, GPathName const&
     Imp::SetCreationDateTime(d, date);
     Imp::GetModificationDateTime(s, date);
     Imp::SetModificationDateTime(d, date);
-}
-
-template <class Imp>
-void GFileSystemBase<Imp>::CopyDateTimeInfoRecursive(GPathName const& s, GPathName const& d) {
-    Checked(s, d);
-    for (Entry const& entry : Imp::ListFolder(s, nullptr)) {
-        const GPathName counterpart = Counterpart(d, entry.path);
-        if (entry.isFolder)
-            CopyDateTimeInfoRecursive(entry.path, counterpart);
-        if (entry.isFolder || entry.isFile)
-            CopyDateTimeInfo(entry.path, counterpart);
-    }
 }
 
 template <class Imp>

@@ -299,24 +299,16 @@ public:
     static bool TryToRemoveFile(GPathName const& p) {
         return Try(p, [&] { return Imp::RemoveFile(p), true; });
     }
-    static bool TryMoveFileToTrash(GPathName const& p) {
-        return Try(p, [&] { return Imp::MoveFileToTrash(p), true; });
-    }
     static bool TryToRemoveFolder(GPathName const& p, int removeKinds, int descendKinds) {
         return Try(p, [&] { return RemoveFolder(p, removeKinds, descendKinds), true; });
-    }
-    static bool TryToRemoveFolderContent(GPathName const& p, int removeKinds, int descendKinds) {
-        return Try(p, [&] { return RemoveFolderContent(p, removeKinds, descendKinds), true; });
     }
 
     // ---- Recursive ----
     // Whether the folder existed.
     static bool RemoveFolder(GPathName const& p, int removeKinds, int descendKinds);
     static void RemoveFolderContent(GPathName const& p, int removeKinds, int descendKinds);
-    static bool RecursiveRemoveFolder(GPathName const& p, int removeKinds, int descendKinds);
 
     static void CopyDateTimeInfo(GPathName const& s, GPathName const& d);
-    static void CopyDateTimeInfoRecursive(GPathName const& s, GPathName const& d);
     static void CopyPermissionsRecursive(GPathName const& s, GPathName const& d);
 
     // A copy into the source itself is refused before anything is made; every entry is copied,

@@ -326,12 +326,6 @@ void GPreferences::Get(GBuffer const& group, GBuffer const& key, GPathName& out)
     out.SetCrossPlatformString(text);
 }
 
-GDateTime GPreferences::GetDateTime(GBuffer const& group, GBuffer const& key) {
-    GDateTime value(true);
-    Get(group, key, value);
-    return value;
-}
-
 bool GPreferences::Get(GBuffer const& group, GBuffer const& key, GDateTime& out) {
     GBuffer bytes;
     Get(group, key).GetBuffer(bytes, GEncodingFallback::GetPlatform());

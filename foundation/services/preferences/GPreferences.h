@@ -95,7 +95,6 @@ public:
     static void Get(GBuffer const& group, GBuffer const& key, bool& out);
     static GPathName GetPathName(GBuffer const& group, GBuffer const& key);
     static void Get(GBuffer const& group, GBuffer const& key, GPathName& out);
-    static GDateTime GetDateTime(GBuffer const& group, GBuffer const& key);
     static bool Get(GBuffer const& group, GBuffer const& key, GDateTime& out);
     static GString GetUnscramble(GBuffer const& group, GBuffer const& key);
     static int GetUnscrambleInt32(GBuffer const& group, GBuffer const& key);
