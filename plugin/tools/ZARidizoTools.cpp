@@ -161,7 +161,7 @@ bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
 }
 
 bool ZARidizoTools::NotifyPrinterProcessor(GString const& name, GPathName const& file) {
-    static GString const sUniquePluginPort(10987);
+    static GString const sUniquePluginPort(kPluginPort);
     GString logon;
     if (!PSystem::GetLogonName(logon) || logon.IsEmpty())
         return false;
