@@ -16,7 +16,7 @@
 
 #include "core/containers/GTable.h"
 #include "core/text/GString.h"
-#include "mac/filesystem/PUNIXDescriptor.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GPathName.h"
 
 class GCPTSmartPathName;
@@ -98,7 +98,7 @@ public:
     // a request and its copies.
     class DeferredJobOptions {
     public:
-        DeferredJobOptions(QString const& package, PUNIXDescriptor bytes);
+        DeferredJobOptions(QString const& package, GFileSystem::FileHandle bytes);
         ~DeferredJobOptions();
         DeferredJobOptions(DeferredJobOptions const&) = delete;
         DeferredJobOptions& operator=(DeferredJobOptions const&) = delete;
@@ -109,7 +109,7 @@ public:
     private:
         std::mutex mMutex;
         QString mPackage;
-        PUNIXDescriptor mBytes;  // let go by the extraction
+        GFileSystem::FileHandle mBytes;  // let go by the extraction
         GPathName mJobOptions;
         ExtractedFolder mFolder;
     };
