@@ -61,20 +61,24 @@ Key Flag(const char* name, bool HostPdfSettings::*member) {
             [member](const HostPdfSettings& settings) { return std::string(settings.*member ? "true" : "false"); }};
 }
 
-Key Bleed(const char* name, double HostEdges::*side) {
+// A length in points from 0 (allowed or not) up to maximum; field gives the number in the settings,
+// read or written.
+template <class Field>
+Key Length(const char* name, Field field, bool zeroAllowed, double maximum) {
     return {name,
-            [side](const std::string& value, HostPdfSettings& settings) {
-                return ReadNumber(value, 0, true, IPDFExportPrefs::kMaximumBleed, settings.bleed.*side);
+            [=](const std::string& value, HostPdfSettings& settings) {
+                return ReadNumber(value, 0, zeroAllowed, maximum, field(settings));
             },
-            [side](const HostPdfSettings& settings) { return Number(settings.bleed.*side); }};
+            [=](const HostPdfSettings& settings) { return Number(field(settings)); }};
+}
+
+Key Bleed(const char* name, double HostEdges::*side) {
+    return Length(name, [side](auto& settings) -> auto& { return settings.bleed.*side; }, true,
+                  IPDFExportPrefs::kMaximumBleed);
 }
 
 Key Length(const char* name, double HostPdfSettings::*member, bool zeroAllowed, double maximum) {
-    return {name,
-            [=](const std::string& value, HostPdfSettings& settings) {
-                return ReadNumber(value, 0, zeroAllowed, maximum, settings.*member);
-            },
-            [member](const HostPdfSettings& settings) { return Number(settings.*member); }};
+    return Length(name, [member](auto& settings) -> auto& { return settings.*member; }, zeroAllowed, maximum);
 }
 
 // In the order a written file lists them.
