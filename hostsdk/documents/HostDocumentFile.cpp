@@ -1,5 +1,7 @@
 #include "hostsdk/documents/HostDocumentFile.h"
 
+#include "hostsdk/commands/IPDFExportPrefs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,8 @@ namespace {
 constexpr qint64 kMaximumSize = 1 << 20;
 // Generous bounds that keep a sample's drawing finite: 200 inches, 6 inches, 10000 pages.
 constexpr double kMaximumPageSide = 14400;
-constexpr double kMaximumEdge = 432;
+// A document's bleed and slug are the host's: the export takes them as they stand.
+constexpr double kMaximumEdge = IPDFExportPrefs::kMaximumBleed;
 constexpr int kMaximumPages = 10000;
 
 // Line and column (from 1) of a byte offset.

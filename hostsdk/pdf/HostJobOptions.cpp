@@ -1,13 +1,14 @@
 #include "hostsdk/pdf/HostJobOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <locale>
-#include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "hostsdk/commands/IPDFExportPrefs.h"
 
@@ -41,49 +42,69 @@ bool ReadNumber(const std::string& value, double minimum, bool minimumAllowed, d
     return true;
 }
 
-using Setter = std::function<bool(const std::string&, HostPdfSettings&)>;
-
-Setter Flag(bool HostPdfSettings::*member) {
-    return [member](const std::string& value, HostPdfSettings& settings) { return ReadFlag(value, settings.*member); };
-}
-
-Setter Bleed(double HostEdges::*side) {
-    return [side](const std::string& value, HostPdfSettings& settings) {
-        return ReadNumber(value, 0, true, IPDFExportPrefs::kMaximumBleed, settings.bleed.*side);
-    };
-}
-
-const std::map<std::string, Setter>& Keys() {
-    static const std::map<std::string, Setter> fKeys = {
-            {"useDocumentBleed", Flag(&HostPdfSettings::useDocumentBleed)},
-            {"includeSlug", Flag(&HostPdfSettings::includeSlug)},
-            {"spreads", Flag(&HostPdfSettings::spreads)},
-            {"cropMarks", Flag(&HostPdfSettings::cropMarks)},
-            {"bleedMarks", Flag(&HostPdfSettings::bleedMarks)},
-            {"registrationMarks", Flag(&HostPdfSettings::registrationMarks)},
-            {"colorBars", Flag(&HostPdfSettings::colorBars)},
-            {"pageInformation", Flag(&HostPdfSettings::pageInformation)},
-            {"bleedTop", Bleed(&HostEdges::top)},
-            {"bleedBottom", Bleed(&HostEdges::bottom)},
-            {"bleedInside", Bleed(&HostEdges::inside)},
-            {"bleedOutside", Bleed(&HostEdges::outside)},
-            {"marksOffset",
-             [](const std::string& value, HostPdfSettings& settings) {
-                 return ReadNumber(value, 0, true, IPDFExportPrefs::kMaximumMarksOffset, settings.marksOffset);
-             }},
-            {"marksWeight",
-             [](const std::string& value, HostPdfSettings& settings) {
-                 return ReadNumber(value, 0, false, IPDFExportPrefs::kMaximumMarksWeight, settings.marksWeight);
-             }},
-    };
-    return fKeys;
-}
+// One key of the file: its name, how its value is read into the settings and written from them.
+struct Key {
+    const char* name;
+    std::function<bool(const std::string&, HostPdfSettings&)> read;
+    std::function<std::string(const HostPdfSettings&)> write;
+};
 
 // The shortest text that reads back as the same number: six digits would lose what a file gave.
 std::string Number(double value) {
     char text[32];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     return std::string(text, written.ptr);
+}
+
+Key Flag(const char* name, bool HostPdfSettings::*member) {
+    return {name, [member](const std::string& value, HostPdfSettings& settings) { return ReadFlag(value, settings.*member); },
+            [member](const HostPdfSettings& settings) { return std::string(settings.*member ? "true" : "false"); }};
+}
+
+// A length in points from 0 (allowed or not) up to maximum; field gives the number in the settings,
+// read or written.
+template <class Field>
+Key Length(const char* name, Field field, bool zeroAllowed, double maximum) {
+    return {name,
+            [=](const std::string& value, HostPdfSettings& settings) {
+                return ReadNumber(value, 0, zeroAllowed, maximum, field(settings));
+            },
+            [=](const HostPdfSettings& settings) { return Number(field(settings)); }};
+}
+
+Key Bleed(const char* name, double HostEdges::*side) {
+    return Length(name, [side](auto& settings) -> auto& { return settings.bleed.*side; }, true,
+                  IPDFExportPrefs::kMaximumBleed);
+}
+
+Key Length(const char* name, double HostPdfSettings::*member, bool zeroAllowed, double maximum) {
+    return Length(name, [member](auto& settings) -> auto& { return settings.*member; }, zeroAllowed, maximum);
+}
+
+// In the order a written file lists them.
+const std::vector<Key>& Keys() {
+    static const std::vector<Key> kKeys = {
+            Flag("useDocumentBleed", &HostPdfSettings::useDocumentBleed),
+            Bleed("bleedTop", &HostEdges::top),
+            Bleed("bleedBottom", &HostEdges::bottom),
+            Bleed("bleedInside", &HostEdges::inside),
+            Bleed("bleedOutside", &HostEdges::outside),
+            Flag("includeSlug", &HostPdfSettings::includeSlug),
+            Flag("spreads", &HostPdfSettings::spreads),
+            Flag("cropMarks", &HostPdfSettings::cropMarks),
+            Flag("bleedMarks", &HostPdfSettings::bleedMarks),
+            Flag("registrationMarks", &HostPdfSettings::registrationMarks),
+            Flag("colorBars", &HostPdfSettings::colorBars),
+            Flag("pageInformation", &HostPdfSettings::pageInformation),
+            Length("marksOffset", &HostPdfSettings::marksOffset, true, IPDFExportPrefs::kMaximumMarksOffset),
+            Length("marksWeight", &HostPdfSettings::marksWeight, false, IPDFExportPrefs::kMaximumMarksWeight),
+    };
+    return kKeys;
+}
+
+const Key* FindKey(const std::string& name) {
+    const auto found = std::find_if(Keys().begin(), Keys().end(), [&name](const Key& key) { return name == key.name; });
+    return found == Keys().end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -127,9 +148,9 @@ bool HostJobOptions::Parse(const std::string& text, HostPdfSettings& settings, s
             continue;
         const std::string::size_type equals = line.find('=');
         const std::string key = Trimmed(line.substr(0, equals));
-        const auto setter = Keys().find(key);
+        const Key* const known = FindKey(key);
         const std::string where = "line " + std::to_string(number) + ": ";
-        if (equals == std::string::npos || setter == Keys().end()) {
+        if (equals == std::string::npos || known == nullptr) {
             error = where + "not a known key and a value: " + line;
             return false;
         }
@@ -137,7 +158,7 @@ bool HostJobOptions::Parse(const std::string& text, HostPdfSettings& settings, s
             error = where + key + " given twice";
             return false;
         }
-        if (!setter->second(Trimmed(line.substr(equals + 1)), read)) {
+        if (!known->read(Trimmed(line.substr(equals + 1)), read)) {
             error = where + "the value of " + key + " is out of its range";
             return false;
         }
@@ -147,15 +168,8 @@ bool HostJobOptions::Parse(const std::string& text, HostPdfSettings& settings, s
 }
 
 std::string HostJobOptions::Format(const HostPdfSettings& settings) {
-    const auto flag = [](bool value) { return value ? std::string("true") : std::string("false"); };
-    return "useDocumentBleed = " + flag(settings.useDocumentBleed) + "\n" + "bleedTop = " + Number(settings.bleed.top) +
-           "\n" + "bleedBottom = " + Number(settings.bleed.bottom) + "\n" +
-           "bleedInside = " + Number(settings.bleed.inside) + "\n" +
-           "bleedOutside = " + Number(settings.bleed.outside) + "\n" + "includeSlug = " + flag(settings.includeSlug) +
-           "\n" + "spreads = " + flag(settings.spreads) + "\n" + "cropMarks = " + flag(settings.cropMarks) + "\n" +
-           "bleedMarks = " + flag(settings.bleedMarks) + "\n" +
-           "registrationMarks = " + flag(settings.registrationMarks) + "\n" +
-           "colorBars = " + flag(settings.colorBars) + "\n" + "pageInformation = " + flag(settings.pageInformation) +
-           "\n" + "marksOffset = " + Number(settings.marksOffset) + "\n" +
-           "marksWeight = " + Number(settings.marksWeight) + "\n";
+    std::string text;
+    for (const Key& key : Keys())
+        text += std::string(key.name) + " = " + key.write(settings) + "\n";
+    return text;
 }

@@ -2,12 +2,12 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <iterator>
 #include <stdexcept>
 
 #include "core/text/encodings/GUnicodeEncoding.h"
 #include "hostsdk/actions/IActionManager.h"
 #include "hostsdk/actions/IActionStateList.h"
-#include "hostsdk/actions/IShortcutManager.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/documents/IBookManager.h"
@@ -17,7 +17,6 @@
 #include "hostsdk/session/QueryPreferences.h"
 #include "hostsdk/utils/CAlert.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
-#include "hostsdk/utils/IShortcutUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"
 #include "plugin-host/actions/GIDCSPHostEntry.h"
 #include "plugin-host/actions/GIDCSPUILayerSteps.h"
@@ -37,6 +36,8 @@
 namespace {
 
 constexpr char kOwnFolder[] = "Trovel_DO2024_InDesign";
+// The product and its version, as the bundle's Info.plist gives it.
+constexpr char kAboutText[] = "Trovel Export, version 24";
 constexpr char cPluginPreferenceFile[] = "TrovelPlugins.pref";
 
 void StartFoundation() {
@@ -160,25 +161,6 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
     }
 }
 
-void GIDCSPActionComponent::AddShortcut(ActionID const& action, PMString const& shortcut) {
-    ISession* session = GetExecutionContextSession();
-    if (session == nullptr)
-        return;
-    InterfacePtr<IApplication> application(session->QueryApplication());
-    InterfacePtr<IActionManager> actions(application ? application->QueryActionManager() : nullptr);
-    InterfacePtr<IShortcutManager> shortcuts(actions.get(), IShortcutManager::kDefaultIID);
-    InterfacePtr<IShortcutUtils> utils(UtilsBoss::QueryUtils<IShortcutUtils>());
-    if (!shortcuts || !utils)
-        return;
-    VirtualKey key = 0;
-    std::int16_t modifiers = 0;
-    bool16 functionKey = 0;
-    // A text the host cannot read gives no shortcut rather than a key of 0.
-    if (utils->ParseShortcutString(shortcut, &key, &modifiers, &functionKey) != kSuccess)
-        return;
-    shortcuts->AddShortcut(action, "DefaultContext", key, modifiers);
-}
-
 void GIDCSPActionComponent::DoAction(IActiveContext*, ActionID action, SysPoint, IPMUnknown*) {
     GIDCSPHostEntry::Run("The action", [this, action] {
         if (action == GIDCSPIDs::kBookAction) {
@@ -235,14 +217,14 @@ void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatur
     dialog.exec();
 }
 
-void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert("Trovel Export, version 24", "OK", "", "", 1, 1); }
+void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert(kAboutText, "OK", "", "", 1, 1); }
 
 GUnitSupport::Unit GIDCSPActionComponent::UnitForHostUnitID(ClassID unit) {
     // Indexed by the class's distance from points, in the host's order.
     static GUnitSupport::Unit const kUnits[] = {GUnitSupport::kPoints, GUnitSupport::kPicas, GUnitSupport::kInches,
                                                 GUnitSupport::kInches, GUnitSupport::kMillimeters};
     ClassID const index = unit - IMeasurementUnitPrefs::kPointsUnit;
-    if (index < 5)
+    if (index < std::size(kUnits))
         return kUnits[index];
     if (unit == IMeasurementUnitPrefs::kCentimetersUnit)
         return GUnitSupport::kCentimeters;

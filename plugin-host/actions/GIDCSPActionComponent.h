@@ -42,7 +42,6 @@ private:
     void DoAbout();
     void EnsureMainWindowHandlerSet();
     void UpdateStates(IActionStateList* list);
-    static void AddShortcut(ActionID const& action, PMString const& shortcut);
     static GUnitSupport::Unit GetDefaultUnitFromInDesign();
     static void RunExportDialog(GCPTSaveAsAction& action, GCPTFeatureConfiguration& features);
 

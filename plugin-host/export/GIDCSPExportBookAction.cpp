@@ -88,7 +88,7 @@ public:
             return;
         InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
         if (utils)
-            utils->DoClose(mDocument, 0, 1, 1);
+            utils->DoClose(mDocument, kAskToSave, kCloseWindows, kForce);
     }
 
     bool IsOpen() const { return mOpen; }
@@ -100,6 +100,11 @@ public:
     }
 
 private:
+    // The check changed nothing: closed without a question, windows and all, even while in use.
+    static constexpr bool16 kAskToSave = 0;
+    static constexpr bool16 kCloseWindows = 1;
+    static constexpr bool16 kForce = 1;
+
     UIDRef mDocument;
     bool mOpen = false;
     // This check opened it: it is closed again.

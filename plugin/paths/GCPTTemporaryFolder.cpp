@@ -1,15 +1,10 @@
 #include "plugin/paths/GCPTTemporaryFolder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include "mac/filesystem/PUNIXDescriptor.h"
 #include "core/support/GStdSupport.h"
 #include "mac/ipc/PIPCProcessCheck.h"
 #include "services/filesystem/GFileSystem.h"
@@ -17,12 +12,8 @@
 
 namespace {
 
-using Descriptor = PUNIXDescriptor;
-
-int OpenFolderAt(int at, char const* name) { return openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
-
-// A real folder of ours, as its entry says (not followed).
-bool IsOwnFolder(struct stat const& info) { return S_ISDIR(info.st_mode) && info.st_uid == geteuid(); }
+using Descriptor = GFileSystem::FolderHandle;
+using ItemKind = GFileSystem::ItemKind;
 
 // The root, open, when it is private under the file system's rule; it is not made here.
 Descriptor OpenRoot() {
@@ -33,15 +24,15 @@ Descriptor OpenRoot() {
 // The item named leaf in the open folder (reached without links) removed through the file
 // system's removal, which never follows a link it meets: below a private root nobody else can
 // swap a folder for a link meanwhile. True when nothing stands there afterwards.
-bool RemoveItem(int folder, std::string const& leaf, GPathName const& path) {
-    struct stat info;
-    if (fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT;
-    if (S_ISDIR(info.st_mode))
+bool RemoveItem(Descriptor const& folder, std::string const& leaf, GPathName const& path) {
+    ItemKind const kind = GFileSystem::GetItemKindIn(folder, leaf);
+    if (kind == ItemKind::kMissing || kind == ItemKind::kUnknown)
+        return kind == ItemKind::kMissing;
+    if (kind == ItemKind::kFolder)
         GFileSystem::TryToRemoveFolder(path, GFileSystem::kAllKinds, GFileSystem::kDescendFolders);
     else
         GFileSystem::TryToRemoveFile(path);
-    return fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    return GFileSystem::GetItemKindIn(folder, leaf) == ItemKind::kMissing;
 }
 
 std::vector<std::string> Components(std::string const& relative) {
@@ -185,30 +176,16 @@ void GCPTTemporaryFolder::RemoveDeadLeftovers() {
         Descriptor const root = OpenRoot();
         if (root.Get() < 0)
             return;
-        std::vector<std::string> dead;
-        {
-            Descriptor listed(dup(root.Get()));
-            DIR* listing = listed.Get() < 0 ? nullptr : fdopendir(listed.Get());
-            if (listing == nullptr)
-                return;
-            listed.Release();
-            while (dirent* entry = readdir(listing)) {
-                int pid = 0;
-                std::string const leaf = entry->d_name;
-                if (IsProcessID(leaf, pid) && pid > 0 && pid != PIPCProcessCheck::GetCurrentProcessID() &&
-                    !PIPCProcessCheck::IsRunning(pid))
-                    dead.push_back(leaf);
-            }
-            closedir(listing);
-        }
-        for (std::string const& leaf : dead) {
-            // Only real folders of ours: a link or another user's item stays as it is.
-            struct stat info;
-            if (fstatat(root.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !IsOwnFolder(info))
+        // Only real folders of ours: a link or another user's item stays as it is.
+        for (GString const& folderLeaf : GFileSystem::ListOwnFoldersIn(root)) {
+            int pid = 0;
+            std::string const leaf = GStdSupport::ToUTF8(folderLeaf);
+            if (!IsProcessID(leaf, pid) || pid <= 0 || pid == PIPCProcessCheck::GetCurrentProcessID() ||
+                PIPCProcessCheck::IsRunning(pid))
                 continue;
             GPathName folder = GetRoot();
-            folder.Append(GString(leaf.c_str()));
-            RemoveItem(root.Get(), leaf, folder);
+            folder.Append(folderLeaf);
+            RemoveItem(root, leaf, folder);
         }
     } catch (...) {
         // Left for a later start.
@@ -231,15 +208,15 @@ bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
         if (folder.Get() < 0)
             return false;
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
-            folder.Reset(OpenFolderAt(folder.Get(), parts[i].c_str()));
+            folder = GFileSystem::EnterFolderIn(folder, parts[i], false);
             if (folder.Get() < 0)
                 return false;
         }
         std::string const& leaf = parts.back();
-        struct stat info;
-        if (fstatat(folder.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode))
+        ItemKind const kind = GFileSystem::GetItemKindIn(folder, leaf);
+        if (kind == ItemKind::kMissing || kind == ItemKind::kUnknown || kind == ItemKind::kLink)
             return false;
-        return RemoveItem(folder.Get(), leaf, path);
+        return RemoveItem(folder, leaf, path);
     } catch (...) {
         return false;
     }

@@ -2,8 +2,6 @@
 
 #include <QtCore/QScopeGuard>
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "core/base/GException.h"
@@ -13,16 +11,10 @@
 #include "plugin/tools/GCPTStringIDs.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/filesystem/GFileSystem.h"
-#include "services/paths/GNativePath.h"
 
 using namespace GCPTStringIDs;
 
 namespace {
-
-bool IsRegularFile(GPathName const& path) {
-    struct stat info;
-    return !path.IsEmpty() && stat(NativePathBytes(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // The folder that takes the export's names, open. Below the plug-in's temporary root every folder
 // is made and entered under the private-folder rule, so a link, another user's folder or one that
@@ -169,7 +161,7 @@ bool GCPTSaveAsAction::Execute() {
     }
     // The request's job options, which the export loads: written out now from the package's
     // bytes as they were when the request was made; the package file is not read again.
-    if (mRequest.Get() == nullptr || !IsRegularFile(mRequest->GetJobOptions())) {
+    if (mRequest.Get() == nullptr || !GFileSystem::IsRegularFile(mRequest->GetJobOptions(), true)) {
         GLngString message(kNoPDFSetting);
         message.AddString(mPackageName);
         mLastError = message.GetReadableString();

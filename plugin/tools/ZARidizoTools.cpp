@@ -1,9 +1,5 @@
 #include "plugin/tools/ZARidizoTools.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include <QtCore/QByteArray>
@@ -161,7 +157,7 @@ bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
 }
 
 bool ZARidizoTools::NotifyPrinterProcessor(GString const& name, GPathName const& file) {
-    static GString const sUniquePluginPort(10987);
+    static GString const sUniquePluginPort(kPluginPort);
     GString logon;
     if (!PSystem::GetLogonName(logon) || logon.IsEmpty())
         return false;
@@ -227,7 +223,7 @@ class PackageRead {
 public:
     explicit PackageRead(GPathName const& package) : mPackage(NativeQ(package)), mArchive(mPackage) {}
     // Over a copy of the package's bytes taken before.
-    PackageRead(QString const& package, PUNIXDescriptor bytes)
+    PackageRead(QString const& package, GFileSystem::FileHandle bytes)
         : mPackage(package),
           mArchive(std::move(bytes), mPackage) {}
     PackageRead(PackageRead const&) = delete;
@@ -252,8 +248,7 @@ public:
             Fail(mArchive.GetLastError());
             return false;
         }
-        struct stat info;
-        if (lstat(QFile::encodeName(Extracted(candidate)).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        if (!GFileSystem::IsRegularFile(Extracted(candidate), false))
             return false;
         path = candidate;
         return true;
@@ -262,16 +257,13 @@ public:
     // Deletes a file extracted before, which a later one replaces.
     void Drop(QString const& path) {
         if (mFolder != nullptr && !path.isEmpty())
-            unlink(QFile::encodeName(Extracted(path)).constData());
+            GFileSystem::TryToRemoveFile(Extracted(path));
     }
 
     // The extracted file and its folder, which the caller then holds.
     GPathName Keep(QString const& path, ZARidizoTools::ExtractedFolder& folder) {
-        GPathName out = mFolder->GetPath();
-        for (QString const& part : path.split(QLatin1Char('/')))
-            out.Append(GQStringSupport::ToGString(part, false));
         folder = mFolder;
-        return out;
+        return Extracted(path);
     }
 
     bool Fail(QString const& why) const {
@@ -303,7 +295,13 @@ private:
         return true;
     }
 
-    QString Extracted(QString const& path) const { return NativeQ(mFolder->GetPath()) + QLatin1Char('/') + path; }
+    // The file extracted at path (below the folder, "/" between its parts).
+    GPathName Extracted(QString const& path) const {
+        GPathName out = mFolder->GetPath();
+        for (QString const& part : path.split(QLatin1Char('/')))
+            out.Append(GQStringSupport::ToGString(part, false));
+        return out;
+    }
 
     QString mPackage;
     ReadPassword mPassword;
@@ -394,7 +392,7 @@ bool ZARidizoTools::GetProjectProperties(GPathName const& package, GPathName& jo
     return read.Start() && ReadEntries(read, true, jobOptions, projectPrefs, folder).Report(read);
 }
 
-ZARidizoTools::DeferredJobOptions::DeferredJobOptions(QString const& package, PUNIXDescriptor bytes)
+ZARidizoTools::DeferredJobOptions::DeferredJobOptions(QString const& package, GFileSystem::FileHandle bytes)
     : mPackage(package),
       mBytes(std::move(bytes)) {}
 
@@ -438,8 +436,8 @@ bool ZARidizoTools::GetProjectPropertiesDeferred(GPathName const& package,
                                                  std::shared_ptr<DeferredJobOptions>& jobOptions,
                                                  GPrefModule& projectPrefs) {
     QString const path = NativeQ(package);
-    PUNIXDescriptor bytes = Kelvora::ZipArchive::CopyOf(path, kMaxPackageCopy);
-    PUNIXDescriptor kept(bytes.Get() < 0 ? -1 : fcntl(bytes.Get(), F_DUPFD_CLOEXEC, 0));
+    GFileSystem::FileHandle bytes = Kelvora::ZipArchive::CopyOf(path, kMaxPackageCopy);
+    GFileSystem::FileHandle kept = GFileSystem::Duplicate(bytes);
     if (kept.Get() < 0) {
         jobOptions.reset();
         log_error(QStringLiteral("Trovelor package %1: cannot be read").arg(path), QStringLiteral("ZARidizoTools"));

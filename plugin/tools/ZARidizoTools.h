@@ -16,7 +16,7 @@
 
 #include "core/containers/GTable.h"
 #include "core/text/GString.h"
-#include "mac/filesystem/PUNIXDescriptor.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GPathName.h"
 
 class GCPTSmartPathName;
@@ -62,8 +62,10 @@ public:
     // never empty, "." or "..", at most 200 bytes of UTF-8 cut at a character boundary.
     static GString GetSafeFolderName(GString const& name);
 
+    // The port every job notice of the plug-in names.
+    static constexpr int kPluginPort = 10987;
     // Hands the finished file to every running printer-processor process as a job notice (the
-    // user's logon name, port "10987", one copy, no printer id). The printer-processor layer must
+    // user's logon name, port kPluginPort as text, one copy, no printer id). The printer-processor layer must
     // be up. True when at least one process took it; false when there is no logon name.
     static bool NotifyPrinterProcessor(GString const& name, GPathName const& file);
 
@@ -96,7 +98,7 @@ public:
     // a request and its copies.
     class DeferredJobOptions {
     public:
-        DeferredJobOptions(QString const& package, PUNIXDescriptor bytes);
+        DeferredJobOptions(QString const& package, GFileSystem::FileHandle bytes);
         ~DeferredJobOptions();
         DeferredJobOptions(DeferredJobOptions const&) = delete;
         DeferredJobOptions& operator=(DeferredJobOptions const&) = delete;
@@ -107,7 +109,7 @@ public:
     private:
         std::mutex mMutex;
         QString mPackage;
-        PUNIXDescriptor mBytes;  // let go by the extraction
+        GFileSystem::FileHandle mBytes;  // let go by the extraction
         GPathName mJobOptions;
         ExtractedFolder mFolder;
     };

@@ -1,6 +1,6 @@
 #include "plugin/zip/ZipArchive.h"
 
-#include "mac/filesystem/PUNIXDescriptor.h"
+#include "services/filesystem/GFileSystem.h"
 #include "plugin/logging/EncodeEnvironment.h"
 #include "plugin/logging/ILogInterface.h"
 #include "plugin/text/GBQCEncode.h"
@@ -12,11 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 
-#include <errno.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <climits>
@@ -37,7 +33,7 @@ constexpr quint32 kDosDirectory = 0x10;
 // Where the log says an extraction to a file failed.
 constexpr char kExtractFileLocation[] = "ExtractCurrentFile";
 
-using Descriptor = PUNIXDescriptor;
+using Descriptor = GFileSystem::FileHandle;
 
 mode_t ModeOf(QFileDevice::Permissions permissions) {
     mode_t mode = 0;
@@ -54,12 +50,8 @@ mode_t ModeOf(QFileDevice::Permissions permissions) {
 }
 
 // Adds the entry's permissions to what the item has; group and other write never stay.
-bool AddPermissions(int fd, QFileDevice::Permissions permissions) {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        return false;
-    mode_t mode = ((st.st_mode & 0777) | ModeOf(permissions)) & ~mode_t(S_IWGRP | S_IWOTH);
-    return fchmod(fd, mode) == 0;
+bool AddPermissions(Descriptor const& item, QFileDevice::Permissions permissions) {
+    return GFileSystem::AddPermissions(item, ModeOf(permissions));
 }
 
 // The components of an entry path below the destination, or false for a name that would leave
@@ -88,25 +80,14 @@ bool SplitEntryPath(QString const& entryPath, std::vector<QByteArray>& component
     return !components.empty();
 }
 
-// Opens (and when missing makes) one folder below another, never through a link.
-Descriptor OpenFolderBelow(int parent, QByteArray const& name) {
-    int const flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(parent, name.constData(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        if (mkdirat(parent, name.constData(), 0755) != 0 && errno != EEXIST)
-            return Descriptor();
-        fd = openat(parent, name.constData(), flags);
-    }
-    return Descriptor(fd);
-}
-
 // A fresh file beside the target, renamed onto it once complete.
-Descriptor CreateTemporaryBeside(int parent, QByteArray& name) {
+Descriptor CreateTemporaryBeside(Descriptor const& parent, QByteArray& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".trovel-zip-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        int fd = openat(parent, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return Descriptor(fd);
+        bool taken = false;
+        Descriptor file = GFileSystem::CreateNewFileIn(parent, name.toStdString(), taken);
+        if (file.Get() >= 0 || !taken)
+            return file;
     }
     return Descriptor();
 }
@@ -170,26 +151,13 @@ ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, std::function<boo
     }
 }
 
-bool WriteAll(int fd, char const* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, data, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 ZipArchive::ZipArchive(QString const& archivePath)
     : mArchivePath(QDir::toNativeSeparators(archivePath)),
       mLastError(tr("No last error, the user should not get this message.")) {}
 
-ZipArchive::ZipArchive(PUNIXDescriptor archive, QString const& archivePath) : ZipArchive(archivePath) {
+ZipArchive::ZipArchive(GFileSystem::FileHandle archive, QString const& archivePath) : ZipArchive(archivePath) {
     mCopy = std::move(archive);
 }
 
@@ -199,59 +167,34 @@ namespace {
 
 // The path as given; its cleaned-up local form only when that names nothing.
 Descriptor OpenArchiveFile(QString const& path) {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        fd = ::open(GBQCEncode::normalizeFilepathForLocalToUtf8(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return Descriptor(fd);
+    bool missing = false;
+    Descriptor file = GFileSystem::OpenFileToRead(QFile::encodeName(path).toStdString(), missing);
+    if (missing)
+        file = GFileSystem::OpenFileToRead(GBQCEncode::normalizeFilepathForLocalToUtf8(path).toStdString(), missing);
+    return file;
 }
 
 }  // namespace
 
-PUNIXDescriptor ZipArchive::CopyOf(QString const& archivePath, quint64 maxSize) {
-    Descriptor const file = OpenArchiveFile(QDir::toNativeSeparators(archivePath));
-    struct stat st;
-    if (file.Get() < 0 || fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || quint64(st.st_size) > maxSize)
-        return Descriptor();
-    Descriptor copy(memfd_create("zip-archive", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (copy.Get() < 0)
-        return Descriptor();
-    // The file may grow or shrink while it is copied: what it holds at the end, within maxSize.
-    char buffer[kChunkSize];
-    quint64 total = 0;
-    for (;;) {
-        ssize_t const n = ::read(file.Get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Descriptor();
-        if (n == 0)
-            break;
-        total += quint64(n);
-        if (total > maxSize || !WriteAll(copy.Get(), buffer, size_t(n)))
-            return Descriptor();
-    }
-    if (fcntl(copy.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
-        return Descriptor();
-    return copy;
+GFileSystem::FileHandle ZipArchive::CopyOf(QString const& archivePath, quint64 maxSize) {
+    return GFileSystem::SealedCopyOf(OpenArchiveFile(QDir::toNativeSeparators(archivePath)), maxSize);
 }
 
 bool ZipArchive::OpenArchive() const {
     if (mHandle != nullptr)
         return true;
-    Descriptor file(mCopy.Get() >= 0 ? fcntl(mCopy.Get(), F_DUPFD_CLOEXEC, 0) : -1);
-    if (mCopy.Get() < 0)
-        file = OpenArchiveFile(mArchivePath);
-    struct stat st;
-    bool opened = file.Get() >= 0 && fstat(file.Get(), &st) == 0 && S_ISREG(st.st_mode);
+    Descriptor file = mCopy.Get() >= 0 ? GFileSystem::Duplicate(mCopy) : OpenArchiveFile(mArchivePath);
+    uint64_t size = 0;
+    bool opened = GFileSystem::GetRegularFileSize(file, size);
     if (opened) {
         mDirectory = std::make_unique<ZipCentralDirectory>();
-        if (!mDirectory->Read(file.Get(), quint64(st.st_size)))
+        if (!mDirectory->Read(file, quint64(size)))
             mDirectory.reset();
         bool const patched = mDirectory != nullptr && !mDirectory->Patches().empty();
-        opened = OpenWithPatches(file.Get(), patched);
+        opened = OpenWithPatches(file, patched);
         if (!opened && patched) {
             mDirectory.reset();
-            opened = OpenWithPatches(file.Get(), false);
+            opened = OpenWithPatches(file, false);
         }
     }
     if (!opened) {
@@ -273,7 +216,7 @@ bool ZipArchive::OpenArchive() const {
             if (patched) {
                 zip_discard(mHandle);
                 mHandle = nullptr;
-                if (!OpenWithPatches(file.Get(), false)) {
+                if (!OpenWithPatches(file, false)) {
                     log_assert(QStringLiteral("Can't open zip archive: ") + mArchivePath,
                                QStringLiteral("OpenArchive"));
                     return false;
@@ -284,19 +227,19 @@ bool ZipArchive::OpenArchive() const {
     return true;
 }
 
-bool ZipArchive::OpenWithPatches(int fd, bool patched) const {
-    struct stat st;
-    if (fstat(fd, &st) != 0)
+bool ZipArchive::OpenWithPatches(GFileSystem::FileHandle const& file, bool patched) const {
+    uint64_t size = 0;
+    if (!GFileSystem::GetRegularFileSize(file, size))
         return false;
-    int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
+    Descriptor copy = GFileSystem::Duplicate(file);
+    if (copy.Get() < 0)
         return false;
     zip_error_t error;
     zip_error_init(&error);
     std::vector<ZipCentralDirectory::Patch> patches;
     if (patched && mDirectory != nullptr)
         patches = mDirectory->Patches();
-    zip_source_t* source = ZipArchiveSource::Create(copy, quint64(st.st_size), std::move(patches), &error);
+    zip_source_t* source = ZipArchiveSource::Create(std::move(copy), quint64(size), std::move(patches), &error);
     if (source != nullptr) {
         mHandle = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (mHandle == nullptr)
@@ -459,7 +402,7 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
     if (parent.Get() < 0)
         return false;
     if (isFolder) {
-        AddPermissions(parent.Get(), permissions);
+        AddPermissions(parent, permissions);
         return true;
     }
 
@@ -468,16 +411,16 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
     if (!entry)
         return false;
     QByteArray temporaryName;
-    Descriptor out = CreateTemporaryBeside(parent.Get(), temporaryName);
+    Descriptor out = CreateTemporaryBeside(parent, temporaryName);
     if (out.Get() < 0) {
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }
-    if (CopyEntry(std::move(entry), declaredSize, maxSize, out.Get(), entryPath, target) &&
-        PlaceFile(out, parent.Get(), temporaryName, components.back(), permissions, target))
+    if (CopyEntry(std::move(entry), declaredSize, maxSize, out, entryPath, target) &&
+        PlaceFile(out, parent, temporaryName, components.back(), permissions, target))
         return true;
     out.Reset();
-    unlinkat(parent.Get(), temporaryName.constData(), 0);
+    GFileSystem::RemoveFileIn(parent, temporaryName.toStdString());
     return false;
 }
 
@@ -488,11 +431,11 @@ Descriptor ZipArchive::OpenEntryFolder(QString const& destination, std::vector<Q
         mLastError = tr("Can't create folder %1.").arg(destination);
         return Descriptor();
     }
-    Descriptor parent(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor parent = GFileSystem::OpenFolder(QFile::encodeName(destination).toStdString());
     QString reached = destination;
     for (size_t i = 0; parent.Get() >= 0 && i < folderCount; ++i) {
         reached += QLatin1Char('/') + QFile::decodeName(components[i]);
-        parent = OpenFolderBelow(parent.Get(), components[i]);
+        parent = GFileSystem::EnterFolderIn(parent, components[i].toStdString(), true);
     }
     if (parent.Get() < 0)
         mLastError = tr("Can't create folder %1.").arg(reached);
@@ -519,7 +462,8 @@ ZipArchive::Entry ZipArchive::OpenEntryWithin(QString const& password, QString c
     return entry;
 }
 
-bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, QString const& entryPath,
+bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, GFileSystem::FileHandle const& file,
+                           QString const& entryPath,
                            QString const& target) const {
     const QString location = QString::fromLatin1(kExtractFileLocation);
     // The read stops at the declared size already; the count holds the cap whatever the reader
@@ -529,13 +473,13 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, i
     QString reason;
     const ReadOutcome outcome = ReadEntry(
             entry.get(), declaredSize,
-            [fd, maxSize, &written, &overCap](char const* data, size_t length) {
+            [&file, maxSize, &written, &overCap](char const* data, size_t length) {
                 if (length > maxSize - written) {
                     overCap = true;
                     return false;
                 }
                 written += length;
-                return WriteAll(fd, data, length);
+                return GFileSystem::WriteAll(file, data, length);
             },
             reason);
     int const closed = CloseEntry(entry);
@@ -556,14 +500,14 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, i
     return false;
 }
 
-bool ZipArchive::PlaceFile(Descriptor& file, int parent, QByteArray const& temporaryName, QByteArray const& name,
-                           QFileDevice::Permissions permissions, QString const& target) const {
-    AddPermissions(file.Get(), permissions);
-    if (::close(file.Release()) != 0) {
+bool ZipArchive::PlaceFile(Descriptor& file, GFileSystem::FolderHandle const& parent, QByteArray const& temporaryName,
+                           QByteArray const& name, QFileDevice::Permissions permissions, QString const& target) const {
+    AddPermissions(file, permissions);
+    if (file.Close() != 0) {
         mLastError = tr("Can't write to %1.").arg(target);
         return false;
     }
-    if (renameat(parent, temporaryName.constData(), parent, name.constData()) != 0) {
+    if (!GFileSystem::RenameItemIn(parent, temporaryName.toStdString(), name.toStdString())) {
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }

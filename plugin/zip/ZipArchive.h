@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "mac/filesystem/PUNIXDescriptor.h"
+#include "services/filesystem/GFileSystem.h"
 
 struct zip;
 struct zip_file;
@@ -36,7 +36,7 @@ public:
     explicit ZipArchive(QString const& archivePath);
     // Reads the archive whose bytes the descriptor holds (taken; see CopyOf); the path only names
     // it in messages.
-    ZipArchive(PUNIXDescriptor archive, QString const& archivePath);
+    ZipArchive(GFileSystem::FileHandle archive, QString const& archivePath);
     ~ZipArchive() override;
     ZipArchive(ZipArchive const&) = delete;
     ZipArchive& operator=(ZipArchive const&) = delete;
@@ -72,10 +72,10 @@ public:
     // The file's bytes as they are now, in a sealed anonymous file of this process that later
     // writes to the file do not reach; -1 when it is no regular file, is larger than maxSize or
     // cannot be read whole. Never throws.
-    static PUNIXDescriptor CopyOf(QString const& archivePath, quint64 maxSize);
+    static GFileSystem::FileHandle CopyOf(QString const& archivePath, quint64 maxSize);
 
 private:
-    bool OpenWithPatches(int fd, bool patched) const;
+    bool OpenWithPatches(GFileSystem::FileHandle const& file, bool patched) const;
     bool UpdateCurrentEntry() const;
     struct EntryCloser {
         void operator()(::zip_file* entry) const;
@@ -87,22 +87,22 @@ private:
     Entry OpenCurrentEntry(QString const& password, quint64& declaredSize, QString& reason) const;
     // The steps of ExtractCurrentFile; each sets the last error when it fails.
     // The first folderCount components below the destination, made or entered without links.
-    PUNIXDescriptor OpenEntryFolder(QString const& destination, std::vector<QByteArray> const& components,
+    GFileSystem::FileHandle OpenEntryFolder(QString const& destination, std::vector<QByteArray> const& components,
                                     size_t folderCount) const;
     // The current entry, open, when its declared size is within maxSize.
     Entry OpenEntryWithin(QString const& password, QString const& entryPath, quint64 maxSize,
                           quint64& declaredSize) const;
-    // The entry's bytes written to fd, at most maxSize of them, and the entry closed.
-    bool CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, int fd, QString const& entryPath,
-                   QString const& target) const;
+    // The entry's bytes written to the file, at most maxSize of them, and the entry closed.
+    bool CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, GFileSystem::FileHandle const& file,
+                   QString const& entryPath, QString const& target) const;
     // The complete file, given its permissions, closed and renamed onto its name in parent.
-    bool PlaceFile(PUNIXDescriptor& file, int parent, QByteArray const& temporaryName, QByteArray const& name,
+    bool PlaceFile(GFileSystem::FileHandle& file, GFileSystem::FolderHandle const& parent, QByteArray const& temporaryName, QByteArray const& name,
                    QFileDevice::Permissions permissions, QString const& target) const;
     void LogEntryFailure(QString const& reason, QString const& location) const;
     QString TooLarge(QString const& entryPath, quint64 maxSize) const;
 
     QString mArchivePath;
-    PUNIXDescriptor mCopy;  // the bytes to read when given; else the path is opened
+    GFileSystem::FileHandle mCopy;  // the bytes to read when given; else the path is opened
     mutable ::zip* mHandle = nullptr;
     mutable int mCurrentIndex = 0;
     mutable int mEntryCount = 0;

@@ -1,17 +1,15 @@
 #include "plugin/zip/ZipArchiveSource.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-zip_source_t* ZipArchiveSource::Create(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches,
-                                       zip_error_t* error) {
-    auto* state = new (std::nothrow) ZipArchiveSource(fd, size, std::move(patches));
+zip_source_t* ZipArchiveSource::Create(GFileSystem::FileHandle file, quint64 size,
+                                       std::vector<ZipCentralDirectory::Patch> patches, zip_error_t* error) {
+    auto* state = new (std::nothrow) ZipArchiveSource(std::move(file), size, std::move(patches));
     if (state == nullptr) {
-        ::close(fd);
         zip_error_set(error, ZIP_ER_MEMORY, 0);
         return nullptr;
     }
@@ -21,8 +19,9 @@ zip_source_t* ZipArchiveSource::Create(int fd, quint64 size, std::vector<ZipCent
     return source;
 }
 
-ZipArchiveSource::ZipArchiveSource(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches)
-    : mFd(fd),
+ZipArchiveSource::ZipArchiveSource(GFileSystem::FileHandle file, quint64 size,
+                                   std::vector<ZipCentralDirectory::Patch> patches)
+    : mFile(std::move(file)),
       mSize(size),
       mPatches(std::move(patches)) {
     std::sort(mPatches.begin(), mPatches.end(),
@@ -32,28 +31,18 @@ ZipArchiveSource::ZipArchiveSource(int fd, quint64 size, std::vector<ZipCentralD
     zip_error_init(&mError);
 }
 
-ZipArchiveSource::~ZipArchiveSource() {
-    zip_error_fini(&mError);
-    ::close(mFd);
-}
+ZipArchiveSource::~ZipArchiveSource() { zip_error_fini(&mError); }
 
 zip_int64_t ZipArchiveSource::Read(char* data, zip_uint64_t length) {
     if (mPosition >= mSize)
         return 0;
     length = std::min<zip_uint64_t>(length, mSize - mPosition);
-    zip_uint64_t done = 0;
-    while (done < length) {
-        ssize_t n = pread(mFd, data + done, length - done, off_t(mPosition + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            zip_error_set(&mError, ZIP_ER_READ, errno);
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += zip_uint64_t(n);
+    int64_t const read = GFileSystem::ReadAt(mFile, mPosition, data, size_t(length));
+    if (read < 0) {
+        zip_error_set(&mError, ZIP_ER_READ, errno);
+        return -1;
     }
+    zip_uint64_t const done = zip_uint64_t(read);
     const quint64 start = mPosition;
     const quint64 stop = mPosition + done;
     // The first patch that may reach into the range: the last one starting before its end.

@@ -7,14 +7,16 @@
 
 #include <vector>
 
+#include "services/filesystem/GFileSystem.h"
+
 class ZipArchiveSource {
 public:
-    // Takes the descriptor (closed when libzip frees the source, or here on failure).
-    static zip_source_t* Create(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches,
+    // Takes the file (closed when libzip frees the source, or here on failure).
+    static zip_source_t* Create(GFileSystem::FileHandle file, quint64 size, std::vector<ZipCentralDirectory::Patch> patches,
                                 zip_error_t* error);
 
 private:
-    ZipArchiveSource(int fd, quint64 size, std::vector<ZipCentralDirectory::Patch> patches);
+    ZipArchiveSource(GFileSystem::FileHandle file, quint64 size, std::vector<ZipCentralDirectory::Patch> patches);
     ~ZipArchiveSource();
     ZipArchiveSource(ZipArchiveSource const&) = delete;
     ZipArchiveSource& operator=(ZipArchiveSource const&) = delete;
@@ -22,7 +24,7 @@ private:
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command);
     zip_int64_t Read(char* data, zip_uint64_t length);
 
-    int mFd;
+    GFileSystem::FileHandle mFile;
     quint64 mSize;
     quint64 mPosition = 0;
     std::vector<ZipCentralDirectory::Patch> mPatches;  // by offset, not overlapping

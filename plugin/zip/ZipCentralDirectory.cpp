@@ -2,9 +2,6 @@
 
 #include "plugin/text/GBQCEncode.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -30,23 +27,13 @@ quint32 Get32(char const* p) { return quint32(Get16(p)) | (quint32(Get16(p + 2))
 
 quint64 Get64(char const* p) { return quint64(Get32(p)) | (quint64(Get32(p + 4)) << 32); }
 
-bool ReadAt(int fd, quint64 offset, char* buffer, size_t length) {
-    while (length > 0) {
-        ssize_t n = pread(fd, buffer, length, off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        offset += quint64(n);
-        length -= size_t(n);
-    }
-    return true;
+bool ReadAt(GFileSystem::FileHandle const& file, quint64 offset, char* buffer, size_t length) {
+    return GFileSystem::ReadAt(file, offset, buffer, length) == int64_t(length);
 }
 
 }  // namespace
 
-bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
+bool ZipCentralDirectory::Read(GFileSystem::FileHandle const& file, quint64 fileSize) {
     mEntries.clear();
     if (fileSize < quint64(kEndSize))
         return false;
@@ -59,7 +46,7 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
         const quint64 tailSize = std::min<quint64>(fileSize, want);
         tail = QByteArray(int(tailSize), '\0');
         tailStart = fileSize - tailSize;
-        if (!ReadAt(fd, tailStart, tail.data(), size_t(tailSize)))
+        if (!ReadAt(file, tailStart, tail.data(), size_t(tailSize)))
             return false;
         // Prefer the last end record whose comment reaches exactly to the end of the file.
         endAt = -1;
@@ -86,12 +73,12 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
     quint64 endOffset = tailStart + quint64(endAt);
     if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
         char locator[20];
-        if (endOffset < 20 || !ReadAt(fd, endOffset - 20, locator, sizeof locator) ||
+        if (endOffset < 20 || !ReadAt(file, endOffset - 20, locator, sizeof locator) ||
             Get32(locator) != kEnd64LocatorSignature)
             return false;
         quint64 end64Offset = Get64(locator + 8);
         char end64[56];
-        if (end64Offset > fileSize - sizeof end64 || !ReadAt(fd, end64Offset, end64, sizeof end64) ||
+        if (end64Offset > fileSize - sizeof end64 || !ReadAt(file, end64Offset, end64, sizeof end64) ||
             Get32(end64) != kEnd64Signature)
             return false;
         count = Get64(end64 + 32);
@@ -102,7 +89,7 @@ bool ZipCentralDirectory::Read(int fd, quint64 fileSize) {
         count > directorySize / kCentralSize)
         return false;
     QByteArray directory(int(directorySize), '\0');
-    if (!ReadAt(fd, directoryOffset, directory.data(), size_t(directorySize)))
+    if (!ReadAt(file, directoryOffset, directory.data(), size_t(directorySize)))
         return false;
 
     std::vector<Entry> entries;

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "services/filesystem/GFileSystem.h"
+
 class ZipCentralDirectory {
 public:
     struct Entry {
@@ -26,9 +28,9 @@ public:
         QByteArray bytes;
     };
 
-    // Reads the end record (zip64 too) and every central header through pread; false when the
+    // Reads the end record (zip64 too) and every central header at their offsets; false when the
     // archive is not laid out as expected, and then no entries and no patches are kept.
-    bool Read(int fd, quint64 fileSize);
+    bool Read(GFileSystem::FileHandle const& file, quint64 fileSize);
 
     std::vector<Entry> const& Entries() const { return mEntries; }
     // One patch for each extra field that is not a sequence of standard fields, and one for the

@@ -121,7 +121,7 @@ void GPPStandInReceiver::AddSecondRegistration() {
     mSecondTable = GAutoPtr<GPPIPCMessageQueueMgr>(new GPPIPCMessageQueueMgr(false, 0));
     int const id = mSecondTable->Register(getpid());
     if (id == 0)
-        throw GSimpleException(40154);
+        throw GSimpleException(GException::kUnknownIPCVersion);
     bool created = false;
     mSecondQueue = GAutoPtr<GPPIPCMessageQueue>(
             new GPPIPCMessageQueue(GSessionInfo::GetInstance()->GetCurrentSession(), getpid(), id, created));

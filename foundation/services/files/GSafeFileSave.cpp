@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "mac/filesystem/PUNIXDescriptor.h"
 #include "mac/paths/PMacNativePath.h"
 #include "mac/system/PUNIXSystemException.h"
 
@@ -75,26 +77,7 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : mFd(fd) {}
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    ~Descriptor() {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    int Get() const { return mFd; }
-    void Close() {
-        const int fd = mFd;
-        mFd = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            Throw(errno);
-    }
-
-private:
-    int mFd;
-};
+using Descriptor = PUNIXDescriptor;
 
 void WriteAll(int fd, unsigned char const* data, size_t length) {
     while (length > 0) {
@@ -136,16 +119,15 @@ public:
     TempFile(std::string const& folder, std::string const& leaf) {
         for (int attempt = 0; attempt < 100; ++attempt) {
             mPath = folder + "/." + leaf + ".XXXXXX";
-            const int fd = ::mkostemp(mPath.data(), O_CLOEXEC);
-            if (fd < 0)
+            Descriptor file(::mkostemp(mPath.data(), O_CLOEXEC));
+            if (file.Get() < 0)
                 Throw(errno);
             // Until the lock is held another save may take it for stale and remove it.
             struct stat st;
-            if (TryLock(fd, F_RDLCK) && ::fstat(fd, &st) == 0 && st.st_nlink != 0) {
-                mFd = fd;
+            if (TryLock(file.Get(), F_RDLCK) && ::fstat(file.Get(), &st) == 0 && st.st_nlink != 0) {
+                mFile = std::move(file);
                 return;
             }
-            ::close(fd);
         }
         Throw(EAGAIN);
     }
@@ -154,10 +136,8 @@ public:
     ~TempFile() {
         if (!mKept)
             ::unlink(mPath.c_str());
-        if (mFd >= 0)
-            ::close(mFd);
     }
-    int Fd() const { return mFd; }
+    int Fd() const { return mFile.Get(); }
     std::string const& Path() const { return mPath; }
     // Renamed over target: from now on it is that file.
     void RenameTo(std::string const& target) {
@@ -165,13 +145,12 @@ public:
             Throw(errno);
         mKept = true;
         // The bytes are synced already; the descriptor (and the lock) only had to last this long.
-        ::close(mFd);
-        mFd = -1;
+        mFile.Reset();
     }
 
 private:
     std::string mPath;
-    int mFd = -1;
+    Descriptor mFile;
     bool mKept = false;
 };
 

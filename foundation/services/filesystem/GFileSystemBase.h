@@ -29,7 +29,9 @@
 //   bits are cleared.
 // - No lock: used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/base/GException.h"
@@ -107,6 +109,7 @@ public:
         return Imp::OpenPrivateFolder(root, folder);
     }
     static FolderHandle OpenFolder(GPathName const& p) { return Checked(p), Imp::OpenFolder(p); }
+    static FolderHandle OpenFolder(std::string const& pathBytes) { return Imp::OpenFolder(pathBytes); }
     static bool CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
         return Imp::CreateNewItemIn(folder, leaf, isFolder);
     }
@@ -121,6 +124,42 @@ public:
     }
     static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder) { return Imp::RemoveUnheldHiddenFilesIn(folder); }
     static std::vector<GString> ListOwnFoldersIn(FolderHandle const& folder) { return Imp::ListOwnFoldersIn(folder); }
+    // Items of an open folder by the bytes of one name, never through a link, and open files;
+    // see Imp::GetItemKindIn and what follows it. None throws.
+    using FileHandle = typename Imp::FileHandle;
+    using ItemKind = typename Imp::ItemKind;
+    static ItemKind GetItemKindIn(FolderHandle const& folder, std::string const& name) {
+        return Imp::GetItemKindIn(folder, name);
+    }
+    static FolderHandle EnterFolderIn(FolderHandle const& folder, std::string const& name, bool make) {
+        return Imp::EnterFolderIn(folder, name, make);
+    }
+    static FileHandle CreateNewFileIn(FolderHandle const& folder, std::string const& name, bool& taken) {
+        return Imp::CreateNewFileIn(folder, name, taken);
+    }
+    static bool RenameItemIn(FolderHandle const& folder, std::string const& from, std::string const& to) {
+        return Imp::RenameItemIn(folder, from, to);
+    }
+    static bool RemoveFileIn(FolderHandle const& folder, std::string const& name) {
+        return Imp::RemoveFileIn(folder, name);
+    }
+    static FileHandle OpenFileToRead(std::string const& pathBytes, bool& missing) {
+        return Imp::OpenFileToRead(pathBytes, missing);
+    }
+    static FileHandle Duplicate(FileHandle const& file) { return Imp::Duplicate(file); }
+    static bool GetRegularFileSize(FileHandle const& file, uint64_t& size) { return Imp::GetRegularFileSize(file, size); }
+    static bool WriteAll(FileHandle const& file, void const* data, size_t length) {
+        return Imp::WriteAll(file, data, length);
+    }
+    static int64_t ReadAt(FileHandle const& file, uint64_t offset, void* buffer, size_t length) {
+        return Imp::ReadAt(file, offset, buffer, length);
+    }
+    static bool AddPermissions(FileHandle const& item, unsigned mode) { return Imp::AddPermissions(item, mode); }
+    static FileHandle SealedCopyOf(FileHandle const& file, uint64_t maxSize) { return Imp::SealedCopyOf(file, maxSize); }
+    // Never throws: false for a relative path too.
+    static bool IsRegularFile(GPathName const& p, bool followLink) {
+        return !p.IsRelative() && Imp::IsRegularFile(p, followLink);
+    }
     static void MoveFileTo(GPathName const& s, GPathName const& d, GPathName& n, bool overwrite) {
         Checked(s, d);
         Imp::MoveFileTo(s, d, n, overwrite);

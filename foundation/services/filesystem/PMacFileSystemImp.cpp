@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,7 +381,11 @@ PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenFolder(GPathName const& f
     std::string path;
     if (!PMacNativePath::ToPathBytes(Native(folder), path))
         return FolderHandle();
-    return FolderHandle(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return OpenFolder(path);
+}
+
+PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenFolder(std::string const& pathBytes) {
+    return FolderHandle(open(pathBytes.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
@@ -566,6 +571,140 @@ std::vector<GString> PMacFileSystemImp::ListOwnFoldersIn(FolderHandle const& fol
     }
     closedir(listing);
     return leaves;
+}
+
+PMacFileSystemImp::ItemKind PMacFileSystemImp::GetItemKindIn(FolderHandle const& folder, std::string const& name) {
+    struct stat info {};
+    if (!IsOneName(name))
+        return ItemKind::kUnknown;
+    if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? ItemKind::kMissing : ItemKind::kUnknown;
+    if (S_ISDIR(info.st_mode))
+        return ItemKind::kFolder;
+    return S_ISLNK(info.st_mode) ? ItemKind::kLink : ItemKind::kOther;
+}
+
+PMacFileSystemImp::FolderHandle PMacFileSystemImp::EnterFolderIn(FolderHandle const& folder, std::string const& name,
+                                                                 bool make) {
+    if (!IsOneName(name))
+        return FolderHandle();
+    FolderHandle entered(EnterFolderAt(folder.Get(), name.c_str()));
+    if (entered.Get() >= 0 || errno != ENOENT || !make)
+        return entered;
+    if (mkdirat(folder.Get(), name.c_str(), 0755) != 0 && errno != EEXIST)
+        return FolderHandle();
+    return FolderHandle(EnterFolderAt(folder.Get(), name.c_str()));
+}
+
+PMacFileSystemImp::FileHandle PMacFileSystemImp::CreateNewFileIn(FolderHandle const& folder, std::string const& name,
+                                                                 bool& taken) {
+    taken = false;
+    if (!IsOneName(name))
+        return FileHandle();
+    FileHandle file(openat(folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    taken = file.Get() < 0 && errno == EEXIST;
+    return file;
+}
+
+bool PMacFileSystemImp::RenameItemIn(FolderHandle const& folder, std::string const& from, std::string const& to) {
+    return IsOneName(from) && IsOneName(to) && renameat(folder.Get(), from.c_str(), folder.Get(), to.c_str()) == 0;
+}
+
+bool PMacFileSystemImp::RemoveFileIn(FolderHandle const& folder, std::string const& name) {
+    return IsOneName(name) && unlinkat(folder.Get(), name.c_str(), 0) == 0;
+}
+
+PMacFileSystemImp::FileHandle PMacFileSystemImp::OpenFileToRead(std::string const& pathBytes, bool& missing) {
+    // Not blocking on a FIFO: what is not a regular file is refused after the open.
+    FileHandle file(open(pathBytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    missing = file.Get() < 0 && errno == ENOENT;
+    return file;
+}
+
+PMacFileSystemImp::FileHandle PMacFileSystemImp::Duplicate(FileHandle const& file) {
+    return FileHandle(file.Get() < 0 ? -1 : fcntl(file.Get(), F_DUPFD_CLOEXEC, 0));
+}
+
+bool PMacFileSystemImp::GetRegularFileSize(FileHandle const& file, uint64_t& size) {
+    struct stat info {};
+    if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    size = uint64_t(info.st_size);
+    return true;
+}
+
+bool PMacFileSystemImp::WriteAll(FileHandle const& file, void const* data, size_t length) {
+    auto const* bytes = static_cast<char const*>(data);
+    while (length > 0) {
+        ssize_t const n = write(file.Get(), bytes, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+int64_t PMacFileSystemImp::ReadAt(FileHandle const& file, uint64_t offset, void* buffer, size_t length) {
+    auto* bytes = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t const n = pread(file.Get(), bytes + done, length - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+bool PMacFileSystemImp::AddPermissions(FileHandle const& item, unsigned mode) {
+    struct stat info {};
+    if (fstat(item.Get(), &info) != 0)
+        return false;
+    mode_t const wanted = ((info.st_mode & 0777) | (mode & 0777)) & ~mode_t(S_IWGRP | S_IWOTH);
+    return fchmod(item.Get(), wanted) == 0;
+}
+
+PMacFileSystemImp::FileHandle PMacFileSystemImp::SealedCopyOf(FileHandle const& file, uint64_t maxSize) {
+    uint64_t size = 0;
+    if (!GetRegularFileSize(file, size) || size > maxSize)
+        return FileHandle();
+    FileHandle copy(memfd_create("zip-archive", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (copy.Get() < 0)
+        return FileHandle();
+    // The file may grow or shrink while it is copied: what it holds at the end, within maxSize.
+    std::vector<char> buffer(64 * 1024);
+    uint64_t total = 0;
+    for (;;) {
+        ssize_t const n = read(file.Get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FileHandle();
+        if (n == 0)
+            break;
+        total += uint64_t(n);
+        if (total > maxSize || !WriteAll(copy, buffer.data(), size_t(n)))
+            return FileHandle();
+    }
+    if (fcntl(copy.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return FileHandle();
+    return copy;
+}
+
+bool PMacFileSystemImp::IsRegularFile(GPathName const& path, bool followLink) {
+    std::string bytes;
+    struct stat info {};
+    if (path.IsEmpty() || !PMacNativePath::ToPathBytes(Native(path), bytes))
+        return false;
+    int const looked = followLink ? stat(bytes.c_str(), &info) : lstat(bytes.c_str(), &info);
+    return looked == 0 && S_ISREG(info.st_mode);
 }
 
 bool PMacFileSystemImp::IsSharedFolder(GPathName const& path) {

@@ -84,6 +84,8 @@ public:
     // An existing folder anywhere, open as it is (a link to a folder followed), for making new
     // names in it; no descriptor (-1) when it cannot be opened or the path has no bytes.
     static FolderHandle OpenFolder(GPathName const& folder);
+    // The same for a path given by its bytes, as the system takes them.
+    static FolderHandle OpenFolder(std::string const& pathBytes);
     // Makes a new empty file (the umask's mode) or private folder (0700) named leaf in the open
     // folder; false when anything stands there, a link too. Throws for any other failure, and
     // for a leaf that is not one name (a bad name).
@@ -125,6 +127,44 @@ public:
     static std::vector<GString> ListOwnFoldersIn(FolderHandle const& folder);
     // A folder that any user may write into but only owners remove from (sticky), as /tmp.
     static bool IsSharedFolder(GPathName const& path);
+
+    // Items of an open folder by the bytes of one name (see FolderHandle), for the callers that
+    // walk outside input below a folder of their own. None follows a link at the name, none
+    // throws; a name that is not one name ("", ".", "..", one with "/") is refused.
+    using FileHandle = PUNIXDescriptor;
+    enum class ItemKind { kMissing, kUnknown, kFolder, kLink, kOther };
+    // What stands at name, not followed; kUnknown when it cannot be looked at.
+    static ItemKind GetItemKindIn(FolderHandle const& folder, std::string const& name);
+    // The real folder at name, open; with make a missing one is made first (0755 under the umask,
+    // as the folders of an extraction). No descriptor when a link or anything else stands there.
+    static FolderHandle EnterFolderIn(FolderHandle const& folder, std::string const& name, bool make);
+    // A new empty file at name (0666 under the umask), open for writing; no descriptor when it
+    // cannot be made, and then taken says whether something stands there already.
+    static FileHandle CreateNewFileIn(FolderHandle const& folder, std::string const& name, bool& taken);
+    // The item at name given the new name in the same folder, an item there replaced in one step.
+    static bool RenameItemIn(FolderHandle const& folder, std::string const& from, std::string const& to);
+    // The file (or link) at name removed; a folder is left.
+    static bool RemoveFileIn(FolderHandle const& folder, std::string const& name);
+
+    // Open files. A path given by its bytes is taken as the system takes it.
+    static FileHandle OpenFileToRead(std::string const& pathBytes, bool& missing);
+    static FileHandle Duplicate(FileHandle const& file);
+    // The size of an open regular file; false for anything else.
+    static bool GetRegularFileSize(FileHandle const& file, uint64_t& size);
+    // Everything of data written, what the system takes at a time; false on a failure.
+    static bool WriteAll(FileHandle const& file, void const* data, size_t length);
+    // Up to length bytes from offset, fewer only at the end; -1 (errno set) on a failure.
+    static int64_t ReadAt(FileHandle const& file, uint64_t offset, void* buffer, size_t length);
+    // The permission bits added to the item's own (0777 of mode); group and others never get
+    // write this way, nor keep it.
+    static bool AddPermissions(FileHandle const& item, unsigned mode);
+    // The open regular file's bytes as they are now, in a sealed anonymous file of this process
+    // that later writes to the file do not reach; no descriptor when it is no regular file, holds
+    // more than maxSize bytes or cannot be read whole.
+    static FileHandle SealedCopyOf(FileHandle const& file, uint64_t maxSize);
+    // A regular file at path: itself, or with followLink also the file a link leads to. False
+    // for an empty path or one without bytes.
+    static bool IsRegularFile(GPathName const& path, bool followLink);
 
     // Removal of one item; a link is removed itself.
     static bool RemoveFile(GPathName const& path);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,15 +59,17 @@ TEST(ZipCentralDirectoryTest, NameRecords) {
     }
 }
 
+GFileSystem::FileHandle OpenToRead(const std::string& path) {
+    bool missing = false;
+    return GFileSystem::OpenFileToRead(path, missing);
+}
+
 // Writes the archive's bytes to a file and reads its directory from there.
 bool ReadDirectory(const std::string& bytes, ZipCentralDirectory& directory) {
     ScopedTempFolder folder;
     ziptest::WriteFile(folder / "a.zip", bytes);
-    const int fd = open((folder / "a.zip").c_str(), O_RDONLY);
-    const bool read = fd >= 0 && directory.Read(fd, bytes.size());
-    if (fd >= 0)
-        close(fd);
-    return read;
+    const GFileSystem::FileHandle file = OpenToRead(folder / "a.zip");
+    return file.Get() >= 0 && directory.Read(file, bytes.size());
 }
 
 TEST(ZipCentralDirectoryTest, ReadsEntriesAndPatchesOnlyNonStandardFields) {
@@ -121,12 +121,11 @@ TEST(ZipCentralDirectoryTest, RefusesWhatIsNotAnArchive) {
                                  std::string("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2E\0\0\0\xFF\0\0\0\0\0", 22)};
     for (const std::string& bytes : cases) {
         ziptest::WriteFile(folder / "x.zip", bytes);
-        int fd = open((folder / "x.zip").c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
+        const GFileSystem::FileHandle file = OpenToRead(folder / "x.zip");
+        ASSERT_GE(file.Get(), 0);
         ZipCentralDirectory directory;
-        EXPECT_FALSE(directory.Read(fd, bytes.size()));
+        EXPECT_FALSE(directory.Read(file, bytes.size()));
         EXPECT_TRUE(directory.Entries().empty());
-        close(fd);
     }
 }
 
@@ -148,11 +147,10 @@ TEST(ZipCentralDirectoryTest, LongArchiveCommentWithAFalseEndRecordInIt) {
     bytes[bytes.size() - 1] = char(comment.size() >> 8);
     bytes += comment;
     ziptest::WriteFile(folder / "c.zip", bytes);
-    int fd = open((folder / "c.zip").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    const GFileSystem::FileHandle file = OpenToRead(folder / "c.zip");
+    ASSERT_GE(file.Get(), 0);
     ZipCentralDirectory directory;
-    EXPECT_TRUE(directory.Read(fd, bytes.size()));
-    close(fd);
+    EXPECT_TRUE(directory.Read(file, bytes.size()));
     ASSERT_EQ(directory.Entries().size(), 1u);
     EXPECT_EQ(directory.Entries()[0].name, QByteArray("stored.txt"));
 }

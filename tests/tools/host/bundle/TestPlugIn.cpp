@@ -17,7 +17,6 @@
 #include "hostsdk/actions/CActionComponent.h"
 #include "hostsdk/actions/IActionManager.h"
 #include "hostsdk/actions/IMenuManager.h"
-#include "hostsdk/actions/IShortcutManager.h"
 #include "hostsdk/actions/IStartupShutdownService.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/boss/InterfaceFactory.h"
@@ -38,7 +37,6 @@
 #include "hostsdk/utils/CAlert.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "hostsdk/utils/IModalDialogUtils.h"
-#include "hostsdk/utils/IShortcutUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"
 
 namespace {
@@ -91,23 +89,6 @@ public:
     }
     void Shutdown() override {}
 };
-
-void AddShortcut(ActionID action, const char* text) {
-    ISession* session = GetExecutionContextSession();
-    if (session == nullptr)
-        return;
-    InterfacePtr<IApplication> application(session->QueryApplication());
-    InterfacePtr<IActionManager> actions(application ? application->QueryActionManager() : nullptr);
-    InterfacePtr<IShortcutManager> shortcuts(actions.get(), IShortcutManager::kDefaultIID);
-    InterfacePtr<IShortcutUtils> utils(UtilsBoss::QueryUtils<IShortcutUtils>());
-    if (!shortcuts || !utils)
-        return;
-    VirtualKey key = 0;
-    std::int16_t modifiers = 0;
-    bool16 functionKey = 0;
-    if (utils->ParseShortcutString(text, &key, &modifiers, &functionKey) == kSuccess)
-        shortcuts->AddShortcut(action, "DefaultContext", key, modifiers);
-}
 
 bool HasFrontDocument() {
     InterfacePtr<IFrontDocumentUtils> utils(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
