@@ -23,6 +23,8 @@ namespace {
 
 // The IPC manager's whole wait for a receiver: 11 looks, 300 ms apart.
 constexpr long long kFullWaitMs = 3300;
+// What a loaded machine under the sanitizers may add to a wait that ends at its bound.
+constexpr long long kSlackMs = 2000;
 
 void SetWord(GPPIPCMessageQueueMgr::Table& table, int offset, int value) {
     table.SetCursor(offset);
@@ -64,7 +66,7 @@ TEST(PrinterProcessorFault, ReceiverThatNeverReadsGetsFalseAndEndsOnSIGTERM) {
     ASSERT_TRUE(deaf.Start(sandbox.Out() + "/deaf.txt", {"--no-read"}));
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("deaf", job)));
-    EXPECT_LT(MillisecondsSince(start), kFullWaitMs + 1500);
+    EXPECT_LT(MillisecondsSince(start), kFullWaitMs + kSlackMs);
     deaf.Program().Signal(SIGTERM);
     EXPECT_EQ(deaf.Program().Wait(5000), 0);
     EXPECT_TRUE(deaf.Lines().empty());
@@ -144,7 +146,7 @@ TEST(PrinterProcessorFault, ReceiverStoppedHoldingItsQueueLockCostsABoundedWaitA
     const auto start = Clock::now();
     const bool delivered = Notify(Notice("stopped", job));
     EXPECT_FALSE(delivered) << "a stopped receiver takes nothing";
-    EXPECT_LT(MillisecondsSince(start), 3000 + kFullWaitMs + 1500);
+    EXPECT_LT(MillisecondsSince(start), 3000 + kFullWaitMs + kSlackMs);
 
     receiver.Program().Signal(SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));

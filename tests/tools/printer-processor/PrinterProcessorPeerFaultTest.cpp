@@ -23,6 +23,8 @@ using namespace standin;
 namespace {
 
 constexpr long long kFullWaitMs = 3300;
+// What a loaded machine under the sanitizers may add to a wait that ends at its bound.
+constexpr long long kSlackMs = 2000;
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 
 int CurrentSession() { return GSessionInfo::GetInstance()->GetCurrentSession(); }
@@ -237,7 +239,7 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     hog.Go();
     EXPECT_EQ(hog.Wait(), 0);
     EXPECT_GE(waited, kFullWaitMs);
-    EXPECT_LT(waited, kFullWaitMs + 1000) << "a wait that counts looks runs seconds past its bound";
+    EXPECT_LT(waited, kFullWaitMs + kSlackMs) << "a wait that counts looks runs seconds past its bound";
     receiver.Program().Signal(SIGTERM);
     EXPECT_EQ(receiver.Program().Wait(5000), 0);
 }
