@@ -126,3 +126,30 @@ private:
     int mOut = -1;
     std::string mPending;
 };
+
+// Runs a program to its end with its output and errors written to files (made 0600); its exit
+// status (ExitCodeOf), or -1 when it could not be started or outlived the limit (then killed).
+inline int RunToEndWithOutputIn(const char* program, const std::vector<std::string>& arguments,
+                                const std::string& out, const std::string& errors,
+                                std::chrono::milliseconds limit) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return -1;
+    int status = 0;
+    if (AwaitChildExit(child, limit, status) != ChildWait::kEnded) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    return ExitCodeOf(status);
+}

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ChildExit.h"
+#include "support/SpawnedProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
 
@@ -47,27 +47,10 @@ public:
         }
         const std::string out = mFolder / "stdout";
         const std::string errors = mFolder / "stderr";
-        std::vector<char*> argv{const_cast<char*>(TROVEL_HOST)};
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = -1;
-        const int failed = posix_spawn(&child, TROVEL_HOST, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
         HostResult result;
-        if (failed != 0)
+        result.exit = RunToEndWithOutputIn(TROVEL_HOST, arguments, out, errors, std::chrono::seconds(60));
+        if (result.exit < 0)
             return result;
-        int status = 0;
-        if (AwaitChildExit(child, std::chrono::seconds(60), status) != ChildWait::kEnded) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-            return result;
-        }
-        result.exit = ExitCodeOf(status);
         result.out = Read(out);
         result.errors = Read(errors);
         return result;

@@ -10,6 +10,7 @@
 
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/preferences/GPrefMemoryModule.h"
+#include "support/SpawnedProgram.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
 
@@ -39,26 +40,7 @@ int RunToEnd(const std::vector<std::string>& arguments, std::string& line) {
 
 // Runs the program to its end with its output and errors in files; its exit status.
 int RunWithOutputIn(const std::vector<std::string>& arguments, const std::string& out, const std::string& errors) {
-    std::vector<char*> argv{const_cast<char*>(TROVEL_PRINTER_PROCESSOR)};
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t child = -1;
-    const int failed = posix_spawn(&child, TROVEL_PRINTER_PROCESSOR, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return -1;
-    int status = 0;
-    if (AwaitChildExit(child, std::chrono::seconds(15), status) != ChildWait::kEnded) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return -1;
-    }
-    return ExitCodeOf(status);
+    return RunToEndWithOutputIn(TROVEL_PRINTER_PROCESSOR, arguments, out, errors, std::chrono::seconds(15));
 }
 
 }  // namespace
