@@ -14,6 +14,8 @@ constexpr double kTolerance = 1e-6;
 // fit unless most of it is far narrower than the average, and then wrapping still sets it right.
 constexpr double kUnitsPerAverageCharacter = 4;
 constexpr double kUnitsAnyFrame = 16;
+// The most advances a setter keeps: text that never comes again must not grow it without end.
+constexpr int kMostAdvances = 4096;
 
 // Characters that draw nothing of their own: never looked up, never missing.
 bool DrawsNothing(char32_t character) {
@@ -124,6 +126,20 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
     }
 }
 
+double HostPdfTextSetter::Advance(int font, const QString& text) {
+    QPair<int, QString> key(font, text);
+    const auto known = mAdvances.constFind(key);
+    if (known != mAdvances.constEnd())
+        return known.value();
+    const double advance = mFaces[static_cast<std::size_t>(font)].metrics.horizontalAdvance(text);
+    if (mAdvances.size() >= kMostAdvances)
+        mAdvances.clear();
+    // The key owns its characters: `text` may be a view into a paragraph that goes.
+    key.second = QString(text.constData(), text.size());
+    mAdvances.insert(key, advance);
+    return advance;
+}
+
 double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs) {
     if (runs != nullptr)
         runs->clear();
@@ -136,8 +152,7 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
     double width = 0;
     for (--piece; piece != pieces.end() && piece->start < end; ++piece) {
         const Piece part{piece->font, std::max(start, piece->start), std::min(end, piece->end)};
-        const double advance = mFaces[static_cast<std::size_t>(part.font)].metrics.horizontalAdvance(
-                View(paragraph.text, part.start, part.end));
+        const double advance = Advance(part.font, View(paragraph.text, part.start, part.end));
         if (runs != nullptr)
             runs->push_back({part, advance});
         width += advance;

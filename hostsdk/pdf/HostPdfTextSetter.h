@@ -10,10 +10,13 @@
 // for.
 //
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
-// the frame's right edge. A paragraph that fits its line is measured once, and the font of each
-// character is looked up once per setter.
+// the frame's right edge. A paragraph that fits its line is measured once, the font of each
+// character is looked up once per setter, and a stretch of text already measured in a font (a
+// word, a line that comes again) is not shaped again.
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPair>
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
@@ -91,6 +94,8 @@ private:
     int FontFor(char32_t character);
     int FallbackFor(char32_t character);
     void Resolve(Paragraph& paragraph, int end);
+    // The advance of `text` in face `font`, shaped once per setter while the cache has room.
+    double Advance(int font, const QString& text);
     // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
     // The end of the paragraph's line that begins at `start`, and the line's runs.
@@ -112,6 +117,8 @@ private:
     // The text font first, then each fallback font as it is first needed.
     std::vector<Face> mFaces;
     std::unordered_map<char32_t, int> mChosen;
+    // Advances already measured, by face and text.
+    QHash<QPair<int, QString>, double> mAdvances;
     std::set<char32_t> mReported;
     // Installed families, read once, when a first character needs a fallback.
     QStringList mFamilies;
