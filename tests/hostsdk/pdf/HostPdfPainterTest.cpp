@@ -205,6 +205,26 @@ TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     EXPECT_EQ(DarkOutside(picture, 50, 60, 170, 122), 0);
 }
 
+TEST_F(HostPdfPainterTest, TextThatComesAgainIsSetAsItWasTheFirstTime) {
+    // Words measured for the first page are measured again for the second from what the setter
+    // kept; "日本" in the fallback font between them must not take the text font's widths.
+    HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "the lazy 日本 dog the quick"});
+    page.hasFrame = true;
+    Set(page.frame, 50, 60, 120, 200);
+    const std::string pdf = Write(Document(400, 300, {page, page}), {0, 1});
+    const std::vector<Word> first = poppler::Words(pdf, 1);
+    const std::vector<Word> second = poppler::Words(pdf, 2);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].text, second[i].text);
+        EXPECT_NEAR(first[i].xMin, second[i].xMin, 0.01) << first[i].text;
+        EXPECT_NEAR(first[i].xMax, second[i].xMax, 0.01) << first[i].text;
+        EXPECT_NEAR(first[i].yMin, second[i].yMin, 0.01) << first[i].text;
+        EXPECT_LE(first[i].xMax, 170 + 0.5) << first[i].text;
+    }
+}
+
 TEST_F(HostPdfPainterTest, AWordWiderThanItsFrameIsBrokenAndWhatStillSticksOutIsCut) {
     HostPageRecord page = Page({"Supercalifragilisticexpialidocious", "WWW"});
     page.hasFrame = true;
