@@ -1,6 +1,5 @@
 #include "services/filesystem/PMacFileSystemImp.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -489,24 +488,16 @@ namespace {
 // The hidden regular files of the user's own in the open folder, by name; false when it cannot
 // be listed.
 bool ListHiddenFiles(int folder, std::vector<std::string>& names) {
+    std::vector<std::string> all;
     names.clear();
-    int const listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
-    if (listing == nullptr) {
-        if (listed >= 0)
-            close(listed);
+    if (PMacTreeOperations::ListNamesIn(folder, all) != 0)
         return false;
-    }
-    rewinddir(listing);
-    while (dirent* entry = readdir(listing)) {
-        std::string const name = entry->d_name;
+    for (std::string const& name : all) {
         struct stat info {};
-        if (name.size() > 1 && name[0] == '.' && name != ".." &&
-            fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
-            info.st_uid == geteuid())
+        if (name[0] == '.' && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid())
             names.push_back(name);
     }
-    closedir(listing);
     return true;
 }
 
@@ -549,17 +540,11 @@ bool PMacFileSystemImp::RemoveUnheldHiddenFilesIn(FolderHandle const& folder) {
 
 std::vector<GString> PMacFileSystemImp::ListOwnFoldersIn(FolderHandle const& folder) {
     std::vector<GString> leaves;
-    int const listed = fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0);
-    DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
-    if (listing == nullptr) {
-        if (listed >= 0)
-            close(listed);
+    std::vector<std::string> names;
+    if (PMacTreeOperations::ListNamesIn(folder.Get(), names) != 0)
         return leaves;
-    }
-    rewinddir(listing);
     try {
-        while (dirent* entry = readdir(listing)) {
-            std::string const name = entry->d_name;
+        for (std::string const& name : names) {
             struct stat info {};
             GString leaf;
             if (IsOneName(name) && fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -569,7 +554,6 @@ std::vector<GString> PMacFileSystemImp::ListOwnFoldersIn(FolderHandle const& fol
     } catch (...) {
         leaves.clear();
     }
-    closedir(listing);
     return leaves;
 }
 

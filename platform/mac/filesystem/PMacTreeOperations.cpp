@@ -52,6 +52,8 @@ int ListNames(int fd, std::vector<std::string>& names, std::vector<unsigned char
         close(fd);
         return error;
     }
+    // A duplicated descriptor shares its folder's read position: a listing starts at the start.
+    rewinddir(listing.get());
     for (;;) {
         errno = 0;
         dirent const* entry = readdir(listing.get());
@@ -418,6 +420,13 @@ bool PMacTreeOperations::ReadLink(std::string const& path, std::string& out) {
 
 int PMacTreeOperations::ListNames(std::string const& folder, std::vector<std::string>& names) {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    return ::ListNames(fd, names);
+}
+
+int PMacTreeOperations::ListNamesIn(int folder, std::vector<std::string>& names) {
+    const int fd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
         return errno;
     return ::ListNames(fd, names);

@@ -54,6 +54,8 @@ public:
     static int CheckRemovable(std::string const& path);
     // The names (bytes) in the folder, "." and ".." left out; a link is not followed.
     static int ListNames(std::string const& folder, std::vector<std::string>& names);
+    // The same for a folder open as `folder` (kept open; the listing reads a duplicate).
+    static int ListNamesIn(int folder, std::vector<std::string>& names);
     // The text a symbolic link holds, however long; false (errno set) when there is none.
     static bool ReadLink(std::string const& path, std::string& out);
     // Renames without ever replacing an item at dst.
