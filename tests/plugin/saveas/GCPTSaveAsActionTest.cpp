@@ -34,6 +34,15 @@ protected:
         return request;
     }
     std::string Folder() const { return Native(ExportFolder()); }
+    // An export of the Trovelor named fails with the message, and no folder is saved into.
+    void ExpectExportFails(char const* name, std::string const& message) {
+        TestAction action;
+        Outcomes outcomes(action);
+        SendRequest(kExport, Request(name));
+        EXPECT_EQ(kFailed, outcomes.mCodes);
+        EXPECT_EQ(message, U8(action.GetLastError()));
+        EXPECT_TRUE(action.mSaveFolders.empty());
+    }
 };
 
 }  // namespace
@@ -81,12 +90,7 @@ TEST_F(SaveAsAction, OnlyTheActiveActionTakesAndExportsARequest) {
 
 TEST_F(SaveAsAction, ARegisteredTrovelorWithoutJobOptionsFailsWithItsName) {
     RegisterTrovelor("Press Ü");
-    TestAction action;
-    Outcomes outcomes(action);
-    SendRequest(kExport, Request("Press Ü"));
-    EXPECT_EQ(kFailed, outcomes.mCodes);
-    EXPECT_EQ("Unable to retrieve PDF setting: Press Ü", U8(action.GetLastError()));
-    EXPECT_TRUE(action.mSaveFolders.empty());
+    ExpectExportFails("Press Ü", "Unable to retrieve PDF setting: Press Ü");
 }
 
 TEST_F(SaveAsAction, AnEmptyTrovelorOnlyUpdatesTheCopy) {
@@ -262,12 +266,7 @@ TEST_F(SaveAsAction, TheOutputFolderIsTheUsersWithTheTrovelorAsOneSafeName) {
     std::string const native = Native(user);
     std::filesystem::remove_all(native);
     ASSERT_EQ(0, symlink(mSandbox.Root().c_str(), native.c_str()));
-    TestAction action;
-    Outcomes outcomes(action);
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kFailed, outcomes.mCodes);
-    EXPECT_EQ("Plug-in Error: Unable to retrieve system file data", U8(action.GetLastError()));
-    EXPECT_TRUE(action.mSaveFolders.empty());
+    ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data");
 }
 
 // The plug-in makes its own folder in the system's temporary folder, never that folder or anything
@@ -313,12 +312,7 @@ TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMake
             chmod(mSandbox.Root().c_str(), sandbox.st_mode & 07777);
             EXPECT_EQ(0, result);
         } else {
-            TestAction action;
-            Outcomes outcomes(action);
-            SendRequest(kExport, Request("Press"));
-            EXPECT_EQ(kFailed, outcomes.mCodes);
-            EXPECT_EQ("Plug-in Error: Unable to retrieve system file data", U8(action.GetLastError()));
-            EXPECT_TRUE(action.mSaveFolders.empty());
+            ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data");
         }
         GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
         if (c.mode < 0) {
