@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,8 +16,8 @@
 struct XvfbChildResult {
     bool serverStarted = false;  // false: Xvfb is missing or did not start here
     int status = -1;
-    bool passed = false;
-    bool skipped = false;
+    bool passed = false;   // at least one case passed (a failed one shows in status)
+    bool skipped = false;  // a case skipped itself
     std::string log;
 };
 
@@ -51,11 +52,14 @@ inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<st
     SpawnedProgram child;
     if (!child.Start("/proc/self/exe", {"--gtest_filter=" + caseName}))
         return result;
+    std::string const kPassed = "[  PASSED  ] ";
     std::string line;
     while (child.ReadLine(line, 60000)) {
         result.log += line + "\n";
-        result.passed = result.passed || line.rfind("[  PASSED  ] 1 test", 0) == 0;
-        result.skipped = result.skipped || line.find("[  SKIPPED ] " + caseName) != std::string::npos;
+        // The summary's count: a filter that matched nothing passes no case.
+        if (line.rfind(kPassed, 0) == 0)
+            result.passed = std::atoi(line.c_str() + kPassed.size()) > 0;
+        result.skipped = result.skipped || line.rfind("[  SKIPPED ] ", 0) == 0;
     }
     result.status = child.Wait(60000);
     return result;

@@ -115,9 +115,8 @@ TEST(NamesOnAScreen, AreCutOnlyWhenTheRoomEnds) {
     if (!run.serverStarted)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name cases are not run";
     EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_NE(std::string::npos, run.log.find("[  PASSED  ]")) << run.log;
-    EXPECT_EQ(std::string::npos, run.log.find("[  SKIPPED ]")) << run.log;
-    EXPECT_EQ(std::string::npos, run.log.find("[  FAILED  ]")) << run.log;
+    EXPECT_TRUE(run.passed) << run.log;
+    EXPECT_FALSE(run.skipped) << run.log;
 }
 
 namespace {
