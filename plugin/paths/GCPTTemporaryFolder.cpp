@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/support/GStdSupport.h"
@@ -128,6 +129,19 @@ void GCPTTemporaryFolder::RemoveInstanceFolder() {
 
 namespace {
 
+// A folder below the root, with the handle its opening under the root's rule gave.
+struct OpenedFolder {
+    GPathName path;
+    GFileSystem::FolderHandle handle;
+};
+
+OpenedFolder OpenChild(GPathName const& root, GPathName const& parent, GString const& leaf) {
+    GPathName path = parent;
+    path.Append(leaf);
+    GFileSystem::FolderHandle handle = GFileSystem::OpenPrivateFolder(root, path);
+    return {path, std::move(handle)};
+}
+
 // The temporaries that exports which ended left in the folders they write into: the folders of
 // the root's folders other than the instances' (the Trovelors' output folders) and the numbered
 // folders in those. A package folder is left as it is.
@@ -135,30 +149,24 @@ void RemoveDeadExportTemporaries(GPathName const& root) {
     GFileSystem::FolderHandle const top = GFileSystem::OpenPrivateFolder(root, root);
     if (top.Get() < 0)
         return;
+    int pid = 0;
     for (GString const& outputLeaf : GFileSystem::ListOwnFoldersIn(top)) {
-        int pid = 0;
         if (IsProcessID(GStdSupport::ToUTF8(outputLeaf), pid))
             continue;
-        GPathName output = root;
-        output.Append(outputLeaf);
-        GFileSystem::FolderHandle const outputOpen = GFileSystem::OpenPrivateFolder(root, output);
-        if (outputOpen.Get() < 0)
+        OpenedFolder const output = OpenChild(root, root, outputLeaf);
+        if (output.handle.Get() < 0)
             continue;
-        for (GString const& leaf : GFileSystem::ListOwnFoldersIn(outputOpen)) {
-            GPathName folder = output;
-            folder.Append(leaf);
-            GFileSystem::FolderHandle const open = GFileSystem::OpenPrivateFolder(root, folder);
-            if (open.Get() < 0)
+        for (GString const& leaf : GFileSystem::ListOwnFoldersIn(output.handle)) {
+            OpenedFolder const folder = OpenChild(root, output.path, leaf);
+            if (folder.handle.Get() < 0)
                 continue;
-            GFileSystem::RemoveUnheldHiddenFilesIn(open);
-            for (GString const& numbered : GFileSystem::ListOwnFoldersIn(open)) {
+            GFileSystem::RemoveUnheldHiddenFilesIn(folder.handle);
+            for (GString const& numbered : GFileSystem::ListOwnFoldersIn(folder.handle)) {
                 if (!IsProcessID(GStdSupport::ToUTF8(numbered), pid))
                     continue;
-                GPathName inner = folder;
-                inner.Append(numbered);
-                GFileSystem::FolderHandle const innerOpen = GFileSystem::OpenPrivateFolder(root, inner);
-                if (innerOpen.Get() >= 0)
-                    GFileSystem::RemoveUnheldHiddenFilesIn(innerOpen);
+                OpenedFolder const inner = OpenChild(root, folder.path, numbered);
+                if (inner.handle.Get() >= 0)
+                    GFileSystem::RemoveUnheldHiddenFilesIn(inner.handle);
             }
         }
     }
