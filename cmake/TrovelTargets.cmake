@@ -211,6 +211,20 @@ function(trovel_tests name)
   target_link_libraries(${name} PRIVATE ${_links})
   trovel_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY TROVEL_TEST_TARGETS ${name})
+  if(TROVEL_TEST_SHARDS GREATER 0)
+    # A few processes per executable instead of one per case: under the sanitizers a process's
+    # start and its leak check cost more than most cases.
+    math(EXPR _last "${TROVEL_TEST_SHARDS} - 1")
+    foreach(_shard RANGE ${_last})
+      add_test(NAME ${name}.shard-${_shard}-of-${TROVEL_TEST_SHARDS} COMMAND ${name} --gtest_brief=1
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.shard-${_shard}-of-${TROVEL_TEST_SHARDS} PROPERTIES
+        ENVIRONMENT "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;GTEST_TOTAL_SHARDS=${TROVEL_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}"
+        ENVIRONMENT_MODIFICATION "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}"
+        TIMEOUT 900)
+    endforeach()
+    return()
+  endif()
   # Parameterised cases are named by their name generators; the printed value (a byte dump for a
   # struct) stays out of CTest's names.
   gtest_discover_tests(${name}

@@ -47,6 +47,9 @@ inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<st
     ScopedEnvironment scoped;
     scoped.Set("DISPLAY", ":" + display);
     scoped.Set("QT_QPA_PLATFORM", "xcb");
+    // The child runs the one case it is named, whichever share of the cases its parent runs.
+    scoped.Unset("GTEST_TOTAL_SHARDS");
+    scoped.Unset("GTEST_SHARD_INDEX");
     for (auto const& variable : environment)
         scoped.Set(variable.first, variable.second);
     SpawnedProgram child;
