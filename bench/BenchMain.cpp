@@ -119,10 +119,10 @@ private:
 class RunSandbox {
 public:
     RunSandbox() : mPrefix("trvbench" + std::to_string(getpid()) + "_") {
-        const std::pair<const char*, const char*> kFolders[] = {
+        const std::pair<const char*, const char*> cFolders[] = {
             {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
             {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}};
-        for (const auto& [variable, leaf] : kFolders) {
+        for (const auto& [variable, leaf] : cFolders) {
             mkdir((mRoot / leaf).c_str(), 0700);
             mEnvironment.Set(variable, mRoot / leaf);
         }

@@ -234,7 +234,7 @@ double InChild(int count, bool ours, bool cold) {
         GBasicFrameworkCoreLayer::Finalize();
     if (!GBasicFrameworkCoreLayer::Initialize())
         return -1;
-    GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    GPreferences::SetPrefModule(GPreferences::cUserLevel, new GPrefMemoryModule, true);
     std::unique_ptr<QApplication> application;
     if (QApplication::instance() == nullptr)
         application = std::make_unique<QApplication>(argc, argv);
@@ -296,7 +296,7 @@ bool RegisterOpen() {
     return BenchChild::RegisterProcessWork(name.c_str(), &OpenInProcess<Count, Ours, Cold>);
 }
 
-const bool kRegistered = RegisterOpen<1, true, false>() && RegisterOpen<10, true, false>() &&
+const bool cRegistered = RegisterOpen<1, true, false>() && RegisterOpen<10, true, false>() &&
                          RegisterOpen<100, true, false>() && RegisterOpen<1, false, false>() &&
                          RegisterOpen<10, false, false>() && RegisterOpen<100, false, false>() &&
                          RegisterOpen<1, true, true>() && RegisterOpen<1, false, true>();

@@ -62,7 +62,7 @@ void WalkOurs(benchmark::State& state) {
     for (auto _ : state) {
         count = 0;
         PMacFileSystemIteratorImp iterator;
-        iterator.BeginIterate(root, 15, PMacFileSystemIteratorImp::kFolders);
+        iterator.BeginIterate(root, 15, PMacFileSystemIteratorImp::cFolders);
         GString entry;
         while (iterator.GetNextFileOrFolder(entry)) {
             benchmark::DoNotOptimize(entry.GetEncodedBuffer().GetPtr());

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSignal = 9000;
+constexpr int cSignal = 9000;
 
 struct Payload {
     int value;
@@ -38,9 +38,9 @@ void SendOurs(benchmark::State& state) {
         std::vector<std::unique_ptr<SumReceiver>> receivers;
         for (int i = 0; i < state.range(0); ++i) {
             receivers.push_back(std::make_unique<SumReceiver>());
-            receivers.back()->Subscribe(kSignal);
+            receivers.back()->Subscribe(cSignal);
         }
-        GSignal<Payload>* signal = GSignal<Payload>::GetSignal(kSignal);
+        GSignal<Payload>* signal = GSignal<Payload>::GetSignal(cSignal);
         Payload message{0, 0};
         for (auto _ : state) {
             signal->Send(message);
@@ -57,7 +57,7 @@ void SendBoost(benchmark::State& state) {
         signal.connect([](int id, const Payload& message) { gSum += id + message.value; });
     Payload message{0, 0};
     for (auto _ : state) {
-        signal(kSignal, message);
+        signal(cSignal, message);
         ++message.value;
     }
     benchmark::DoNotOptimize(gSum);
@@ -70,7 +70,7 @@ void SendVector(benchmark::State& state) {
     Payload message{0, 0};
     for (auto _ : state) {
         for (const auto& receiver : receivers)
-            receiver(kSignal, message);
+            receiver(cSignal, message);
         ++message.value;
     }
     benchmark::DoNotOptimize(gSum);

@@ -120,7 +120,7 @@ void FromUTF16Ours(benchmark::State& state) {
         status = encoding->ConvertFrom(source, unicode, out);
         benchmark::DoNotOptimize(out.GetPtr());
     }
-    if (status != GEncoding::kConvertOK || out.GetLength() != static_cast<int>(text.size()))
+    if (status != GEncoding::cConvertOK || out.GetLength() != static_cast<int>(text.size()))
         state.SkipWithError("lossy conversion");
     SetCounters(state, text.size());
 }

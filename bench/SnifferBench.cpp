@@ -40,10 +40,10 @@ struct Sample {
 std::string Grown(std::string bytes, int kind, std::size_t n) {
     if (bytes.size() >= n)
         return bytes;
-    bytes.resize(n, kind == GTypeEnums::kPDF || kind < 0 ? ' ' : '\0');
-    if (kind == GTypeEnums::kBMP)
+    bytes.resize(n, kind == GTypeEnums::cPDF || kind < 0 ? ' ' : '\0');
+    if (kind == GTypeEnums::cBMP)
         sniff::SetLE32(bytes, 2, static_cast<std::uint32_t>(n));
-    if (kind == GTypeEnums::kICCProfile)
+    if (kind == GTypeEnums::cICCProfile)
         sniff::SetBE32(bytes, 0, static_cast<std::uint32_t>(n));
     return bytes;
 }
@@ -85,37 +85,37 @@ std::vector<Sample> const& Folder() {
 int KindOfDescription(std::string const& d) {
     auto starts = [&](char const* prefix) { return d.rfind(prefix, 0) == 0; };
     if (d == "empty")
-        return GTypeEnums::kEmpty;
+        return GTypeEnums::cEmpty;
     if (starts("PDF document"))
-        return GTypeEnums::kPDF;
+        return GTypeEnums::cPDF;
     if (starts("DOS EPS Binary") || (starts("PostScript document") && d.find("type EPS") != std::string::npos))
-        return GTypeEnums::kEPS;
+        return GTypeEnums::cEPS;
     if (starts("PostScript document"))
-        return GTypeEnums::kPostScript;
+        return GTypeEnums::cPostScript;
     if (starts("PostScript Type 1 font program"))
-        return GTypeEnums::kWinType1;
+        return GTypeEnums::cWinType1;
     if (starts("PostScript Type 1 font text"))
-        return GTypeEnums::kPSType1;
+        return GTypeEnums::cPSType1;
     if (starts("JPEG image data"))
-        return GTypeEnums::kJPEG;
+        return GTypeEnums::cJPEG;
     if (starts("GIF image data"))
-        return GTypeEnums::kGIF;
+        return GTypeEnums::cGIF;
     if (starts("TIFF image data"))
-        return GTypeEnums::kTIFF;
+        return GTypeEnums::cTIFF;
     if (starts("PC bitmap"))
-        return GTypeEnums::kBMP;
+        return GTypeEnums::cBMP;
     if (starts("OpenType font data"))
-        return GTypeEnums::kOpenTypeCFF;
+        return GTypeEnums::cOpenTypeCFF;
     if (starts("TrueType font collection"))
-        return GTypeEnums::kTrueTypeCollection;
+        return GTypeEnums::cTrueTypeCollection;
     if (starts("TrueType Font data"))
-        return GTypeEnums::kTrueType;
+        return GTypeEnums::cTrueType;
     if (d.find("color profile") != std::string::npos)
-        return GTypeEnums::kICCProfile;
+        return GTypeEnums::cICCProfile;
     if (d.find("font metrics") != std::string::npos)
-        return GTypeEnums::kFontMetrics;
+        return GTypeEnums::cFontMetrics;
     if (starts("XML"))
-        return GTypeEnums::kXML;
+        return GTypeEnums::cXML;
     return -1;
 }
 
@@ -123,14 +123,14 @@ bool Agrees(int ours, int theirs) {
     if (ours == theirs)
         return true;
     switch (theirs) {
-    case GTypeEnums::kPostScript:
-        return ours == GTypeEnums::kCMap;
-    case GTypeEnums::kPSType1:
-    case GTypeEnums::kWinType1:
-        return ours == GTypeEnums::kMMType1;
-    case GTypeEnums::kOpenTypeCFF:
-    case GTypeEnums::kTrueType:
-        return ours == GTypeEnums::kOpenTypeCFFTrueType || (theirs == GTypeEnums::kTrueType && ours == GTypeEnums::kMacTrueType);
+    case GTypeEnums::cPostScript:
+        return ours == GTypeEnums::cCMap;
+    case GTypeEnums::cPSType1:
+    case GTypeEnums::cWinType1:
+        return ours == GTypeEnums::cMMType1;
+    case GTypeEnums::cOpenTypeCFF:
+    case GTypeEnums::cTrueType:
+        return ours == GTypeEnums::cOpenTypeCFFTrueType || (theirs == GTypeEnums::cTrueType && ours == GTypeEnums::cMacTrueType);
     default:
         return false;
     }

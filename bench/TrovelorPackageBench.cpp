@@ -75,7 +75,7 @@ bool FillRegistry(std::int64_t count, std::string const& name) {
 // Points the per-user preferences at the registry of count Trovelors for that package.
 void UseRegistry(std::int64_t count, std::int64_t megabytes) {
     setenv("XDG_CONFIG_HOME", RegistryFolder(count, megabytes).c_str(), 1);
-    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cUserPrefsPath);
 }
 
 // Every package and registry, made before the first timing and written out, so that no case pays

@@ -22,8 +22,8 @@ namespace {
 GPathName const& RegistryFile() {
     static ScopedTempFolder folder;
     static GPathName const file = [] {
-        GFileSystem::AddSpecialPath(GFileSystem::kUserPrefsPath, GPathName(GString(folder.Path().c_str())));
-        GFileSystem::AddSpecialPath(GFileSystem::kPackageCachePath, GPathName(GString((folder / "cache").c_str())));
+        GFileSystem::AddSpecialPath(GFileSystem::cUserPrefsPath, GPathName(GString(folder.Path().c_str())));
+        GFileSystem::AddSpecialPath(GFileSystem::cPackageCachePath, GPathName(GString((folder / "cache").c_str())));
         GPPActorRegistry made;  // makes the registry's folder
         return GPPActorRegistry::GetRegistryPath();
     }();

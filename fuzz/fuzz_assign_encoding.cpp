@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     Check(static_cast<bool>(out.GetEncoding()));
     GBuffer units;
-    Check(out.GetBuffer(units, GUnicodeEncoding::GetInstance()) == GEncoding::kConvertOK);
+    Check(out.GetBuffer(units, GUnicodeEncoding::GetInstance()) == GEncoding::cConvertOK);
     Check(units.GetLength() % 2 == 0);
     if (IsUnicode(out))
         Check(out.GetEncodedBuffer().GetLength() % 2 == 0);

@@ -114,7 +114,7 @@ void CheckCase(std::string const& utf8, GPathName const& path) {
 
 void CheckValidName(GString const& name, int kinds, char16_t replacement) {
     // A colon-only name may hold "/", which the portable form reads as a separator.
-    if (kinds == GPathName::kCFMFileName)
+    if (kinds == GPathName::cCFMFileName)
         return;
     const GString valid = GPathName::CreateValidFileName(name, kinds, replacement);
     const GPathName folder("/base/folder");
@@ -131,7 +131,7 @@ void CheckRelative(GPathName const& a, GPathName const& b) {
             (void)a.GetRelativePathFrom(b);
             Check(false);
         } catch (GException const& error) {
-            Check(error.GetExceptionID() == GPathName::kPathNotAbsolute);
+            Check(error.GetExceptionID() == GPathName::cPathNotAbsolute);
         }
         return;
     }
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     try {
         path = Read(text, form);
     } catch (GException const& error) {
-        Check(form == 2 && error.GetExceptionID() == GPathName::kURLNotSupported);
+        Check(form == 2 && error.GetExceptionID() == GPathName::cURLNotSupported);
         return 0;
     }
     if (form == 0 || form == 4 || form == 5) {

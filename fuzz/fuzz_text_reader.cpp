@@ -55,7 +55,7 @@ GEncoding const* Encoding(int choice) {
 
 void CheckText(GString const& text) {
     GBuffer units;
-    Check((text.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::kConvertFailed) == 0);
+    Check((text.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::cConvertFailed) == 0);
 }
 
 std::unique_ptr<GBin2TextStream> NewReader(GBuffer const& bytes, GEncoding const* encoding) {

@@ -34,7 +34,7 @@ std::string const& Folder() {
     static std::string const folder = [] {
         std::string const scratch = FuzzScratchFolder();
         setenv("TMPDIR", scratch.c_str(), 1);
-        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
         return scratch;
     }();
     return folder;

@@ -17,7 +17,7 @@ QRegExpValidator const& Reference() {
     static QRegExpValidator const* const fValidator = [] {
         QString const term = "\\s*([+-]?[0-9]*[.,]?[0-9]*)\\s*(pt|p|in|cm|mm|m|ft)?\\s*";
         QString pattern;
-        for (int i = 0; i < GQUIUnitExpression::kMaxTerms; ++i)
+        for (int i = 0; i < GQUIUnitExpression::cMaxTerms; ++i)
             pattern += "([+|-|*|/])?" + term;
         return new QRegExpValidator(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp), nullptr);
     }();
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     GQUIUnitExpression::Parse const parse = fExpression.Read(text);
     if ((state == QValidator::Acceptable) != (parse.end == text.size()))
         std::abort();
-    if (parse.count > GQUIUnitExpression::kMaxTerms || parse.end > text.size())
+    if (parse.count > GQUIUnitExpression::cMaxTerms || parse.end > text.size())
         std::abort();
-    for (int unit = 0; unit < GQUIUnitExpression::kUnitCount; ++unit)
+    for (int unit = 0; unit < GQUIUnitExpression::cUnitCount; ++unit)
         if (std::isnan(fExpression.Evaluate(text, unit)))
             std::abort();
     if (IsShortASCII(text)) {

@@ -102,11 +102,11 @@ int CompareLiterally(icu::UnicodeString a, icu::UnicodeString b, bool caseInsens
 
 int StandinStringCompare::Compare(char16_t const* a, std::size_t na, char16_t const* b, std::size_t nb,
                                   unsigned options) {
-    const bool caseInsensitive = (options & kCompareCaseInsensitive) != 0;
-    const bool nonliteral = (options & kCompareNonliteral) != 0;
+    const bool caseInsensitive = (options & cCompareCaseInsensitive) != 0;
+    const bool nonliteral = (options & cCompareNonliteral) != 0;
     icu::UnicodeString const left = Alias(a, na);
     icu::UnicodeString const right = Alias(b, nb);
-    if ((options & kCompareLocalized) != 0) {
+    if ((options & cCompareLocalized) != 0) {
         if (icu::Collator const* collator = CollatorFor(caseInsensitive, nonliteral)) {
             UErrorCode error = U_ZERO_ERROR;
             const UCollationResult result = collator->compare(left, right, error);

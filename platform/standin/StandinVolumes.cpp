@@ -107,7 +107,7 @@ int StandinVolumes::VolumeOf(std::string const& path, Volume& out) {
     if (!resolved)
         return errno;
     bool found = false;
-    ReadMountTable(kProcessMountTable, [&](mntent const& entry) {
+    ReadMountTable(cProcessMountTable, [&](mntent const& entry) {
         // The last entry that holds the path is the one mounted on top.
         if (Holds(entry.mnt_dir, resolved.get())) {
             out = MakeVolume(entry, item.st_dev);
@@ -127,7 +127,7 @@ int StandinVolumes::VolumeOf(std::string const& path, Volume& out) {
 
 std::vector<StandinVolumes::Volume> StandinVolumes::Mounted() {
     std::vector<Volume> volumes;
-    ReadMountTable(kProcessMountTable, [&](mntent const& entry) {
+    ReadMountTable(cProcessMountTable, [&](mntent const& entry) {
         if (!IsKernelFileSystem(entry.mnt_type))
             volumes.push_back(MakeVolume(entry, 0));
     });

@@ -78,18 +78,18 @@ void ILogInterface::Log(Severity severity, QString const& message, QString const
     }
 }
 
-void ILogInterface::Log(QString const& message, QString const& location) { Log(kMessage, message, location); }
+void ILogInterface::Log(QString const& message, QString const& location) { Log(cMessage, message, location); }
 
 }  // namespace Kelvora
 
 void log_assert(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kAssert, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cAssert, message, location);
 }
 
 void log_debug(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kDebug, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cDebug, message, location);
 }
 
 void log_error(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kError, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cError, message, location);
 }

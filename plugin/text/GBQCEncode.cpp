@@ -65,7 +65,7 @@ private:
     unsigned char mMap[256];
 };
 
-constexpr unsigned char kNotHex = 0x82;
+constexpr unsigned char cNotHex = 0x82;
 
 int LengthOf(char const* bytes, int length) {
     if (!bytes)
@@ -200,7 +200,7 @@ bool DecodeQ(QByteArray const& encoded, QByteArray& out) {
                 return false;
             unsigned char const hi = hex[static_cast<unsigned char>(encoded[i + 1])];
             unsigned char const lo = hex[static_cast<unsigned char>(encoded[i + 2])];
-            if (hi == kNotHex || lo == kNotHex)
+            if (hi == cNotHex || lo == cNotHex)
                 return false;
             out.append(static_cast<char>((hi << 4) | lo));
             i += 2;
@@ -469,7 +469,7 @@ QString GBQCEncode::encodedWordDecodeMany(QString const& text) {
 }
 
 QByteArray GBQCEncode::encodedWordEncode(QString const& text, QByteArray const& charset) {
-    constexpr int kMaxWordBytes = 40;
+    constexpr int cMaxWordBytes = 40;
     QByteArray out;
     QByteArray pending;
     QTextCodec* codec = charset == "utf-8" ? nullptr : QTextCodec::codecForName(charset);
@@ -490,7 +490,7 @@ QByteArray GBQCEncode::encodedWordEncode(QString const& text, QByteArray const& 
             QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
             bytes = codec->fromUnicode(ch.constData(), ch.size(), &state);
         }
-        if (pending.size() + bytes.size() <= kMaxWordBytes) {
+        if (pending.size() + bytes.size() <= cMaxWordBytes) {
             pending += bytes;
             if (last)
                 WriteWord(out, charset, pending);

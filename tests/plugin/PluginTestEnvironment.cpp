@@ -25,5 +25,5 @@ public:
 
 }  // namespace
 
-static ::testing::Environment* const kPluginEnvironment =
+static ::testing::Environment* const cPluginEnvironment =
     ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);

@@ -88,7 +88,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
     GSignalBase::Initialize();
     GSignal<int>::GetSignal(cSignalId);
     GEncoding const* utf8 = GUTF8Encoding::GetInstance();
-    GSharedObject<PMacPlatformEncoding> shiftJIS(new PMacPlatformEncoding(StandinStringEncoding::kMacJapanese));
+    GSharedObject<PMacPlatformEncoding> shiftJIS(new PMacPlatformEncoding(StandinStringEncoding::cMacJapanese));
     // Text that Mac Japanese holds whole: ASCII, kanji, katakana.
     const std::string sharedText = "Trovelor \xE6\x97\xA5\xE6\x9C\xAC \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD\xE3\x82\xB0 100";
     const GString shared(GBuffer(reinterpret_cast<unsigned char const*>(sharedText.data()),
@@ -125,7 +125,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
                     if (shared.GetBuffer(GUnicodeEncoding::GetInstance()) != sharedUTF16)
                         failures.fetch_add(1);
                     GBuffer sjis;
-                    if (shared.GetBuffer(sjis, shiftJIS.Get()) != GEncoding::kConvertOK)
+                    if (shared.GetBuffer(sjis, shiftJIS.Get()) != GEncoding::cConvertOK)
                         failures.fetch_add(1);
                     if (!(GString(sjis, shiftJIS.Get()) == shared))
                         failures.fetch_add(1);

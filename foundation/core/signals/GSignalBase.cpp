@@ -236,7 +236,7 @@ GSignalBase* GSignalBase::GetOrMakeSignal(int id, const std::type_info& kind, Fa
             return found;
     }
     // Made without the static mutex: the exception takes the lock of the exception contexts.
-    throw GSimpleException(kPayloadMismatch);
+    throw GSimpleException(cPayloadMismatch);
 }
 
 bool GSignalBase::QueueDelayedSignal(GDelayedMessageBase* message) {

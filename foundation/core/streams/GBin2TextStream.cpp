@@ -54,11 +54,11 @@ int32_t Decode(GEncoding const* encoding, unsigned char const* bytes, int n, GBu
 
 bool DecodesCleanly(GEncoding const* encoding, std::initializer_list<unsigned char> bytes) {
     GBuffer units;
-    return Decode(encoding, bytes.begin(), static_cast<int>(bytes.size()), units) == GEncoding::kConvertOK;
+    return Decode(encoding, bytes.begin(), static_cast<int>(bytes.size()), units) == GEncoding::cConvertOK;
 }
 
 bool DecodesToTheEnd(GEncoding const* encoding, unsigned char const* bytes, int n, GBuffer& units) {
-    return (Decode(encoding, bytes, n, units) & GEncoding::kConvertFailed) == 0;
+    return (Decode(encoding, bytes, n, units) & GEncoding::cConvertFailed) == 0;
 }
 
 // The longest prefix of bytes[0, n) that decodes, found by halving: a character is at most 4
@@ -472,7 +472,7 @@ void GBin2TextStream::SetText(GString& out, GBuffer const& bytes) {
         SetTextAroundZeros(out, bytes);
         return;
     }
-    if (encoding->ConvertTo(bytes, UnicodeEncoding(), units) == GEncoding::kConvertOK) {
+    if (encoding->ConvertTo(bytes, UnicodeEncoding(), units) == GEncoding::cConvertOK) {
         out.Set(bytes, encoding);
         return;
     }
@@ -497,7 +497,7 @@ void GBin2TextStream::SetTextAroundZeros(GString& out, GBuffer const& bytes) {
         if (end > start) {
             GBuffer const run(p + start, end - start);
             GBuffer units;
-            if (encoding->ConvertTo(run, UnicodeEncoding(), units) != GEncoding::kConvertOK) {
+            if (encoding->ConvertTo(run, UnicodeEncoding(), units) != GEncoding::cConvertOK) {
                 DecodeLossily(encoding, run, units);
                 lossy = true;
             }

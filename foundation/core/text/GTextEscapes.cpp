@@ -23,7 +23,7 @@ std::atomic<bool> sNeedsLF{false};
 using Escapes = GTextEscapes::Escapes;
 
 bool IsEscape(unsigned c, Escapes escapes) {
-    return c == 0x5C || (escapes == Escapes::kAll && (c == 0x80 || c == 0xA5));
+    return c == 0x5C || (escapes == Escapes::cAll && (c == 0x80 || c == 0xA5));
 }
 
 bool IsLineEnd(unsigned c) { return c == cCR || c == cLF; }
@@ -250,6 +250,6 @@ void GTextEscapes::QuoteString(GString& text) {
         return unit;
     }();
     GBuffer units = text.GetBuffer(unicode);
-    UniReplaceSpecialChars(units, Escapes::kBackslashOnly);
+    UniReplaceSpecialChars(units, Escapes::cBackslashOnly);
     text.Set(quote + units + quote, unicode, false);
 }

@@ -65,9 +65,9 @@ std::string LanguagePrefix(const std::string& language) {
 
 // The framework's comparison: non-literal and localized, case-insensitive on request.
 int LocalizedCompare(char16_t const* a, std::size_t na, char16_t const* b, std::size_t nb, bool caseSensitive) {
-    unsigned options = StandinStringCompare::kCompareNonliteral | StandinStringCompare::kCompareLocalized;
+    unsigned options = StandinStringCompare::cCompareNonliteral | StandinStringCompare::cCompareLocalized;
     if (!caseSensitive)
-        options |= StandinStringCompare::kCompareCaseInsensitive;
+        options |= StandinStringCompare::cCompareCaseInsensitive;
     return StandinStringCompare::Compare(a, na, b, nb, options);
 }
 

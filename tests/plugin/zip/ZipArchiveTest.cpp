@@ -662,7 +662,7 @@ TEST(ZipArchiveTest, RefusedAndDamagedEntriesLogWhyAndGiveNothing) {
 }
 
 TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
-    const int limit = int(ZipArchive::kMaxMemoryEntrySize);
+    const int limit = int(ZipArchive::cMaxMemoryEntrySize);
     struct Case {
         const char* label;
         Builder build;
@@ -695,7 +695,7 @@ TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
 // declared size before anything is written, and when it declares less than it holds, at the
 // declared size, which is below the cap. The cap is lowered here, so no test writes 256 MiB.
 TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
-    EXPECT_EQ(ZipArchive::kMaxFileEntrySize, quint64(256) << 20);
+    EXPECT_EQ(ZipArchive::cMaxFileEntrySize, quint64(256) << 20);
     const quint64 cap = 64 * 1024;
     const std::string zeros(size_t(4) << 20, '\0'); // 4 MiB: about 4 KiB deflated
     struct Case {
@@ -713,7 +713,7 @@ TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
         {"a deflated bomb", Libzip({{"p", zeros, true, "pw"}}), cap, tooLarge,
          "its declared size of 4194304 bytes is above the 65536 bytes extracted to a file"},
         {"a small entry declaring more than the default cap",
-         Raw({Stored("p", std::string(164, 'p'), (int64_t(256) << 20) + 1)}), ZipArchive::kMaxFileEntrySize,
+         Raw({Stored("p", std::string(164, 'p'), (int64_t(256) << 20) + 1)}), ZipArchive::cMaxFileEntrySize,
          "Can't extract p from %1: it is larger than 256 MiB.",
          "its declared size of 268435457 bytes is above the 268435456 bytes extracted to a file"},
         {"a bomb declaring less than it holds", [&](const Layout& l) {

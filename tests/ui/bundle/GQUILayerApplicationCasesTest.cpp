@@ -28,7 +28,7 @@
 
 namespace {
 
-::testing::Environment* const kRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+::testing::Environment* const cRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 
 
 int argc = 1;

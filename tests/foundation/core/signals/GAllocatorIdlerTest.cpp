@@ -102,7 +102,7 @@ TEST_F(GAllocatorIdlerTest, SetInstanceDeletesThePreviousIdler) {
     GAllocatorIdler::SetInstance(new WatchedIdler(&secondDeleted));
     EXPECT_EQ(firstDeleted, 1);
 
-    GSignal<GEmptyMessage>* idle = GSignal<GEmptyMessage>::GetSignal(GBasicSignals::kIdleTime);
+    GSignal<GEmptyMessage>* idle = GSignal<GEmptyMessage>::GetSignal(GBasicSignals::cIdleTime);
     EXPECT_EQ(idle->GetReceiverCount(), 1);
     GAllocatorIdler::SetInstance(nullptr);
     EXPECT_EQ(secondDeleted, 1);
@@ -113,12 +113,12 @@ TEST_F(GAllocatorIdlerTest, SetInstanceDeletesThePreviousIdler) {
 TEST_F(GAllocatorIdlerTest, TheOutOfMemoryHandlerSendsTheLowMemorySignal) {
     ReinstallAllocatorHandler();
     EmptyReceiver receiver;
-    receiver.Subscribe(GBasicSignals::kLowMemory);
+    receiver.Subscribe(GBasicSignals::cLowMemory);
     // Another thread can take the allocator's mutex while the receiver runs: the handler does
     // not hold it.
     receiver.action = [] { std::thread([] { GAllocator::GetInstance()->SetMoreMemoryFree(true); }).join(); };
     EXPECT_NO_THROW(GAllocator::NewHandler());
-    EXPECT_EQ(receiver.ids, (std::vector<int>{GBasicSignals::kLowMemory}));
+    EXPECT_EQ(receiver.ids, (std::vector<int>{GBasicSignals::cLowMemory}));
 
     // A receiver that frees nothing: the handler gives up.
     receiver.action = nullptr;
@@ -129,10 +129,10 @@ TEST_F(GAllocatorIdlerTest, TheOutOfMemoryHandlerSendsTheLowMemorySignal) {
 
 TEST_F(GAllocatorIdlerTest, TheLowMemorySignalIsNotMadeNorSentDuringBookkeeping) {
     GBasicSignals::SendLowMemory();
-    EXPECT_EQ(GSignalBase::GetSignal(GBasicSignals::kLowMemory), nullptr);
+    EXPECT_EQ(GSignalBase::GetSignal(GBasicSignals::cLowMemory), nullptr);
 
     EmptyReceiver receiver;
-    receiver.Subscribe(GBasicSignals::kLowMemory);
+    receiver.Subscribe(GBasicSignals::cLowMemory);
     {
         GSignalBase::BookkeepingScope scope;
         GBasicSignals::SendLowMemory();
@@ -152,7 +152,7 @@ TEST_F(GAllocatorIdlerTest, FinalizeRemovesTheLowMemoryNotifier) {
 
 TEST_F(GAllocatorIdlerTest, BasicSignalsSendTheirNumbers) {
     EmptyReceiver receiver;
-    for (int id : {GBasicSignals::kIdleTime, GBasicSignals::kRepeaterTime, GBasicSignals::kPreferencesChanged})
+    for (int id : {GBasicSignals::cIdleTime, GBasicSignals::cRepeaterTime, GBasicSignals::cPreferencesChanged})
         receiver.Subscribe(id);
     GBasicSignals::DevoteTimeToIdlers();
     GBasicSignals::DevoteTimeToRepeaters();
@@ -166,11 +166,11 @@ TEST_F(GAllocatorIdlerTest, IdleTimeDeliversDelayedMessages) {
         void Receive(int id, const GEmptyMessage&) override { ids.push_back(id); }
         std::vector<int> ids;
     } later;
-    later.Subscribe(GBasicSignals::kPreferencesChanged);
+    later.Subscribe(GBasicSignals::cPreferencesChanged);
     GBasicSignals::SendPreferencesChanged();
     EXPECT_TRUE(later.ids.empty());
     GBasicSignals::DevoteTimeToIdlers();
-    EXPECT_EQ(later.ids, (std::vector<int>{GBasicSignals::kPreferencesChanged}));
+    EXPECT_EQ(later.ids, (std::vector<int>{GBasicSignals::cPreferencesChanged}));
 }
 
 } // namespace

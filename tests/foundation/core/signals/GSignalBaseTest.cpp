@@ -95,13 +95,13 @@ TEST_F(GSignalBaseTest, ANumberHasOneSignal) {
 }
 
 TEST_F(GSignalBaseTest, ThreadsAskingForANewNumberTogetherGetOneSignal) {
-    constexpr int kThreads = 8;
+    constexpr int cThreads = 8;
     for (int id = 300; id < 340; ++id) {
         std::atomic<bool> go{false};
-        std::vector<GSignal<int>*> seen(kThreads);
-        std::vector<Counter> counters(kThreads);
+        std::vector<GSignal<int>*> seen(cThreads);
+        std::vector<Counter> counters(cThreads);
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < cThreads; ++t) {
             threads.emplace_back([&, t] {
                 while (!go)
                     std::this_thread::yield();
@@ -115,7 +115,7 @@ TEST_F(GSignalBaseTest, ThreadsAskingForANewNumberTogetherGetOneSignal) {
         GSignal<int>* signal = GSignal<int>::GetSignal(id);
         for (GSignal<int>* s : seen)
             ASSERT_EQ(s, signal) << "number " << id;
-        ASSERT_EQ(signal->GetReceiverCount(), kThreads) << "number " << id;
+        ASSERT_EQ(signal->GetReceiverCount(), cThreads) << "number " << id;
         signal->Send(0);
         for (Counter& counter : counters)
             ASSERT_EQ(counter.calls, 1) << "number " << id;
@@ -129,7 +129,7 @@ TEST_F(GSignalBaseTest, ANumberRegisteredWithAnotherPayloadIsRefused) {
         GSignal<double>::GetSignal(210);
         FAIL() << "no exception";
     } catch (const GSimpleException& e) {
-        EXPECT_EQ(e.GetExceptionID(), GSignalBase::kPayloadMismatch);
+        EXPECT_EQ(e.GetExceptionID(), GSignalBase::cPayloadMismatch);
     }
     EXPECT_EQ(GSignal<double>::FindSignal(210), nullptr);
 

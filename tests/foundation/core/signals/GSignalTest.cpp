@@ -70,7 +70,7 @@ struct WalkEdit {
 
 class GSignalWalkTest : public GSignalTest, public ::testing::WithParamInterface<WalkEdit> {};
 
-constexpr int kWalkSignal = 11;
+constexpr int cWalkSignal = 11;
 
 TEST_P(GSignalWalkTest, EditsDuringTheWalk) {
     const WalkEdit& param = GetParam();
@@ -78,7 +78,7 @@ TEST_P(GSignalWalkTest, EditsDuringTheWalk) {
     std::map<std::string, std::unique_ptr<Probe>> cast;
     for (const char* name : {"A", "B", "C"}) {
         cast[name] = std::make_unique<Probe>(name, &log);
-        cast[name]->Subscribe(kWalkSignal);
+        cast[name]->Subscribe(cWalkSignal);
     }
     bool done = false;
     cast[param.actor]->action = [&](Probe&) {
@@ -87,7 +87,7 @@ TEST_P(GSignalWalkTest, EditsDuringTheWalk) {
         done = true;
         param.edit(cast, log);
     };
-    GSignal<int>* signal = GSignal<int>::GetSignal(kWalkSignal);
+    GSignal<int>* signal = GSignal<int>::GetSignal(cWalkSignal);
     signal->Send(1);
     EXPECT_EQ(log, param.firstSend);
     log.clear();
@@ -100,31 +100,31 @@ void Delete(std::map<std::string, std::unique_ptr<Probe>>& cast, const std::stri
 INSTANTIATE_TEST_SUITE_P(
     Cases, GSignalWalkTest,
     ::testing::Values(
-        WalkEdit{"AUnsubscribesB", "A", [](auto& cast, Log&) { cast["B"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"AUnsubscribesB", "A", [](auto& cast, Log&) { cast["B"]->UnSubscribe(cWalkSignal); },
                  {"A", "C"}, {"A", "C"}},
-        WalkEdit{"AUnsubscribesItself", "A", [](auto& cast, Log&) { cast["A"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"AUnsubscribesItself", "A", [](auto& cast, Log&) { cast["A"]->UnSubscribe(cWalkSignal); },
                  {"A", "B", "C"}, {"B", "C"}},
-        WalkEdit{"BUnsubscribesAWhoWasServed", "B", [](auto& cast, Log&) { cast["A"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"BUnsubscribesAWhoWasServed", "B", [](auto& cast, Log&) { cast["A"]->UnSubscribe(cWalkSignal); },
                  {"A", "B", "C"}, {"B", "C"}},
         WalkEdit{"BUnsubscribesItselfAndC", "B",
                  [](auto& cast, Log&) {
-                     cast["B"]->UnSubscribe(kWalkSignal);
-                     cast["C"]->UnSubscribe(kWalkSignal);
+                     cast["B"]->UnSubscribe(cWalkSignal);
+                     cast["C"]->UnSubscribe(cWalkSignal);
                  },
                  {"A", "B"}, {"A"}},
         WalkEdit{"ASubscribesANewcomer", "A",
                  [](auto& cast, Log& log) {
                      cast["D"] = std::make_unique<Probe>("D", &log);
-                     cast["D"]->Subscribe(kWalkSignal);
+                     cast["D"]->Subscribe(cWalkSignal);
                  },
                  {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
         WalkEdit{"AMovesBToTheEnd", "A",
                  [](auto& cast, Log&) {
-                     cast["B"]->UnSubscribe(kWalkSignal);
-                     cast["B"]->Subscribe(kWalkSignal);
+                     cast["B"]->UnSubscribe(cWalkSignal);
+                     cast["B"]->Subscribe(cWalkSignal);
                  },
                  {"A", "C", "B"}, {"A", "C", "B"}},
-        WalkEdit{"CSubscribesItselfAgain", "C", [](auto& cast, Log&) { cast["C"]->Subscribe(kWalkSignal); },
+        WalkEdit{"CSubscribesItselfAgain", "C", [](auto& cast, Log&) { cast["C"]->Subscribe(cWalkSignal); },
                  {"A", "B", "C", "C"}, {"A", "B", "C", "C"}},
         WalkEdit{"ADeletesB", "A", [](auto& cast, Log&) { Delete(cast, "B"); }, {"A", "C"}, {"A", "C"}},
         WalkEdit{"BDeletesItself", "B", [](auto& cast, Log&) { Delete(cast, "B"); }, {"A", "B", "C"}, {"A", "C"}},

@@ -237,7 +237,7 @@ TEST(GSubjectTTest, ANullObserverIsRefused) {
         subject.Attach(nullptr, 0);
         FAIL() << "no exception";
     } catch (const GSimpleException& e) {
-        EXPECT_EQ(e.GetExceptionID(), GSubjectT<>::kNullObserver);
+        EXPECT_EQ(e.GetExceptionID(), GSubjectT<>::cNullObserver);
     }
     EXPECT_EQ(subject.GetObserverCount(), 0);
 }

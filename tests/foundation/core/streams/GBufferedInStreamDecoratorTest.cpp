@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kRefill = 16;
+constexpr int cRefill = 16;
 
-// A decorator with refills of exactly kRefill bytes over 0, 1, 2, ...
+// A decorator with refills of exactly cRefill bytes over 0, 1, 2, ...
 class Decorator : public ::testing::Test {
 protected:
     std::string const data = CountingBytes(100);
     PiecewiseInStream inner{data, PiecewiseInStream::Whole()};
-    GBufferedInStreamDecorator in{inner, kRefill};
+    GBufferedInStreamDecorator in{inner, cRefill};
 
     std::string Read(int count) {
         GBuffer out;
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(Decorator, EmptyInnerDeliversNothingAndUnreadsNothing) {
     PiecewiseInStream empty("");
-    GBufferedInStreamDecorator d(empty, kRefill);
+    GBufferedInStreamDecorator d(empty, cRefill);
     EXPECT_EQ(d.Unread(5), 0);
     GBuffer out("stale");
     EXPECT_EQ(d.Read(out, 10), -1);
