@@ -70,12 +70,12 @@ double BringUpAndShutDown() {
 }
 
 double BuildQtWidgetsApplication() {
-    static int argc = 1;
-    static char name[] = "";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
     {
-        QApplication application(argc, argv);
+        QApplication application(fArgc, fArgv);
         QWidget first;
         benchmark::DoNotOptimize(&first);
     }
@@ -83,12 +83,12 @@ double BuildQtWidgetsApplication() {
 }
 
 double BuildBareQApplication() {
-    static int argc = 1;
-    static char name[] = "";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
     {
-        QApplication application(argc, argv);
+        QApplication application(fArgc, fArgv);
         benchmark::DoNotOptimize(&application);
     }
     return Seconds(start);
@@ -123,13 +123,13 @@ void SampleTurn(Samples& samples, int first) {
 }
 
 Samples const& PairedSamples() {
-    static const Samples fSamples = [] {
+    static const Samples cPaired = [] {
         Samples samples;
         for (int i = 0; i < cSamples; ++i)
             SampleTurn(samples, i % 3);
         return samples;
     }();
-    return fSamples;
+    return cPaired;
 }
 
 void FirstStartOurs(benchmark::State& state) {

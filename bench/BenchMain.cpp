@@ -162,9 +162,9 @@ int main(int argc, char** argv) {
         return status;
     // A brief run times each case for a moment; a minimum time given on the command line wins.
     std::vector<char*> arguments(argv, argv + argc);
-    static char briefTime[] = "--benchmark_min_time=0.001";
+    static char fBriefTime[] = "--benchmark_min_time=0.001";
     if (BenchBrief::Brief())
-        arguments.insert(arguments.begin() + 1, briefTime);
+        arguments.insert(arguments.begin() + 1, fBriefTime);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());

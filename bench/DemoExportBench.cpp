@@ -260,7 +260,7 @@ private:
 };
 
 const Samples& PairedSamples() {
-    static const Samples fSamples = [] {
+    static const Samples cPaired = [] {
         Samples samples;
         DemoSandbox demo;
         PeerSide peer;
@@ -273,7 +273,7 @@ const Samples& PairedSamples() {
         }
         return samples;
     }();
-    return fSamples;
+    return cPaired;
 }
 
 std::vector<double> Seconds(const std::vector<double>& ms) {
@@ -292,8 +292,8 @@ void Counters(benchmark::State& state, const char* name, const std::vector<doubl
 void DemoExportOurs(benchmark::State& state) {
     static std::size_t fNext = 0;
     const Samples& samples = PairedSamples();
-    static const std::vector<double> fSeconds = Seconds(samples.ours);
-    BenchChild::RunOnNextSample(state, fSeconds, fNext, "an export did not end with both notices");
+    static const std::vector<double> cSeconds = Seconds(samples.ours);
+    BenchChild::RunOnNextSample(state, cSeconds, fNext, "an export did not end with both notices");
     Counters(state, "", samples.ours, true);
     Counters(state, "dialog_", samples.dialog, false);
     Counters(state, "pdf_", samples.pdf, false);
@@ -304,8 +304,8 @@ void DemoExportOurs(benchmark::State& state) {
 void DemoExportPeer(benchmark::State& state) {
     static std::size_t fNext = 0;
     const Samples& samples = PairedSamples();
-    static const std::vector<double> fSeconds = Seconds(samples.peer);
-    BenchChild::RunOnNextSample(state, fSeconds, fNext, "the peer failed");
+    static const std::vector<double> cSeconds = Seconds(samples.peer);
+    BenchChild::RunOnNextSample(state, cSeconds, fNext, "the peer failed");
     Counters(state, "", samples.peer, true);
 }
 

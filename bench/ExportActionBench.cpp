@@ -38,7 +38,7 @@ constexpr int cChapters = 50;
 
 // The sandbox with the Trovelor "Press" registered, and the plug-in's texts.
 PrivateSandbox& Sandbox() {
-    static PrivateSandbox* sandbox = [] {
+    static PrivateSandbox* fSandbox = [] {
         auto* made = new PrivateSandbox;
         StartFoundation();
         for (int id : {GFileSystem::cUserApplicationDataPath, GFileSystem::cUserPreferencePath, GFileSystem::cTempPath,
@@ -58,7 +58,7 @@ PrivateSandbox& Sandbox() {
             std::abort();
         return made;
     }();
-    return *sandbox;
+    return *fSandbox;
 }
 
 void Ours(benchmark::State& state) {
@@ -97,7 +97,7 @@ void Peer(benchmark::State& state) {
 
 // The chapters' sample files; the last one misses a font.
 std::vector<std::string> const& Chapters() {
-    static std::vector<std::string> const chapters = [] {
+    static std::vector<std::string> const cChapterFiles = [] {
         std::vector<std::string> files;
         for (int i = 1; i <= cChapters; ++i) {
             HostDocumentRecord chapter = benchpdf::Document(4);
@@ -110,7 +110,7 @@ std::vector<std::string> const& Chapters() {
         }
         return files;
     }();
-    return chapters;
+    return cChapterFiles;
 }
 
 void OursFontCheck(benchmark::State& state) {

@@ -91,13 +91,13 @@ struct Mailbox {
     std::atomic<bool> full{false};
 };
 
-Mailbox gMailboxes[cThreads];
+Mailbox sMailboxes[cThreads];
 
 // Hands made to the next thread and takes the previous thread's batch.
 void Exchange(int self, std::vector<std::pair<void*, std::size_t>>& made,
               std::vector<std::pair<void*, std::size_t>>& taken) {
-    Mailbox& outbox = gMailboxes[self];
-    Mailbox& inbox = gMailboxes[(self + cThreads - 1) % cThreads];
+    Mailbox& outbox = sMailboxes[self];
+    Mailbox& inbox = sMailboxes[(self + cThreads - 1) % cThreads];
     while (outbox.full.load(std::memory_order_acquire))
         std::this_thread::yield();
     outbox.blocks.swap(made);

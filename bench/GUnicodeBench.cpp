@@ -29,8 +29,8 @@ char const* const cSamples[] = {
 };
 
 char const* KindName(int kind) {
-    static char const* const names[] = {"ASCII", "Latin1", "CJK"};
-    return names[kind];
+    static char const* const cNames[] = {"ASCII", "Latin1", "CJK"};
+    return cNames[kind];
 }
 
 // About size bytes of UTF-8, whole sentences repeated.

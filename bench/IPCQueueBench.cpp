@@ -43,13 +43,13 @@ const int cPingPongs = BenchBrief::Count(4000, 100);
 const int cLockRounds = BenchBrief::Count(5000, 50);
 
 void UsePrivateNames() {
-    static const bool done = [] {
+    static const bool cDone = [] {
         const std::string prefix = "trvbench" + std::to_string(getpid()) + "_";
         setenv("TROVEL_SHM_PREFIX", prefix.c_str(), 1);
         GShMemID::Initialize();
         return true;
     }();
-    (void)done;
+    (void)cDone;
 }
 
 std::string PrivateName(const char* what) { return "/trvbench" + std::to_string(getpid()) + "_" + what; }

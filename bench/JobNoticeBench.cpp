@@ -68,7 +68,7 @@ const int cFileNotices = BenchBrief::Count(100, 2);
 const int cQueueSends = BenchBrief::Count(5000, 10);
 
 void UsePrivateNames() {
-    static const bool done = [] {
+    static const bool cDone = [] {
         StartFoundation();
         const std::string prefix = "trvbench" + std::to_string(getpid()) + "_";
         setenv("TROVEL_SHM_PREFIX", prefix.c_str(), 1);
@@ -77,7 +77,7 @@ void UsePrivateNames() {
         GCCLTrovelCoreLayer::Initialize();
         return true;
     }();
-    (void)done;
+    (void)cDone;
 }
 
 double NowMs(clockid_t clock) {

@@ -63,11 +63,11 @@ std::vector<std::string> Others() {
 }
 
 std::vector<Sample> const& Folder() {
-    static ScopedTempFolder const folder;
-    static std::vector<Sample> const samples = [] {
+    static ScopedTempFolder const cFolder;
+    static std::vector<Sample> const cSamples = [] {
         std::vector<Sample> made;
         auto add = [&](std::string bytes) {
-            std::string const path = folder / ("file-" + std::to_string(made.size()));
+            std::string const path = cFolder / ("file-" + std::to_string(made.size()));
             std::ofstream(path, std::ios::binary) << bytes;
             made.push_back({path, std::move(bytes)});
         };
@@ -78,7 +78,7 @@ std::vector<Sample> const& Folder() {
             add(other);
         return made;
     }();
-    return samples;
+    return cSamples;
 }
 
 // Our kind for a libmagic description, or -1 for a kind we do not know.
@@ -137,7 +137,7 @@ bool Agrees(int ours, int theirs) {
 }
 
 magic_t Magic() {
-    static magic_t const cookie = [] {
+    static magic_t const cCookie = [] {
         magic_t m = magic_open(MAGIC_NONE);
         if (m != nullptr && magic_load(m, nullptr) != 0) {
             magic_close(m);
@@ -145,7 +145,7 @@ magic_t Magic() {
         }
         return m;
     }();
-    return cookie;
+    return cCookie;
 }
 
 GTypeEnums::Types SniffFile(std::string const& path) {
@@ -168,7 +168,7 @@ char const* MagicFile(magic_t m, std::string const& path, std::vector<char>& scr
 }
 
 void PrintAgreementOnce() {
-    static bool const printed = [] {
+    static bool const cPrinted = [] {
         int known = 0, agreed = 0;
         for (Sample const& s : Folder()) {
             GBuffer const bytes(reinterpret_cast<unsigned char const*>(s.bytes.data()), static_cast<int>(s.bytes.size()));
@@ -190,7 +190,7 @@ void PrintAgreementOnce() {
                      Folder().size(), known, agreed);
         return true;
     }();
-    (void)printed;
+    (void)cPrinted;
 }
 
 void Prepare(benchmark::State& state) {

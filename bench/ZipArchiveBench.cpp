@@ -32,19 +32,19 @@ namespace {
 const char cPassword[] = "secret";
 
 const ScopedTempFolder& Folder() {
-    static const ScopedTempFolder folder;
-    return folder;
+    static const ScopedTempFolder cFolder;
+    return cFolder;
 }
 
 // The archive for (size, deflated), built on first use.
 const std::string& Archive(std::int64_t size, bool deflate) {
-    static std::map<std::pair<std::int64_t, bool>, std::string> archives;
-    auto it = archives.find({size, deflate});
-    if (it != archives.end())
+    static std::map<std::pair<std::int64_t, bool>, std::string> fArchives;
+    auto it = fArchives.find({size, deflate});
+    if (it != fArchives.end())
         return it->second;
     const std::string path = Folder().Path() + "/a" + std::to_string(size) + (deflate ? "d" : "s") + ".zip";
     ziptest::LibzipArchive(path, {{"PrinterFiles/job.joboptions", packagetest::JobOptionsText(size), deflate, cPassword}});
-    return archives[{size, deflate}] = path;
+    return fArchives[{size, deflate}] = path;
 }
 
 std::string Destination(const char* who) {

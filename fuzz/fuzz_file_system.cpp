@@ -181,12 +181,12 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     StartFoundation();
-    static Sandbox const box;
-    box.Reset();
+    static Sandbox const cBox;
+    cBox.Reset();
     for (std::size_t i = 0; i + 4 <= size && i < 4 * 16; i += 4) {
-        const std::string one = box.scratch + "/" + Pick(cSources, data[i + 1]);
-        const std::string two = box.scratch + "/" + Pick(cDestinations, data[i + 2]);
-        Step(box, data[i], one, two, (data[i + 3] & 1) != 0, (data[i + 3] & 2) != 0);
+        const std::string one = cBox.scratch + "/" + Pick(cSources, data[i + 1]);
+        const std::string two = cBox.scratch + "/" + Pick(cDestinations, data[i + 2]);
+        Step(cBox, data[i], one, two, (data[i + 3] & 1) != 0, (data[i + 3] & 2) != 0);
     }
     return 0;
 }

@@ -175,12 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size < 2 || size > 4096)
         return 0;
     StartFoundation();
-    static bool const fTableSet = [] {
+    static bool const cTableSet = [] {
         // No mounted volumes: every name reads back to its own /Volumes folder.
         PMacPathNameImpBase::SetMountTableFile("/dev/null");
         return true;
     }();
-    (void)fTableSet;
+    (void)cTableSet;
     const int form = data[0] & 7;
     const int kinds = (data[0] >> 3) & 15;
     const char16_t replacement = data[1];

@@ -17,9 +17,9 @@ namespace {
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 icu::UnicodeString Alias(char16_t const* text, std::size_t n) {
-    static char16_t const empty[1] = {0};
+    static char16_t const cEmpty[1] = {0};
     if (text == nullptr || n == 0)
-        return icu::UnicodeString(false, empty, 0);
+        return icu::UnicodeString(false, cEmpty, 0);
     return icu::UnicodeString(false, text, static_cast<int32_t>(n));
 }
 
@@ -78,8 +78,8 @@ private:
 };
 
 icu::Collator const* CollatorFor(bool caseInsensitive, bool nonliteral) {
-    thread_local ThreadCollators collators;
-    return collators.Get(FirstUserLanguage(), caseInsensitive, nonliteral);
+    thread_local ThreadCollators fCollators;
+    return fCollators.Get(FirstUserLanguage(), caseInsensitive, nonliteral);
 }
 
 int CompareLiterally(icu::UnicodeString a, icu::UnicodeString b, bool caseInsensitive, bool nonliteral) {

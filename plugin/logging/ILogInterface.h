@@ -31,10 +31,10 @@ public:
     static void Log(Severity severity, QString const& message, QString const& location);
     static void Log(QString const& message, QString const& location);
 
-    bool IsRegistered() const { return m_registered; }
+    bool IsRegistered() const { return mRegistered; }
 
 private:
-    bool m_registered;
+    bool mRegistered;
 };
 
 }  // namespace Kelvora

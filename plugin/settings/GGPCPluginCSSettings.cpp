@@ -52,8 +52,8 @@ struct Texts {
 };
 
 Texts const& Stored() {
-    static Texts const fTexts;
-    return fTexts;
+    static Texts const cTexts;
+    return cTexts;
 }
 
 }  // namespace

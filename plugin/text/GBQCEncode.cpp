@@ -13,7 +13,7 @@ namespace {
 class GPrivateProbLatin1 {
 public:
     static unsigned char const* Weights() {
-        static unsigned char const w[128] = {
+        static unsigned char const cWidths[128] = {
                 2, 0, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 3, 0, 3, 0,  // 0x80
                 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 4, 0, 3, 3,  // 0x90
                 0, 1, 2, 2, 1, 2, 1, 1, 1, 2, 1, 1, 1, 0, 2, 1,  // 0xA0
@@ -23,14 +23,14 @@ public:
                 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0xE0
                 4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 1, 4,  // 0xF0
         };
-        return w;
+        return cWidths;
     }
 };
 
 class GPrivateProbMacRoman {
 public:
     static unsigned char const* Weights() {
-        static unsigned char const w[128] = {
+        static unsigned char const cWidths[128] = {
                 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x80
                 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x90
                 1, 1, 2, 2, 1, 1, 1, 4, 2, 2, 2, 1, 1, 1, 3, 3,  // 0xA0
@@ -40,7 +40,7 @@ public:
                 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xE0
                 0, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xF0
         };
-        return w;
+        return cWidths;
     }
 };
 
@@ -48,8 +48,8 @@ public:
 class GPrivateQuotedPrintableHexmap {
 public:
     static unsigned char const* Map() {
-        static const GPrivateQuotedPrintableHexmap instance;
-        return instance.mMap;
+        static const GPrivateQuotedPrintableHexmap cInstance;
+        return cInstance.mMap;
     }
 
 private:

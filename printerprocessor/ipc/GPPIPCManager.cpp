@@ -30,7 +30,7 @@ using QueueMemory = GSharedMemoryBase<PUNIXSharedMemory>;
 // TROVEL_NOTICE_WAIT_MS shortens (or lengthens) the wait for a receiver, for tests that meet a
 // receiver that never reads; read once per process.
 int WaitForReceiverMs() {
-    static int const sWaitMs = [] {
+    static int const cEffectiveWaitMs = [] {
         char const* text = std::getenv("TROVEL_NOTICE_WAIT_MS");
         if (text == nullptr || *text < '0' || *text > '9')
             return GPPIPCManager::cWaitMs;
@@ -41,7 +41,7 @@ int WaitForReceiverMs() {
             return GPPIPCManager::cWaitMs;
         return static_cast<int>(value);
     }();
-    return sWaitMs;
+    return cEffectiveWaitMs;
 }
 
 // The installed process information when there is one; the platform's own look otherwise, so a

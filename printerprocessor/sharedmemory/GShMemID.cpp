@@ -67,10 +67,10 @@ void GShMemID::Initialize() {
 void GShMemID::Finalize() { SpecialIDs().RemoveAll(); }
 
 GShMemID const& GShMemID::GetSpecialID(int number) {
-    static const GShMemID sEmpty;
+    static const GShMemID cEmpty;
     GDict<int, GShMemID>& ids = SpecialIDs();
     int slot = 0;
     if (!ids.GetExistingIndex(number, slot))
-        return sEmpty;
+        return cEmpty;
     return ids.GetValueAt(slot);
 }

@@ -62,7 +62,7 @@ private:
 
 // How many receivers may still leave and rejoin inside the Send under way on this thread: one
 // that rejoins is called again in the same Send, so an unbounded number would never end it.
-thread_local int tBouncesLeft = 0;
+thread_local int sBouncesLeft = 0;
 
 // Leaves its signal inside Receive now and then and comes back at once; its owner thread also
 // re-subscribes it while other threads send.
@@ -71,8 +71,8 @@ public:
     ~RestlessReceiver() override { UnSubscribeAll(); }
     void Receive(int id, const int& message) override {
         mReceived.fetch_add(1, std::memory_order_relaxed);
-        if (message % 3 == 0 && tBouncesLeft > 0) {
-            --tBouncesLeft;
+        if (message % 3 == 0 && sBouncesLeft > 0) {
+            --sBouncesLeft;
             UnSubscribe(id);
             Subscribe(id);
         }
@@ -134,7 +134,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
                     if (GName(name.GetBuffer()) != name)
                         failures.fetch_add(1);
 
-                    tBouncesLeft = 2;
+                    sBouncesLeft = 2;
                     GSignal<int>::GetSignal(cSignalId)->Send(round);
                     if (round % 5 == 0) {
                         own.UnSubscribe(cSignalId);

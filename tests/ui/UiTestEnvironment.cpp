@@ -34,11 +34,11 @@ public:
         // this process's own names and are swept at the end.
         setenv("TROVEL_SHM_PREFIX", ShmTestEnvironment::Prefix().c_str(), 0);
         mRuntime.SetUp();
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
+        static int fArgc = 1;
+        static char fName[] = "test_ui";
+        static char* fArgv[] = {fName, nullptr};
         if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
+            new QApplication(fArgc, fArgv);
     }
     void TearDown() override {
         if (mInstalled)

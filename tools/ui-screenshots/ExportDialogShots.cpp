@@ -206,13 +206,13 @@ void Expand(GCSPUSaveAsAmbrelledPDFDialog& dialog) {
 }  // namespace
 
 void ExportDialogShots::UsePrivateUser() {
-    static QTemporaryDir sHome;
+    static QTemporaryDir fHome;
     for (char const* folder : {"home", "config", "data", "tmp"})
-        QDir(sHome.path()).mkpath(folder);
-    setenv("HOME", QDir(sHome.path()).filePath("home").toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", QDir(sHome.path()).filePath("config").toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", QDir(sHome.path()).filePath("data").toLocal8Bit().constData(), 1);
-    setenv("TMPDIR", QDir(sHome.path()).filePath("tmp").toLocal8Bit().constData(), 1);
+        QDir(fHome.path()).mkpath(folder);
+    setenv("HOME", QDir(fHome.path()).filePath("home").toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", QDir(fHome.path()).filePath("config").toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", QDir(fHome.path()).filePath("data").toLocal8Bit().constData(), 1);
+    setenv("TMPDIR", QDir(fHome.path()).filePath("tmp").toLocal8Bit().constData(), 1);
 }
 
 void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bool dialogOnly) {

@@ -312,9 +312,9 @@ void GCSPUSaveAsAmbrelledPDFDialog::ConnectSignals() {
 }
 
 bool GCSPUSaveAsAmbrelledPDFDialog::IsAvailable(Feature feature) const {
-    static GCPTFeatureConfiguration const sDefault;
+    static GCPTFeatureConfiguration const cDefault;
     GCPTFeatureConfiguration const* features = mTool.GetFeatureConfiguration();
-    return (features != nullptr ? *features : sDefault).IsFeatureAvailable(feature);
+    return (features != nullptr ? *features : cDefault).IsFeatureAvailable(feature);
 }
 
 // The list stays silent until its final choice: each change the selection slot saw would read a

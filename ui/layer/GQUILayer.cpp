@@ -42,8 +42,8 @@ public:
 
 int sInitialized = 0;
 int cDummyArgc = 1;
-char cEmptyArgument[] = "";
-char* cDummyArgv[] = {cEmptyArgument, nullptr};
+char sEmptyArgument[] = "";
+char* cDummyArgv[] = {sEmptyArgument, nullptr};
 QApplication* sApplicationObj = nullptr;
 std::unique_ptr<GQEventsSenderHelper> sEventsSenderHelper;
 std::unique_ptr<GBQLayoutDebugger> sLayoutDebugger;

@@ -73,8 +73,8 @@ bool GAllocator::SetUpCache(ThreadCache& cache) {
     if (cache.mState == cCacheRetired)
         return false;
     // Made on first use on this thread, so that its destructor runs when the thread ends.
-    static thread_local CacheOwner owner;
-    owner.mArmed = true;
+    static thread_local CacheOwner fOwner;
+    fOwner.mArmed = true;
     cache.mCapacity = cCacheCapacity;
     cache.mEpoch = mFlushEpoch.load(std::memory_order_relaxed);
     // The first free adds itself to the shared counter and sets the real limit.

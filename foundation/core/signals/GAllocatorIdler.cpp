@@ -9,8 +9,8 @@
 namespace {
 
 GMutex& InstanceMutex() {
-    static GMutex* const mutex = new GMutex;
-    return *mutex;
+    static GMutex* const fMutex = new GMutex;
+    return *fMutex;
 }
 
 } // namespace

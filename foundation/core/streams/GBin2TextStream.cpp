@@ -118,13 +118,13 @@ void DecodeLossily(GEncoding const* encoding, GBuffer const& bytes, GBuffer& out
 // Which bytes begin a two-byte character of a platform encoding, found once per code page by
 // decoding: a byte that is no character alone but is one with a trail byte after it.
 std::array<bool, 256> const& PlatformLeadBytes(GEncoding const* encoding) {
-    static GMutex mutex;
-    static std::map<std::string, std::array<bool, 256> > cache;
-    GMutexLocker lock(mutex);
+    static GMutex fMutex;
+    static std::map<std::string, std::array<bool, 256> > fCache;
+    GMutexLocker lock(fMutex);
     GBuffer const& name = encoding->GetASCIIDescription();
     std::string key(reinterpret_cast<char const*>(name.GetPtr()), static_cast<std::size_t>(name.GetLength()));
-    auto found = cache.find(key);
-    if (found != cache.end())
+    auto found = fCache.find(key);
+    if (found != fCache.end())
         return found->second;
     std::array<bool, 256> lead{};
     for (int b = 0x80; b < 0x100; ++b) {
@@ -138,7 +138,7 @@ std::array<bool, 256> const& PlatformLeadBytes(GEncoding const* encoding) {
             }
         }
     }
-    return cache.emplace(key, lead).first->second;
+    return fCache.emplace(key, lead).first->second;
 }
 
 }  // namespace

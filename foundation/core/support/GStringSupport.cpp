@@ -320,8 +320,8 @@ bool GStringSupport::AssignEncoding(GBuffer const& bytes, GString& out, GTable<G
 }
 
 bool GStringSupport::AssignEncoding(GBuffer const& bytes, GString& out) {
-    static GTable<GEncoding*> const none;
-    return AssignEncoding(bytes, out, none);
+    static GTable<GEncoding*> const cNone;
+    return AssignEncoding(bytes, out, cNone);
 }
 
 bool GStringSupport::GetBuffer(GString const& text, GBuffer& out, GTable<GEncoding*> const& candidates) {
@@ -513,8 +513,8 @@ bool GStringSupport::IsLessThanAlphanumeric(GString const& a, GString const& b) 
     GBuffer const unitsB = Units(b);
     Units16 x{unitsA.GetPtr(), UnitCount(unitsA)};
     Units16 y{unitsB.GetPtr(), UnitCount(unitsB)};
-    static const unsigned short zeroUnit = '0';
-    void const* const zero = &zeroUnit;
+    static const unsigned short cZeroUnit = '0';
+    void const* const zero = &cZeroUnit;
     while (x.count > 0 && y.count > 0) {
         const bool digitA = IsDigit(x.At(0));
         const bool digitB = IsDigit(y.At(0));

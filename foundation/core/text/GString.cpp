@@ -195,12 +195,12 @@ void GString::Clear() {
 }
 
 GBuffer const& GString::GetEncodingName() const {
-    static GBuffer const none = [] {
+    static GBuffer const cNone = [] {
         GBuffer name;
         name.SetFromStatic("NULL");
         return name;
     }();
-    return mEncoding ? mEncoding->GetASCIIDescription() : none;
+    return mEncoding ? mEncoding->GetASCIIDescription() : cNone;
 }
 
 // ---- Encodings ----

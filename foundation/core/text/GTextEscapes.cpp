@@ -244,12 +244,12 @@ GString GTextEscapes::GetEOLString() {
 
 void GTextEscapes::QuoteString(GString& text) {
     GEncoding const* unicode = GUnicodeEncoding::GetInstance();
-    static GBuffer const quote = [] {
+    static GBuffer const cQuote = [] {
         GBuffer unit;
         unit += static_cast<unsigned short>('"');
         return unit;
     }();
     GBuffer units = text.GetBuffer(unicode);
     UniReplaceSpecialChars(units, Escapes::cBackslashOnly);
-    text.Set(quote + units + quote, unicode, false);
+    text.Set(cQuote + units + cQuote, unicode, false);
 }

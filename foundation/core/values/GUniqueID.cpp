@@ -55,17 +55,17 @@ uint64_t* MapUserRecord() {
 }
 
 uint64_t* LastTimestampRecord() {
-    static uint64_t* const record = [] {
+    static uint64_t* const fRecord = [] {
         if (uint64_t* shared = MapUserRecord())
             return shared;
-        // Without shared memory objects, at least the processes this one forks share the record.
+        // Without shared memory objects, at least the processes this one forks share the fRecord.
         void* inherited = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (inherited != MAP_FAILED)
             return static_cast<uint64_t*>(inherited);
-        static uint64_t local = 0;
-        return &local;
+        static uint64_t fLocal = 0;
+        return &fLocal;
     }();
-    return record;
+    return fRecord;
 }
 
 uint64_t NextTimestamp() {

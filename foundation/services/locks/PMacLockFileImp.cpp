@@ -31,8 +31,8 @@ public:
     };
 
     static HeldLocks& Instance() {
-        static HeldLocks* table = new HeldLocks;  // never destroyed: locks may outlive statics
-        return *table;
+        static HeldLocks* fTable = new HeldLocks;  // never destroyed: locks may outlive statics
+        return *fTable;
     }
 
     void Add(Entry const& entry) {

@@ -41,16 +41,16 @@ struct DefaultParams {
 };
 
 DefaultParams& Params() {
-    static DefaultParams params;
-    return params;
+    static DefaultParams fParams;
+    return fParams;
 }
 
 GString& ProductPrefix() {
-    static GString prefix;
-    return prefix;
+    static GString fPrefix;
+    return fPrefix;
 }
 
-bool gCacheInstalledHere = false;
+bool sCacheInstalledHere = false;
 
 // The text in ASCII bytes; false when a character is not ASCII.
 bool ToASCII(GString const& text, GBuffer& out) {
@@ -263,16 +263,16 @@ void GStringPoolSupport::Initialize() {
     GStringPool::SetStringFileHooks(hooks);
     if (GLanguageInfoCache::GetInstance() == nullptr) {
         GLanguageInfoCache::SetInstance(new GLanguageInfoCache);
-        gCacheInstalledHere = true;
+        sCacheInstalledHere = true;
     }
 }
 
 void GStringPoolSupport::Finalize() {
     Params().set = false;
     GStringPool::SetStringFileHooks(GStringPool::StringFileHooks());
-    if (gCacheInstalledHere) {
+    if (sCacheInstalledHere) {
         GLanguageInfoCache::SetInstance(nullptr);
-        gCacheInstalledHere = false;
+        sCacheInstalledHere = false;
     }
 }
 

@@ -30,8 +30,8 @@ GBuffer Static(char const* text) {
 
 // The preference key that held the unit as a number before symbols were stored.
 GBuffer const& NumericUnitKey() {
-    static GBuffer const key = Static("2");
-    return key;
+    static GBuffer const cKey = Static("2");
+    return cKey;
 }
 
 bool IsUnitCode(int code) { return code >= 0 && code < GUnitSupport::cUnitCount; }
@@ -157,8 +157,8 @@ bool GUnitSupport::GetUnitCodeForSymbol(GString const& symbol, Unit& code) {
 }
 
 GUnitSupport::Unit GUnitSupport::GetUnitForIndex(int index) {
-    static Unit const fDisplayOrder[cUnitCount] = {cPoints, cPicas, cInches, cFeet, cMillimeters, cCentimeters, cMeters};
-    return IsUnitCode(index) ? fDisplayOrder[index] : cPoints;
+    static Unit const cDisplayOrder[cUnitCount] = {cPoints, cPicas, cInches, cFeet, cMillimeters, cCentimeters, cMeters};
+    return IsUnitCode(index) ? cDisplayOrder[index] : cPoints;
 }
 
 void GUnitSupport::FormatValueWithUnit(GString& out, double points, int decimals) {
@@ -196,12 +196,12 @@ GString GUnitSupport::FormatValueWithUnit(GSizeBase<double> const& size, int dec
 
 GString GUnitSupport::FormatValueWithUnit(GRectBase<double> const& rect, int decimals) {
     DefaultUnitFormat const unit;
-    static int const fOrder[] = {0, 2, 1, 3};
+    static int const cOrder[] = {0, 2, 1, 3};
     GString out("(");
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             out += GString(", ");
-        out += unit.Format(rect.Get(fOrder[i]), decimals);
+        out += unit.Format(rect.Get(cOrder[i]), decimals);
     }
     out += GString(")");
     out += unit.Suffix();

@@ -60,7 +60,7 @@ void PMacFileErrors::ThrowInternal(int error) {
 void PMacFileErrors::ThrowBadName() { throw GCustomException(cBadNameException); }
 
 void PMacFileErrors::ThrowInternalFor(int error, std::string const& path) {
-    static char const* const hex = "0123456789ABCDEF";
+    static char const* const cHex = "0123456789ABCDEF";
     std::string named;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
@@ -68,8 +68,8 @@ void PMacFileErrors::ThrowInternalFor(int error, std::string const& path) {
             named += c;
         } else {
             named += "\\x";
-            named += hex[byte >> 4];
-            named += hex[byte & 15];
+            named += cHex[byte >> 4];
+            named += cHex[byte & 15];
         }
     }
     const PUNIXSystemException system(error);

@@ -235,13 +235,13 @@ std::string ResolvedExisting(std::string const& path) {
 
 bool FolderKind(uint32_t code, StandinSpecialFolders::Kind& kind) {
     using Kind = StandinSpecialFolders::Kind;
-    static const std::pair<uint32_t, Kind> kinds[] = {
+    static const std::pair<uint32_t, Kind> cKinds[] = {
         {PMacFourCC::Of("cusr"), Kind::Home},         {PMacFourCC::Of("temp"), Kind::Temporary},
         {PMacFourCC::Of("apps"), Kind::Applications}, {PMacFourCC::Of("asup"), Kind::ApplicationSupport},
         {PMacFourCC::Of("desk"), Kind::Desktop},      {PMacFourCC::Of("docs"), Kind::Documents},
         {PMacFourCC::Of("macs"), Kind::System},       {PMacFourCC::Of("pref"), Kind::Preferences},
         {PMacFourCC::Of("trsh"), Kind::Trash}};
-    for (auto const& [value, found] : kinds) {
+    for (auto const& [value, found] : cKinds) {
         if (value == code) {
             kind = found;
             return true;

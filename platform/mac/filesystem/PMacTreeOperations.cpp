@@ -399,9 +399,10 @@ int CopyBeside(std::string const& src, std::string const& dst, CopyOptions const
 }  // namespace
 
 std::string PMacTreeOperations::TemporaryBeside(std::string const& item) {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> fCounter{0};
     return Join(StandinPathParts::Branch(item),
-                "." + StandinPathParts::Leaf(item) + ".copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+                "." + StandinPathParts::Leaf(item) + ".copy-" + std::to_string(getpid()) + "-" +
+                        std::to_string(++fCounter));
 }
 
 bool PMacTreeOperations::ReadLink(std::string const& path, std::string& out) {

@@ -35,8 +35,8 @@ public:
     }
 
     static Cache& Instance() {
-        static Cache cache;
-        return cache;
+        static Cache fCache;
+        return fCache;
     }
     // Until the first Map nothing was kept; after static destruction (exit, unloading) nothing is.
     static bool Alive() { return sState == cAlive; }

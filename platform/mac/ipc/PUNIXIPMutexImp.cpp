@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int> gLockTimeout{3000};
+std::atomic<int> sLockTimeout{3000};
 // How long a creator may take between its exclusive create and its magic store before its object
 // counts as damaged; a living creator needs microseconds.
 constexpr long long cCreatorGrace = 1000;
@@ -80,7 +80,7 @@ PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
     if (id.IsEmpty() || id.GetLength() >= 30 || HasInvalidByte(id))
         throw GSimpleException(GException::cMutexInvalidID);
     name = PIPCObjectName::Make(id);
-    const long long deadline = PShmCalls::NowMilliseconds() + gLockTimeout + 2 * cCreatorGrace;
+    const long long deadline = PShmCalls::NowMilliseconds() + sLockTimeout + 2 * cCreatorGrace;
     for (;;) {
         if (PShmCalls::NowMilliseconds() > deadline) {
             Release();
@@ -106,7 +106,7 @@ PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
 }
 
 PUNIXIPMutexImp::~PUNIXIPMutexImp() {
-    if (countLeftToPeers)
+    if (mCountLeftToPeers)
         Release();
     else
         Cleanup(false);
@@ -172,7 +172,7 @@ bool PUNIXIPMutexImp::Join() {
         Release();
         throw GSimpleException(GException::cUnknownIPCVersion);
     }
-    if (!LockWithin(WordAt(cManagementWord), gLockTimeout)) {
+    if (!LockWithin(WordAt(cManagementWord), sLockTimeout)) {
         Release();
         throw GSimpleException(GException::cMutexCreateFailed);
     }
@@ -196,7 +196,7 @@ bool PUNIXIPMutexImp::Join() {
 void PUNIXIPMutexImp::Cleanup(bool alreadyHeld) {
     if (map != nullptr && Load(WordAt(cMagicWord)) == cMagic && Load(WordAt(cVersionWord)) == cVersion) {
         // Without the management lock the count stays too high: the segment lives on, harmlessly.
-        if (alreadyHeld || LockWithin(WordAt(cManagementWord), gLockTimeout)) {
+        if (alreadyHeld || LockWithin(WordAt(cManagementWord), sLockTimeout)) {
             const int count = Load(WordAt(cCountWord));
             if (count >= 2) {
                 Store(WordAt(cCountWord), count - 1);
@@ -221,7 +221,7 @@ int* PUNIXIPMutexImp::WordAt(Word word) const { return map + word; }
 void PUNIXIPMutexImp::Lock() { Lock(WordAt(cLockWord)); }
 
 void PUNIXIPMutexImp::Lock(int* word) {
-    if (!LockWithin(word, gLockTimeout))
+    if (!LockWithin(word, sLockTimeout))
         throw GSimpleException(GException::cMutexLockFailed);
 }
 
@@ -282,16 +282,16 @@ void PUNIXIPMutexImp::RemoveName() {
 }
 
 void PUNIXIPMutexImp::ForgetDeadUsers(int count) {
-    if (count <= 0 || map == nullptr || !LockWithin(WordAt(cManagementWord), gLockTimeout))
+    if (count <= 0 || map == nullptr || !LockWithin(WordAt(cManagementWord), sLockTimeout))
         return;
     const int users = Load(WordAt(cCountWord));
     Store(WordAt(cCountWord), users - count < 1 ? 1 : users - count);
     Unlock(WordAt(cManagementWord));
 }
 
-void PUNIXIPMutexImp::SetLockTimeout(int milliseconds) { gLockTimeout = milliseconds < 0 ? 0 : milliseconds; }
+void PUNIXIPMutexImp::SetLockTimeout(int milliseconds) { sLockTimeout = milliseconds < 0 ? 0 : milliseconds; }
 
-int PUNIXIPMutexImp::GetLockTimeout() { return gLockTimeout; }
+int PUNIXIPMutexImp::GetLockTimeout() { return sLockTimeout; }
 
 int* PUNIXIPMutexImp::GetLockWord() const { return WordAt(cLockWord); }
 

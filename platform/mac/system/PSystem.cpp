@@ -42,13 +42,13 @@ struct SharedText {
 };
 
 SharedText& PathSeparators() {
-    static SharedText separators;
-    return separators;
+    static SharedText fSeparators;
+    return fSeparators;
 }
 
 SharedText& BundleIdentifier() {
-    static SharedText identifier;
-    return identifier;
+    static SharedText fIdentifier;
+    return fIdentifier;
 }
 
 // The first two characters of a language, lower-cased; empty for a shorter one.
@@ -247,14 +247,14 @@ int PSystem::GetOSCodeFor(int major, int minor) {
 }
 
 int PSystem::GetOSCode() {
-    static std::atomic<int> sCode{0};
-    const int cached = sCode.load(std::memory_order_relaxed);
+    static std::atomic<int> fCode{0};
+    const int cached = fCode.load(std::memory_order_relaxed);
     if (cached != 0)
         return cached;
     const StandinSystemVersion::Version version = StandinSystemVersion::GetVersion();
     const int code = GetOSCodeFor(version.major, version.minor);
     if (code != 0)
-        sCode.store(code, std::memory_order_relaxed);
+        fCode.store(code, std::memory_order_relaxed);
     return code;
 }
 

@@ -47,8 +47,6 @@ constexpr Languages cSwedish = {nullptr, nullptr, nullptr, "sv_SE.UTF-8"};
 TEST(StandinStringCompare, OptionsAsTheFrameworkUsesThem) {
     ScopedEnvironment env;
     SetLanguages(env, cNoLanguage);
-    constexpr unsigned localized = cLocalized;
-    constexpr unsigned ignoringCase = cIgnoringCase;
     struct Case {
         char const* what;
         std::u16string a;
@@ -61,18 +59,18 @@ TEST(StandinStringCompare, OptionsAsTheFrameworkUsesThem) {
         {"literal: composed and decomposed differ", u"\u00E9", u"e\u0301", 0, 1},
         {"non-literal: canonically equal", u"\u00E9", u"e\u0301", SC::cCompareNonliteral, 0},
         {"literal, case folded", u"ABC", u"abc", SC::cCompareCaseInsensitive, 0},
-        {"localized: letters before case", u"B", u"a", localized, 1},
-        {"localized: lower case first", u"a", u"A", localized, -1},
-        {"localized: accents after letters", u"\u00E9a", u"eb", localized, -1},
-        {"localized, ignoring case", u"Stra\u00DFe", u"STRA\u00DFE", ignoringCase, 0},
-        {"localized, ignoring case: accents count", u"\u00E9", u"E", ignoringCase, 1},
-        {"localized, canonical", u"\u00C5", u"A\u030A", localized, 0},
-        {"empty", u"", u"", localized, 0},
-        {"prefix first", u"ab", u"abc", localized, -1},
+        {"localized: letters before case", u"B", u"a", cLocalized, 1},
+        {"localized: lower case first", u"a", u"A", cLocalized, -1},
+        {"localized: accents after letters", u"\u00E9a", u"eb", cLocalized, -1},
+        {"localized, ignoring case", u"Stra\u00DFe", u"STRA\u00DFE", cIgnoringCase, 0},
+        {"localized, ignoring case: accents count", u"\u00E9", u"E", cIgnoringCase, 1},
+        {"localized, canonical", u"\u00C5", u"A\u030A", cLocalized, 0},
+        {"empty", u"", u"", cLocalized, 0},
+        {"prefix first", u"ab", u"abc", cLocalized, -1},
     };
     for (Case const& c : cases)
         EXPECT_EQ(Compare(c.a, c.b, c.options), c.expected) << c.what;
-    EXPECT_EQ(SC::Compare(nullptr, 0, u"a", 1, localized), -1);
+    EXPECT_EQ(SC::Compare(nullptr, 0, u"a", 1, cLocalized), -1);
 }
 
 // Orders in which a tailored language differs from the root order.
@@ -149,15 +147,15 @@ TEST(StandinStringCompare, IcuDefaultLocaleChangesNothing) {
 TEST(StandinStringCompare, ThreadsCompareAtOnce) {
     ScopedEnvironment env;
     SetLanguages(env, cSwedish);
-    constexpr unsigned options = cIgnoringCase;
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &failures] {
             for (int i = 0; i < 500; ++i) {
-                const bool right = Compare(u"r\u00E9sum\u00E9", u"R\u00C9SUM\u00C9", options) == 0 &&
-                                   Compare(u"a", u"b", options) == -1 &&
-                                   Compare(u"\u00D6", u"z", options) == 1 && Compare(u"\u00F6", u"z", cLocalized) == 1;
+                const bool right = Compare(u"r\u00E9sum\u00E9", u"R\u00C9SUM\u00C9", cIgnoringCase) == 0 &&
+                                   Compare(u"a", u"b", cIgnoringCase) == -1 &&
+                                   Compare(u"\u00D6", u"z", cIgnoringCase) == 1 &&
+                                   Compare(u"\u00F6", u"z", cLocalized) == 1;
                 if (!right)
                     ++failures[static_cast<std::size_t>(t)];
             }

@@ -262,10 +262,10 @@ TEST_F(GIDCSPActionComponentTest, AnExceptionInsideTheDialogsLoopIsShownAndTheHo
 // shown through the user message, every modal state is given back, the action is inactive again
 // and a second run of the dialog works.
 TEST_F(GIDCSPActionComponentTest, AnExceptionThatLeavesTheDialogsExecIsShownAndTheHostStaysBalanced) {
-    static int argc = 1;
-    static char name[] = "host";
-    static char* argv[] = {name, nullptr};
-    QApplication hostApplication(argc, argv);
+    static int fArgc = 1;
+    static char fName[] = "host";
+    static char* fArgv[] = {fName, nullptr};
+    QApplication hostApplication(fArgc, fArgv);
     HostDocumentRecord document;
     document.name = "Brochure.indd";
     mHost.Documents().OpenDocument(document);

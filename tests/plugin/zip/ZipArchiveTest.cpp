@@ -542,7 +542,7 @@ class RecordingLogger : public Kelvora::ILogInterface {
 public:
     RecordingLogger() : ILogInterface(true) {}
     void DoLog(Severity severity, const QString& message, const QString& location) override {
-        calls.push_back({severity, message, location});
+        mCalls.push_back({severity, message, location});
     }
     struct Call {
         Severity severity;
@@ -552,7 +552,7 @@ public:
             return severity == o.severity && message == o.message && location == o.location;
         }
     };
-    std::vector<Call> calls;
+    std::vector<Call> mCalls;
 };
 
 TEST(ZipArchiveTest, FailuresAreLoggedAsAssertions) {
@@ -571,7 +571,7 @@ TEST(ZipArchiveTest, FailuresAreLoggedAsAssertions) {
         {-2, "Error with zipfile in unzOpenCurrentFilePassword", "ExtractCurrentToMemory"},
         {-2, "d.txt: Wrong password provided", "ExtractCurrentToMemory"},
     };
-    EXPECT_EQ(logger.calls, expected);
+    EXPECT_EQ(logger.mCalls, expected);
 }
 
 void PrintTo(const RecordingLogger::Call& call, std::ostream* out) {
@@ -652,11 +652,11 @@ TEST(ZipArchiveTest, RefusedAndDamagedEntriesLogWhyAndGiveNothing) {
         bool ok = true;
         EXPECT_TRUE(archive.ExtractCurrentToMemory(Q(c.password), &ok).isEmpty());
         EXPECT_FALSE(ok);
-        ASSERT_FALSE(logger.calls.empty());
-        EXPECT_EQ(logger.calls.back(), (RecordingLogger::Call{-2, line, "ExtractCurrentToMemory"}));
-        logger.calls.clear();
+        ASSERT_FALSE(logger.mCalls.empty());
+        EXPECT_EQ(logger.mCalls.back(), (RecordingLogger::Call{-2, line, "ExtractCurrentToMemory"}));
+        logger.mCalls.clear();
         EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), Q(c.password), 0));
-        EXPECT_EQ(logger.calls, (std::vector<RecordingLogger::Call>{{-2, line, "ExtractCurrentFile"}}));
+        EXPECT_EQ(logger.mCalls, (std::vector<RecordingLogger::Call>{{-2, line, "ExtractCurrentFile"}}));
         EXPECT_TRUE(ListAll(layout.destination).empty());
     }
 }
@@ -684,9 +684,9 @@ TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(bytes.size(), c.ok ? limit : 0);
         if (!c.ok) {
-            ASSERT_EQ(logger.calls.size(), 2u);
-            EXPECT_TRUE(logger.calls[1].message.contains(QStringLiteral("above the 67108864 bytes read into memory")))
-                << logger.calls[1].message.toStdString();
+            ASSERT_EQ(logger.mCalls.size(), 2u);
+            EXPECT_TRUE(logger.mCalls[1].message.contains(QStringLiteral("above the 67108864 bytes read into memory")))
+                << logger.mCalls[1].message.toStdString();
         }
     }
 }
@@ -738,8 +738,8 @@ TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
         }
         EXPECT_EQ(archive.GetLastError(), Q(c.error).arg(Q(layout.archive)));
         EXPECT_TRUE(ListAll(layout.destination).empty());
-        ASSERT_FALSE(built.logger.calls.empty());
-        EXPECT_EQ(built.logger.calls.back(),
+        ASSERT_FALSE(built.logger.mCalls.empty());
+        EXPECT_EQ(built.logger.mCalls.back(),
                   (RecordingLogger::Call{-2, Q("p: " + c.logged), "ExtractCurrentFile"}));
     }
 }

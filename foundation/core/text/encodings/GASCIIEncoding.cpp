@@ -66,6 +66,6 @@ void GASCIIEncoding::GetCharCode(GBuffer const& name, GCharCode& code) const {
 }
 
 GBuffer const& GASCIIEncoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("ASCIIEncoding");
-    return description;
+    static GBuffer const cDescription = StaticName("ASCIIEncoding");
+    return cDescription;
 }

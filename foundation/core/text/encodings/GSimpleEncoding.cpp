@@ -53,15 +53,15 @@ __attribute__((target("avx512f,avx512bw"))) int DecodeByPermutes(unsigned char c
     return i;
 }
 
-const bool sHasPermutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+const bool cHasPermutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
 
 // The glyph list lives in static tables; any UTF-16 encoding object reads them.
 GUnicodeEncoding const& GlyphList() {
-    static GUnicodeEncoding const spare;
+    static GUnicodeEncoding const cSpare;
     GUnicodeEncoding const* unicode = GUnicodeEncoding::GetInstance();
     if (unicode == nullptr)
-        unicode = &spare;
+        unicode = &cSpare;
     if (unicode->GetCharCodes() == nullptr)
         throw GException();
     return *unicode;
@@ -283,7 +283,7 @@ int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const
         if (mDecodeRun.exists)
             i += DecodeDirectRun(src + i, n - i, dst + 2 * i, mDecodeRun.first, mDecodeRun.last - mDecodeRun.first);
 #if defined(__x86_64__)
-        if (sHasPermutes)
+        if (cHasPermutes)
             i += DecodeByPermutes(src + i, n - i, dst + 2 * i, mDecodeUnits);
 #endif
         // A block without branches; only a block with a byte lacking one unit is looked at again.

@@ -258,6 +258,6 @@ void GUTF8Encoding::GetCharCode(GBuffer const& name, GCharCode& code) const {
 }
 
 GBuffer const& GUTF8Encoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("UTF-8Encoding");
-    return description;
+    static GBuffer const cDescription = StaticName("UTF-8Encoding");
+    return cDescription;
 }

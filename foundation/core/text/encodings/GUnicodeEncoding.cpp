@@ -185,13 +185,13 @@ public:
     // Whether every unit of the CJK ideographs U+3400 to U+9FFF is stable (so in every ICU we
     // know), checked once: text of those passes 8 units at a time too.
     static bool IdeographsStable() {
-        static bool const stable = [] {
+        static bool const cStable = [] {
             for (UChar32 c = 0x3400; c <= 0x9FFF; ++c)
                 if (!IsStable(c))
                     return false;
             return true;
         }();
-        return stable;
+        return cStable;
     }
 
     static bool IsStable(UChar32 c) {
@@ -232,8 +232,8 @@ int FirstUnstableUnit(unsigned char const* units, int n) {
             if (unit < 0x300)
                 continue;
             if (stable == nullptr) {
-                static StableUnits const table;
-                stable = &table;
+                static StableUnits const cTable;
+                stable = &cTable;
             }
             if (stable->Has(unit))
                 continue;
@@ -360,8 +360,8 @@ int32_t GUnicodeEncoding::EncodePDFDoc(GBuffer const& source, GBuffer& output) {
 }
 
 GBuffer const& GUnicodeEncoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("UnicodeEncoding");
-    return description;
+    static GBuffer const cDescription = StaticName("UnicodeEncoding");
+    return cDescription;
 }
 
 int GUnicodeEncoding::GetLength(unsigned char const* text) const {

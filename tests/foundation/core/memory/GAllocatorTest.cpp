@@ -365,8 +365,8 @@ TEST_F(GAllocatorTest, FreesAfterTheThreadsCacheEndedGoStraightToThePools) {
     const unsigned long chunksBefore = Allocator().CountPoolChunks(72);
     std::thread([] {
         // Made before the cache, so destroyed after it.
-        static thread_local LateHolder holder;
-        holder.blocks = FillANewChunk(72);
+        static thread_local LateHolder fHolder;
+        fHolder.blocks = FillANewChunk(72);
     }).join();
     Allocator().ReleaseFreeLists(-1);
     EXPECT_EQ(Allocator().CountPoolChunks(72), chunksBefore);
@@ -916,30 +916,30 @@ private:
     std::thread mProbe;
 };
 
-HeapRefusal* gRefusal = nullptr;
-bool gNotified = false;
-bool gUnlockedWhileNotified = false;
+HeapRefusal* sRefusal = nullptr;
+bool sNotified = false;
+bool sUnlockedWhileNotified = false;
 
 void FreeTheChain() {
-    gUnlockedWhileNotified = gRefusal->AllocatorUnlocked();
-    gRefusal->FreeBlocks();
+    sUnlockedWhileNotified = sRefusal->AllocatorUnlocked();
+    sRefusal->FreeBlocks();
     GAllocator::GetInstance()->SetMoreMemoryFree(true);
-    gNotified = true;
+    sNotified = true;
 }
 
 int RecoverThroughTheNotifier() {
     HeapRefusal refusal;
-    gRefusal = &refusal;
+    sRefusal = &refusal;
     if (!refusal.CapAddressSpace())
         return 10;
     GAllocator::SetLowMemoryNotifier(FreeTheChain);
     try {
-        refusal.TakeBlocksUntil(gNotified);
+        refusal.TakeBlocksUntil(sNotified);
     } catch (...) {
         return 11;
     }
     refusal.FreeBlocks();
-    return gUnlockedWhileNotified ? 0 : 12;
+    return sUnlockedWhileNotified ? 0 : 12;
 }
 
 int FailWithMemoryException() {

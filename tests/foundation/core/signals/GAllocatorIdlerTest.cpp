@@ -53,11 +53,11 @@ void ReinstallAllocatorHandler() {
 class EmptyReceiver : public GReceiver<GEmptyMessage> {
 public:
     void Receive(int id, const GEmptyMessage&) override {
-        ids.push_back(id);
+        mIds.push_back(id);
         if (action)
             action();
     }
-    std::vector<int> ids;
+    std::vector<int> mIds;
     std::function<void()> action;
 };
 
@@ -118,12 +118,12 @@ TEST_F(GAllocatorIdlerTest, TheOutOfMemoryHandlerSendsTheLowMemorySignal) {
     // not hold it.
     receiver.action = [] { std::thread([] { GAllocator::GetInstance()->SetMoreMemoryFree(true); }).join(); };
     EXPECT_NO_THROW(GAllocator::NewHandler());
-    EXPECT_EQ(receiver.ids, (std::vector<int>{GBasicSignals::cLowMemory}));
+    EXPECT_EQ(receiver.mIds, (std::vector<int>{GBasicSignals::cLowMemory}));
 
     // A receiver that frees nothing: the handler gives up.
     receiver.action = nullptr;
     EXPECT_THROW(GAllocator::NewHandler(), GMemoryException);
-    EXPECT_EQ(receiver.ids.size(), 2u);
+    EXPECT_EQ(receiver.mIds.size(), 2u);
     ReinstallAllocatorHandler();
 }
 
@@ -137,9 +137,9 @@ TEST_F(GAllocatorIdlerTest, TheLowMemorySignalIsNotMadeNorSentDuringBookkeeping)
         GSignalBase::BookkeepingScope scope;
         GBasicSignals::SendLowMemory();
     }
-    EXPECT_TRUE(receiver.ids.empty());
+    EXPECT_TRUE(receiver.mIds.empty());
     GBasicSignals::SendLowMemory();
-    EXPECT_EQ(receiver.ids.size(), 1u);
+    EXPECT_EQ(receiver.mIds.size(), 1u);
 }
 
 TEST_F(GAllocatorIdlerTest, FinalizeRemovesTheLowMemoryNotifier) {
@@ -157,20 +157,20 @@ TEST_F(GAllocatorIdlerTest, BasicSignalsSendTheirNumbers) {
     GBasicSignals::DevoteTimeToIdlers();
     GBasicSignals::DevoteTimeToRepeaters();
     GBasicSignals::SendPreferencesChanged();
-    EXPECT_EQ(receiver.ids, (std::vector<int>{100, 101, 105}));
+    EXPECT_EQ(receiver.mIds, (std::vector<int>{100, 101, 105}));
 }
 
 TEST_F(GAllocatorIdlerTest, IdleTimeDeliversDelayedMessages) {
     class Later : public GDelayedReceiver<GEmptyMessage> {
     public:
-        void Receive(int id, const GEmptyMessage&) override { ids.push_back(id); }
-        std::vector<int> ids;
+        void Receive(int id, const GEmptyMessage&) override { mIds.push_back(id); }
+        std::vector<int> mIds;
     } later;
     later.Subscribe(GBasicSignals::cPreferencesChanged);
     GBasicSignals::SendPreferencesChanged();
-    EXPECT_TRUE(later.ids.empty());
+    EXPECT_TRUE(later.mIds.empty());
     GBasicSignals::DevoteTimeToIdlers();
-    EXPECT_EQ(later.ids, (std::vector<int>{GBasicSignals::cPreferencesChanged}));
+    EXPECT_EQ(later.mIds, (std::vector<int>{GBasicSignals::cPreferencesChanged}));
 }
 
 } // namespace

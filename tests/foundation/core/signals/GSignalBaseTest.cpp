@@ -29,8 +29,8 @@ protected:
 
 class Counter : public GReceiver<int> {
 public:
-    void Receive(int, const int&) override { ++calls; }
-    std::atomic<int> calls{0};
+    void Receive(int, const int&) override { ++mCalls; }
+    std::atomic<int> mCalls{0};
 };
 
 class TextReceiver : public GDelayedReceiver<std::string> {
@@ -118,7 +118,7 @@ TEST_F(GSignalBaseTest, ThreadsAskingForANewNumberTogetherGetOneSignal) {
         ASSERT_EQ(signal->GetReceiverCount(), cThreads) << "number " << id;
         signal->Send(0);
         for (Counter& counter : counters)
-            ASSERT_EQ(counter.calls, 1) << "number " << id;
+            ASSERT_EQ(counter.mCalls, 1) << "number " << id;
     }
 }
 
@@ -135,8 +135,8 @@ TEST_F(GSignalBaseTest, ANumberRegisteredWithAnotherPayloadIsRefused) {
 
     class DoubleReceiver : public GReceiver<double> {
     public:
-        void Receive(int, const double&) override { ++calls; }
-        int calls = 0;
+        void Receive(int, const double&) override { ++mCalls; }
+        int mCalls = 0;
     } other;
     EXPECT_THROW(other.Subscribe(210), GSimpleException);
     EXPECT_FALSE(other.IsSubscribed(210));
@@ -146,8 +146,8 @@ TEST_F(GSignalBaseTest, ANumberRegisteredWithAnotherPayloadIsRefused) {
     GSignal<int>* signal = GSignal<int>::GetSignal(210);
     EXPECT_EQ(signal->GetReceiverCount(), 1);
     signal->Send(1);
-    EXPECT_EQ(counter.calls, 1);
-    EXPECT_EQ(other.calls, 0);
+    EXPECT_EQ(counter.mCalls, 1);
+    EXPECT_EQ(other.mCalls, 0);
 }
 
 TEST_F(GSignalBaseTest, AnotherSignalClassWithTheSamePayloadIsRefusedToo) {

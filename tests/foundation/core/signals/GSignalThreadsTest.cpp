@@ -40,7 +40,7 @@ private:
     uint32_t mState;
 };
 
-std::atomic<long> gDeliveries{0};
+std::atomic<long> sDeliveries{0};
 
 // Subscribed to one signal; its calls are serialised by that signal's mutex. It may destroy
 // itself only on its owner's thread, which then learns of it through its slot.
@@ -53,7 +53,7 @@ public:
     int GetID() const { return mID; }
 
     void Receive(int id, const int& message) override {
-        gDeliveries.fetch_add(1, std::memory_order_relaxed);
+        sDeliveries.fetch_add(1, std::memory_order_relaxed);
         EXPECT_EQ(id, mID);
         const uint32_t roll = static_cast<uint32_t>(message) * 2246822519u + ++mCalls * 3266489917u;
         switch ((roll >> 8) % 8) {
@@ -153,7 +153,7 @@ TEST_F(GSignalThreadsTest, ReceiversChangingTheirSubscriptionsInsideReceiveWhile
             thread.join();
     }
     EXPECT_GT(sends.load(), cThreads);
-    EXPECT_GT(gDeliveries.load(), 0);
+    EXPECT_GT(sDeliveries.load(), 0);
 
     // Quiet now: each signal holds exactly the subscriptions its receivers list.
     for (int s = 0; s < cSignals; ++s) {

@@ -417,7 +417,7 @@ struct CompareCase {
 };
 
 std::vector<CompareCase> const& CompareCases() {
-    static std::vector<CompareCase> const cases = {
+    static std::vector<CompareCase> const cCases = {
         {u"a", u"b", true, -1},
         {u"b", u"a", true, 1},
         {u"a", u"A", true, -1},
@@ -432,7 +432,7 @@ std::vector<CompareCase> const& CompareCases() {
         {u"", u"", false, 0},
         {u"\u65E5", u"\u65E5", true, 0},
     };
-    return cases;
+    return cCases;
 }
 
 std::vector<int> CompareAll() {

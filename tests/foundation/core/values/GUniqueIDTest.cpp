@@ -62,8 +62,8 @@ void ExpectVersionOneLayout(ID const& id) {
 
 // What the installed address function hands out; reset by the fixture.
 GTable<GBuffer>& FakeAddresses() {
-    static GTable<GBuffer> addresses;
-    return addresses;
+    static GTable<GBuffer> fAddresses;
+    return fAddresses;
 }
 
 void FakeEtherAddresses(GTable<GBuffer>& out) {

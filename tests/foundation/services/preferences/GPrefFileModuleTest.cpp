@@ -491,10 +491,10 @@ TEST_F(PrefFileModule, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
 TEST_F(PrefFileModule, ASaveLeavesTheTemporaryOfALiveSaveAlone) {
     ForkedChild writer([&](ForkedChild& self) {
         // The limit stops the save in its write; the parent lifts it before letting it go on.
-        static ForkedChild* sSelf = nullptr;
-        sSelf = &self;
+        static ForkedChild* fSelf = nullptr;
+        fSelf = &self;
         signal(SIGXFSZ, [](int) {
-            sSelf->Signal();
+            fSelf->Signal();
             raise(SIGSTOP);
         });
         LimitFileSize();

@@ -35,8 +35,8 @@ constexpr int cUnknownCodes[] = {-1, 7, 42, INT_MIN, INT_MAX};
 class PreferencesChanged : public GReceiver<GEmptyMessage> {
 public:
     PreferencesChanged() { Subscribe(GBasicSignals::cPreferencesChanged); }
-    void Receive(int, GEmptyMessage const&) override { ++count; }
-    int count = 0;
+    void Receive(int, GEmptyMessage const&) override { ++mCount; }
+    int mCount = 0;
 };
 
 // The units with the preferences: a memory module at the user level (-3) and one above it
@@ -308,9 +308,9 @@ TEST_F(GUnitSupportTest, SettingTheDefaultUnitStoresItsSymbolAndSignals) {
     PreferencesChanged receiver;
     for (Unit code : cAllUnits) {
         SCOPED_TRACE(Symbol(code));
-        int const before = receiver.count;
+        int const before = receiver.mCount;
         GUnitSupport::SetDefaultUnitCode(code);
-        EXPECT_EQ(receiver.count, before + 1);
+        EXPECT_EQ(receiver.mCount, before + 1);
         EXPECT_EQ(Text(GPreferences::Get(GPreferences::cUserLevel, General(), GBuffer("UnitV3"))), Symbol(code));
         EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), code);
     }
