@@ -36,10 +36,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const int kSamples = BenchBrief::Count(31);
-constexpr char kOurs[] = "ActionComponentBringUp.ours";
-constexpr char kQt[] = "ActionComponentBringUp.qt";
-constexpr char kQtBare[] = "ActionComponentBringUp.qt-bare";
+const int cSamples = BenchBrief::Count(31);
+constexpr char cOurs[] = "ActionComponentBringUp.ours";
+constexpr char cQt[] = "ActionComponentBringUp.qt";
+constexpr char cQtBare[] = "ActionComponentBringUp.qt-bare";
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -70,12 +70,12 @@ double BringUpAndShutDown() {
 }
 
 double BuildQtWidgetsApplication() {
-    static int argc = 1;
-    static char name[] = "";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
     {
-        QApplication application(argc, argv);
+        QApplication application(fArgc, fArgv);
         QWidget first;
         benchmark::DoNotOptimize(&first);
     }
@@ -83,20 +83,20 @@ double BuildQtWidgetsApplication() {
 }
 
 double BuildBareQApplication() {
-    static int argc = 1;
-    static char name[] = "";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
     {
-        QApplication application(argc, argv);
+        QApplication application(fArgc, fArgv);
         benchmark::DoNotOptimize(&application);
     }
     return Seconds(start);
 }
 
-const bool kRegistered = BenchChild::RegisterProcessWork(kOurs, &BringUpAndShutDown) &&
-                         BenchChild::RegisterProcessWork(kQt, &BuildQtWidgetsApplication) &&
-                         BenchChild::RegisterProcessWork(kQtBare, &BuildBareQApplication);
+const bool cRegistered = BenchChild::RegisterProcessWork(cOurs, &BringUpAndShutDown) &&
+                         BenchChild::RegisterProcessWork(cQt, &BuildQtWidgetsApplication) &&
+                         BenchChild::RegisterProcessWork(cQtBare, &BuildBareQApplication);
 
 struct Samples {
     std::vector<double> ours;
@@ -115,21 +115,21 @@ void SampleTurn(Samples& samples, int first) {
     environment.Set("QT_QPA_PLATFORM", "offscreen");
     for (int i = 0; i < 3; ++i) {
         switch ((first + i) % 3) {
-        case 0: samples.ours.push_back(BenchChild::TimeInFreshProcess(kOurs)); break;
-        case 1: samples.qt.push_back(BenchChild::TimeInFreshProcess(kQt)); break;
-        default: samples.qtBare.push_back(BenchChild::TimeInFreshProcess(kQtBare)); break;
+        case 0: samples.ours.push_back(BenchChild::TimeInFreshProcess(cOurs)); break;
+        case 1: samples.qt.push_back(BenchChild::TimeInFreshProcess(cQt)); break;
+        default: samples.qtBare.push_back(BenchChild::TimeInFreshProcess(cQtBare)); break;
         }
     }
 }
 
 Samples const& PairedSamples() {
-    static const Samples fSamples = [] {
+    static const Samples cPaired = [] {
         Samples samples;
-        for (int i = 0; i < kSamples; ++i)
+        for (int i = 0; i < cSamples; ++i)
             SampleTurn(samples, i % 3);
         return samples;
     }();
-    return fSamples;
+    return cPaired;
 }
 
 void FirstStartOurs(benchmark::State& state) {
@@ -153,20 +153,20 @@ BENCHMARK(FirstStartOurs)
     ->Name(TROVEL_BENCH_NAME("ActionComponentBringUp", "ours"))
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kSamples)
+    ->Repetitions(cSamples)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstStartQt)
     ->Name(TROVEL_BENCH_NAME("ActionComponentBringUp", "qt"))
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kSamples)
+    ->Repetitions(cSamples)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstStartQtBare)
     ->Name(TROVEL_BENCH_NAME("ActionComponentBringUp", "qt-bare"))
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kSamples)
+    ->Repetitions(cSamples)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

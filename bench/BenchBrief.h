@@ -11,11 +11,11 @@
 namespace BenchBrief {
 
 inline bool Brief() {
-    static const bool fBrief = [] {
+    static const bool cBrief = [] {
         const char* value = std::getenv("TROVEL_BENCH_BRIEF");
         return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
     }();
-    return fBrief;
+    return cBrief;
 }
 
 // measured in a measuring run; at most brief in a brief one.

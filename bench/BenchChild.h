@@ -103,10 +103,10 @@ inline bool RegisterProcessWork(const char* name, ProcessWork work) {
 
 // Called first in main: in a child, runs its work and returns the exit status; otherwise -1.
 inline int RunProcessWorkIfAsked(int argc, char** argv) {
-    static const std::string kFlag = "--bench-child=";
-    if (argc < 2 || std::string(argv[1]).rfind(kFlag, 0) != 0)
+    static const std::string cFlag = "--bench-child=";
+    if (argc < 2 || std::string(argv[1]).rfind(cFlag, 0) != 0)
         return -1;
-    const auto found = ProcessWorks().find(std::string(argv[1]).substr(kFlag.size()));
+    const auto found = ProcessWorks().find(std::string(argv[1]).substr(cFlag.size()));
     if (found == ProcessWorks().end())
         return 2;
     const double seconds = found->second();

@@ -119,10 +119,10 @@ private:
 class RunSandbox {
 public:
     RunSandbox() : mPrefix("trvbench" + std::to_string(getpid()) + "_") {
-        const std::pair<const char*, const char*> kFolders[] = {
+        const std::pair<const char*, const char*> cFolders[] = {
             {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
             {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}, {"TMPDIR", "tmp"}};
-        for (const auto& [variable, leaf] : kFolders) {
+        for (const auto& [variable, leaf] : cFolders) {
             mkdir((mRoot / leaf).c_str(), 0700);
             mEnvironment.Set(variable, mRoot / leaf);
         }
@@ -162,9 +162,9 @@ int main(int argc, char** argv) {
         return status;
     // A brief run times each case for a moment; a minimum time given on the command line wins.
     std::vector<char*> arguments(argv, argv + argc);
-    static char briefTime[] = "--benchmark_min_time=0.001";
+    static char fBriefTime[] = "--benchmark_min_time=0.001";
     if (BenchBrief::Brief())
-        arguments.insert(arguments.begin() + 1, briefTime);
+        arguments.insert(arguments.begin() + 1, fBriefTime);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());

@@ -69,12 +69,12 @@ void StopInherited() {
 
 // Seconds of one QCoreApplication built and destroyed.
 double BuildQtApplication() {
-    static int argc = 1;
-    static char name[] = "trovel_bench";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "trovel_bench";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
     {
-        QCoreApplication application(argc, argv);
+        QCoreApplication application(fArgc, fArgv);
         benchmark::DoNotOptimize(&application);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -82,11 +82,11 @@ double BuildQtApplication() {
 
 // Seconds of a QCoreApplication's construction alone.
 double ConstructQtApplication() {
-    static int argc = 1;
-    static char name[] = "trovel_bench";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "trovel_bench";
+    static char* fArgv[] = {fName, nullptr};
     const Clock::time_point start = Clock::now();
-    QCoreApplication application(argc, argv);
+    QCoreApplication application(fArgc, fArgv);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     benchmark::DoNotOptimize(&application);
     return seconds;

@@ -41,14 +41,14 @@
 
 namespace {
 
-constexpr int kPages = 10;
-const int kSamples = BenchBrief::Count(100);
-constexpr int kNotices = 2;
-constexpr int kRunBoundMs = 60000;
-constexpr const char* kTrovelor = "Proof Press";
+constexpr int cPages = 10;
+const int cSamples = BenchBrief::Count(100);
+constexpr int cNotices = 2;
+constexpr int cRunBoundMs = 60000;
+constexpr const char* cTrovelor = "Proof Press";
 // The host's --run takes decimal IDs too.
-const std::string kDocumentAction = std::to_string(GIDCSPIDs::kDocumentAction);
-constexpr const char* kScript =
+const std::string cDocumentAction = std::to_string(GIDCSPIDs::cDocumentAction);
+constexpr const char* cScript =
     "choose Press Quality\n"
     "expand Options\n"
     "check Bleed:\n"
@@ -96,13 +96,13 @@ public:
         mEnvironment.Set("LC_ALL", "C.UTF-8");
         mEnvironment.Unset("LANGUAGE");
         const std::string samples = TROVEL_SAMPLES;
-        if (!Make({"--make-trovelor", kTrovelor, "--job-options", samples + "/Press.joboptions", "--guid", "bench-press",
+        if (!Make({"--make-trovelor", cTrovelor, "--job-options", samples + "/Press.joboptions", "--guid", "bench-press",
                    "--pdf-settings", "Press Quality", "--setting", "UserSettings=true", "--setting",
                    "IncludeFilePackage=false"}) ||
             !Make({"--make-trovelor", "Screen Proof", "--job-options", samples + "/Press.joboptions", "--guid",
                    "bench-screen", "--pdf-settings", "Smallest File Size"}))
             return;
-        HostDocumentRecord document = benchpdf::Document(kPages);
+        HostDocumentRecord document = benchpdf::Document(cPages);
         document.saved = true;
         document.path = "Bench.indd";
         mDocument = mSandbox.Root() + "/Bench.json";
@@ -110,7 +110,7 @@ public:
         if (!HostDocumentFile::WriteFile(mDocument, HostDocumentFile::FormatDocument(document), error))
             return;
         mScript = mSandbox.Root() + "/dialog.txt";
-        std::ofstream(mScript) << kScript;
+        std::ofstream(mScript) << cScript;
         mNotices = mSandbox.Out() + "/notices.txt";
         std::string ready;
         mReady = mReceiver.Start(TROVEL_PRINTER_PROCESSOR, {"--output", mNotices, "--folder", mSandbox.Root() + "/tmp"}) &&
@@ -136,7 +136,7 @@ public:
             if (entry.path().filename().string().rfind("TrovelPluginTemp-", 0) == 0)
                 for (const auto& output : std::filesystem::directory_iterator(entry.path(), ignored))
                     if (output.path().filename().string().rfind("Output-", 0) == 0)
-                        std::filesystem::remove_all(output.path() / kTrovelor, ignored);
+                        std::filesystem::remove_all(output.path() / cTrovelor, ignored);
         const std::size_t before = NoticesIn(mNotices);
         const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (watch < 0 || inotify_add_watch(watch, mSandbox.Out().c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
@@ -147,15 +147,15 @@ public:
         const double start = NowMs();
         SpawnedProgram host;
         const bool started = host.Start("/usr/bin/stdbuf", {"-oL", TROVEL_HOST, "--document", mDocument, "--script",
-                                                            mScript, "--pace", "0", "--run", kDocumentAction,
+                                                            mScript, "--pace", "0", "--run", cDocumentAction,
                                                             TROVEL_EXPORT_BUNDLE});
         double opened = -1, ok = -1, written = -1, last = -1;
         bool hostEnded = !started;
-        while ((!hostEnded || last < 0) && NowMs() - start < kRunBoundMs) {
+        while ((!hostEnded || last < 0) && NowMs() - start < cRunBoundMs) {
             pollfd ready[2] = {{watch, POLLIN, 0}, {hostEnded ? -1 : host.Out(), POLLIN, 0}};
             poll(ready, 2, 50);
             std::array<char, 4096> events{};
-            if (read(watch, events.data(), events.size()) > 0 && last < 0 && NoticesIn(mNotices) >= before + kNotices)
+            if (read(watch, events.data(), events.size()) > 0 && last < 0 && NoticesIn(mNotices) >= before + cNotices)
                 last = NowMs();
             if (hostEnded || (ready[1].revents & (POLLIN | POLLHUP)) == 0)
                 continue;
@@ -172,7 +172,7 @@ public:
             }
         }
         close(watch);
-        const int status = hostEnded ? host.Wait(kRunBoundMs) : -1;
+        const int status = hostEnded ? host.Wait(cRunBoundMs) : -1;
         samples.run.push_back(NowMs() - start);
         if (status != 0 || opened < 0 || ok < 0 || written < 0 || last < 0)
             return false;
@@ -208,7 +208,7 @@ public:
         const std::string base = "/trvdemobench" + std::to_string(getpid()) + "_mq";
         mq_attr attr{};
         attr.mq_maxmsg = 4;
-        attr.mq_msgsize = kMessage;
+        attr.mq_msgsize = cMessage;
         mOut = mq_open((base + "there").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600, &attr);
         mIn = mq_open((base + "back").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600, &attr);
         mq_unlink((base + "there").c_str());
@@ -217,7 +217,7 @@ public:
             return;
         mChild = fork();
         if (mChild == 0) {
-            std::vector<char> message(kMessage);
+            std::vector<char> message(cMessage);
             for (;;) {
                 const ssize_t n = mq_receive(mOut, message.data(), message.size(), nullptr);
                 if (n <= 0 || mq_send(mIn, message.data(), static_cast<std::size_t>(n), 0) != 0)
@@ -242,38 +242,38 @@ public:
         benchpdf::PeerWrite(mDocument, mFolder / "Bench.pdf");
         // About the size of a notice: the user, the path, the Trovelor, the port.
         std::vector<char> message(600, 'n');
-        for (int i = 0; i < kNotices; ++i) {
+        for (int i = 0; i < cNotices; ++i) {
             if (mq_send(mOut, message.data(), message.size(), 0) != 0 ||
-                mq_receive(mIn, message.data(), kMessage, nullptr) <= 0)
+                mq_receive(mIn, message.data(), cMessage, nullptr) <= 0)
                 return -1;
         }
         return NowMs() - start;
     }
 
 private:
-    static constexpr std::size_t kMessage = 1024;
+    static constexpr std::size_t cMessage = 1024;
     ScopedTempFolder mFolder;
-    HostDocumentRecord mDocument = benchpdf::Document(kPages);
+    HostDocumentRecord mDocument = benchpdf::Document(cPages);
     mqd_t mOut = static_cast<mqd_t>(-1);
     mqd_t mIn = static_cast<mqd_t>(-1);
     pid_t mChild = -1;
 };
 
 const Samples& PairedSamples() {
-    static const Samples fSamples = [] {
+    static const Samples cPaired = [] {
         Samples samples;
         DemoSandbox demo;
         PeerSide peer;
         if (!demo.Ready() || !peer.Ready())
             return samples;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < cSamples; ++i) {
             if (!demo.Export(samples))
                 samples.ours.push_back(-1);
             samples.peer.push_back(peer.Export());
         }
         return samples;
     }();
-    return fSamples;
+    return cPaired;
 }
 
 std::vector<double> Seconds(const std::vector<double>& ms) {
@@ -292,8 +292,8 @@ void Counters(benchmark::State& state, const char* name, const std::vector<doubl
 void DemoExportOurs(benchmark::State& state) {
     static std::size_t fNext = 0;
     const Samples& samples = PairedSamples();
-    static const std::vector<double> fSeconds = Seconds(samples.ours);
-    BenchChild::RunOnNextSample(state, fSeconds, fNext, "an export did not end with both notices");
+    static const std::vector<double> cSeconds = Seconds(samples.ours);
+    BenchChild::RunOnNextSample(state, cSeconds, fNext, "an export did not end with both notices");
     Counters(state, "", samples.ours, true);
     Counters(state, "dialog_", samples.dialog, false);
     Counters(state, "pdf_", samples.pdf, false);
@@ -304,8 +304,8 @@ void DemoExportOurs(benchmark::State& state) {
 void DemoExportPeer(benchmark::State& state) {
     static std::size_t fNext = 0;
     const Samples& samples = PairedSamples();
-    static const std::vector<double> fSeconds = Seconds(samples.peer);
-    BenchChild::RunOnNextSample(state, fSeconds, fNext, "the peer failed");
+    static const std::vector<double> cSeconds = Seconds(samples.peer);
+    BenchChild::RunOnNextSample(state, cSeconds, fNext, "the peer failed");
     Counters(state, "", samples.peer, true);
 }
 
@@ -315,13 +315,13 @@ BENCHMARK(DemoExportOurs)
     ->Name(TROVEL_BENCH_NAME("DemoExport10Pages", "ours"))
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kSamples)
+    ->Repetitions(cSamples)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(DemoExportPeer)
     ->Name(TROVEL_BENCH_NAME("DemoExport10Pages", "qpdfwriter+mq"))
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(kSamples)
+    ->Repetitions(cSamples)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);

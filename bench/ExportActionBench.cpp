@@ -33,20 +33,20 @@ namespace {
 
 using preftest::T;
 
-constexpr int kPages = 100;
-constexpr int kChapters = 50;
+constexpr int cPages = 100;
+constexpr int cChapters = 50;
 
 // The sandbox with the Trovelor "Press" registered, and the plug-in's texts.
 PrivateSandbox& Sandbox() {
-    static PrivateSandbox* sandbox = [] {
+    static PrivateSandbox* fSandbox = [] {
         auto* made = new PrivateSandbox;
         StartFoundation();
-        for (int id : {GFileSystem::kUserApplicationDataPath, GFileSystem::kUserPreferencePath, GFileSystem::kTempPath,
-                       GFileSystem::kStringsPath, GFileSystem::kUserPrefsPath, GFileSystem::kPackageCachePath})
+        for (int id : {GFileSystem::cUserApplicationDataPath, GFileSystem::cUserPreferencePath, GFileSystem::cTempPath,
+                       GFileSystem::cStringsPath, GFileSystem::cUserPrefsPath, GFileSystem::cPackageCachePath})
             GFileSystem::RemoveSpecialPath(id);
         GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding",
                                               GCPTZARidizoToolsLayer::GetStringPoolData(),
-                                              GCPTZARidizoToolsLayer::kStringCount, false);
+                                              GCPTZARidizoToolsLayer::cStringCount, false);
         GQUILayerStrings::Register();
         GPPTrovelorPackageWriter writer;
         writer.AddPrinterFile("press.joboptions", "bleedTop = 9\nbleedBottom = 9\n");
@@ -58,14 +58,14 @@ PrivateSandbox& Sandbox() {
             std::abort();
         return made;
     }();
-    return *sandbox;
+    return *fSandbox;
 }
 
 void Ours(benchmark::State& state) {
     benchpdf::Application();
     std::string const folder = Sandbox().Root() + "/out";
     StandInHost host;
-    HostDocumentRecord document = benchpdf::Document(kPages);
+    HostDocumentRecord document = benchpdf::Document(cPages);
     document.saved = true;
     document.path = Sandbox().Root() + "/Bench.indd";
     host.Documents().OpenDocument(document);
@@ -85,7 +85,7 @@ void Ours(benchmark::State& state) {
 void Peer(benchmark::State& state) {
     benchpdf::Application();
     std::string const folder = Sandbox().Root() + "/peer";
-    HostDocumentRecord const document = benchpdf::Document(kPages);
+    HostDocumentRecord const document = benchpdf::Document(cPages);
     for (auto _ : state) {
         std::filesystem::create_directories(folder);
         benchpdf::PeerWrite(document, folder + "/Bench.pdf");
@@ -97,12 +97,12 @@ void Peer(benchmark::State& state) {
 
 // The chapters' sample files; the last one misses a font.
 std::vector<std::string> const& Chapters() {
-    static std::vector<std::string> const chapters = [] {
+    static std::vector<std::string> const cChapterFiles = [] {
         std::vector<std::string> files;
-        for (int i = 1; i <= kChapters; ++i) {
+        for (int i = 1; i <= cChapters; ++i) {
             HostDocumentRecord chapter = benchpdf::Document(4);
             chapter.name = "Chapter" + std::to_string(i) + ".indd";
-            chapter.fonts.push_back({i == kChapters ? "Missing Sans" : "DejaVu Serif", i == kChapters});
+            chapter.fonts.push_back({i == cChapters ? "Missing Sans" : "DejaVu Serif", i == cChapters});
             files.push_back(Sandbox().Root() + "/" + chapter.name + ".json");
             std::string error;
             if (!HostDocumentFile::WriteFile(files.back(), HostDocumentFile::FormatDocument(chapter), error))
@@ -110,7 +110,7 @@ std::vector<std::string> const& Chapters() {
         }
         return files;
     }();
-    return chapters;
+    return cChapterFiles;
 }
 
 void OursFontCheck(benchmark::State& state) {

@@ -221,9 +221,9 @@ double OpenAndPaint(std::function<std::unique_ptr<QDialog>()> const& make) {
 // A fresh child: Qt up, a private home with count Trovelors, one dialog painted untimed (a bare
 // one when cold, the measured kind otherwise); then the timed opening.
 double InChild(int count, bool ours, bool cold) {
-    static int argc = 1;
-    static char name[] = "trovel_bench";
-    static char* argv[] = {name, nullptr};
+    static int fArgc = 1;
+    static char fName[] = "trovel_bench";
+    static char* fArgv[] = {fName, nullptr};
     ScopedTempFolder home;
     ScopedEnvironment environment;
     for (char const* variable :
@@ -234,10 +234,10 @@ double InChild(int count, bool ours, bool cold) {
         GBasicFrameworkCoreLayer::Finalize();
     if (!GBasicFrameworkCoreLayer::Initialize())
         return -1;
-    GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    GPreferences::SetPrefModule(GPreferences::cUserLevel, new GPrefMemoryModule, true);
     std::unique_ptr<QApplication> application;
     if (QApplication::instance() == nullptr)
-        application = std::make_unique<QApplication>(argc, argv);
+        application = std::make_unique<QApplication>(fArgc, fArgv);
     // One package with adjustments for every Trovelor: the choice reads it as a user's would.
     {
         GPrefMemoryModule prefs;
@@ -292,11 +292,11 @@ std::string WorkName(int count, bool ours, bool cold) {
 
 template <int Count, bool Ours, bool Cold>
 bool RegisterOpen() {
-    static std::string const name = WorkName(Count, Ours, Cold);
-    return BenchChild::RegisterProcessWork(name.c_str(), &OpenInProcess<Count, Ours, Cold>);
+    static std::string const cName = WorkName(Count, Ours, Cold);
+    return BenchChild::RegisterProcessWork(cName.c_str(), &OpenInProcess<Count, Ours, Cold>);
 }
 
-const bool kRegistered = RegisterOpen<1, true, false>() && RegisterOpen<10, true, false>() &&
+const bool cRegistered = RegisterOpen<1, true, false>() && RegisterOpen<10, true, false>() &&
                          RegisterOpen<100, true, false>() && RegisterOpen<1, false, false>() &&
                          RegisterOpen<10, false, false>() && RegisterOpen<100, false, false>() &&
                          RegisterOpen<1, true, true>() && RegisterOpen<1, false, true>();

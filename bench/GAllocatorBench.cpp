@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kPattern = 1 << 16;
+constexpr std::size_t cPattern = 1 << 16;
 
 struct Ours {
     GAllocator* allocator = GAllocator::GetInstance();
@@ -46,7 +46,7 @@ Pattern MakePattern(std::size_t smallest, std::size_t largest, std::size_t live)
     std::uniform_int_distribution<std::size_t> size(smallest, largest);
     std::uniform_int_distribution<std::size_t> slot(0, live - 1);
     Pattern pattern;
-    for (std::size_t i = 0; i < kPattern; ++i) {
+    for (std::size_t i = 0; i < cPattern; ++i) {
         pattern.sizes.push_back(size(random));
         pattern.slots.push_back(slot(random));
     }
@@ -61,12 +61,12 @@ void Churn(benchmark::State& state, std::size_t smallest, std::size_t largest, i
     std::vector<void*> blocks(live);
     std::vector<std::size_t> sizes(live);
     for (std::size_t i = 0; i < live; ++i) {
-        sizes[i] = pattern.sizes[i % kPattern];
+        sizes[i] = pattern.sizes[i % cPattern];
         blocks[i] = impl.Alloc(sizes[i]);
     }
     std::size_t step = 0;
     for (auto _ : state) {
-        const std::size_t at = step & (kPattern - 1);
+        const std::size_t at = step & (cPattern - 1);
         const std::size_t slot = pattern.slots[at];
         impl.Free(blocks[slot], sizes[slot]);
         const std::size_t size = pattern.sizes[at];
@@ -82,8 +82,8 @@ void Churn(benchmark::State& state, std::size_t smallest, std::size_t largest, i
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-constexpr int kThreads = 4;
-constexpr std::size_t kBatch = 1024;
+constexpr int cThreads = 4;
+constexpr std::size_t cBatch = 1024;
 
 // A batch of blocks handed from one thread to the next, and whether it waits to be taken.
 struct Mailbox {
@@ -91,13 +91,13 @@ struct Mailbox {
     std::atomic<bool> full{false};
 };
 
-Mailbox gMailboxes[kThreads];
+Mailbox sMailboxes[cThreads];
 
 // Hands made to the next thread and takes the previous thread's batch.
 void Exchange(int self, std::vector<std::pair<void*, std::size_t>>& made,
               std::vector<std::pair<void*, std::size_t>>& taken) {
-    Mailbox& outbox = gMailboxes[self];
-    Mailbox& inbox = gMailboxes[(self + kThreads - 1) % kThreads];
+    Mailbox& outbox = sMailboxes[self];
+    Mailbox& inbox = sMailboxes[(self + cThreads - 1) % cThreads];
     while (outbox.full.load(std::memory_order_acquire))
         std::this_thread::yield();
     outbox.blocks.swap(made);
@@ -111,31 +111,31 @@ void Exchange(int self, std::vector<std::pair<void*, std::size_t>>& made,
 
 // Like Churn, but each freed slot is refilled with a block the previous thread allocated, and
 // each new block goes to the next thread: every free in the loop is of another thread's block.
-// Blocks travel in batches of kBatch, which are live too.
+// Blocks travel in batches of cBatch, which are live too.
 template <class Impl>
 void ChurnAcrossThreads(benchmark::State& state, std::size_t smallest, std::size_t largest) {
-    const auto live = static_cast<std::size_t>(state.range(0)) / kThreads;
+    const auto live = static_cast<std::size_t>(state.range(0)) / cThreads;
     const int self = state.thread_index();
     const Pattern pattern = MakePattern(smallest, largest, live);
     Impl impl;
     std::vector<void*> blocks(live);
     std::vector<std::size_t> sizes(live);
     for (std::size_t i = 0; i < live; ++i) {
-        sizes[i] = pattern.sizes[i % kPattern];
+        sizes[i] = pattern.sizes[i % cPattern];
         blocks[i] = impl.Alloc(sizes[i]);
     }
     std::vector<std::pair<void*, std::size_t>> made, taken;
-    made.reserve(kBatch);
-    taken.reserve(kBatch);
-    for (std::size_t i = 0; i < kBatch; ++i) {
-        const std::size_t size = pattern.sizes[(live + i) % kPattern];
+    made.reserve(cBatch);
+    taken.reserve(cBatch);
+    for (std::size_t i = 0; i < cBatch; ++i) {
+        const std::size_t size = pattern.sizes[(live + i) % cPattern];
         made.emplace_back(impl.Alloc(size), size);
     }
     Exchange(self, made, taken);
     std::size_t step = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        const std::size_t at = step & (kPattern - 1);
+        const std::size_t at = step & (cPattern - 1);
         const std::size_t slot = pattern.slots[at];
         impl.Free(blocks[slot], sizes[slot]);
         const std::size_t size = pattern.sizes[at];
@@ -147,7 +147,7 @@ void ChurnAcrossThreads(benchmark::State& state, std::size_t smallest, std::size
         ++step;
         // Every thread runs as many iterations, so every batch handed over is taken. The wait
         // for the neighbour is not timed: on a busy machine it would measure the scheduler.
-        if (++next == kBatch) {
+        if (++next == cBatch) {
             next = 0;
             state.PauseTiming();
             Exchange(self, made, taken);
@@ -175,11 +175,11 @@ template <class Impl>
 void RegisterFourThreads(const char* sameName, const char* crossName, std::size_t smallest, std::size_t largest) {
     for (long live : {64l, 4096l, 65536l}) {
         benchmark::RegisterBenchmark(sameName, [=](benchmark::State& state) {
-            Churn<Impl>(state, smallest, largest, kThreads);
-        })->Arg(live)->Threads(kThreads)->UseRealTime();
+            Churn<Impl>(state, smallest, largest, cThreads);
+        })->Arg(live)->Threads(cThreads)->UseRealTime();
         benchmark::RegisterBenchmark(crossName, [=](benchmark::State& state) {
             ChurnAcrossThreads<Impl>(state, smallest, largest);
-        })->Arg(live)->Threads(kThreads)->UseRealTime();
+        })->Arg(live)->Threads(cThreads)->UseRealTime();
     }
 }
 
@@ -196,7 +196,7 @@ void RegisterFourThreads(const char* sameName, const char* crossName, std::size_
     RegisterFourThreads<Malloc>(TROVEL_BENCH_NAME(sameName, "malloc"),                                 \
                                 TROVEL_BENCH_NAME(crossName, "malloc"), smallest, largest)
 
-const bool kRegistered = [] {
+const bool cRegistered = [] {
     TROVEL_REGISTER_CHURN("AllocSmallChurn", 8, 128);
     TROVEL_REGISTER_CHURN("AllocMiddleChurn", 129, 2048);
     TROVEL_REGISTER_THREADED_CHURN("AllocSmallChurn4Threads", "AllocSmallChurn4ThreadsCrossFree", 8, 128);

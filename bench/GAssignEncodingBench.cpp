@@ -28,22 +28,22 @@ namespace {
 constexpr int cSampleSize = 4096;
 
 std::u16string const& Paragraph(int sample) {
-    static std::u16string const english =
+    static std::u16string const cEnglish =
         u"The quick brown fox jumps over the lazy dog; pack my box with five dozen liquor jugs.\r";
-    static std::u16string const european =
+    static std::u16string const cEuropean =
         u"Gr\u00F6\u00DFe, Stra\u00DFe und \u00C4pfel; caf\u00E9, na\u00EFve, fa\u00E7ade; "
         u"\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144; \u00BFQu\u00E9 tal, se\u00F1or?\r";
-    static std::u16string const japanese =
+    static std::u16string const cJapanese =
         u"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002\u30AB\u30BF\u30AB\u30CA\u3068"
         u"\u3072\u3089\u304C\u306A\u3001\u6F22\u5B57\u3082\u4F7F\u3044\u307E\u3059\u3002\r";
     switch (sample) {
     case 0:
-        return english;
+        return cEnglish;
     case 1:
     case 4:
-        return european;
+        return cEuropean;
     default:
-        return japanese;
+        return cJapanese;
     }
 }
 

@@ -12,17 +12,17 @@
 
 namespace {
 
-std::string const kNeedle = "xylophon";
+std::string const cNeedle = "xylophon";
 
 std::string Haystack(std::int64_t size) {
     std::string text;
     text.reserve(static_cast<std::size_t>(size));
     std::uint32_t state = 12345;
-    while (static_cast<std::int64_t>(text.size()) + static_cast<std::int64_t>(kNeedle.size()) < size) {
+    while (static_cast<std::int64_t>(text.size()) + static_cast<std::int64_t>(cNeedle.size()) < size) {
         state = state * 1664525u + 1013904223u;
         text.push_back(static_cast<char>('a' + (state >> 24) % 26));
     }
-    return text + kNeedle;
+    return text + cNeedle;
 }
 
 GBuffer Borrow(std::string const& text) {
@@ -34,7 +34,7 @@ GBuffer Borrow(std::string const& text) {
 void FindOurs(benchmark::State& state) {
     std::string text = Haystack(state.range(0));
     GBuffer hay = Borrow(text);
-    GBuffer needle(kNeedle.c_str());
+    GBuffer needle(cNeedle.c_str());
     for (auto _ : state)
         benchmark::DoNotOptimize(hay.FindSubBuffer(needle, 0));
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -43,7 +43,7 @@ void FindOurs(benchmark::State& state) {
 void FindPeer(benchmark::State& state) {
     std::string text = Haystack(state.range(0));
     std::string_view hay(text);
-    std::string_view needle(kNeedle);
+    std::string_view needle(cNeedle);
     for (auto _ : state) {
         benchmark::DoNotOptimize(hay);  // no hoisting of the search out of the loop
         benchmark::DoNotOptimize(needle);

@@ -53,8 +53,8 @@ struct RecordText {
 };
 
 RecordText const& Record() {
-    static RecordText const record;
-    return record;
+    static RecordText const cRecord;
+    return cRecord;
 }
 
 void ParseOurs(benchmark::State& state) {

@@ -170,7 +170,7 @@ void RegisterDictCases() {
     sizes(benchmark::RegisterBenchmark(("DictMiss<" + type + ">@unordered_map").c_str(), LookupPeer<K>, false));
 }
 
-const bool sRegistered = [] {
+const bool cRegistered = [] {
     RegisterDictCases<int>();
     RegisterDictCases<GBuffer>();
     return true;

@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string const& BenchFolder() {
-    static std::string const folder = [] {
+    static std::string const cFolder = [] {
         char const* chosen = std::getenv("FS_BENCH_DIR");
         if (chosen == nullptr || *chosen == '\0')
             chosen = std::getenv("TMPDIR");
@@ -38,11 +38,11 @@ std::string const& BenchFolder() {
         std::atexit([] { std::error_code ignored; fs::remove_all(BenchFolder(), ignored); });
         return pattern;
     }();
-    return folder;
+    return cFolder;
 }
 
 std::string const& Tree() {
-    static std::string const root = [] {
+    static std::string const cRoot = [] {
         const std::string top = BenchFolder() + "/tree";
         mkdir(top.c_str(), 0755);
         for (int a = 0; a < 10; ++a) {
@@ -63,7 +63,7 @@ std::string const& Tree() {
         }
         return top;
     }();
-    return root;
+    return cRoot;
 }
 
 GPathName PathOf(std::string const& utf8) {

@@ -23,9 +23,9 @@ namespace {
 constexpr int cEntries = 10000;
 
 std::string const& Tree() {
-    static ScopedTempFolder const folder;
-    static std::string const root = [] {
-        const std::string top = folder / "tree";
+    static ScopedTempFolder const cFolder;
+    static std::string const cRoot = [] {
+        const std::string top = cFolder / "tree";
         mkdir(top.c_str(), 0700);
         for (int a = 0; a < 10; ++a) {
             const std::string first = top + "/folder" + std::to_string(a);
@@ -43,7 +43,7 @@ std::string const& Tree() {
         }
         return top;
     }();
-    return root;
+    return cRoot;
 }
 
 void Check(benchmark::State& state, long count) {
@@ -62,7 +62,7 @@ void WalkOurs(benchmark::State& state) {
     for (auto _ : state) {
         count = 0;
         PMacFileSystemIteratorImp iterator;
-        iterator.BeginIterate(root, 15, PMacFileSystemIteratorImp::kFolders);
+        iterator.BeginIterate(root, 15, PMacFileSystemIteratorImp::cFolders);
         GString entry;
         while (iterator.GetNextFileOrFolder(entry)) {
             benchmark::DoNotOptimize(entry.GetEncodedBuffer().GetPtr());

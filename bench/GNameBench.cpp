@@ -58,22 +58,22 @@ void ExistingPeer(benchmark::State& state) {
 
 // The name is made in a buffer on every iteration, on both sides alike.
 void NewOurs(benchmark::State& state) {
-    static unsigned long long counter = 0;
+    static unsigned long long fCounter = 0;
     char text[64];
     for (auto _ : state) {
-        std::snprintf(text, sizeof text, "ours.Fresh.Name.%llu", counter++);
+        std::snprintf(text, sizeof text, "ours.Fresh.Name.%llu", fCounter++);
         GName name(text);
         benchmark::DoNotOptimize(name.GetNameData());
     }
 }
 
 void NewPeer(benchmark::State& state) {
-    static unsigned long long counter = 0;
-    static PeerTable table;
+    static unsigned long long fCounter = 0;
+    static PeerTable fTable;
     char text[64];
     for (auto _ : state) {
-        std::snprintf(text, sizeof text, "peer.Fresh.Name.%llu", counter++);
-        benchmark::DoNotOptimize(table.Intern(text));
+        std::snprintf(text, sizeof text, "peer.Fresh.Name.%llu", fCounter++);
+        benchmark::DoNotOptimize(fTable.Intern(text));
     }
 }
 

@@ -125,8 +125,8 @@ private:
 };
 
 PrefFiles const& Files() {
-    static PrefFiles const files;
-    return files;
+    static PrefFiles const cFiles;
+    return cFiles;
 }
 
 void ParseOurs(benchmark::State& state) {

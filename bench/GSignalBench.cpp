@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr int kSignal = 9000;
+constexpr int cSignal = 9000;
 
 struct Payload {
     int value;
     int spare;
 };
 
-long gSum = 0;
+long sSum = 0;
 
 class SumReceiver : public GReceiver<Payload> {
 public:
-    void Receive(int id, const Payload& message) override { gSum += id + message.value; }
+    void Receive(int id, const Payload& message) override { sSum += id + message.value; }
 };
 
 void SendOurs(benchmark::State& state) {
@@ -38,42 +38,42 @@ void SendOurs(benchmark::State& state) {
         std::vector<std::unique_ptr<SumReceiver>> receivers;
         for (int i = 0; i < state.range(0); ++i) {
             receivers.push_back(std::make_unique<SumReceiver>());
-            receivers.back()->Subscribe(kSignal);
+            receivers.back()->Subscribe(cSignal);
         }
-        GSignal<Payload>* signal = GSignal<Payload>::GetSignal(kSignal);
+        GSignal<Payload>* signal = GSignal<Payload>::GetSignal(cSignal);
         Payload message{0, 0};
         for (auto _ : state) {
             signal->Send(message);
             ++message.value;
         }
     }
-    benchmark::DoNotOptimize(gSum);
+    benchmark::DoNotOptimize(sSum);
     GSignalBase::Finalize();
 }
 
 void SendBoost(benchmark::State& state) {
     boost::signals2::signal<void(int, const Payload&)> signal;
     for (int i = 0; i < state.range(0); ++i)
-        signal.connect([](int id, const Payload& message) { gSum += id + message.value; });
+        signal.connect([](int id, const Payload& message) { sSum += id + message.value; });
     Payload message{0, 0};
     for (auto _ : state) {
-        signal(kSignal, message);
+        signal(cSignal, message);
         ++message.value;
     }
-    benchmark::DoNotOptimize(gSum);
+    benchmark::DoNotOptimize(sSum);
 }
 
 void SendVector(benchmark::State& state) {
     std::vector<std::function<void(int, const Payload&)>> receivers;
     for (int i = 0; i < state.range(0); ++i)
-        receivers.emplace_back([](int id, const Payload& message) { gSum += id + message.value; });
+        receivers.emplace_back([](int id, const Payload& message) { sSum += id + message.value; });
     Payload message{0, 0};
     for (auto _ : state) {
         for (const auto& receiver : receivers)
-            receiver(kSignal, message);
+            receiver(cSignal, message);
         ++message.value;
     }
-    benchmark::DoNotOptimize(gSum);
+    benchmark::DoNotOptimize(sSum);
 }
 
 BENCHMARK(SendOurs)->Name(TROVEL_BENCH_NAME("Send", "ours"))->Arg(1)->Arg(10)->Arg(100);

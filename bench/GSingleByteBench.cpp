@@ -32,9 +32,9 @@ Converter OpenConverter(char const* name) {
 // Text-like characters that both encodings hold: words, spaces and punctuation, and for the
 // Latin-1 kind one accented letter in five.
 std::u16string MakeText(int kind, int length) {
-    static char16_t const letters[] = u"etaoinshrdlucmfwypvbgkjqxzETAOINSHRDLU";
-    static char16_t const accented[] = u"\u00E9\u00E8\u00E0\u00FC\u00F6\u00E4\u00DF\u00E7\u00F1\u00C9\u00D6\u00E2";
-    static char16_t const punctuation[] = u".,;:!?-'\"()";
+    static char16_t const cLetters[] = u"etaoinshrdlucmfwypvbgkjqxzETAOINSHRDLU";
+    static char16_t const cAccented[] = u"\u00E9\u00E8\u00E0\u00FC\u00F6\u00E4\u00DF\u00E7\u00F1\u00C9\u00D6\u00E2";
+    static char16_t const cPunctuation[] = u".,;:!?-'\"()";
     std::mt19937 random(20240611u + static_cast<unsigned>(kind));
     std::u16string text;
     text.reserve(static_cast<std::size_t>(length));
@@ -43,11 +43,11 @@ std::u16string MakeText(int kind, int length) {
         if (pick < 16)
             text += u' ';
         else if (pick < 19)
-            text += punctuation[random() % (sizeof punctuation / 2 - 1)];
+            text += cPunctuation[random() % (sizeof cPunctuation / 2 - 1)];
         else if (kind == 1 && pick < 35)
-            text += accented[random() % (sizeof accented / 2 - 1)];
+            text += cAccented[random() % (sizeof cAccented / 2 - 1)];
         else
-            text += letters[random() % (sizeof letters / 2 - 1)];
+            text += cLetters[random() % (sizeof cLetters / 2 - 1)];
     }
     return text;
 }
@@ -120,7 +120,7 @@ void FromUTF16Ours(benchmark::State& state) {
         status = encoding->ConvertFrom(source, unicode, out);
         benchmark::DoNotOptimize(out.GetPtr());
     }
-    if (status != GEncoding::kConvertOK || out.GetLength() != static_cast<int>(text.size()))
+    if (status != GEncoding::cConvertOK || out.GetLength() != static_cast<int>(text.size()))
         state.SkipWithError("lossy conversion");
     SetCounters(state, text.size());
 }

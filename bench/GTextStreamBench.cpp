@@ -63,7 +63,7 @@ public:
 
 private:
     std::string Content() {
-        static char16_t const extra[] = {u'\u00E9', u'\u00FC', u'\u65E5', u'\u672C', u'\u8A9E'};
+        static char16_t const cExtra[] = {u'\u00E9', u'\u00FC', u'\u65E5', u'\u672C', u'\u8A9E'};
         std::string bytes = "\xFF\xFE";
         std::uint32_t state = 2024;
         auto next = [&state] {
@@ -74,7 +74,9 @@ private:
             const std::uint32_t length = next() % 161;
             for (std::uint32_t i = 0; i < length; ++i) {
                 const std::uint32_t r = next();
-                char16_t unit = r % 10 == 0 ? extra[r / 10 % 5] : r % 7 == 0 ? u' ' : static_cast<char16_t>(u'a' + r % 26);
+                char16_t unit = r % 10 == 0  ? cExtra[r / 10 % 5]
+                                : r % 7 == 0 ? u' '
+                                             : static_cast<char16_t>(u'a' + r % 26);
                 bytes += static_cast<char>(unit & 0xFF);
                 bytes += static_cast<char>(unit >> 8);
             }
@@ -90,8 +92,8 @@ private:
 };
 
 TextFile const& File() {
-    static TextFile const file;
-    return file;
+    static TextFile const cFile;
+    return cFile;
 }
 
 // A plain file stream over a descriptor.

@@ -17,9 +17,9 @@
 
 namespace {
 
-enum TextKind { kASCII, kLatin1, kCJK };
+enum TextKind { cASCII, cLatin1, cCJK };
 
-char const* const kSamples[] = {
+char const* const cSamples[] = {
     "The quick brown fox jumps over the lazy dog while the printer spools another page. ",
     "D\xC3\xA9j\xC3\xA0 vu: \xC3\xBC" "ber die Stra\xC3\x9F" "e, \xC3\xA0 c\xC3\xB4t\xC3\xA9 du caf\xC3\xA9 "
     "\xC3\xA9l\xC3\xA9gant, na\xC3\xAFve fa\xC3\xA7" "ade, \xC3\xB1o\xC3\xB1o. ",
@@ -29,14 +29,14 @@ char const* const kSamples[] = {
 };
 
 char const* KindName(int kind) {
-    static char const* const names[] = {"ASCII", "Latin1", "CJK"};
-    return names[kind];
+    static char const* const cNames[] = {"ASCII", "Latin1", "CJK"};
+    return cNames[kind];
 }
 
 // About size bytes of UTF-8, whole sentences repeated.
 std::string Text(int kind, int64_t size) {
     std::string text;
-    std::string const sample = kSamples[kind];
+    std::string const sample = cSamples[kind];
     while (static_cast<int64_t>(text.size()) + static_cast<int64_t>(sample.size()) <= size)
         text += sample;
     return text.empty() ? sample : text;
@@ -163,16 +163,16 @@ void Register(std::string const& caseName, Workload ours, Workload icu, int kind
 }
 
 int RegisterAll() {
-    for (int kind : {kASCII, kLatin1, kCJK}) {
+    for (int kind : {cASCII, cLatin1, cCJK}) {
         Register("UTF8ToUTF16", DecodeOurs, DecodeICU, kind);
         Register("UTF16ToUTF8", EncodeOurs, EncodeICU, kind);
         Register("ComposeComposed", ComposeComposedOurs, ComposeComposedICU, kind);
-        if (kind != kASCII)
+        if (kind != cASCII)
             Register("ComposeDecomposed", ComposeDecomposedOurs, ComposeDecomposedICU, kind);
     }
     return 0;
 }
 
-const int kRegistered = RegisterAll();
+const int cRegistered = RegisterAll();
 
 } // namespace

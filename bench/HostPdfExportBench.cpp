@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kPages = 100;
+constexpr int cPages = 100;
 
 using benchpdf::Application;
 
@@ -32,7 +32,7 @@ void Ours(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     Application();
     ScopedTempFolder folder;
     StandInHost host;
-    HostDocument* document = host.Documents().OpenDocument(make(kPages));
+    HostDocument* document = host.Documents().OpenDocument(make(cPages));
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state) {
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
@@ -54,7 +54,7 @@ void Ours(benchmark::State& state, HostDocumentRecord (*make)(int)) {
 void Peer(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     Application();
     ScopedTempFolder folder;
-    const HostDocumentRecord document = make(kPages);
+    const HostDocumentRecord document = make(cPages);
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state)
         benchpdf::PeerWrite(document, pdf);

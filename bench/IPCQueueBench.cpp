@@ -37,19 +37,19 @@
 
 namespace {
 
-constexpr int kMessage = 400;
-const int kStreamMessages = BenchBrief::Count(20000, 100);
-const int kPingPongs = BenchBrief::Count(4000, 100);
-const int kLockRounds = BenchBrief::Count(5000, 50);
+constexpr int cMessage = 400;
+const int cStreamMessages = BenchBrief::Count(20000, 100);
+const int cPingPongs = BenchBrief::Count(4000, 100);
+const int cLockRounds = BenchBrief::Count(5000, 50);
 
 void UsePrivateNames() {
-    static const bool done = [] {
+    static const bool cDone = [] {
         const std::string prefix = "trvbench" + std::to_string(getpid()) + "_";
         setenv("TROVEL_SHM_PREFIX", prefix.c_str(), 1);
         GShMemID::Initialize();
         return true;
     }();
-    (void)done;
+    (void)cDone;
 }
 
 std::string PrivateName(const char* what) { return "/trvbench" + std::to_string(getpid()) + "_" + what; }
@@ -81,13 +81,13 @@ public:
     }
     void OpenSender() override {
         mQueue = std::make_unique<GPPIPCMessageQueue>(-1, mOwner, mRegistration);
-        mData.SetLength(kMessage);
+        mData.SetLength(cMessage);
     }
     void OpenReceiver() override { OpenSender(); }
     void Close() override { mQueue.reset(); }
     // The message goes out of one buffer of the sender's, as the peers write from the caller's.
     void Send(const char* message) override {
-        std::memcpy(mData.GetWritePtr(), message, kMessage);
+        std::memcpy(mData.GetWritePtr(), message, cMessage);
         while (!mQueue->TryToAddRawMessage(145, mData)) {
         }
     }
@@ -101,7 +101,7 @@ public:
             if (mDrained.GetCount() == 0)
                 sched_yield();
         }
-        std::memcpy(message, mDrained[mNext++]->GetData().GetPtr(), kMessage);
+        std::memcpy(message, mDrained[mNext++]->GetData().GetPtr(), cMessage);
     }
 
 private:
@@ -119,7 +119,7 @@ public:
     explicit MQueueChannel(const char* what) : mName(PrivateName(what)) {
         mq_attr attr{};
         attr.mq_maxmsg = 10;
-        attr.mq_msgsize = kMessage;
+        attr.mq_msgsize = cMessage;
         mQueue = mq_open(mName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600, &attr);
     }
     ~MQueueChannel() override {
@@ -129,11 +129,11 @@ public:
     }
     bool Ok() const { return mQueue != static_cast<mqd_t>(-1); }
     void Send(const char* message) override {
-        while (mq_send(mQueue, message, kMessage, 0) != 0 && errno == EINTR) {
+        while (mq_send(mQueue, message, cMessage, 0) != 0 && errno == EINTR) {
         }
     }
     void Receive(char* message) override {
-        while (mq_receive(mQueue, message, kMessage, nullptr) != kMessage) {
+        while (mq_receive(mQueue, message, cMessage, nullptr) != cMessage) {
         }
     }
 
@@ -157,16 +157,16 @@ public:
     }
     void Send(const char* message) override {
         int done = 0;
-        while (done < kMessage) {
-            const ssize_t n = write(mFds[1], message + done, static_cast<size_t>(kMessage - done));
+        while (done < cMessage) {
+            const ssize_t n = write(mFds[1], message + done, static_cast<size_t>(cMessage - done));
             if (n > 0)
                 done += static_cast<int>(n);
         }
     }
     void Receive(char* message) override {
         int done = 0;
-        while (done < kMessage) {
-            const ssize_t n = read(mFds[0], message + done, static_cast<size_t>(kMessage - done));
+        while (done < cMessage) {
+            const ssize_t n = read(mFds[0], message + done, static_cast<size_t>(cMessage - done));
             if (n > 0)
                 done += static_cast<int>(n);
         }
@@ -225,8 +225,8 @@ void Stream(benchmark::State& state, Kind kind) {
     const pid_t child = fork();
     if (child == 0) {
         link.there->OpenSender();
-        char message[kMessage] = {};
-        for (int i = 0; i < kStreamMessages; ++i) {
+        char message[cMessage] = {};
+        for (int i = 0; i < cStreamMessages; ++i) {
             std::memcpy(message, &i, sizeof i);
             link.there->Send(message);
         }
@@ -234,7 +234,7 @@ void Stream(benchmark::State& state, Kind kind) {
         _exit(0);
     }
     link.there->OpenReceiver();
-    char message[kMessage];
+    char message[cMessage];
     for (auto _ : state)
         link.there->Receive(message);
     WaitChild(child);
@@ -251,8 +251,8 @@ void PingPong(benchmark::State& state, Kind kind) {
     if (child == 0) {
         link.there->OpenReceiver();
         link.back->OpenSender();
-        char message[kMessage];
-        for (int64_t i = 0; i < static_cast<int64_t>(kPingPongs); ++i) {
+        char message[cMessage];
+        for (int64_t i = 0; i < static_cast<int64_t>(cPingPongs); ++i) {
             link.there->Receive(message);
             link.back->Send(message);
         }
@@ -263,8 +263,8 @@ void PingPong(benchmark::State& state, Kind kind) {
     link.there->OpenSender();
     link.back->OpenReceiver();
     std::vector<double> trips;
-    trips.reserve(kPingPongs);
-    char message[kMessage] = {};
+    trips.reserve(cPingPongs);
+    char message[cMessage] = {};
     for (auto _ : state) {
         const double start = NowMicroseconds();
         link.there->Send(message);
@@ -314,7 +314,7 @@ void Contention(benchmark::State& state, bool ours) {
             const pid_t child = fork();
             if (child == 0) {
                 auto mine = std::make_unique<PUNIXIPMutexImp>(GBuffer("BenchLock"));
-                for (int r = 0; r < kLockRounds; ++r) {
+                for (int r = 0; r < cLockRounds; ++r) {
                     if (ours) {
                         mine->Lock();
                         ++shared->counter;
@@ -332,12 +332,12 @@ void Contention(benchmark::State& state, bool ours) {
         }
         for (pid_t child : children)
             WaitChild(child);
-        if (shared->counter != static_cast<long>(processes) * kLockRounds) {
+        if (shared->counter != static_cast<long>(processes) * cLockRounds) {
             state.SkipWithError("lost an increment");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * processes * kLockRounds);
+    state.SetItemsProcessed(state.iterations() * processes * cLockRounds);
     mutex.reset();
     munmap(shared, sizeof(SharedPage));
 }
@@ -398,14 +398,14 @@ void DeadOwnerPthread(benchmark::State& state) { DeadOwner(state, false); }
 
 }  // namespace
 
-BENCHMARK(StreamOurs)->Name(TROVEL_BENCH_NAME("IPCStream400", "ours"))->Iterations(kStreamMessages)->UseRealTime();
-BENCHMARK(StreamMQueue)->Name(TROVEL_BENCH_NAME("IPCStream400", "mqueue"))->Iterations(kStreamMessages)->UseRealTime();
-BENCHMARK(StreamPipe)->Name(TROVEL_BENCH_NAME("IPCStream400", "pipe"))->Iterations(kStreamMessages)->UseRealTime();
-BENCHMARK(StreamSocket)->Name(TROVEL_BENCH_NAME("IPCStream400", "socketpair"))->Iterations(kStreamMessages)->UseRealTime();
-BENCHMARK(PingPongOurs)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "ours"))->Iterations(kPingPongs)->UseRealTime();
-BENCHMARK(PingPongMQueue)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "mqueue"))->Iterations(kPingPongs)->UseRealTime();
-BENCHMARK(PingPongPipe)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "pipe"))->Iterations(kPingPongs)->UseRealTime();
-BENCHMARK(PingPongSocket)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "socketpair"))->Iterations(kPingPongs)->UseRealTime();
+BENCHMARK(StreamOurs)->Name(TROVEL_BENCH_NAME("IPCStream400", "ours"))->Iterations(cStreamMessages)->UseRealTime();
+BENCHMARK(StreamMQueue)->Name(TROVEL_BENCH_NAME("IPCStream400", "mqueue"))->Iterations(cStreamMessages)->UseRealTime();
+BENCHMARK(StreamPipe)->Name(TROVEL_BENCH_NAME("IPCStream400", "pipe"))->Iterations(cStreamMessages)->UseRealTime();
+BENCHMARK(StreamSocket)->Name(TROVEL_BENCH_NAME("IPCStream400", "socketpair"))->Iterations(cStreamMessages)->UseRealTime();
+BENCHMARK(PingPongOurs)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "ours"))->Iterations(cPingPongs)->UseRealTime();
+BENCHMARK(PingPongMQueue)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "mqueue"))->Iterations(cPingPongs)->UseRealTime();
+BENCHMARK(PingPongPipe)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "pipe"))->Iterations(cPingPongs)->UseRealTime();
+BENCHMARK(PingPongSocket)->Name(TROVEL_BENCH_NAME("IPCPingPong400", "socketpair"))->Iterations(cPingPongs)->UseRealTime();
 BENCHMARK(LockOurs)->Name(TROVEL_BENCH_NAME("IPCLock", "ours"))->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LockPthreadRobust)->Name(TROVEL_BENCH_NAME("IPCLock", "pthread_robust"))->Arg(2)->Arg(4)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DeadOwnerOurs)->Name(TROVEL_BENCH_NAME("IPCDeadOwner", "ours"))->Iterations(BenchBrief::Count(2))->UseManualTime()->Unit(benchmark::kMillisecond);

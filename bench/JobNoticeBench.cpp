@@ -62,13 +62,13 @@
 namespace {
 
 // Both sides of a pair run the same number of iterations, so that their ratio is printed.
-const int kNotices = BenchBrief::Count(40, 2);
-const int kRoundTrips = kNotices;
-const int kFileNotices = BenchBrief::Count(100, 2);
-const int kQueueSends = BenchBrief::Count(5000, 10);
+const int cNotices = BenchBrief::Count(40, 2);
+const int cRoundTrips = cNotices;
+const int cFileNotices = BenchBrief::Count(100, 2);
+const int cQueueSends = BenchBrief::Count(5000, 10);
 
 void UsePrivateNames() {
-    static const bool done = [] {
+    static const bool cDone = [] {
         StartFoundation();
         const std::string prefix = "trvbench" + std::to_string(getpid()) + "_";
         setenv("TROVEL_SHM_PREFIX", prefix.c_str(), 1);
@@ -77,7 +77,7 @@ void UsePrivateNames() {
         GCCLTrovelCoreLayer::Initialize();
         return true;
     }();
-    (void)done;
+    (void)cDone;
 }
 
 double NowMs(clockid_t clock) {
@@ -331,18 +331,18 @@ void NoticeMQueue(benchmark::State& state) {
 void QueueSend(benchmark::State& state, bool openPerSend) {
     UsePrivateNames();
     const int session = GSessionInfo::GetInstance()->GetCurrentSession();
-    constexpr int kRegistration = 4242;
+    constexpr int cRegistration = 4242;
     bool created = false;
-    GPPIPCMessageQueue receiver(session, getpid(), kRegistration, created);
+    GPPIPCMessageQueue receiver(session, getpid(), cRegistration, created);
     std::unique_ptr<GPPIPCMessageQueue> kept;
     if (!openPerSend)
-        kept = std::make_unique<GPPIPCMessageQueue>(session, getpid(), kRegistration);
+        kept = std::make_unique<GPPIPCMessageQueue>(session, getpid(), cRegistration);
     const GBuffer payload = GPPJobInfo(Text("bench"), GPathName(Text("/tmp/out/job.pdf")), Text("Proof"),
                                        Text("10987"), 1, GString()).ToUTF8();
     GTable<GSmartPtr<GPPIPCMessage> > drained;
     for (auto _ : state) {
         if (openPerSend) {
-            GPPIPCMessageQueue sender(session, getpid(), kRegistration);
+            GPPIPCMessageQueue sender(session, getpid(), cRegistration);
             benchmark::DoNotOptimize(sender.TryToAddRawMessage(145, payload));
         } else {
             benchmark::DoNotOptimize(kept->TryToAddRawMessage(145, payload));
@@ -357,11 +357,11 @@ void QueueSendKeptOpen(benchmark::State& state) { QueueSend(state, false); }
 
 }  // namespace
 
-BENCHMARK(NoticeOurs)->Name(TROVEL_BENCH_NAME("JobNotice", "ours"))->Iterations(kNotices)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeSendOnly)->Name(TROVEL_BENCH_NAME("JobNoticeSend", "ours"))->Iterations(kNotices)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNoticeSend", "mqueue"))->Iterations(kRoundTrips)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNotice", "mqueue"))->Iterations(kRoundTrips)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeToFile)->Name(TROVEL_BENCH_NAME("JobNoticeToFile", "ours"))->Iterations(kFileNotices)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNoticeToFile", "mqueue"))->Iterations(kFileNotices)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(QueueSendOpenPerSend)->Name(TROVEL_BENCH_NAME("QueueSend", "ours"))->Iterations(kQueueSends)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(QueueSendKeptOpen)->Name(TROVEL_BENCH_NAME("QueueSend", "kept-open"))->Iterations(kQueueSends)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(NoticeOurs)->Name(TROVEL_BENCH_NAME("JobNotice", "ours"))->Iterations(cNotices)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeSendOnly)->Name(TROVEL_BENCH_NAME("JobNoticeSend", "ours"))->Iterations(cNotices)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNoticeSend", "mqueue"))->Iterations(cRoundTrips)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNotice", "mqueue"))->Iterations(cRoundTrips)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeToFile)->Name(TROVEL_BENCH_NAME("JobNoticeToFile", "ours"))->Iterations(cFileNotices)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeMQueue)->Name(TROVEL_BENCH_NAME("JobNoticeToFile", "mqueue"))->Iterations(cFileNotices)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(QueueSendOpenPerSend)->Name(TROVEL_BENCH_NAME("QueueSend", "ours"))->Iterations(cQueueSends)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(QueueSendKeptOpen)->Name(TROVEL_BENCH_NAME("QueueSend", "kept-open"))->Iterations(cQueueSends)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -29,7 +29,7 @@ void WriteAndReadOurs(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         bool const flag = (++n & 1) != 0;
-        settings.SetBleedChoice(Settings::kBleedUseGivenValue);
+        settings.SetBleedChoice(Settings::cBleedChoiceUseGivenValue);
         settings.SetBleedTopValue(2.5);
         settings.SetBleedBottomValue(3.5);
         settings.SetBleedInsideValue(4.5);
@@ -42,7 +42,7 @@ void WriteAndReadOurs(benchmark::State& state) {
         settings.SetMarkPrnRegistrationAllow(flag);
         settings.SetMarkColorBarsAllow(flag);
         settings.SetMarkPageInfoAllow(flag);
-        settings.SetMarkWeight(Settings::kMarkWeight050);
+        settings.SetMarkWeight(Settings::cMarkWeightType050);
         settings.SetMarkOffset(6.25);
         settings.SetUserSettingEnable(flag);
         settings.IncludeFilePackage(flag);

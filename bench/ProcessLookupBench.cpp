@@ -61,8 +61,8 @@ struct Target {
 };
 
 Target& TheTarget() {
-    static Target target;
-    return target;
+    static Target fTarget;
+    return fTarget;
 }
 
 void Check(benchmark::State& state, std::vector<int> const& found) {

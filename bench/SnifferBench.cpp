@@ -40,10 +40,10 @@ struct Sample {
 std::string Grown(std::string bytes, int kind, std::size_t n) {
     if (bytes.size() >= n)
         return bytes;
-    bytes.resize(n, kind == GTypeEnums::kPDF || kind < 0 ? ' ' : '\0');
-    if (kind == GTypeEnums::kBMP)
+    bytes.resize(n, kind == GTypeEnums::cPDF || kind < 0 ? ' ' : '\0');
+    if (kind == GTypeEnums::cBMP)
         sniff::SetLE32(bytes, 2, static_cast<std::uint32_t>(n));
-    if (kind == GTypeEnums::kICCProfile)
+    if (kind == GTypeEnums::cICCProfile)
         sniff::SetBE32(bytes, 0, static_cast<std::uint32_t>(n));
     return bytes;
 }
@@ -63,11 +63,11 @@ std::vector<std::string> Others() {
 }
 
 std::vector<Sample> const& Folder() {
-    static ScopedTempFolder const folder;
-    static std::vector<Sample> const samples = [] {
+    static ScopedTempFolder const cFolder;
+    static std::vector<Sample> const cSamples = [] {
         std::vector<Sample> made;
         auto add = [&](std::string bytes) {
-            std::string const path = folder / ("file-" + std::to_string(made.size()));
+            std::string const path = cFolder / ("file-" + std::to_string(made.size()));
             std::ofstream(path, std::ios::binary) << bytes;
             made.push_back({path, std::move(bytes)});
         };
@@ -78,44 +78,44 @@ std::vector<Sample> const& Folder() {
             add(other);
         return made;
     }();
-    return samples;
+    return cSamples;
 }
 
 // Our kind for a libmagic description, or -1 for a kind we do not know.
 int KindOfDescription(std::string const& d) {
     auto starts = [&](char const* prefix) { return d.rfind(prefix, 0) == 0; };
     if (d == "empty")
-        return GTypeEnums::kEmpty;
+        return GTypeEnums::cEmpty;
     if (starts("PDF document"))
-        return GTypeEnums::kPDF;
+        return GTypeEnums::cPDF;
     if (starts("DOS EPS Binary") || (starts("PostScript document") && d.find("type EPS") != std::string::npos))
-        return GTypeEnums::kEPS;
+        return GTypeEnums::cEPS;
     if (starts("PostScript document"))
-        return GTypeEnums::kPostScript;
+        return GTypeEnums::cPostScript;
     if (starts("PostScript Type 1 font program"))
-        return GTypeEnums::kWinType1;
+        return GTypeEnums::cWinType1;
     if (starts("PostScript Type 1 font text"))
-        return GTypeEnums::kPSType1;
+        return GTypeEnums::cPSType1;
     if (starts("JPEG image data"))
-        return GTypeEnums::kJPEG;
+        return GTypeEnums::cJPEG;
     if (starts("GIF image data"))
-        return GTypeEnums::kGIF;
+        return GTypeEnums::cGIF;
     if (starts("TIFF image data"))
-        return GTypeEnums::kTIFF;
+        return GTypeEnums::cTIFF;
     if (starts("PC bitmap"))
-        return GTypeEnums::kBMP;
+        return GTypeEnums::cBMP;
     if (starts("OpenType font data"))
-        return GTypeEnums::kOpenTypeCFF;
+        return GTypeEnums::cOpenTypeCFF;
     if (starts("TrueType font collection"))
-        return GTypeEnums::kTrueTypeCollection;
+        return GTypeEnums::cTrueTypeCollection;
     if (starts("TrueType Font data"))
-        return GTypeEnums::kTrueType;
+        return GTypeEnums::cTrueType;
     if (d.find("color profile") != std::string::npos)
-        return GTypeEnums::kICCProfile;
+        return GTypeEnums::cICCProfile;
     if (d.find("font metrics") != std::string::npos)
-        return GTypeEnums::kFontMetrics;
+        return GTypeEnums::cFontMetrics;
     if (starts("XML"))
-        return GTypeEnums::kXML;
+        return GTypeEnums::cXML;
     return -1;
 }
 
@@ -123,21 +123,21 @@ bool Agrees(int ours, int theirs) {
     if (ours == theirs)
         return true;
     switch (theirs) {
-    case GTypeEnums::kPostScript:
-        return ours == GTypeEnums::kCMap;
-    case GTypeEnums::kPSType1:
-    case GTypeEnums::kWinType1:
-        return ours == GTypeEnums::kMMType1;
-    case GTypeEnums::kOpenTypeCFF:
-    case GTypeEnums::kTrueType:
-        return ours == GTypeEnums::kOpenTypeCFFTrueType || (theirs == GTypeEnums::kTrueType && ours == GTypeEnums::kMacTrueType);
+    case GTypeEnums::cPostScript:
+        return ours == GTypeEnums::cCMap;
+    case GTypeEnums::cPSType1:
+    case GTypeEnums::cWinType1:
+        return ours == GTypeEnums::cMMType1;
+    case GTypeEnums::cOpenTypeCFF:
+    case GTypeEnums::cTrueType:
+        return ours == GTypeEnums::cOpenTypeCFFTrueType || (theirs == GTypeEnums::cTrueType && ours == GTypeEnums::cMacTrueType);
     default:
         return false;
     }
 }
 
 magic_t Magic() {
-    static magic_t const cookie = [] {
+    static magic_t const cCookie = [] {
         magic_t m = magic_open(MAGIC_NONE);
         if (m != nullptr && magic_load(m, nullptr) != 0) {
             magic_close(m);
@@ -145,7 +145,7 @@ magic_t Magic() {
         }
         return m;
     }();
-    return cookie;
+    return cCookie;
 }
 
 GTypeEnums::Types SniffFile(std::string const& path) {
@@ -168,7 +168,7 @@ char const* MagicFile(magic_t m, std::string const& path, std::vector<char>& scr
 }
 
 void PrintAgreementOnce() {
-    static bool const printed = [] {
+    static bool const cPrinted = [] {
         int known = 0, agreed = 0;
         for (Sample const& s : Folder()) {
             GBuffer const bytes(reinterpret_cast<unsigned char const*>(s.bytes.data()), static_cast<int>(s.bytes.size()));
@@ -190,7 +190,7 @@ void PrintAgreementOnce() {
                      Folder().size(), known, agreed);
         return true;
     }();
-    (void)printed;
+    (void)cPrinted;
 }
 
 void Prepare(benchmark::State& state) {

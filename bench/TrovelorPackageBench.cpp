@@ -38,12 +38,12 @@ using preftest::T;
 using preftest::U8;
 
 PrivateSandbox& Sandbox() {
-    static PrivateSandbox* sandbox = [] {
+    static PrivateSandbox* fSandbox = [] {
         auto* made = new PrivateSandbox;
         StartFoundation();
         return made;
     }();
-    return *sandbox;
+    return *fSandbox;
 }
 
 // The sizes of the job options, in megabytes.
@@ -75,13 +75,13 @@ bool FillRegistry(std::int64_t count, std::string const& name) {
 // Points the per-user preferences at the registry of count Trovelors for that package.
 void UseRegistry(std::int64_t count, std::int64_t megabytes) {
     setenv("XDG_CONFIG_HOME", RegistryFolder(count, megabytes).c_str(), 1);
-    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cUserPrefsPath);
 }
 
 // Every package and registry, made before the first timing and written out, so that no case pays
 // for the writing of another.
 bool Prepared() {
-    static const bool prepared = [] {
+    static const bool cPrepared = [] {
         // The package paths come from the sandbox's folders: it is made first.
         Sandbox();
         for (std::int64_t megabytes : Megabytes()) {
@@ -102,7 +102,7 @@ bool Prepared() {
         sync();
         return true;
     }();
-    return prepared;
+    return cPrepared;
 }
 
 void Remove(std::string const& folder) {

@@ -36,7 +36,7 @@ class UnitParser {
 public:
     UnitParser() {
         char const* const names[] = {"pt", "p", "in", "cm", "mm", "m", "ft"};
-        for (int code = 0; code < GUnitSupport::kUnitCount; ++code) {
+        for (int code = 0; code < GUnitSupport::cUnitCount; ++code) {
             mFactors[code] = GUnitSupport::GetFactorForUnitCode(static_cast<GUnitSupport::Unit>(code));
             mParser.DefineVar(names[code], &mFactors[code]);
         }
@@ -48,7 +48,7 @@ public:
 
 private:
     mu::Parser mParser;
-    double mFactors[GUnitSupport::kUnitCount];
+    double mFactors[GUnitSupport::cUnitCount];
 };
 
 void EvaluateOurs(benchmark::State& state) {
@@ -60,7 +60,7 @@ void EvaluateOurs(benchmark::State& state) {
     double sum = 0;
     for (auto _ : state) {
         for (QString const& text : texts)
-            sum += expression.Evaluate(text, GUnitSupport::kPoints);
+            sum += expression.Evaluate(text, GUnitSupport::cPoints);
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -82,7 +82,7 @@ bool SameValues() {
     GQUIUnitExpression const expression;
     UnitParser parser;
     for (Expression const& e : cExpressions) {
-        double const ours = expression.Evaluate(QString::fromLatin1(e.ours), GUnitSupport::kPoints);
+        double const ours = expression.Evaluate(QString::fromLatin1(e.ours), GUnitSupport::cPoints);
         double const theirs = parser.Evaluate(e.muparser);
         if (ours - theirs > 1e-9 || theirs - ours > 1e-9) {
             std::fprintf(stderr, "UnitExpression: \"%s\" gives %f, muParser %f\n", e.ours, ours, theirs);

@@ -29,22 +29,22 @@ extern char** environ;
 
 namespace {
 
-const char kPassword[] = "secret";
+const char cPassword[] = "secret";
 
 const ScopedTempFolder& Folder() {
-    static const ScopedTempFolder folder;
-    return folder;
+    static const ScopedTempFolder cFolder;
+    return cFolder;
 }
 
 // The archive for (size, deflated), built on first use.
 const std::string& Archive(std::int64_t size, bool deflate) {
-    static std::map<std::pair<std::int64_t, bool>, std::string> archives;
-    auto it = archives.find({size, deflate});
-    if (it != archives.end())
+    static std::map<std::pair<std::int64_t, bool>, std::string> fArchives;
+    auto it = fArchives.find({size, deflate});
+    if (it != fArchives.end())
         return it->second;
     const std::string path = Folder().Path() + "/a" + std::to_string(size) + (deflate ? "d" : "s") + ".zip";
-    ziptest::LibzipArchive(path, {{"PrinterFiles/job.joboptions", packagetest::JobOptionsText(size), deflate, kPassword}});
-    return archives[{size, deflate}] = path;
+    ziptest::LibzipArchive(path, {{"PrinterFiles/job.joboptions", packagetest::JobOptionsText(size), deflate, cPassword}});
+    return fArchives[{size, deflate}] = path;
 }
 
 std::string Destination(const char* who) {
@@ -58,7 +58,7 @@ void Finish(benchmark::State& state) {
 void FolderOurs(benchmark::State& state) {
     const std::string& archivePath = Archive(state.range(0), state.range(1) != 0);
     const QString destination = QString::fromStdString(Destination("ours"));
-    const QString password = QString::fromLatin1(kPassword);
+    const QString password = QString::fromLatin1(cPassword);
     for (auto _ : state) {
         Kelvora::ZipArchive archive(QString::fromStdString(archivePath));
         archive.StartIterate();
@@ -79,7 +79,7 @@ void FolderLibzip(benchmark::State& state) {
     for (auto _ : state) {
         int error = 0;
         zip_t* z = zip_open(archivePath.c_str(), ZIP_RDONLY, &error);
-        zip_file_t* f = z == nullptr ? nullptr : zip_fopen_index_encrypted(z, 0, 0, kPassword);
+        zip_file_t* f = z == nullptr ? nullptr : zip_fopen_index_encrypted(z, 0, 0, cPassword);
         int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool good = f != nullptr && fd >= 0;
         zip_int64_t n = 0;
@@ -103,7 +103,7 @@ void FolderLibzip(benchmark::State& state) {
 void FolderUnzip(benchmark::State& state) {
     const std::string& archivePath = Archive(state.range(0), state.range(1) != 0);
     const std::string destination = Destination("unzip");
-    std::vector<std::string> args = {"unzip", "-o", "-q", "-P", kPassword, archivePath, "-d", destination};
+    std::vector<std::string> args = {"unzip", "-o", "-q", "-P", cPassword, archivePath, "-d", destination};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -122,7 +122,7 @@ void FolderUnzip(benchmark::State& state) {
 
 void MemoryOurs(benchmark::State& state) {
     const std::string& archivePath = Archive(state.range(0), state.range(1) != 0);
-    const QString password = QString::fromLatin1(kPassword);
+    const QString password = QString::fromLatin1(cPassword);
     for (auto _ : state) {
         Kelvora::ZipArchive archive(QString::fromStdString(archivePath));
         archive.StartIterate();
@@ -145,7 +145,7 @@ void MemoryZipFread(benchmark::State& state) {
         zip_stat_t st;
         zip_stat_init(&st);
         bool good = z != nullptr && zip_stat_index(z, 0, 0, &st) == 0;
-        zip_file_t* f = good ? zip_fopen_index_encrypted(z, 0, 0, kPassword) : nullptr;
+        zip_file_t* f = good ? zip_fopen_index_encrypted(z, 0, 0, cPassword) : nullptr;
         std::string bytes(good ? std::size_t(st.size) : 0, '\0');
         std::size_t used = 0;
         zip_int64_t n = 0;

@@ -20,14 +20,14 @@ namespace {
 
 // The user preferences folder (special path 35) in a folder of this run, removed at exit.
 GPathName const& RegistryFile() {
-    static ScopedTempFolder folder;
-    static GPathName const file = [] {
-        GFileSystem::AddSpecialPath(GFileSystem::kUserPrefsPath, GPathName(GString(folder.Path().c_str())));
-        GFileSystem::AddSpecialPath(GFileSystem::kPackageCachePath, GPathName(GString((folder / "cache").c_str())));
-        GPPActorRegistry made;  // makes the registry's folder
+    static ScopedTempFolder fFolder;
+    static GPathName const cFile = [] {
+        GFileSystem::AddSpecialPath(GFileSystem::cUserPrefsPath, GPathName(GString(fFolder.Path().c_str())));
+        GFileSystem::AddSpecialPath(GFileSystem::cPackageCachePath, GPathName(GString((fFolder / "cache").c_str())));
+        GPPActorRegistry made;  // makes the registry's fFolder
         return GPPActorRegistry::GetRegistryPath();
     }();
-    return file;
+    return cFile;
 }
 
 void Settle(std::uint8_t const* data, std::size_t size) {

@@ -33,7 +33,7 @@ void Check(bool condition) {
 
 // The singletons and the platform factory, made once for the whole run as the core layer makes them.
 std::vector<GTable<GEncoding*>> const& CandidateLists() {
-    static std::vector<GTable<GEncoding*>> const lists = [] {
+    static std::vector<GTable<GEncoding*>> const cLists = [] {
         StartFoundationWithPlatformEncodings();
         auto make = [](std::vector<GEncoding*> const& encodings) {
             GTable<GEncoding*> table;
@@ -48,7 +48,7 @@ std::vector<GTable<GEncoding*>> const& CandidateLists() {
             make({GASCIIEncoding::GetInstance()}),
         };
     }();
-    return lists;
+    return cLists;
 }
 
 bool IsUnicode(GString const& s) { return s.GetEncoding().Get() == GUnicodeEncoding::GetInstance(); }
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     Check(static_cast<bool>(out.GetEncoding()));
     GBuffer units;
-    Check(out.GetBuffer(units, GUnicodeEncoding::GetInstance()) == GEncoding::kConvertOK);
+    Check(out.GetBuffer(units, GUnicodeEncoding::GetInstance()) == GEncoding::cConvertOK);
     Check(units.GetLength() % 2 == 0);
     if (IsUnicode(out))
         Check(out.GetEncodedBuffer().GetLength() % 2 == 0);

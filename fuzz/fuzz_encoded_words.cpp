@@ -17,8 +17,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!TakeInput(size, 1, 4096))
         return 0;
-    static const char* const charsets[] = {"utf-8", "UTF-8", "UTF-16", "ISO-8859-1", "Shift-JIS"};
-    const char* charset = charsets[(data[0] >> 1) % 5];
+    static const char* const cCharsets[] = {"utf-8", "UTF-8", "UTF-16", "ISO-8859-1", "Shift-JIS"};
+    const char* charset = cCharsets[(data[0] >> 1) % 5];
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
 
     GBQCEncode::encodedWordDecode(bytes, data[0] & 1);

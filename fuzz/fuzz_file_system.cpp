@@ -86,13 +86,13 @@ std::string Pick(char const* const (&names)[N], uint8_t byte) {
     return names[byte % N];
 }
 
-enum Kind { kNone, kFile, kFolder, kOther };
+enum Kind { cNone, cFile, cFolder, cOther };
 
 Kind KindOf(std::string const& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0)
-        return kNone;
-    return S_ISREG(info.st_mode) ? kFile : S_ISDIR(info.st_mode) ? kFolder : kOther;
+        return cNone;
+    return S_ISREG(info.st_mode) ? cFile : S_ISDIR(info.st_mode) ? cFolder : cOther;
 }
 
 bool HoldsLinks(std::string const& folder) {
@@ -111,22 +111,22 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
     const std::string target = two + "/" + Leaf(one);
     // What the source was before, for the checks after.
     const Kind sourceKind = KindOf(one);
-    const std::string sourceText = sourceKind == kFile ? ReadFile(one) : std::string();
-    const bool plainFolder = sourceKind == kFolder && !HoldsLinks(one);
+    const std::string sourceText = sourceKind == cFile ? ReadFile(one) : std::string();
+    const bool plainFolder = sourceKind == cFolder && !HoldsLinks(one);
     const auto sourceListing = plainFolder ? TreeListing(one) : std::vector<std::string>();
     GPathName made;
     try {
         switch (op % 11) {
         case 0:
             // False: something was there already (a link to a file counts).
-            Check(GFileSystem::CreateFile(first) ? KindOf(one) == kFile : KindOf(one) != kNone);
+            Check(GFileSystem::CreateFile(first) ? KindOf(one) == cFile : KindOf(one) != cNone);
             break;
         case 1:
-            Check(GFileSystem::CreateFolder(first) ? KindOf(one) == kFolder : KindOf(one) != kNone);
+            Check(GFileSystem::CreateFolder(first) ? KindOf(one) == cFolder : KindOf(one) != cNone);
             break;
         case 2:
             GFileSystem::CopyFileTo(first, second, made, overwrite);
-            if (sourceKind == kFile)
+            if (sourceKind == cFile)
                 Check(ReadFile(target) == sourceText);
             break;
         case 3:
@@ -139,33 +139,33 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
             break;
         case 5:
             GFileSystem::MoveFileTo(first, second, made, overwrite);
-            Check(KindOf(one) == kNone || one == target);
-            Check(KindOf(target) != kNone);
+            Check(KindOf(one) == cNone || one == target);
+            Check(KindOf(target) != cNone);
             break;
         case 6:
             GFileSystem::MoveFolderTo(first, second, made, overwrite);
-            Check(KindOf(one) == kNone || one == target);
+            Check(KindOf(one) == cNone || one == target);
             if (plainFolder)
                 Check(TreeListing(target) == sourceListing);
             break;
         case 7:
             if (GFileSystem::RemoveFile(first))
-                Check(KindOf(one) == kNone);
+                Check(KindOf(one) == cNone);
             break;
         case 8:
             if (GFileSystem::RemoveFolder(first, -1, 10))
-                Check(KindOf(one) == kNone);
+                Check(KindOf(one) == cNone);
             break;
         case 9:
             GFileSystem::CopyAndRenameFile(first, second, overwrite, follow);
-            if (sourceKind == kFile)
+            if (sourceKind == cFile)
                 Check(ReadFile(two) == sourceText);
             break;
         default: {
             GLockFile lock(first);
-            if (lock.Lock(overwrite ? GLockFile::kExclusive : GLockFile::kShared)) {
-                Check(KindOf(one) == kFile);
-                Check(lock.IsLocked(GLockFile::kShared));
+            if (lock.Lock(overwrite ? GLockFile::cExclusive : GLockFile::cShared)) {
+                Check(KindOf(one) == cFile);
+                Check(lock.IsLocked(GLockFile::cShared));
                 lock.UnLock();
             }
             break;
@@ -181,12 +181,12 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, std::size_t size) {
     StartFoundation();
-    static Sandbox const box;
-    box.Reset();
+    static Sandbox const cBox;
+    cBox.Reset();
     for (std::size_t i = 0; i + 4 <= size && i < 4 * 16; i += 4) {
-        const std::string one = box.scratch + "/" + Pick(cSources, data[i + 1]);
-        const std::string two = box.scratch + "/" + Pick(cDestinations, data[i + 2]);
-        Step(box, data[i], one, two, (data[i + 3] & 1) != 0, (data[i + 3] & 2) != 0);
+        const std::string one = cBox.scratch + "/" + Pick(cSources, data[i + 1]);
+        const std::string two = cBox.scratch + "/" + Pick(cDestinations, data[i + 2]);
+        Step(cBox, data[i], one, two, (data[i + 3] & 1) != 0, (data[i + 3] & 2) != 0);
     }
     return 0;
 }

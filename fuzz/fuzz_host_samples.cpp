@@ -46,10 +46,10 @@ void CheckJobOptions(const std::string& bytes) {
 }
 
 void CheckPageRange(const std::string& text) {
-    static const std::vector<HostSectionRecord> fSections = {{3, "A", 1}, {5, "B", 7}};
+    static const std::vector<HostSectionRecord> cSections = {{3, "A", 1}, {5, "B", 7}};
     std::vector<int> pages;
     std::string error;
-    if (!HostPageRange::Parse(text, 8, fSections, pages, error))
+    if (!HostPageRange::Parse(text, 8, cSections, pages, error))
         return;
     std::set<int> seen;
     for (int page : pages) {

@@ -43,8 +43,8 @@ struct Objects {
 };
 
 Objects& Get() {
-    static Objects objects;
-    return objects;
+    static Objects fObjects;
+    return fObjects;
 }
 
 void Overwrite(Memory& memory, const uint8_t* data, size_t size) {

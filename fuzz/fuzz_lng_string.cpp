@@ -153,14 +153,14 @@ std::u16string Substitute(std::u16string const& text, std::u16string const* para
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    static bool const ready = [] {
+    static bool const cReady = [] {
         StartFoundation();
         char const* const texts[] = {"Plain", "%1 of %2", "%s, %s and %s", "%9%1%%s%", "%2%2%1 %x"};
         for (int i = 0; i < 5; ++i)
             GStringPool::SetString(GStringPool::GetTable(GStringPool::GetEnglish()), cFirstID + i, GString(texts[i]));
         return true;
     }();
-    (void)ready;
+    (void)cReady;
     if (size > 4096)
         return 0;
     Reader reader{data, data + size};

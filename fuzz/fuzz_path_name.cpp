@@ -114,7 +114,7 @@ void CheckCase(std::string const& utf8, GPathName const& path) {
 
 void CheckValidName(GString const& name, int kinds, char16_t replacement) {
     // A colon-only name may hold "/", which the portable form reads as a separator.
-    if (kinds == GPathName::kCFMFileName)
+    if (kinds == GPathName::cCFMFileName)
         return;
     const GString valid = GPathName::CreateValidFileName(name, kinds, replacement);
     const GPathName folder("/base/folder");
@@ -131,7 +131,7 @@ void CheckRelative(GPathName const& a, GPathName const& b) {
             (void)a.GetRelativePathFrom(b);
             Check(false);
         } catch (GException const& error) {
-            Check(error.GetExceptionID() == GPathName::kPathNotAbsolute);
+            Check(error.GetExceptionID() == GPathName::cPathNotAbsolute);
         }
         return;
     }
@@ -175,12 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     if (size < 2 || size > 4096)
         return 0;
     StartFoundation();
-    static bool const fTableSet = [] {
+    static bool const cTableSet = [] {
         // No mounted volumes: every name reads back to its own /Volumes folder.
         PMacPathNameImpBase::SetMountTableFile("/dev/null");
         return true;
     }();
-    (void)fTableSet;
+    (void)cTableSet;
     const int form = data[0] & 7;
     const int kinds = (data[0] >> 3) & 15;
     const char16_t replacement = data[1];
@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     try {
         path = Read(text, form);
     } catch (GException const& error) {
-        Check(form == 2 && error.GetExceptionID() == GPathName::kURLNotSupported);
+        Check(form == 2 && error.GetExceptionID() == GPathName::cURLNotSupported);
         return 0;
     }
     if (form == 0 || form == 4 || form == 5) {

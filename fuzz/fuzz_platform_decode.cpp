@@ -10,9 +10,9 @@
 namespace {
 
 constexpr int cEncodings[] = {
-    StandinStringEncoding::kMacJapanese, StandinStringEncoding::kMacRoman,
-    StandinStringEncoding::kDOSChineseSimplified, StandinStringEncoding::kShiftJIS,
-    StandinStringEncoding::kGB18030, StandinStringEncoding::kUTF8,
+    StandinStringEncoding::cMacJapanese, StandinStringEncoding::cMacRoman,
+    StandinStringEncoding::cDOSChineseSimplified, StandinStringEncoding::cShiftJIS,
+    StandinStringEncoding::cGB18030, StandinStringEncoding::cUTF8,
 };
 
 }  // namespace
@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                        again) ||
         again != units)
         std::abort();
-    if (encoding == StandinStringEncoding::kMacJapanese &&
+    if (encoding == StandinStringEncoding::cMacJapanese &&
         bytes != std::string(reinterpret_cast<char const*>(data + 1), size - 1))
         std::abort();
-    for (auto form : {StandinStringEncoding::NormalizationForm::kC, StandinStringEncoding::NormalizationForm::kKC}) {
+    for (auto form : {StandinStringEncoding::NormalizationForm::cC, StandinStringEncoding::NormalizationForm::cKC}) {
         std::u16string normal = units;
         StandinStringEncoding::Normalize(normal, form);
     }

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     // Both give one result, and a character outside the grammar changes neither.
     GRange full("r3,5-9");
     GRange fullBefore(full);
-    if (full.Set(text) != result || (result == GRange::kOutsideGrammar && !(full == fullBefore)) ||
-        (result != GRange::kOutsideGrammar && !(full == range)) ||
-        (result == GRange::kOutsideGrammar && !(range == GRange())))
+    if (full.Set(text) != result || (result == GRange::cOutsideGrammar && !(full == fullBefore)) ||
+        (result != GRange::cOutsideGrammar && !(full == range)) ||
+        (result == GRange::cOutsideGrammar && !(range == GRange())))
         std::abort();
     for (int i = 0; i < range.GetNumOfSequences(); ++i) {
         int start = 0, length = 0;
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     (void)range.GetCount();
 
-    if (result == GRange::kParsed) {
+    if (result == GRange::cParsed) {
         GRange merged;
         int from = 0;
         for (int i = 0; i <= static_cast<int>(size); ++i) {
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             GBuffer item;
             item.Set(data + from, i - from);
             GRange one;
-            if (one.Set(item) != GRange::kParsed || one.GetNumOfSequences() != 1)
+            if (one.Set(item) != GRange::cParsed || one.GetNumOfSequences() != 1)
                 std::abort();
             merged.Add(one);
             from = i + 1;

@@ -46,15 +46,15 @@ void Matching(Run run) {
 
 // A hang is a finding: each input gets 5 seconds unless the command line says otherwise.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    static std::string timeout = "-timeout=5";
-    static char** args = new char*[static_cast<std::size_t>(*argc) + 2];
-    args[0] = (*argv)[0];
-    args[1] = timeout.data();
+    static std::string fTimeout = "-timeout=5";
+    static char** fArgs = new char*[static_cast<std::size_t>(*argc) + 2];
+    fArgs[0] = (*argv)[0];
+    fArgs[1] = fTimeout.data();
     for (int i = 1; i < *argc; ++i)
-        args[i + 1] = (*argv)[i];
-    args[*argc + 1] = nullptr;
+        fArgs[i + 1] = (*argv)[i];
+    fArgs[*argc + 1] = nullptr;
     ++*argc;
-    *argv = args;
+    *argv = fArgs;
     StartFoundation();
     return 0;
 }

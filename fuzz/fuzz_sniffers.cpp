@@ -18,16 +18,16 @@ using Kind = GTypeEnums::Types;
 // The order in which GetStreamType probes (JPEG first: its metadata may quote other headers); the
 // three OpenType kinds share one test.
 Kind const cProbeOrder[] = {
-    GTypeEnums::kJPEG,         GTypeEnums::kPDF,          GTypeEnums::kCMap,       GTypeEnums::kMMType1,
-    GTypeEnums::kWinType1,     GTypeEnums::kPSType1,    GTypeEnums::kType1MacSFNT,
-    GTypeEnums::kTrueTypeCollection, GTypeEnums::kOpenTypeCFF, GTypeEnums::kTrueType,
-    GTypeEnums::kOpenTypeCFFTrueType, GTypeEnums::kMacTrueType, GTypeEnums::kEPS,
-    GTypeEnums::kPostScript,   GTypeEnums::kGIF,
-    GTypeEnums::kTIFF,         GTypeEnums::kBMP,        GTypeEnums::kICCProfile,
-    GTypeEnums::kFontMetrics,  GTypeEnums::kXML,
+    GTypeEnums::cJPEG,         GTypeEnums::cPDF,          GTypeEnums::cCMap,       GTypeEnums::cMMType1,
+    GTypeEnums::cWinType1,     GTypeEnums::cPSType1,    GTypeEnums::cType1MacSFNT,
+    GTypeEnums::cTrueTypeCollection, GTypeEnums::cOpenTypeCFF, GTypeEnums::cTrueType,
+    GTypeEnums::cOpenTypeCFFTrueType, GTypeEnums::cMacTrueType, GTypeEnums::cEPS,
+    GTypeEnums::cPostScript,   GTypeEnums::cGIF,
+    GTypeEnums::cTIFF,         GTypeEnums::cBMP,        GTypeEnums::cICCProfile,
+    GTypeEnums::cFontMetrics,  GTypeEnums::cXML,
 };
 
-bool IsOpenType(Kind kind) { return kind >= GTypeEnums::kOpenTypeCFF && kind <= GTypeEnums::kOpenTypeCFFTrueType; }
+bool IsOpenType(Kind kind) { return kind >= GTypeEnums::cOpenTypeCFF && kind <= GTypeEnums::cOpenTypeCFFTrueType; }
 
 } // namespace
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     PiecewiseInStream inPieces(bytes, pieces);
     Check(GStreamSupport::GetStreamType(inPieces) == found);
     Check(inPieces.Position() == 0);
-    Check((found == GTypeEnums::kEmpty) == bytes.empty());
+    Check((found == GTypeEnums::cEmpty) == bytes.empty());
 
     bool before = true;
     for (Kind kind : cProbeOrder) {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         if (kind == found)
             before = false;
     }
-    if (found == GTypeEnums::kNotImplemented || found == GTypeEnums::kEmpty)
+    if (found == GTypeEnums::cNotImplemented || found == GTypeEnums::cEmpty)
         Check(before);
 
     GBuffer head;

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     CheckEqualHashAlike(s, converted);
     // Only a kept encoding leaves U(s) composed; an odd last byte is text that no conversion sees.
     const bool comparable = keepEncoding && (source != GUnicodeEncoding::GetInstance() || bytes.GetLength() % 2 == 0);
-    if (status == GEncoding::kConvertOK && comparable &&
+    if (status == GEncoding::cConvertOK && comparable &&
         (target == GUnicodeEncoding::GetInstance() || target == GUTF8Encoding::GetInstance()))
         Check(converted == s);
 

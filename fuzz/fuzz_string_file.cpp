@@ -81,7 +81,7 @@ void Restart() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-    static std::string const folder = [] {
+    static std::string const cFolder = [] {
         StartFoundationWithPlatformEncodings();
         // Removed with all in it when the run ends.
         static ScopedTempFolder const scratch;
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }();
     if (size > 16384)
         return 0;
-    std::string const input = folder + "/input.lng";
+    std::string const input = cFolder + "/input.lng";
     {
         std::ofstream(input, std::ios::binary).write(reinterpret_cast<char const*>(data), static_cast<std::streamsize>(size));
     }
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     (void)reader.GetLanguageID();
     Snapshot const before = Take();
 
-    std::string const out = folder + "/out";
+    std::string const out = cFolder + "/out";
     std::filesystem::remove_all(out);
     std::filesystem::create_directories(out);
     GStringPoolSupport::WriteStringFiles(GPathName(out.c_str()));

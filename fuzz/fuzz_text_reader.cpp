@@ -34,11 +34,11 @@ void Check(bool condition) {
 }
 
 GEncoding const* Encoding(int choice) {
-    static bool const ready = [] {
+    static bool const cReady = [] {
         StartFoundationWithPlatformEncodings();
         return true;
     }();
-    (void)ready;
+    (void)cReady;
     switch (choice) {
     case 1:
         return GUnicodeEncoding::GetInstance();
@@ -55,7 +55,7 @@ GEncoding const* Encoding(int choice) {
 
 void CheckText(GString const& text) {
     GBuffer units;
-    Check((text.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::kConvertFailed) == 0);
+    Check((text.GetBuffer(units, GUnicodeEncoding::GetInstance()) & GEncoding::cConvertFailed) == 0);
 }
 
 std::unique_ptr<GBin2TextStream> NewReader(GBuffer const& bytes, GEncoding const* encoding) {
@@ -125,8 +125,8 @@ void ReadContainers(GBuffer const& bytes, GEncoding const* encoding) {
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     if (size < 1 || size > 1 << 16)
         return 0;
-    static char const* const marks[] = {"", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"};
-    std::string bytes = marks[data[0] % 4];
+    static char const* const cMarks[] = {"", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"};
+    std::string bytes = cMarks[data[0] % 4];
     bytes.append(reinterpret_cast<char const*>(data + 1), size - 1);
     GEncoding const* encoding = Encoding(data[0] / 4 % 5);
     GBuffer buffer(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1e-3;
+constexpr double cTolerance = 1e-3;
 
 // Made once and never destroyed: Qt's platform and font caches stay reachable, not leaked.
 QGuiApplication& Application() {
@@ -109,7 +109,7 @@ void CheckLine(HostPdfTextSetter const& setter, HostPdfSetText const& set, std::
     HostPdfTextRun const& end = set.runs[last - 1];
     double const right = end.origin.x() + QFontMetricsF(setter.Font(end.font), device).horizontalAdvance(end.text);
     Check(set.runs[first].origin.x() == frame.left());
-    Check(right <= frame.right() + kTolerance || Graphemes(text) == 1);
+    Check(right <= frame.right() + cTolerance || Graphemes(text) == 1);
 }
 
 void CheckSet(HostPdfTextSetter const& setter, HostPdfSetText const& set, Input const& input, QPaintDevice* device) {
@@ -118,8 +118,8 @@ void CheckSet(HostPdfTextSetter const& setter, HostPdfSetText const& set, Input 
     for (std::size_t i = 0; i < set.runs.size(); ++i) {
         HostPdfTextRun const& run = set.runs[i];
         Check(!run.text.isEmpty());
-        Check(run.origin.y() - metrics.ascent() >= input.frame.top() - kTolerance);
-        Check(run.origin.y() + metrics.descent() <= input.frame.bottom() + kTolerance);
+        Check(run.origin.y() - metrics.ascent() >= input.frame.top() - cTolerance);
+        Check(run.origin.y() + metrics.descent() <= input.frame.bottom() + cTolerance);
         if (run.origin.y() != set.runs[first].origin.y()) {
             Check(run.origin.y() > set.runs[first].origin.y());
             CheckLine(setter, set, first, i, input.frame, device);

@@ -31,13 +31,13 @@ std::string Native(GPathName const& path) {
 
 // TMPDIR in a folder of this run: the package lies there, beside the private temporary root.
 std::string const& Folder() {
-    static std::string const folder = [] {
+    static std::string const cFolder = [] {
         std::string const scratch = FuzzScratchFolder();
         setenv("TMPDIR", scratch.c_str(), 1);
-        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
         return scratch;
     }();
-    return folder;
+    return cFolder;
 }
 
 size_t CountEntries(std::string const& folder) {

@@ -14,14 +14,14 @@
 namespace {
 
 QRegExpValidator const& Reference() {
-    static QRegExpValidator const* const fValidator = [] {
+    static QRegExpValidator const* const cValidator = [] {
         QString const term = "\\s*([+-]?[0-9]*[.,]?[0-9]*)\\s*(pt|p|in|cm|mm|m|ft)?\\s*";
         QString pattern;
-        for (int i = 0; i < GQUIUnitExpression::kMaxTerms; ++i)
+        for (int i = 0; i < GQUIUnitExpression::cMaxTerms; ++i)
             pattern += "([+|-|*|/])?" + term;
         return new QRegExpValidator(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::RegExp), nullptr);
     }();
-    return *fValidator;
+    return *cValidator;
 }
 
 bool IsShortASCII(QString const& text) {
@@ -37,16 +37,16 @@ bool IsShortASCII(QString const& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     StartFoundation();
-    static GQUIUnitExpression const fExpression;
+    static GQUIUnitExpression const cExpression;
     QString const text = QString::fromUtf8(reinterpret_cast<char const*>(data), static_cast<int>(size));
-    QValidator::State const state = fExpression.Validate(text);
-    GQUIUnitExpression::Parse const parse = fExpression.Read(text);
+    QValidator::State const state = cExpression.Validate(text);
+    GQUIUnitExpression::Parse const parse = cExpression.Read(text);
     if ((state == QValidator::Acceptable) != (parse.end == text.size()))
         std::abort();
-    if (parse.count > GQUIUnitExpression::kMaxTerms || parse.end > text.size())
+    if (parse.count > GQUIUnitExpression::cMaxTerms || parse.end > text.size())
         std::abort();
-    for (int unit = 0; unit < GQUIUnitExpression::kUnitCount; ++unit)
-        if (std::isnan(fExpression.Evaluate(text, unit)))
+    for (int unit = 0; unit < GQUIUnitExpression::cUnitCount; ++unit)
+        if (std::isnan(cExpression.Evaluate(text, unit)))
             std::abort();
     if (IsShortASCII(text)) {
         QString copy = text;

@@ -48,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     const int n = static_cast<int>(size);
     GBuffer utf16;
     const int32_t status = GUTF8Encoding::DecodeUTF8(data, n, utf16);
-    Check(status == GEncoding::kConvertOK || status == GEncoding::kConvertLossy || status == GEncoding::kConvertFailed);
+    Check(status == GEncoding::cConvertOK || status == GEncoding::cConvertLossy || status == GEncoding::cConvertFailed);
     Check(utf16.GetLength() % 2 == 0 && utf16.GetLength() <= 2 * n);
-    Check((status == GEncoding::kConvertLossy) == (status != GEncoding::kConvertFailed && std::memchr(data, 0, size) != nullptr));
+    Check((status == GEncoding::cConvertLossy) == (status != GEncoding::cConvertFailed && std::memchr(data, 0, size) != nullptr));
 
     if (!HasLenientForms(data, size)) {
-        Check((status != GEncoding::kConvertFailed) == ICUAccepts(data, size));
+        Check((status != GEncoding::cConvertFailed) == ICUAccepts(data, size));
         GBuffer back;
         GUTF8Encoding::EncodeUTF16(utf16.GetPtr(), utf16.GetLength(), back);
-        if (status != GEncoding::kConvertFailed)
+        if (status != GEncoding::cConvertFailed)
             Check(back.GetLength() == n && std::memcmp(back.GetPtr(), data, size) == 0);
         else
             Check(back.GetLength() < n && std::memcmp(back.GetPtr(), data, static_cast<std::size_t>(back.GetLength())) == 0);
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     GUTF8Encoding::EncodeUTF16(data, n, utf8);
     GBuffer units;
     const int32_t roundTrip = GUTF8Encoding::DecodeUTF8(utf8.GetPtr(), utf8.GetLength(), units);
-    Check(roundTrip != GEncoding::kConvertFailed);
+    Check(roundTrip != GEncoding::cConvertFailed);
     Check(units.GetLength() == (n & ~1) && std::memcmp(units.GetPtr(), data, static_cast<std::size_t>(n & ~1)) == 0);
     return 0;
 }

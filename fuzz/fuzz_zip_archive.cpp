@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bool ok = false;
             const QByteArray bytes = archive.ExtractCurrentToMemory(password, &ok);
             Check(ok || bytes.isEmpty());
-            Check(quint64(bytes.size()) <= Kelvora::ZipArchive::kMaxMemoryEntrySize);
+            Check(quint64(bytes.size()) <= Kelvora::ZipArchive::cMaxMemoryEntrySize);
             if (archive.ExtractCurrentFile(QString::fromStdString(destination), password, 0)) {
                 QString name = archive.GetCurrentFileName();
                 name.replace(QLatin1Char('\\'), QLatin1Char('/'));

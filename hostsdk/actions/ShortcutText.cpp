@@ -11,10 +11,10 @@ struct ModifierName {
 };
 
 // In the order the host shows them.
-const ModifierName kModifiers[] = {{"Cmd", ShortcutText::kCommand},
-                                   {"Ctrl", ShortcutText::kControl},
-                                   {"Opt", ShortcutText::kOption},
-                                   {"Shift", ShortcutText::kShift}};
+const ModifierName cModifiers[] = {{"Cmd", ShortcutText::cCommand},
+                                   {"Ctrl", ShortcutText::cControl},
+                                   {"Opt", ShortcutText::cOption},
+                                   {"Shift", ShortcutText::cShift}};
 
 bool SameText(const std::string& a, const char* b) {
     std::size_t i = 0;
@@ -53,7 +53,7 @@ bool ParseKey(const std::string& part, VirtualKey& key, bool& functionKey) {
     }
     if (number < 1 || number > 15 || part[1] == '0')
         return false;
-    key = ShortcutText::kFunctionKeyBase + static_cast<VirtualKey>(number);
+    key = ShortcutText::cFunctionKeyBase + static_cast<VirtualKey>(number);
     functionKey = true;
     return true;
 }
@@ -65,7 +65,7 @@ bool ShortcutText::Parse(const std::string& text, VirtualKey& key, std::int16_t&
     std::int16_t bits = 0;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         bool known = false;
-        for (const ModifierName& modifier : kModifiers)
+        for (const ModifierName& modifier : cModifiers)
             if (SameText(parts[i], modifier.name)) {
                 bits = static_cast<std::int16_t>(bits | modifier.bit);
                 known = true;
@@ -85,11 +85,11 @@ bool ShortcutText::Parse(const std::string& text, VirtualKey& key, std::int16_t&
 
 std::string ShortcutText::Format(VirtualKey key, std::int16_t modifiers) {
     std::string text;
-    for (const ModifierName& modifier : kModifiers)
+    for (const ModifierName& modifier : cModifiers)
         if ((modifiers & modifier.bit) != 0)
             text += std::string(modifier.name) + "+";
-    if (key > kFunctionKeyBase && key <= kFunctionKeyBase + 15)
-        return text + "F" + std::to_string(key - kFunctionKeyBase);
+    if (key > cFunctionKeyBase && key <= cFunctionKeyBase + 15)
+        return text + "F" + std::to_string(key - cFunctionKeyBase);
     if (key > ' ' && key < 0x7F)
         return text + static_cast<char>(key);
     return text + "#" + std::to_string(key);

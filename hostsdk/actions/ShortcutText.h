@@ -10,9 +10,9 @@
 
 class ShortcutText {
 public:
-    enum Modifier : std::int16_t { kShift = 1, kOption = 2, kControl = 4, kCommand = 8 };
-    // Function key n is kFunctionKeyBase + n.
-    static constexpr VirtualKey kFunctionKeyBase = 0xF700;
+    enum Modifier : std::int16_t { cShift = 1, cOption = 2, cControl = 4, cCommand = 8 };
+    // Function key n is cFunctionKeyBase + n.
+    static constexpr VirtualKey cFunctionKeyBase = 0xF700;
 
     // False (outputs unchanged) for a text that is not a shortcut.
     static bool Parse(const std::string& text, VirtualKey& key, std::int16_t& modifiers, bool& functionKey);

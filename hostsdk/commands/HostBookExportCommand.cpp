@@ -26,7 +26,7 @@ bool Chapters(const HostBookExportData& data, const HostBookRecord& book, std::v
     std::vector<bool> chosen(book.chapters.size(), data.WholeBook());
     for (std::int32_t i = 0; !data.WholeBook() && i < data.Contents().Length(); ++i) {
         const UID uid = data.Contents().At(i);
-        const int index = static_cast<int>(uid) - static_cast<int>(HostBookContentMgr::kFirstContentUID);
+        const int index = static_cast<int>(uid) - static_cast<int>(HostBookContentMgr::cFirstContentUID);
         if (index < 0 || index >= count) {
             error = "UID " + std::to_string(uid) + " is no content of \"" + book.name + "\"";
             return false;

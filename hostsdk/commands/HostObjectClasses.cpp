@@ -16,7 +16,7 @@
 namespace {
 
 HostBoss* PDFExportCommand(StandInHost& host) {
-    HostBoss* boss = HostBoss::Create(HostObjectClasses::kPDFExportCommand);
+    HostBoss* boss = HostBoss::Create(HostObjectClasses::cPDFExportCommand);
     const HostPDFExportPrefs* prefs = boss->Add<HostPDFExportPrefs>(host.SessionPdfSettings());
     const HostSysFileData* file = boss->Add<HostSysFileData>();
     const HostPDFExportData* data = boss->Add<HostPDFExportData>();
@@ -25,14 +25,14 @@ HostBoss* PDFExportCommand(StandInHost& host) {
 }
 
 HostBoss* SetPDFExportPrefsCommand(StandInHost& host) {
-    HostBoss* boss = HostBoss::Create(HostObjectClasses::kSetPDFExportPrefsCommand);
+    HostBoss* boss = HostBoss::Create(HostObjectClasses::cSetPDFExportPrefsCommand);
     const HostPDFExportPrefs* prefs = boss->Add<HostPDFExportPrefs>(host.SessionPdfSettings());
     boss->Add<HostSetPDFExportPrefsCommand>(*prefs, host.SessionPdfSettings());
     return boss;
 }
 
 HostBoss* BookExportCommand(StandInHost& host) {
-    HostBoss* boss = HostBoss::Create(HostObjectClasses::kBookExportCommand);
+    HostBoss* boss = HostBoss::Create(HostObjectClasses::cBookExportCommand);
     const HostBookExportData* data = boss->Add<HostBookExportData>();
     boss->Add<HostBookExportCommand>(*data, host);
     return boss;
@@ -42,23 +42,23 @@ HostBoss* BookExportCommand(StandInHost& host) {
 
 HostBoss* HostObjectClasses::Create(StandInHost& host, ClassID objectClass) {
     switch (objectClass) {
-    case kPDFExportCommand:
+    case cPDFExportCommand:
         return PDFExportCommand(host);
-    case kSetPDFExportPrefsCommand:
+    case cSetPDFExportPrefsCommand:
         return SetPDFExportPrefsCommand(host);
-    case kBookExportCommand:
+    case cBookExportCommand:
         return BookExportCommand(host);
-    case kPackage: {
+    case cPackage: {
         HostBoss* boss = HostBoss::Create(objectClass);
         boss->Add<HostPackageCommand>();
         return boss;
     }
-    case kPackageReport: {
+    case cPackageReport: {
         HostBoss* boss = HostBoss::Create(objectClass);
         boss->Add<HostPackageReport>();
         return boss;
     }
-    case kBookPackage: {
+    case cBookPackage: {
         HostBoss* boss = HostBoss::Create(objectClass);
         boss->Add<HostBookPackageCommand>();
         return boss;
@@ -69,6 +69,6 @@ HostBoss* HostObjectClasses::Create(StandInHost& host, ClassID objectClass) {
 }
 
 bool HostObjectClasses::IsCommand(ClassID objectClass) {
-    return objectClass == kPDFExportCommand || objectClass == kSetPDFExportPrefsCommand ||
-           objectClass == kBookExportCommand;
+    return objectClass == cPDFExportCommand || objectClass == cSetPDFExportPrefsCommand ||
+           objectClass == cBookExportCommand;
 }

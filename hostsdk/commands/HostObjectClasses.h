@@ -9,12 +9,12 @@ class StandInHost;
 
 class HostObjectClasses {
 public:
-    static constexpr ClassID kPDFExportCommand = 0x2505;
-    static constexpr ClassID kSetPDFExportPrefsCommand = 0x2507;
-    static constexpr ClassID kBookExportCommand = 0x1001B;
-    static constexpr ClassID kPackage = 0x13A09;
-    static constexpr ClassID kPackageReport = 0x13A0B;
-    static constexpr ClassID kBookPackage = 0x13A10;
+    static constexpr ClassID cPDFExportCommand = 0x2505;
+    static constexpr ClassID cSetPDFExportPrefsCommand = 0x2507;
+    static constexpr ClassID cBookExportCommand = 0x1001B;
+    static constexpr ClassID cPackage = 0x13A09;
+    static constexpr ClassID cPackageReport = 0x13A0B;
+    static constexpr ClassID cBookPackage = 0x13A10;
 
     // A new object with one reference for the caller; null for a class the host does not make.
     static HostBoss* Create(StandInHost& host, ClassID objectClass);

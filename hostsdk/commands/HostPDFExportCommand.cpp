@@ -31,9 +31,9 @@ ErrorCode HostPDFExportCommand::Do() {
     std::vector<int> pages;
     for (std::int32_t i = 0; i < list.Length(); ++i) {
         const UID uid = list.At(i);
-        if (uid < HostDataBase::kFirstPageUID || uid - HostDataBase::kFirstPageUID >= document.pages.size())
+        if (uid < HostDataBase::cFirstPageUID || uid - HostDataBase::cFirstPageUID >= document.pages.size())
             return Failed("UID " + std::to_string(uid) + " is no page of \"" + document.name + "\"");
-        pages.push_back(static_cast<int>(uid - HostDataBase::kFirstPageUID));
+        pages.push_back(static_cast<int>(uid - HostDataBase::cFirstPageUID));
     }
     const std::string title = mData.DocumentName().IsEmpty() ? document.name : mData.DocumentName().GetUTF8String();
     std::string error;

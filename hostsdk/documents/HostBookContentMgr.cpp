@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr ClassID kBookContentBoss = 0x7F12;
+constexpr ClassID cBookContentBoss = 0x7F12;
 
 }  // namespace
 
@@ -15,10 +15,10 @@ HostBookContentMgr::HostBookContentMgr(IPMUnknown* boss, std::shared_ptr<const H
       mRecord(std::move(record)),
       mDataBase(boss) {
     for (std::size_t i = 0; i < mRecord->chapters.size(); ++i) {
-        HostBoss* content = HostBoss::Create(kBookContentBoss);
+        HostBoss* content = HostBoss::Create(cBookContentBoss);
         content->Add<HostBookContent>(mRecord->chapters[i]);
         mContents.push_back(content);
-        mDataBase.Add(kFirstContentUID + static_cast<UID>(i), content);
+        mDataBase.Add(cFirstContentUID + static_cast<UID>(i), content);
     }
 }
 
@@ -40,7 +40,7 @@ UID HostBookContentMgr::GetNthContent(std::int32_t index) const {
         return 0;
     if (!HostCallLog::InList("IBookContentMgr::GetNthContent", index, mRecord->chapters.size()))
         return 0;
-    return kFirstContentUID + static_cast<UID>(index);
+    return cFirstContentUID + static_cast<UID>(index);
 }
 
 IDataBase* HostBookContentMgr::GetDataBase() const {

@@ -1,6 +1,6 @@
 #pragma once
 // The host's implementation of IBookContentMgr over a book's record. Each chapter is a content
-// object of its own (UIDs from kFirstContentUID in book order) in the book's database, held
+// object of its own (UIDs from cFirstContentUID in book order) in the book's database, held
 // from the book's opening to its closing.
 #include <memory>
 #include <vector>
@@ -14,7 +14,7 @@ class HostBoss;
 
 class HostBookContentMgr : public CPMUnknown<IBookContentMgr> {
 public:
-    static constexpr UID kFirstContentUID = 2;
+    static constexpr UID cFirstContentUID = 2;
 
     HostBookContentMgr(IPMUnknown* boss, std::shared_ptr<const HostBookRecord> record);
     ~HostBookContentMgr() override;

@@ -11,15 +11,15 @@
 class HostDataBase : public IDataBase {
 public:
     // The UID of a document's first page; the others follow in page order.
-    static constexpr UID kFirstPageUID = 100;
-    static constexpr UID kRootUID = 1;
+    static constexpr UID cFirstPageUID = 100;
+    static constexpr UID cRootUID = 1;
 
     HostDataBase(const IPMUnknown* root, std::shared_ptr<HostDocumentRecord> document = nullptr)
         : mRoot(root),
           mDocument(std::move(document)) {}
 
     IPMUnknown* Instantiate(UID uid, PMIID iid) const override;
-    UID GetRootUID() const override { return kRootUID; }
+    UID GetRootUID() const override { return cRootUID; }
 
     void Add(UID uid, const IPMUnknown* object) { mObjects[uid] = object; }
     const IPMUnknown* Root() const { return mRoot; }

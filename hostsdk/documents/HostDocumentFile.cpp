@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr qint64 kMaximumSize = 1 << 20;
+constexpr qint64 cMaximumSize = 1 << 20;
 // Generous bounds that keep a sample's drawing finite: 200 inches, 6 inches, 10000 pages.
-constexpr double kMaximumPageSide = 14400;
+constexpr double cMaximumPageSide = 14400;
 // A document's bleed and slug are the host's: the export takes them as they stand.
-constexpr double kMaximumEdge = IPDFExportPrefs::kMaximumBleed;
-constexpr int kMaximumPages = 10000;
+constexpr double cMaximumEdge = IPDFExportPrefs::kMaximumBleed;
+constexpr int cMaximumPages = 10000;
 
 // Line and column (from 1) of a byte offset.
 std::string Position(const QByteArray& bytes, int offset) {
@@ -45,15 +45,15 @@ bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) 
     }
     // As much as the file holds, not a buffer of the largest size allowed; a file of no known
     // size (or one that grew) is read on up to that size.
-    QByteArray read = input.read(std::min<qint64>(input.size(), kMaximumSize) + 1);
-    if (read.size() > input.size() && read.size() <= kMaximumSize)
-        read += input.read(kMaximumSize + 1 - read.size());
+    QByteArray read = input.read(std::min<qint64>(input.size(), cMaximumSize) + 1);
+    if (read.size() > input.size() && read.size() <= cMaximumSize)
+        read += input.read(cMaximumSize + 1 - read.size());
     bytes.assign(read.constData(), static_cast<std::size_t>(read.size()));
     return true;
 }
 
 bool ParseObject(const std::string& text, QJsonObject& object, std::string& error) {
-    if (text.size() > static_cast<std::size_t>(kMaximumSize)) {
+    if (text.size() > static_cast<std::size_t>(cMaximumSize)) {
         error = "is larger than 1 MiB";
         return false;
     }
@@ -111,8 +111,8 @@ bool ReadPageSize(const QJsonObject& object, HostDocumentRecord& document, std::
         error = "\"pageSize\" must be an array of a width and a height";
         return false;
     }
-    if (!ReadLength(pair[0], "\"pageSize\"", kMaximumPageSide, document.pageWidth, error) ||
-        !ReadLength(pair[1], "\"pageSize\"", kMaximumPageSide, document.pageHeight, error))
+    if (!ReadLength(pair[0], "\"pageSize\"", cMaximumPageSide, document.pageWidth, error) ||
+        !ReadLength(pair[1], "\"pageSize\"", cMaximumPageSide, document.pageHeight, error))
         return false;
     if (document.pageWidth < 1 || document.pageHeight < 1) {
         error = "\"pageSize\" must be at least 1 point each way";
@@ -129,7 +129,7 @@ bool ReadEdges(const QJsonObject& object, const char* key, HostEdges& edges, std
         return true;
     if (value.isDouble()) {
         double all = 0;
-        if (!ReadLength(value, what, kMaximumEdge, all, error))
+        if (!ReadLength(value, what, cMaximumEdge, all, error))
             return false;
         edges = {all, all, all, all};
         return true;
@@ -144,7 +144,7 @@ bool ReadEdges(const QJsonObject& object, const char* key, HostEdges& edges, std
             {"top", &read.top}, {"bottom", &read.bottom}, {"inside", &read.inside}, {"outside", &read.outside}};
     for (const auto& field : fields)
         if (sides.contains(field.first) &&
-            !ReadLength(sides.value(field.first), what + " " + field.first, kMaximumEdge, *field.second, error))
+            !ReadLength(sides.value(field.first), what + " " + field.first, cMaximumEdge, *field.second, error))
             return false;
     edges = read;
     return true;
@@ -179,8 +179,8 @@ bool ReadBox(const QJsonValue& value, const char* key, bool& has, double (&box)[
         return false;
     }
     for (int i = 0; i < 4; ++i) {
-        const double minimum = i < 2 ? -kMaximumEdge : 0;
-        if (!ReadPoints(numbers[i], what, minimum, kMaximumPageSide, box[i], error))
+        const double minimum = i < 2 ? -cMaximumEdge : 0;
+        if (!ReadPoints(numbers[i], what, minimum, cMaximumPageSide, box[i], error))
             return false;
     }
     has = true;
@@ -191,8 +191,8 @@ bool ReadPages(const QJsonObject& object, HostDocumentRecord& document, std::str
     const QJsonValue pages = object.value("pages");
     if (pages.isUndefined())
         return true;
-    if (!pages.isArray() || pages.toArray().size() > kMaximumPages) {
-        error = "\"pages\" must be an array of at most " + std::to_string(kMaximumPages) + " page objects";
+    if (!pages.isArray() || pages.toArray().size() > cMaximumPages) {
+        error = "\"pages\" must be an array of at most " + std::to_string(cMaximumPages) + " page objects";
         return false;
     }
     document.pages.clear();

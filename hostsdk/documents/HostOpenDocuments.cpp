@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr ClassID kDocumentBoss = 0x7F10;
-constexpr ClassID kBookBoss = 0x7F11;
+constexpr ClassID cDocumentBoss = 0x7F10;
+constexpr ClassID cBookBoss = 0x7F11;
 
 // Whether `object` is an interface of `boss`: interfaces of one object share its count.
 bool Belongs(const IPMUnknown* object, const HostBoss* boss) {
@@ -30,7 +30,7 @@ bool Belongs(const IPMUnknown* object, const HostBoss* boss) {
 
 HostDocument* HostOpenDocuments::OpenDocument(const HostDocumentRecord& record) {
     auto shared = std::make_shared<HostDocumentRecord>(record);
-    HostBoss* boss = HostBoss::Create(kDocumentBoss);
+    HostBoss* boss = HostBoss::Create(cDocumentBoss);
     HostDocument* document = boss->Add<HostDocument>(shared);
     boss->Add<HostPageList>(shared);
     boss->Add<HostDocumentFontUsage>(shared);
@@ -82,7 +82,7 @@ bool HostOpenDocuments::CloseDocument(const IDataBase* database) {
 void HostOpenDocuments::OpenBook(const HostBookRecord& record) {
     // The book's interfaces share one copy of the record.
     const auto shared = std::make_shared<HostBookRecord>(record);
-    HostBoss* boss = HostBoss::Create(kBookBoss);
+    HostBoss* boss = HostBoss::Create(cBookBoss);
     boss->Add<HostBook>(shared);
     boss->Add<HostBookContentMgr>(shared);
     mBooks.push_back({boss, shared});

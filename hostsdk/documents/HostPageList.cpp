@@ -16,7 +16,7 @@ UID HostPageList::GetNthPageUID(std::int32_t index) const {
         return 0;
     if (!HostCallLog::InList("IPageList::GetNthPageUID", index, mRecord->pages.size()))
         return 0;
-    return HostDataBase::kFirstPageUID + static_cast<UID>(index);
+    return HostDataBase::cFirstPageUID + static_cast<UID>(index);
 }
 
 ErrorCode HostPageList::PageRangeStringToUIDList(const PMString& range, UIDList* pages) const {
@@ -32,6 +32,6 @@ ErrorCode HostPageList::PageRangeStringToUIDList(const PMString& range, UIDList*
         return kFailure;
     }
     for (int position : positions)
-        pages->Append(HostDataBase::kFirstPageUID + static_cast<UID>(position));
+        pages->Append(HostDataBase::cFirstPageUID + static_cast<UID>(position));
     return kSuccess;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The host's implementation of IPageList over a document's record: page UIDs follow one another
-// from HostDataBase::kFirstPageUID in page order.
+// from HostDataBase::cFirstPageUID in page order.
 #include <memory>
 
 #include "hostsdk/boss/CPMUnknown.h"

@@ -7,7 +7,7 @@
 
 struct HostPageRecord {
     // The margin of the default text frame on every side of the page.
-    static constexpr double kDefaultFrameMargin = 36;
+    static constexpr double cDefaultFrameMargin = 36;
 
     std::vector<std::string> text;
     bool hasRectangle = false;
@@ -23,7 +23,7 @@ struct HostPageRecord {
             return;
         }
         // A page too small for the margin on one axis gives its text the page's whole extent there.
-        const double margin = kDefaultFrameMargin;
+        const double margin = cDefaultFrameMargin;
         const bool wide = pageWidth > 2 * margin;
         const bool tall = pageHeight > 2 * margin;
         out[0] = wide ? margin : 0;

@@ -40,10 +40,10 @@
 
 namespace {
 
-constexpr ClassID kActionManagerBoss = 0x7F20;
-constexpr ClassID kApplicationBoss = 0x7F21;
-constexpr ClassID kSessionBoss = 0x7F22;
-constexpr ClassID kUtilsBoss = 0x7F23;
+constexpr ClassID cActionManagerBoss = 0x7F20;
+constexpr ClassID cApplicationBoss = 0x7F21;
+constexpr ClassID cSessionBoss = 0x7F22;
+constexpr ClassID cUtilsBoss = 0x7F23;
 
 std::atomic<StandInHost*> sCurrent{nullptr};
 
@@ -90,19 +90,19 @@ StandInHost::StandInHost() {
     // A host that could not be built is not current: another may be made.
     try {
         RegisterInterfaceNames();
-        mActionManager = HostBoss::Create(kActionManagerBoss);
+        mActionManager = HostBoss::Create(cActionManagerBoss);
         mActionManager->Add<HostActionManager>(mActions);
         mActionManager->Add<HostMenuManager>(mActions);
         mActionManager->Add<HostShortcutManager>(mActions);
-        mApplication = HostBoss::Create(kApplicationBoss);
+        mApplication = HostBoss::Create(cApplicationBoss);
         mApplication->Add<HostApplication>(mActionManager);
         mApplication->Add<HostDocumentList>(mDocuments);
-        mSession = HostBoss::Create(kSessionBoss);
+        mSession = HostBoss::Create(cSessionBoss);
         mSessionInterface = mSession->Add<HostSession>(mApplication);
         mSession->Add<HostActiveContext>();
         mSession->Add<HostBookManager>(mDocuments);
         mSession->Add<HostUnitPrefs>(mUnit);
-        mUtilities = HostBoss::Create(kUtilsBoss);
+        mUtilities = HostBoss::Create(cUtilsBoss);
         mUtilities->Add<HostFrontDocumentUtils>(mDocuments);
         mUtilities->Add<HostModalDialogUtils>(mModalState);
         mUtilities->Add<HostShortcutUtils>();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kMaximumSize = 64 * 1024;
+constexpr std::size_t cMaximumSize = 64 * 1024;
 
 std::string Trimmed(const std::string& text) {
     const std::string::size_type first = text.find_first_not_of(" \t\r");
@@ -83,7 +83,7 @@ Key Length(const char* name, double HostPdfSettings::*member, bool zeroAllowed, 
 
 // In the order a written file lists them.
 const std::vector<Key>& Keys() {
-    static const std::vector<Key> kKeys = {
+    static const std::vector<Key> cKeys = {
             Flag("useDocumentBleed", &HostPdfSettings::useDocumentBleed),
             Bleed("bleedTop", &HostEdges::top),
             Bleed("bleedBottom", &HostEdges::bottom),
@@ -99,7 +99,7 @@ const std::vector<Key>& Keys() {
             Length("marksOffset", &HostPdfSettings::marksOffset, true, IPDFExportPrefs::kMaximumMarksOffset),
             Length("marksWeight", &HostPdfSettings::marksWeight, false, IPDFExportPrefs::kMaximumMarksWeight),
     };
-    return kKeys;
+    return cKeys;
 }
 
 const Key* FindKey(const std::string& name) {
@@ -115,7 +115,7 @@ bool HostJobOptions::Read(const std::string& file, HostPdfSettings& settings, st
         error = file + ": cannot be read";
         return false;
     }
-    std::string text(kMaximumSize + 1, '\0');
+    std::string text(cMaximumSize + 1, '\0');
     input.read(&text[0], static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(input.gcount()));
     if (input.bad()) {
@@ -130,7 +130,7 @@ bool HostJobOptions::Read(const std::string& file, HostPdfSettings& settings, st
 }
 
 bool HostJobOptions::Parse(const std::string& text, HostPdfSettings& settings, std::string& error) {
-    if (text.size() > kMaximumSize) {
+    if (text.size() > cMaximumSize) {
         error = "larger than 64 KiB";
         return false;
     }

@@ -46,13 +46,13 @@ std::string Box(const HostPdfRect& rect, double top) {
 // is none, it lies outside the file, or it is a cross-reference stream (an update of a classic
 // table cannot follow one).
 long long LastCrossReference(const char* pdf, std::size_t size) {
-    static const char kKeyword[] = "startxref";
+    static const char cKeyword[] = "startxref";
     const std::size_t tail = std::min<std::size_t>(size, 1024);
     const std::string end(pdf + size - tail, tail);
-    const std::string::size_type at = end.rfind(kKeyword);
+    const std::string::size_type at = end.rfind(cKeyword);
     if (at == std::string::npos)
         return -1;
-    std::size_t i = at + sizeof kKeyword - 1;
+    std::size_t i = at + sizeof cKeyword - 1;
     while (i < end.size() && std::strchr(" \t\r\n", end[i]) != nullptr)
         ++i;
     long long offset = -1;

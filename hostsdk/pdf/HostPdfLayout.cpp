@@ -38,7 +38,7 @@ HostPdfSheet Lay(const HostDocumentRecord& document, const std::vector<int>& pag
         const double start = std::max(settings.marksOffset, bleed.*edge);
         sheet.marksStart.*edge = start;
         const double margin = bleed.*edge + slug.*edge;
-        return settings.AnyMarks() ? std::max(margin, start + HostPdfLayout::kMarkLength) : margin;
+        return settings.AnyMarks() ? std::max(margin, start + HostPdfLayout::cMarkLength) : margin;
     };
     const double left = side(&HostEdges::inside);
     const double right = side(&HostEdges::outside);

@@ -17,7 +17,7 @@
 class HostPdfLayout {
 public:
     // The length of a crop or bleed mark and the height of the colour bars.
-    static constexpr double kMarkLength = 18;
+    static constexpr double cMarkLength = 18;
 
     // The sheets of `pages` (positions from 0, in export order) of `document`.
     static std::vector<HostPdfSheet> Sheets(const HostDocumentRecord& document, const std::vector<int>& pages,

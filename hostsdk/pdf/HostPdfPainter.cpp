@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr double kTextSize = 12;
-constexpr double kLineHeight = kTextSize * 1.4;
-constexpr double kInfoSize = 6;
+constexpr double cTextSize = 12;
+constexpr double cLineHeight = cTextSize * 1.4;
+constexpr double cInfoSize = 6;
 
 QString TextFamily(const HostDocumentRecord& document) {
     const QStringList installed = QFontDatabase().families();
@@ -45,16 +45,16 @@ QFont Font(const QString& family, double size) {
 
 // The first words of the text left out of a frame, for the log: "Lorem ipsum…".
 std::string Beginning(const std::vector<QString>& overset) {
-    constexpr int kShown = 24;
+    constexpr int cShown = 24;
     QString text;
     for (const QString& paragraph : overset) {
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + paragraph.simplified();
-        if (text.size() > kShown)
+        if (text.size() > cShown)
             break;
     }
-    if (text.size() > kShown) {
+    if (text.size() > cShown) {
         // Never half a surrogate pair.
-        text = text.left(text.at(kShown - 1).isHighSurrogate() ? kShown - 1 : kShown) + QChar(0x2026);
+        text = text.left(text.at(cShown - 1).isHighSurrogate() ? cShown - 1 : cShown) + QChar(0x2026);
     }
     return "\"" + text.toStdString() + "\"";
 }
@@ -92,7 +92,7 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
     const HostDocumentRecord& document = *sheet.document;
     // The font database is asked once for a document, not for each of its sheets.
     if (mTextFontOf != &document) {
-        mTextSetter = std::make_unique<HostPdfTextSetter>(Font(TextFamily(document), kTextSize), kLineHeight,
+        mTextSetter = std::make_unique<HostPdfTextSetter>(Font(TextFamily(document), cTextSize), cLineHeight,
                                                           mPainter.device());
         mTextFontOf = &document;
     }
@@ -160,7 +160,7 @@ void HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip) {
 }
 
 void HostPdfPainter::DrawCornerMarks(const HostPdfRect& box, const HostEdges& start) {
-    const double length = HostPdfLayout::kMarkLength;
+    const double length = HostPdfLayout::cMarkLength;
     const double x0 = box.x;
     const double x1 = box.x + box.width;
     const double y0 = box.y;
@@ -176,7 +176,7 @@ void HostPdfPainter::DrawCornerMarks(const HostPdfRect& box, const HostEdges& st
 }
 
 void HostPdfPainter::DrawRegistrationMarks(const HostPdfSheet& sheet) {
-    const double half = HostPdfLayout::kMarkLength / 2;
+    const double half = HostPdfLayout::cMarkLength / 2;
     const HostPdfRect& trim = sheet.trim;
     const HostEdges& start = sheet.marksStart;
     const QPointF centres[] = {
@@ -193,14 +193,14 @@ void HostPdfPainter::DrawRegistrationMarks(const HostPdfSheet& sheet) {
 }
 
 void HostPdfPainter::DrawColorBars(const HostPdfSheet& sheet) {
-    const double side = HostPdfLayout::kMarkLength / 2;
+    const double side = HostPdfLayout::cMarkLength / 2;
     const QColor colours[] = {QColor::fromCmykF(1, 0, 0, 0),   QColor::fromCmykF(0, 1, 0, 0),
                               QColor::fromCmykF(0, 0, 1, 0),   QColor::fromCmykF(0, 0, 0, 1),
                               QColor::fromCmykF(0, 1, 1, 0),   QColor::fromCmykF(1, 0, 1, 0),
                               QColor::fromCmykF(1, 1, 0, 0),   QColor::fromCmykF(0, 0, 0, 0.75),
                               QColor::fromCmykF(0, 0, 0, 0.5), QColor::fromCmykF(0, 0, 0, 0.25)};
     const double top = sheet.trim.y - sheet.marksStart.top - side;
-    double left = sheet.trim.x + HostPdfLayout::kMarkLength;
+    double left = sheet.trim.x + HostPdfLayout::cMarkLength;
     for (const QColor& colour : colours) {
         if (left + side > sheet.trim.x + sheet.trim.width)
             break;
@@ -215,9 +215,9 @@ void HostPdfPainter::DrawPageInformation(const HostPdfSheet& sheet, const std::s
     for (int page : sheet.pages)
         pages += (pages.empty() ? "" : ", ") + HostPageRange::PageName(page, sheet.document->sections);
     const std::string text = sheet.document->name + "  Page " + pages + "  " + date;
-    mPainter.setFont(Font(QStringLiteral("DejaVu Sans"), kInfoSize));
+    mPainter.setFont(Font(QStringLiteral("DejaVu Sans"), cInfoSize));
     mPainter.setPen(Qt::black);
-    mPainter.drawText(QPointF(sheet.trim.x + HostPdfLayout::kMarkLength,
-                              sheet.trim.y + sheet.trim.height + sheet.marksStart.bottom + kInfoSize + 2),
+    mPainter.drawText(QPointF(sheet.trim.x + HostPdfLayout::cMarkLength,
+                              sheet.trim.y + sheet.trim.height + sheet.marksStart.bottom + cInfoSize + 2),
                       QString::fromStdString(text));
 }

@@ -8,14 +8,14 @@
 namespace {
 
 // Room for rounding when a line's width or depth is compared with its frame's.
-constexpr double kTolerance = 1e-6;
+constexpr double cTolerance = 1e-6;
 // A paragraph's rest is measured whole, before any wrapping, when it has at most this many
 // UTF-16 units per average character the frame's width holds (plus a few): longer text cannot
 // fit unless most of it is far narrower than the average, and then wrapping still sets it right.
-constexpr double kUnitsPerAverageCharacter = 4;
-constexpr double kUnitsAnyFrame = 16;
+constexpr double cUnitsPerAverageCharacter = 4;
+constexpr double cUnitsAnyFrame = 16;
 // The most advances a setter keeps: text that never comes again must not grow it without end.
-constexpr int kMostAdvances = 4096;
+constexpr int cMostAdvances = 4096;
 
 // Characters that draw nothing of their own: never looked up, never missing.
 bool DrawsNothing(char32_t character) {
@@ -52,7 +52,7 @@ HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPain
     const QFontMetricsF& metrics = mFaces.front().metrics;
     mAscent = metrics.ascent();
     mDescent = metrics.descent();
-    mUnitsPerWidth = metrics.averageCharWidth() > 0 ? kUnitsPerAverageCharacter / metrics.averageCharWidth() : 0;
+    mUnitsPerWidth = metrics.averageCharWidth() > 0 ? cUnitsPerAverageCharacter / metrics.averageCharWidth() : 0;
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
@@ -132,7 +132,7 @@ double HostPdfTextSetter::Advance(int font, const QString& text) {
     if (known != mAdvances.constEnd())
         return known.value();
     const double advance = mFaces[static_cast<std::size_t>(font)].metrics.horizontalAdvance(text);
-    if (mAdvances.size() >= kMostAdvances)
+    if (mAdvances.size() >= cMostAdvances)
         mAdvances.clear();
     // The key owns its characters: `text` may be a view into a paragraph that goes.
     key.second = QString(text.constData(), text.size());
@@ -168,7 +168,7 @@ int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::
     // measured.
     std::vector<Run> candidate;
     auto fits = [&](std::size_t index) {
-        return Measure(paragraph, start, VisibleEnd(text, start, ends[index]), &candidate) <= width + kTolerance;
+        return Measure(paragraph, start, VisibleEnd(text, start, ends[index]), &candidate) <= width + cTolerance;
     };
     if (fits(ends.size() - 1)) {
         runs = std::move(candidate);
@@ -203,7 +203,7 @@ int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double widt
     double used = Measure(paragraph, start, fit);
     for (int next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
         used += Measure(paragraph, fit, next);
-        if (used > width + kTolerance)
+        if (used > width + cTolerance)
             break;
         fit = next;
         ends.push_back(next);
@@ -225,7 +225,7 @@ int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, st
     for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
         const int visible = VisibleEnd(text, fit, next);
         const double word = Measure(paragraph, fit, visible);
-        if (used + word > width + kTolerance)
+        if (used + word > width + cTolerance)
             break;
         used += visible == next ? word : Measure(paragraph, fit, next);
         fit = next;
@@ -257,7 +257,7 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs,
 HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs, const QRectF& frame) {
     HostPdfSetText set;
     const double width = frame.width();
-    const double wholeUnits = width * mUnitsPerWidth + kUnitsAnyFrame;
+    const double wholeUnits = width * mUnitsPerWidth + cUnitsAnyFrame;
     double baseline = frame.top() + mAscent;
     for (const std::string& bytes : paragraphs) {
         if (!set.overset.empty()) {
@@ -269,7 +269,7 @@ HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs
         const QString& text = paragraph.text;
         int start = 0;
         do {
-            if (baseline + mDescent > frame.bottom() + kTolerance) {
+            if (baseline + mDescent > frame.bottom() + cTolerance) {
                 set.overset.push_back(text.mid(start));
                 break;
             }
@@ -277,7 +277,7 @@ HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs
             int end = text.size();
             std::vector<Run> runs;
             if (end - start > wholeUnits ||
-                Measure(paragraph, start, VisibleEnd(text, start, end), &runs) > width + kTolerance)
+                Measure(paragraph, start, VisibleEnd(text, start, end), &runs) > width + cTolerance)
                 end = LineEnd(paragraph, start, width, runs);
             Emit(paragraph, runs, frame.left(), baseline, set);
             baseline += mLineHeight;

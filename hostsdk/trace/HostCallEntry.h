@@ -14,8 +14,8 @@ struct HostEventFact {
 };
 
 struct HostCallEntry {
-    enum Kind { kCall, kNotice, kViolation };
-    Kind kind = kCall;
+    enum Kind { cCall, cNotice, cViolation };
+    Kind kind = cCall;
     std::string text;
     // Empty for a plain notice, a call or a broken rule.
     std::string event;

@@ -26,7 +26,7 @@ void Append(HostCallEntry entry) {
     std::function<void(const HostCallEntry&)> echo;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        if (entry.kind == HostCallEntry::kViolation)
+        if (entry.kind == HostCallEntry::cViolation)
             ++state.violations;
         // The entry is kept by moving it, unless the echo still needs it.
         echo = state.echo;
@@ -47,18 +47,18 @@ bool HostCallLog::Enter(const std::string& name, const std::string& detail) {
     std::string text = detail.empty() ? name : name + " " + detail;
     if (fail)
         text += " -> injected failure";
-    Append({HostCallEntry::kCall, std::move(text), {}, {}});
+    Append({HostCallEntry::cCall, std::move(text), {}, {}});
     return fail;
 }
 
 void HostCallLog::Record(const std::string& name, const std::string& detail) {
-    Append({HostCallEntry::kCall, detail.empty() ? name : name + " " + detail, {}, {}});
+    Append({HostCallEntry::cCall, detail.empty() ? name : name + " " + detail, {}, {}});
 }
 
-void HostCallLog::Notice(const std::string& text) { Append({HostCallEntry::kNotice, text, {}, {}}); }
+void HostCallLog::Notice(const std::string& text) { Append({HostCallEntry::cNotice, text, {}, {}}); }
 
 void HostCallLog::Event(const std::string& event, std::vector<HostEventFact> facts, const std::string& text) {
-    Append({HostCallEntry::kNotice, text, event, std::move(facts)});
+    Append({HostCallEntry::cNotice, text, event, std::move(facts)});
 }
 
 HostEventFact HostCallLog::Fact(const std::string& name, const std::string& value) { return {name, value, false}; }
@@ -67,7 +67,7 @@ HostEventFact HostCallLog::Number(const std::string& name, long long value) {
     return {name, std::to_string(value), true};
 }
 
-void HostCallLog::Violation(const std::string& text) { Append({HostCallEntry::kViolation, text, {}, {}}); }
+void HostCallLog::Violation(const std::string& text) { Append({HostCallEntry::cViolation, text, {}, {}}); }
 
 bool HostCallLog::InList(const std::string& call, std::int64_t index, std::size_t size) {
     if (index >= 0 && static_cast<std::uint64_t>(index) < size)
@@ -84,7 +84,7 @@ std::vector<HostCallEntry> HostCallLog::Entries() {
 std::vector<std::string> HostCallLog::Calls() {
     std::vector<std::string> calls;
     for (const HostCallEntry& entry : Entries())
-        if (entry.kind == HostCallEntry::kCall)
+        if (entry.kind == HostCallEntry::cCall)
             calls.push_back(entry.text);
     return calls;
 }

@@ -27,7 +27,7 @@ FaultState& State() {
 
 void HostFaults::Arm(const std::string& name, int callNumber, Effect effect) {
     std::lock_guard<std::mutex> lock(State().mutex);
-    (effect == Effect::kCrash ? State().crashes : State().armed).insert({name, callNumber});
+    (effect == Effect::cCrash ? State().crashes : State().armed).insert({name, callNumber});
 }
 
 bool HostFaults::Arm(const std::string& spec, Effect effect) {

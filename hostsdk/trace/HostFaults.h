@@ -9,11 +9,11 @@
 
 class HostFaults {
 public:
-    enum class Effect { kFail, kCrash };
+    enum class Effect { cFail, cCrash };
     // `callNumber` 0 fails every call of `name`; N fails only its Nth call (counted from 1).
-    static void Arm(const std::string& name, int callNumber, Effect effect = Effect::kFail);
+    static void Arm(const std::string& name, int callNumber, Effect effect = Effect::cFail);
     // The text form: "NAME" or "NAME#N". False (and nothing armed) when it is malformed.
-    static bool Arm(const std::string& spec, Effect effect = Effect::kFail);
+    static bool Arm(const std::string& spec, Effect effect = Effect::cFail);
     // Disarms everything and restarts the counts.
     static void Reset();
     // Counts one call of `name`; true when it is to fail.

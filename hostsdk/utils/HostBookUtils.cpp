@@ -20,7 +20,7 @@ std::int32_t HostBookUtils::GetSelectedContents(IBook* book, UIDList* selected) 
     std::vector<int> chapters = open->Record()->selection;
     std::sort(chapters.begin(), chapters.end());
     for (int chapter : chapters)
-        selected->Append(HostBookContentMgr::kFirstContentUID + static_cast<UID>(chapter));
+        selected->Append(HostBookContentMgr::cFirstContentUID + static_cast<UID>(chapter));
     return static_cast<std::int32_t>(chapters.size());
 }
 

@@ -52,7 +52,7 @@ ErrorCode HostDocumentUtils::DoClose(const UIDRef& document, bool16 askToSave, b
         return kFailure;
     // The root UID of every document's database is the same; the database is looked up first,
     // since a closed document's is gone.
-    if (document.GetUID() != HostDataBase::kRootUID || !mDocuments.CloseDocument(document.GetDataBase())) {
+    if (document.GetUID() != HostDataBase::cRootUID || !mDocuments.CloseDocument(document.GetDataBase())) {
         HostCallLog::Violation("IDocumentUtils::DoClose of a document that is not open");
         return kFailure;
     }

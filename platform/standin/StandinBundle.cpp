@@ -13,13 +13,13 @@
 namespace {
 
 std::string Unescape(std::string text) {
-    static const std::pair<char const*, char const*> entities[] = {
+    static const std::pair<char const*, char const*> cEntities[] = {
         {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         bool replaced = false;
         if (text[i] == '&') {
-            for (auto const& [entity, plain] : entities) {
+            for (auto const& [entity, plain] : cEntities) {
                 const std::string e(entity);
                 if (text.compare(i, e.size(), e) == 0) {
                     out += plain;

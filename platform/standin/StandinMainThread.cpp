@@ -32,11 +32,11 @@ private:
 };
 
 MainThreadRecord& Record() {
-    static MainThreadRecord record;
-    return record;
+    static MainThreadRecord fRecord;
+    return fRecord;
 }
 
-[[maybe_unused]] const bool sClaimedAtLoad = (Record().Get(), true);
+[[maybe_unused]] const bool cClaimedAtLoad = (Record().Get(), true);
 
 // A call waiting for the main thread; it lives on the waiting caller's stack.
 struct PendingCall {
@@ -91,8 +91,8 @@ private:
 };
 
 std::shared_ptr<StandinMainThread::Hook> DefaultHook() {
-    static const std::shared_ptr<StandinMainThread::Hook> hook = std::make_shared<QueueHook>();
-    return hook;
+    static const std::shared_ptr<StandinMainThread::Hook> cHook = std::make_shared<QueueHook>();
+    return cHook;
 }
 
 struct HookSlot {
@@ -101,8 +101,8 @@ struct HookSlot {
 };
 
 HookSlot& Slot() {
-    static HookSlot slot;
-    return slot;
+    static HookSlot fSlot;
+    return fSlot;
 }
 
 std::shared_ptr<StandinMainThread::Hook> CurrentHook() {

@@ -17,9 +17,9 @@ namespace {
 int Sign(int value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 icu::UnicodeString Alias(char16_t const* text, std::size_t n) {
-    static char16_t const empty[1] = {0};
+    static char16_t const cEmpty[1] = {0};
     if (text == nullptr || n == 0)
-        return icu::UnicodeString(false, empty, 0);
+        return icu::UnicodeString(false, cEmpty, 0);
     return icu::UnicodeString(false, text, static_cast<int32_t>(n));
 }
 
@@ -78,8 +78,8 @@ private:
 };
 
 icu::Collator const* CollatorFor(bool caseInsensitive, bool nonliteral) {
-    thread_local ThreadCollators collators;
-    return collators.Get(FirstUserLanguage(), caseInsensitive, nonliteral);
+    thread_local ThreadCollators fCollators;
+    return fCollators.Get(FirstUserLanguage(), caseInsensitive, nonliteral);
 }
 
 int CompareLiterally(icu::UnicodeString a, icu::UnicodeString b, bool caseInsensitive, bool nonliteral) {
@@ -102,11 +102,11 @@ int CompareLiterally(icu::UnicodeString a, icu::UnicodeString b, bool caseInsens
 
 int StandinStringCompare::Compare(char16_t const* a, std::size_t na, char16_t const* b, std::size_t nb,
                                   unsigned options) {
-    const bool caseInsensitive = (options & kCompareCaseInsensitive) != 0;
-    const bool nonliteral = (options & kCompareNonliteral) != 0;
+    const bool caseInsensitive = (options & cCompareCaseInsensitive) != 0;
+    const bool nonliteral = (options & cCompareNonliteral) != 0;
     icu::UnicodeString const left = Alias(a, na);
     icu::UnicodeString const right = Alias(b, nb);
-    if ((options & kCompareLocalized) != 0) {
+    if ((options & cCompareLocalized) != 0) {
         if (icu::Collator const* collator = CollatorFor(caseInsensitive, nonliteral)) {
             UErrorCode error = U_ZERO_ERROR;
             const UCollationResult result = collator->compare(left, right, error);

@@ -24,9 +24,9 @@
 class StandinStringCompare {
 public:
     // The option bits, as CoreFoundation numbers them.
-    static constexpr unsigned kCompareCaseInsensitive = 1;
-    static constexpr unsigned kCompareNonliteral = 16;
-    static constexpr unsigned kCompareLocalized = 32;
+    static constexpr unsigned cCompareCaseInsensitive = 1;
+    static constexpr unsigned cCompareNonliteral = 16;
+    static constexpr unsigned cCompareLocalized = 32;
 
     // UTF-16 texts of na and nb units (null only with a count of 0).
     static int Compare(char16_t const* a, std::size_t na, char16_t const* b, std::size_t nb, unsigned options);

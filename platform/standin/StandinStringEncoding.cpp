@@ -13,7 +13,7 @@
 
 namespace {
 
-std::atomic<int> sSystemEncoding{StandinStringEncoding::kMacRoman};
+std::atomic<int> sSystemEncoding{StandinStringEncoding::cMacRoman};
 
 // ICU's tables for the numbers that ICU converts. Names are ICU's canonical ones where its
 // aliases are ambiguous ("Shift_JIS", "windows-1252" and "windows-936" name several tables).
@@ -23,21 +23,21 @@ struct IcuEncoding {
 };
 
 constexpr IcuEncoding cIcuEncodings[] = {
-    {StandinStringEncoding::kMacRoman, "macintosh"},
-    {StandinStringEncoding::kMacGreek, "x-mac-greek"},
-    {StandinStringEncoding::kMacCyrillic, "x-mac-cyrillic"},
-    {StandinStringEncoding::kMacCentralEurRoman, "x-mac-centraleurroman"},
-    {StandinStringEncoding::kMacTurkish, "x-mac-turkish"},
-    {StandinStringEncoding::kISOLatin1, "ISO-8859-1"},
+    {StandinStringEncoding::cMacRoman, "macintosh"},
+    {StandinStringEncoding::cMacGreek, "x-mac-greek"},
+    {StandinStringEncoding::cMacCyrillic, "x-mac-cyrillic"},
+    {StandinStringEncoding::cMacCentralEurRoman, "x-mac-centraleurroman"},
+    {StandinStringEncoding::cMacTurkish, "x-mac-turkish"},
+    {StandinStringEncoding::cISOLatin1, "ISO-8859-1"},
     // Windows-31J: plain Shift-JIS with Microsoft's rows, 0x5C and 0x7E as in ASCII.
-    {StandinStringEncoding::kDOSJapanese, "ibm-943_P15A-2003"},
-    {StandinStringEncoding::kShiftJIS, "ibm-943_P15A-2003"},
+    {StandinStringEncoding::cDOSJapanese, "ibm-943_P15A-2003"},
+    {StandinStringEncoding::cShiftJIS, "ibm-943_P15A-2003"},
     // Code page 936 (GBK).
-    {StandinStringEncoding::kDOSChineseSimplified, "windows-936-2000"},
-    {StandinStringEncoding::kWindowsLatin1, "ibm-5348_P100-1997"},
-    {StandinStringEncoding::kASCII, "US-ASCII"},
-    {StandinStringEncoding::kGB18030, "gb18030"},
-    {StandinStringEncoding::kUTF8, "UTF-8"},
+    {StandinStringEncoding::cDOSChineseSimplified, "windows-936-2000"},
+    {StandinStringEncoding::cWindowsLatin1, "ibm-5348_P100-1997"},
+    {StandinStringEncoding::cASCII, "US-ASCII"},
+    {StandinStringEncoding::cGB18030, "gb18030"},
+    {StandinStringEncoding::cUTF8, "UTF-8"},
 };
 
 char const* IcuName(int encoding) {
@@ -256,7 +256,7 @@ std::size_t EncodeUnicode(char16_t const* units, std::size_t n, std::string& byt
 
 UNormalizer2 const* Normalizer(StandinStringEncoding::NormalizationForm form) {
     UErrorCode error = U_ZERO_ERROR;
-    UNormalizer2 const* normalizer = form == StandinStringEncoding::NormalizationForm::kKC
+    UNormalizer2 const* normalizer = form == StandinStringEncoding::NormalizationForm::cKC
                                          ? unorm2_getNFKCInstance(&error)
                                          : unorm2_getNFCInstance(&error);
     return U_SUCCESS(error) ? normalizer : nullptr;
@@ -269,7 +269,7 @@ int StandinStringEncoding::GetSystemEncoding() { return sSystemEncoding.load(); 
 void StandinStringEncoding::SetSystemEncoding(int encoding) { sSystemEncoding.store(encoding); }
 
 bool StandinStringEncoding::IsSupported(int encoding) {
-    if (encoding == kMacJapanese || encoding == kUnicode)
+    if (encoding == cMacJapanese || encoding == cUnicode)
         return true;
     char const* name = IcuName(encoding);
     return name != nullptr && OpenStopping(name) != nullptr;
@@ -277,9 +277,9 @@ bool StandinStringEncoding::IsSupported(int encoding) {
 
 bool StandinStringEncoding::Decode(int encoding, unsigned char const* bytes, std::size_t n, std::u16string& units) {
     units.clear();
-    if (encoding == kMacJapanese)
+    if (encoding == cMacJapanese)
         return DecodeMacJapanese(bytes, n, units);
-    if (encoding == kUnicode)
+    if (encoding == cUnicode)
         return DecodeUnicode(bytes, n, units);
     char const* name = IcuName(encoding);
     if (name == nullptr)
@@ -291,9 +291,9 @@ std::size_t StandinStringEncoding::Encode(int encoding, char16_t const* units, s
     bytes.clear();
     if (n == 0)
         return 0;
-    if (encoding == kMacJapanese)
+    if (encoding == cMacJapanese)
         return EncodeMacJapanese(units, n, bytes);
-    if (encoding == kUnicode)
+    if (encoding == cUnicode)
         return EncodeUnicode(units, n, bytes);
     char const* name = IcuName(encoding);
     if (name == nullptr)

@@ -20,24 +20,24 @@
 
 class StandinStringEncoding {
 public:
-    static constexpr int kMacRoman = 0;
-    static constexpr int kMacJapanese = 1;
-    static constexpr int kMacGreek = 6;
-    static constexpr int kMacCyrillic = 7;
-    static constexpr int kMacCentralEurRoman = 29;
-    static constexpr int kMacTurkish = 35;
-    static constexpr int kUnicode = 0x100;
-    static constexpr int kISOLatin1 = 0x201;
-    static constexpr int kDOSJapanese = 0x420;
-    static constexpr int kDOSChineseSimplified = 0x421;
-    static constexpr int kWindowsLatin1 = 0x500;
-    static constexpr int kASCII = 0x600;
-    static constexpr int kGB18030 = 0x632;
-    static constexpr int kShiftJIS = 0xA01;
-    static constexpr int kUTF8 = 0x08000100;
+    static constexpr int cMacRoman = 0;
+    static constexpr int cMacJapanese = 1;
+    static constexpr int cMacGreek = 6;
+    static constexpr int cMacCyrillic = 7;
+    static constexpr int cMacCentralEurRoman = 29;
+    static constexpr int cMacTurkish = 35;
+    static constexpr int cUnicode = 0x100;
+    static constexpr int cISOLatin1 = 0x201;
+    static constexpr int cDOSJapanese = 0x420;
+    static constexpr int cDOSChineseSimplified = 0x421;
+    static constexpr int cWindowsLatin1 = 0x500;
+    static constexpr int cASCII = 0x600;
+    static constexpr int cGB18030 = 0x632;
+    static constexpr int cShiftJIS = 0xA01;
+    static constexpr int cUTF8 = 0x08000100;
 
     // The numbers CoreFoundation gives the two forms.
-    enum class NormalizationForm { kC = 2, kKC = 3 };
+    enum class NormalizationForm { cC = 2, cKC = 3 };
 
     static int GetSystemEncoding();
     // For tests: the code page the system reports from now on.

@@ -118,7 +118,7 @@ int MoveInto(std::string const& trash, std::string const& path, std::string cons
 }  // namespace
 
 std::string StandinTrash::PercentEncode(std::string const& path) {
-    static char const* const hex = "0123456789ABCDEF";
+    static char const* const cHex = "0123456789ABCDEF";
     std::string out;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
@@ -128,8 +128,8 @@ std::string StandinTrash::PercentEncode(std::string const& path) {
             out += c;
         } else {
             out += '%';
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            out += cHex[byte >> 4];
+            out += cHex[byte & 15];
         }
     }
     return out;

@@ -17,10 +17,10 @@
 namespace {
 
 bool IsNetworkType(std::string const& type) {
-    static const std::set<std::string> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
+    static const std::set<std::string> cNetwork = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs",
                                                   "ceph", "9p", "glusterfs", "davfs", "fuse.sshfs", "fuse.s3fs",
                                                   "lustre", "afpfs", "fuse.afpfs"};
-    return network.count(type) != 0;
+    return cNetwork.count(type) != 0;
 }
 
 std::string RemountURL(std::string const& type, std::string const& source) {
@@ -81,11 +81,11 @@ bool Holds(std::string const& folder, std::string const& path) {
 }  // namespace
 
 bool StandinVolumes::IsKernelFileSystem(char const* type) {
-    static const std::set<std::string> pseudo = {
+    static const std::set<std::string> cPseudo = {
         "proc",     "sysfs",   "devpts",     "cgroup",  "cgroup2", "securityfs", "debugfs", "tracefs",
         "pstore",   "bpf",     "mqueue",     "hugetlbfs", "configfs", "fusectl", "autofs",  "binfmt_misc",
         "efivarfs", "nsfs",    "rpc_pipefs", "selinuxfs", "devtmpfs"};
-    return pseudo.count(type) != 0;
+    return cPseudo.count(type) != 0;
 }
 
 void StandinVolumes::ReadMountTable(char const* file, std::function<void(mntent const&)> const& visit) {
@@ -107,7 +107,7 @@ int StandinVolumes::VolumeOf(std::string const& path, Volume& out) {
     if (!resolved)
         return errno;
     bool found = false;
-    ReadMountTable(kProcessMountTable, [&](mntent const& entry) {
+    ReadMountTable(cProcessMountTable, [&](mntent const& entry) {
         // The last entry that holds the path is the one mounted on top.
         if (Holds(entry.mnt_dir, resolved.get())) {
             out = MakeVolume(entry, item.st_dev);
@@ -127,7 +127,7 @@ int StandinVolumes::VolumeOf(std::string const& path, Volume& out) {
 
 std::vector<StandinVolumes::Volume> StandinVolumes::Mounted() {
     std::vector<Volume> volumes;
-    ReadMountTable(kProcessMountTable, [&](mntent const& entry) {
+    ReadMountTable(cProcessMountTable, [&](mntent const& entry) {
         if (!IsKernelFileSystem(entry.mnt_type))
             volumes.push_back(MakeVolume(entry, 0));
     });

@@ -35,7 +35,7 @@ public:
     static void ReadMountTable(char const* file, std::function<void(mntent const&)> const& visit);
     // A kernel interface (proc, sysfs, cgroup, ...), no volume a user keeps files on.
     static bool IsKernelFileSystem(char const* type);
-    static constexpr char const* kProcessMountTable = "/proc/self/mounts";
+    static constexpr char const* cProcessMountTable = "/proc/self/mounts";
     // The mounted volumes in mount-table order, kernel pseudo file systems left out.
     static std::vector<Volume> Mounted();
 };

@@ -35,9 +35,9 @@
 
 namespace {
 
-constexpr char kOwnFolder[] = "Trovel_DO2024_InDesign";
+constexpr char cOwnFolder[] = "Trovel_DO2024_InDesign";
 // The product and its version, as the bundle's Info.plist gives it.
-constexpr char kAboutText[] = "Trovel Export, version 24";
+constexpr char cAboutText[] = "Trovel Export, version 24";
 constexpr char cPluginPreferenceFile[] = "TrovelPlugins.pref";
 
 void StartFoundation() {
@@ -54,22 +54,22 @@ void RegisterStringsFolder() {
     GPathName path;
     GFileSystem::GetDllPath(path);
     path = path.GetBranch().GetBranch() / GPathName("Resources/Strings");
-    GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, path);
+    GFileSystem::AddSpecialPath(GFileSystem::cStringsPath, path);
 }
 
 void RegisterOwnFolder() {
-    GPathName const folder = GFileSystem::GetSpecialPath(GFileSystem::kUserPrefsPath) / GPathName(kOwnFolder);
+    GPathName const folder = GFileSystem::GetSpecialPath(GFileSystem::cUserPrefsPath) / GPathName(cOwnFolder);
     // Another host process of the user may make it between the look and the creation; it counts.
     if (!GFileSystem::TryFolderExists(folder) && !GFileSystem::CreateFolder(folder) &&
         !GFileSystem::TryFolderExists(folder))
         throw std::runtime_error("the plug-in's folder could not be created");
-    GFileSystem::AddSpecialPath(GFileSystem::kOwnFolderPath, folder);
+    GFileSystem::AddSpecialPath(GFileSystem::cOwnFolderPath, folder);
 }
 
 void InstallPreferenceFile() {
-    GPathName const file = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath) / GPathName(cPluginPreferenceFile);
+    GPathName const file = GFileSystem::GetSpecialPath(GFileSystem::cOwnFolderPath) / GPathName(cPluginPreferenceFile);
     // The store owns the module from here; it writes and deletes it when the foundation stops.
-    GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefFileModule(file, GUnicodeEncoding::GetInstance()),
+    GPreferences::SetPrefModule(GPreferences::cUserLevel, new GPrefFileModule(file, GUnicodeEncoding::GetInstance()),
                                 true);
 }
 
@@ -142,11 +142,11 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
         bool enabled = false;
         char const* shortcut = nullptr;
         GCPTAbstractAction const* named = nullptr;
-        if (action == GIDCSPIDs::kDocumentAction) {
+        if (action == GIDCSPIDs::cDocumentAction) {
             enabled = HasFrontDocument();
             shortcut = "Opt+Shift+E";
             named = mDocumentAction.get();
-        } else if (action == GIDCSPIDs::kBookAction) {
+        } else if (action == GIDCSPIDs::cBookAction) {
             enabled = ActiveBookHasContent();
             shortcut = "Opt+Shift+B";
             named = mBookAction.get();
@@ -163,13 +163,13 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
 
 void GIDCSPActionComponent::DoAction(IActiveContext*, ActionID action, SysPoint, IPMUnknown*) {
     GIDCSPHostEntry::Run("The action", [this, action] {
-        if (action == GIDCSPIDs::kBookAction) {
+        if (action == GIDCSPIDs::cBookAction) {
             EnsureMainWindowHandlerSet();
             DoBookExport();
-        } else if (action == GIDCSPIDs::kDocumentAction) {
+        } else if (action == GIDCSPIDs::cDocumentAction) {
             EnsureMainWindowHandlerSet();
             DoDialog();
-        } else if (action == GIDCSPIDs::kAboutAction) {
+        } else if (action == GIDCSPIDs::cAboutAction) {
             DoAbout();
         }
     });
@@ -217,18 +217,18 @@ void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatur
     dialog.exec();
 }
 
-void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert(kAboutText, "OK", "", "", 1, 1); }
+void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert(cAboutText, "OK", "", "", 1, 1); }
 
 GUnitSupport::Unit GIDCSPActionComponent::UnitForHostUnitID(ClassID unit) {
     // Indexed by the class's distance from points, in the host's order.
-    static GUnitSupport::Unit const kUnits[] = {GUnitSupport::kPoints, GUnitSupport::kPicas, GUnitSupport::kInches,
-                                                GUnitSupport::kInches, GUnitSupport::kMillimeters};
+    static GUnitSupport::Unit const cUnits[] = {GUnitSupport::cPoints, GUnitSupport::cPicas, GUnitSupport::cInches,
+                                                GUnitSupport::cInches, GUnitSupport::cMillimeters};
     ClassID const index = unit - IMeasurementUnitPrefs::kPointsUnit;
-    if (index < std::size(kUnits))
-        return kUnits[index];
+    if (index < std::size(cUnits))
+        return cUnits[index];
     if (unit == IMeasurementUnitPrefs::kCentimetersUnit)
-        return GUnitSupport::kCentimeters;
-    return GUnitSupport::kPoints;
+        return GUnitSupport::cCentimeters;
+    return GUnitSupport::cPoints;
 }
 
 GUnitSupport::Unit GIDCSPActionComponent::GetDefaultUnitFromInDesign() {

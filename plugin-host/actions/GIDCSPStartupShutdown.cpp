@@ -17,8 +17,8 @@ struct ActionSetup {
     PMReal position;
 };
 
-ActionSetup const kActions[] = {{GIDCSPIDs::kDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
-                                {GIDCSPIDs::kBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
+ActionSetup const cActions[] = {{GIDCSPIDs::cDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
+                                {GIDCSPIDs::cBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
 
 }  // namespace
 
@@ -34,10 +34,10 @@ void GIDCSPStartupShutdown::RegisterActions() {
     InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::kDefaultIID);
     if (!actions || !menus)
         return;
-    for (ActionSetup const& setup : kActions) {
+    for (ActionSetup const& setup : cActions) {
         if (actions->IsValidAction(setup.action))
             continue;
-        actions->AddAction(GIDCSPIDs::kActionComponentClass, setup.action, PMString(), setup.area, 0, 1, 0, 1);
+        actions->AddAction(GIDCSPIDs::cActionComponentClass, setup.action, PMString(), setup.area, 0, 1, 0, 1);
         menus->AddMenuItem(setup.action, setup.menu, setup.position, 0);
     }
 }

@@ -3,12 +3,12 @@
 #include "hostsdk/base/HostTypes.h"
 
 namespace GIDCSPIDs {
-constexpr PluginID kPlugIn = 0x198C00;
-constexpr ClassID kActionComponentClass = 0x198C00;
-constexpr ClassID kStartupShutdownClass = 0x198C03;
-constexpr ImplementationID kActionComponentImpl = 0x198C00;
-constexpr ImplementationID kStartupShutdownImpl = 0x198C03;
-constexpr ActionID kAboutAction = 0x198C00;
-constexpr ActionID kDocumentAction = 0x198C04;
-constexpr ActionID kBookAction = 0x198C06;
+constexpr PluginID cPlugIn = 0x198C00;
+constexpr ClassID cActionComponentClass = 0x198C00;
+constexpr ClassID cStartupShutdownClass = 0x198C03;
+constexpr ImplementationID cActionComponentImpl = 0x198C00;
+constexpr ImplementationID cStartupShutdownImpl = 0x198C03;
+constexpr ActionID cAboutAction = 0x198C00;
+constexpr ActionID cDocumentAction = 0x198C04;
+constexpr ActionID cBookAction = 0x198C06;
 }  // namespace GIDCSPIDs

@@ -10,13 +10,13 @@
 
 namespace {
 
-InterfaceFactory<GIDCSPActionComponent> sActionComponentFactory(GIDCSPIDs::kActionComponentImpl);
-InterfaceFactory<GIDCSPStartupShutdown> sStartupShutdownFactory(GIDCSPIDs::kStartupShutdownImpl);
+InterfaceFactory<GIDCSPActionComponent> sActionComponentFactory(GIDCSPIDs::cActionComponentImpl);
+InterfaceFactory<GIDCSPStartupShutdown> sStartupShutdownFactory(GIDCSPIDs::cStartupShutdownImpl);
 
-PlugIn sPlugIn(GIDCSPIDs::kPlugIn, "TrovelExport",
-               {{GIDCSPIDs::kActionComponentClass, IActionComponent::kDefaultIID, GIDCSPIDs::kActionComponentImpl},
-                {GIDCSPIDs::kStartupShutdownClass, IStartupShutdownService::kDefaultIID,
-                 GIDCSPIDs::kStartupShutdownImpl}});
+PlugIn sPlugIn(GIDCSPIDs::cPlugIn, "TrovelExport",
+               {{GIDCSPIDs::cActionComponentClass, IActionComponent::kDefaultIID, GIDCSPIDs::cActionComponentImpl},
+                {GIDCSPIDs::cStartupShutdownClass, IStartupShutdownService::kDefaultIID,
+                 GIDCSPIDs::cStartupShutdownImpl}});
 
 }  // namespace
 

@@ -40,7 +40,7 @@ IBook* GetCurrentBook(int& errorId) {
     InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::kDefaultIID);
     IBook* book = books && books->GetBookCount() > 0 ? books->GetCurrentActiveBook() : nullptr;
     if (book == nullptr)
-        errorId = kNoBook;
+        errorId = cNoBook;
     return book;
 }
 
@@ -88,7 +88,7 @@ public:
             return;
         InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
         if (utils)
-            utils->DoClose(mDocument, kAskToSave, kCloseWindows, kForce);
+            utils->DoClose(mDocument, cAskToSave, cCloseWindows, cForce);
     }
 
     bool IsOpen() const { return mOpen; }
@@ -101,9 +101,9 @@ public:
 
 private:
     // The check changed nothing: closed without a question, windows and all, even while in use.
-    static constexpr bool16 kAskToSave = 0;
-    static constexpr bool16 kCloseWindows = 1;
-    static constexpr bool16 kForce = 1;
+    static constexpr bool16 cAskToSave = 0;
+    static constexpr bool16 cCloseWindows = 1;
+    static constexpr bool16 cForce = 1;
 
     UIDRef mDocument;
     bool mOpen = false;
@@ -121,17 +121,17 @@ void CheckChapter(IBookContentMgr& contents, std::int32_t index, std::vector<IDa
     InterfacePtr<IBookContent> content(
             InterfaceCast<IBookContent>(contents.GetDataBase()->Instantiate(uid, IBookContent::kDefaultIID)));
     if (!content) {
-        errorId = kCannotOpen;
+        errorId = cCannotOpen;
         return;
     }
     OpenedChapter chapter(content->GetContentFile(), openBefore);
     if (!chapter.IsOpen()) {
-        errorId = kCannotOpen;
+        errorId = cCannotOpen;
         return;
     }
     InterfacePtr<IDocument> document = chapter.Document();
     if (!document) {
-        errorId = kInvalidDocument;
+        errorId = cInvalidDocument;
         return;
     }
     int ignored = 0;
@@ -159,7 +159,7 @@ int CheckFonts(IBook* book, int& errorId, GString& detail) {
     // opens none, as for a chapter that cannot be opened.
     std::vector<IDataBase const*> openBefore;
     if (!OpenDataBases(openBefore)) {
-        errorId = kCannotOpen;
+        errorId = cCannotOpen;
         return 0;
     }
     int total = 0;
@@ -173,7 +173,7 @@ int CheckFonts(IBook* book, int& errorId, GString& detail) {
 // this goes unless Forget was called (the session was not changed).
 class SessionPrefsRestorer {
 public:
-    SessionPrefsRestorer() : mCommand(CmdUtils::CreateCommand(kSetPDFExportPrefsCommand)) {}
+    SessionPrefsRestorer() : mCommand(CmdUtils::CreateCommand(cSetPDFExportPrefsCommand)) {}
     SessionPrefsRestorer(SessionPrefsRestorer const&) = delete;
     SessionPrefsRestorer& operator=(SessionPrefsRestorer const&) = delete;
     // The export's own result stands either way: its PDF is written or not whatever the session
@@ -210,7 +210,7 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         return Fail(errorId);
     int const missing = CheckFonts(book, errorId, detail);
     if (missing != 0)
-        return Fail(missing == 1 ? kOneFontMissing : kFontsMissing, detail);
+        return Fail(missing == 1 ? cOneFontMissing : cFontsMissing, detail);
     // A chapter that could not be checked may lack fonts the PDF would then miss.
     if (errorId != 0)
         return Fail(errorId);
@@ -219,24 +219,24 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
 
     // The book export takes the session's preferences: they are set for it and put back after.
     SessionPrefsRestorer restorer;
-    InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(kSetPDFExportPrefsCommand));
+    InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(cSetPDFExportPrefsCommand));
     InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::kDefaultIID);
     if (!prefs || !restorer.CanRestore())
-        return Fail(kNoPreferences);
+        return Fail(cNoPreferences);
     if (!GIDCSPHelperMethods::ToExportPrefs(request, prefs, errorId))
         return Fail(errorId);
     restorer.SessionChanged();
     if (CmdUtils::ProcessCommand(setPrefs.get()) != kSuccess)
-        return Fail(kNoPreferences);
+        return Fail(cNoPreferences);
 
     GPathName pdf;
     HeldName held(pdf, folder, GetUniquePDFFilePath(folder, BaseName(book->GetName()), pdf));
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kBookExportCommand));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(cBookExportCommand));
     if (!command)
-        return Fail(kCommandNotFound);
+        return Fail(cCommandNotFound);
     InterfacePtr<IBookExportData> data(command.get(), IBookExportData::kDefaultIID);
     if (!data)
-        return Fail(kCommandNotFound);
+        return Fail(cCommandNotFound);
     ErrorCode result = kFailure;
     {
         AcquireCurrentBook current(nullptr);
@@ -246,7 +246,7 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         IDFile const file = GIDCSConvertMethods::ConvertToIDFile(pdf);
         data->SetOutputFile(file, !file.GetString().IsEmpty());
         data->SetExportFormat(kPDFFormat);
-        data->SetUIFlags(kNoHostUI);
+        data->SetUIFlags(cNoHostUI);
         result = CmdUtils::ProcessCommand(command.get());
     }
     bool const finished = Finished(result, pdf);
@@ -255,9 +255,9 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
 }
 
 bool GIDCSPExportBookAction::CreatePackage(GPathName const& folder) {
-    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(kBookPackageClass));
+    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(cBookPackageClass));
     if (!package)
-        return Fail(kPackageNotFound);
+        return Fail(cPackageNotFound);
     int errorId = 0;
     IBook* book = GetCurrentBook(errorId);
     if (book == nullptr)

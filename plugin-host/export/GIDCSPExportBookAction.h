@@ -5,7 +5,7 @@
 // adjustments; CreatePackage makes one host package of the whole book.
 //
 // Callers may rely on (besides what GIDCSPSaveAsAction promises):
-// - A chapter that cannot be opened (kCannotOpen) or has no document (kInvalidDocument) ends the
+// - A chapter that cannot be opened (cCannotOpen) or has no document (cInvalidDocument) ends the
 //   export.
 // - Chapters the font check opened are closed again; chapters the user had open stay open.
 // - The session's PDF export preferences and the current book are as before once SaveAsPDF

@@ -15,14 +15,14 @@ double Bleed(double value) { return value > 0.0 ? value : 0.0; }
 
 void ApplyBleed(GGPCPluginCSSettings const& settings, IPDFExportPrefs& prefs) {
     switch (settings.GetBleedChoice()) {
-    case GGPCPluginCSSettings::kBleedUseGivenValue:
+    case GGPCPluginCSSettings::cBleedChoiceUseGivenValue:
         prefs.SetUseDocumentBleed(false);
         prefs.SetBleedTop(Bleed(settings.GetBleedTopValue()));
         prefs.SetBleedInside(Bleed(settings.GetBleedInsideValue()));
         prefs.SetBleedOutside(Bleed(settings.GetBleedOutsideValue()));
         prefs.SetBleedBottom(Bleed(settings.GetBleedBottomValue()));
         break;
-    case GGPCPluginCSSettings::kBleedUseDocSettings:
+    case GGPCPluginCSSettings::cBleedChoiceUseDocSettings:
         prefs.SetUseDocumentBleed(true);
         break;
     default:
@@ -60,16 +60,16 @@ GCPTAdjustmentLimits GIDCSPHelperMethods::GetHostLimits() {
 bool GIDCSPHelperMethods::ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,
                                         InterfacePtr<IPDFExportPrefs> const& prefs, int& errorId) {
     if (!prefs) {
-        errorId = kNoPreferences;
+        errorId = cNoPreferences;
         return false;
     }
     if (prefs->ReadJobOptions(GIDCSConvertMethods::ConvertToIDFile(jobOptions)) != kSuccess) {
-        errorId = kJobOptionsNotRead;
+        errorId = cJobOptionsNotRead;
         return false;
     }
     // The host would drop such a value and export as if it had been given.
-    if (GetHostLimits().FindOutOfBounds(settings) != GCPTAdjustmentLimits::kNone) {
-        errorId = kAdjustmentOutOfBounds;
+    if (GetHostLimits().FindOutOfBounds(settings) != GCPTAdjustmentLimits::cNone) {
+        errorId = cAdjustmentOutOfBounds;
         return false;
     }
     ApplyBleed(settings, *prefs.get());
@@ -81,7 +81,7 @@ bool GIDCSPHelperMethods::ToExportPrefs(GCPTSaveAsProperties const& request, Int
                                         int& errorId) {
     GGPCPluginCSSettings const* settings = request.GetPluginSettings();
     if (settings == nullptr) {
-        errorId = prefs ? kJobOptionsNotRead : kNoPreferences;
+        errorId = prefs ? cJobOptionsNotRead : cNoPreferences;
         return false;
     }
     return ToExportPrefs(request.GetJobOptions(), *settings, prefs, errorId);
@@ -91,13 +91,13 @@ int GIDCSPHelperMethods::GetMissingFontsInfo(IDocument* document, int& errorId, 
     text.Clear();
     InterfacePtr<IDocumentFontUsage> usage(document, IDocumentFontUsage::kDefaultIID);
     if (!usage) {
-        errorId = kNoFontUsage;
+        errorId = cNoFontUsage;
         return 0;
     }
     usage->FindMissingFonts();
     int const missing = usage->GetMissingFontCount();
     if (missing > 0) {
-        errorId = missing == 1 ? kOneFontMissing : kFontsMissing;
+        errorId = missing == 1 ? cOneFontMissing : cFontsMissing;
         GetMissingFontListAsString(usage, text);
     }
     return missing;
@@ -121,7 +121,7 @@ void GIDCSPHelperMethods::GetMissingFontListAsString(InterfacePtr<IDocumentFontU
 }
 
 void GIDCSPHelperMethods::ToLocaleString(int messageId, GString const& detail, GString& out) {
-    GLngString message(kPluginError);
+    GLngString message(cPluginError);
     message.AddStringID(messageId);
     GString rendered;
     message.GetReadableString(rendered);

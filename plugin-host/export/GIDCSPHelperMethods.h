@@ -8,7 +8,7 @@
 //   Settings beyond the host's bounds (GetHostLimits) are refused before any is applied, so the
 //   host is never handed a value it would drop.
 // - GetMissingFontsInfo returns the number of missing fonts; the id and text describe them when
-//   there are any. A document without font usage sets kNoFontUsage and counts 0.
+//   there are any. A document without font usage sets cNoFontUsage and counts 0.
 // - No host interface obtained here outlives the call.
 #include "core/text/GString.h"
 #include "hostsdk/base/InterfacePtr.h"
@@ -25,7 +25,7 @@ public:
     // The largest bleed, mark offset and mark weight the host's PDF export preferences take.
     static GCPTAdjustmentLimits GetHostLimits();
     // The request's job-options path and plug-in settings, applied to the command's preferences.
-    // False with `errorId` kNoPreferences, kJobOptionsNotRead or kAdjustmentOutOfBounds
+    // False with `errorId` cNoPreferences, cJobOptionsNotRead or cAdjustmentOutOfBounds
     // (GCPTStringIDs).
     // A negative bleed value is given as 0.
     static bool ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,

@@ -82,7 +82,7 @@ GString GIDCSPSaveAsAction::BaseName(PMString const& name) {
 bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
     if (result != kSuccess) {
         RemoveLeftover(pdf);
-        return Fail(kCommandFailed);
+        return Fail(cCommandFailed);
     }
     SetSaveAsPDF(pdf);
     return true;
@@ -98,7 +98,7 @@ bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& 
     bool const made = package.Execute() == kSuccess;
     held.SetFilled(made);
     if (!made)
-        return Fail(kPackageFailed);
+        return Fail(cPackageFailed);
     SetPackagePath(destination);
     return true;
 }
@@ -127,23 +127,23 @@ void GIDCSPSaveAsAction::SetPackageOptions(IPackageOptions& package) {
 void GIDCSPSaveAsAction::RemoveLeftover(GPathName const& path) { std::remove(NativePathBytes(path).c_str()); }
 
 bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathName const& folder) {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(kPDFExportCommand));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(cPDFExportCommand));
     if (!command)
-        return Fail(kCommandNotFound);
+        return Fail(cCommandNotFound);
     InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
     if (!prefs)
-        return Fail(kNoPreferences);
+        return Fail(cNoPreferences);
     int errorId = 0;
     if (!GIDCSPHelperMethods::ToExportPrefs(request, prefs, errorId))
         return Fail(errorId);
     InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
     if (!file)
-        return Fail(kNoFileData);
+        return Fail(cNoFileData);
     InterfacePtr<IDocument> document = FrontDocument();
     if (!document)
-        return Fail(kNoDocument);
+        return Fail(cNoDocument);
     if (!SaveIfNeeded(document.get()))
-        return Fail(kCannotSave);
+        return Fail(cCannotSave);
 
     PMString const name = document->GetName();
     GPathName pdf;
@@ -152,11 +152,11 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
 
     UIDList const pages = PagesToExport(*document.get(), request);
     if (pages.IsEmpty())
-        return Fail(GQUILayerStrings::kPages);
+        return Fail(GQUILayerStrings::cPages);
     // The command cannot export without it; a host that lacks it has no PDF export to offer.
     InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
     if (!data)
-        return Fail(kCommandNotFound);
+        return Fail(cCommandNotFound);
     data->SetPageUIDList(pages, prefs->GetSpreads() == 1);
     data->SetDocumentName(name);
 
@@ -169,21 +169,21 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
 }
 
 bool GIDCSPSaveAsAction::CreatePackage(GPathName const& folder) {
-    InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(kPackageClass));
+    InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(cPackageClass));
     if (!package)
-        return Fail(kPackageNotFound);
+        return Fail(cPackageNotFound);
     InterfacePtr<IDocument> document = FrontDocument();
     if (!document)
-        return Fail(kNoDocument);
+        return Fail(cNoDocument);
     package->SetDocument(document.get());
 
     if (!MakePackage(*package.get(), folder, document->GetName()))
         return false;
 
-    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(kPackageReportClass));
+    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(cPackageReportClass));
     if (!report)
-        return Fail(kReportNotFound);
+        return Fail(cReportNotFound);
     if (report->RunReport(package.get(), 0, 0, 1) != 1)
-        return Fail(kReportFailed);
+        return Fail(cReportFailed);
     return true;
 }

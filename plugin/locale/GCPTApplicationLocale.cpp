@@ -14,7 +14,7 @@ namespace {
 
 GPathName StringsFolder() {
     try {
-        return GFileSystem::GetSpecialPath(GFileSystem::kStringsPath);
+        return GFileSystem::GetSpecialPath(GFileSystem::cStringsPath);
     } catch (GException const&) {
         return GPathName();
     }

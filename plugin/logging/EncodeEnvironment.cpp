@@ -5,13 +5,13 @@
 namespace Kelvora {
 
 namespace {
-std::atomic<bool> gJapanese{false};
+std::atomic<bool> sJapanese{false};
 }
 
-bool EncodeEnvironment::runningInJapaneseEnvironment() { return gJapanese.load(std::memory_order_relaxed); }
+bool EncodeEnvironment::runningInJapaneseEnvironment() { return sJapanese.load(std::memory_order_relaxed); }
 
 void EncodeEnvironment::setRunningInJapaneseEnvironment(bool japanese) {
-    gJapanese.store(japanese, std::memory_order_relaxed);
+    sJapanese.store(japanese, std::memory_order_relaxed);
 }
 
 }  // namespace Kelvora

@@ -11,31 +11,31 @@ namespace {
 // Registration belongs to start-up and shutdown; the lock only keeps a log call from another
 // thread from reading the set while it changes.
 std::mutex& Lock() {
-    static std::mutex m;
-    return m;
+    static std::mutex fMutex;
+    return fMutex;
 }
 
 QSet<ILogInterface*>& Registered() {
-    static QSet<ILogInterface*> s;
-    return s;
+    static QSet<ILogInterface*> fRegistered;
+    return fRegistered;
 }
 
 ILogInterface*& Global() {
-    static ILogInterface* g = nullptr;
-    return g;
+    static ILogInterface* fGlobal = nullptr;
+    return fGlobal;
 }
 
 }  // namespace
 
-ILogInterface::ILogInterface(bool registerSelf) : m_registered(registerSelf) {
-    if (m_registered) {
+ILogInterface::ILogInterface(bool registerSelf) : mRegistered(registerSelf) {
+    if (mRegistered) {
         std::lock_guard<std::mutex> lock(Lock());
         Registered().insert(this);
     }
 }
 
 ILogInterface::~ILogInterface() {
-    if (m_registered) {
+    if (mRegistered) {
         std::lock_guard<std::mutex> lock(Lock());
         Registered().remove(this);
     }
@@ -78,18 +78,18 @@ void ILogInterface::Log(Severity severity, QString const& message, QString const
     }
 }
 
-void ILogInterface::Log(QString const& message, QString const& location) { Log(kMessage, message, location); }
+void ILogInterface::Log(QString const& message, QString const& location) { Log(cMessage, message, location); }
 
 }  // namespace Kelvora
 
 void log_assert(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kAssert, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cAssert, message, location);
 }
 
 void log_debug(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kDebug, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cDebug, message, location);
 }
 
 void log_error(QString const& message, QString const& location) {
-    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::kError, message, location);
+    Kelvora::ILogInterface::Log(Kelvora::ILogInterface::cError, message, location);
 }

@@ -9,10 +9,10 @@ namespace Kelvora {
 class ILogInterface {
 public:
     using Severity = int;
-    static constexpr Severity kAssert = -2;
-    static constexpr Severity kDebug = -1;
-    static constexpr Severity kMessage = 1;
-    static constexpr Severity kError = 3;
+    static constexpr Severity cAssert = -2;
+    static constexpr Severity cDebug = -1;
+    static constexpr Severity cMessage = 1;
+    static constexpr Severity cError = 3;
 
     // With registerSelf the logger receives every call from construction until destruction.
     explicit ILogInterface(bool registerSelf);
@@ -31,10 +31,10 @@ public:
     static void Log(Severity severity, QString const& message, QString const& location);
     static void Log(QString const& message, QString const& location);
 
-    bool IsRegistered() const { return m_registered; }
+    bool IsRegistered() const { return mRegistered; }
 
 private:
-    bool m_registered;
+    bool mRegistered;
 };
 
 }  // namespace Kelvora

@@ -27,13 +27,13 @@ Descriptor OpenRoot() {
 // swap a folder for a link meanwhile. True when nothing stands there afterwards.
 bool RemoveItem(Descriptor const& folder, std::string const& leaf, GPathName const& path) {
     ItemKind const kind = GFileSystem::GetItemKindIn(folder, leaf);
-    if (kind == ItemKind::kMissing || kind == ItemKind::kUnknown)
-        return kind == ItemKind::kMissing;
-    if (kind == ItemKind::kFolder)
-        GFileSystem::TryToRemoveFolder(path, GFileSystem::kAllKinds, GFileSystem::kDescendFolders);
+    if (kind == ItemKind::cMissing || kind == ItemKind::cUnknown)
+        return kind == ItemKind::cMissing;
+    if (kind == ItemKind::cFolder)
+        GFileSystem::TryToRemoveFolder(path, GFileSystem::cAllKinds, GFileSystem::cDescendFolders);
     else
         GFileSystem::TryToRemoveFile(path);
-    return GFileSystem::GetItemKindIn(folder, leaf) == ItemKind::kMissing;
+    return GFileSystem::GetItemKindIn(folder, leaf) == ItemKind::cMissing;
 }
 
 std::vector<std::string> Components(std::string const& relative) {
@@ -70,7 +70,7 @@ bool BelongsToAnotherLiveInstance(std::string const& first) {
 }  // namespace
 
 GPathName GCPTTemporaryFolder::GetRoot() {
-    GPathName root = GFileSystem::GetSpecialPath(GFileSystem::kTempPath);
+    GPathName root = GFileSystem::GetSpecialPath(GFileSystem::cTempPath);
     GString leaf("TrovelPluginTemp-");
     leaf += GString(static_cast<unsigned int>(geteuid()));
     root.Append(leaf);
@@ -222,7 +222,7 @@ bool GCPTTemporaryFolder::RemoveBelowRoot(GPathName const& path) {
         }
         std::string const& leaf = parts.back();
         ItemKind const kind = GFileSystem::GetItemKindIn(folder, leaf);
-        if (kind == ItemKind::kMissing || kind == ItemKind::kUnknown || kind == ItemKind::kLink)
+        if (kind == ItemKind::cMissing || kind == ItemKind::cUnknown || kind == ItemKind::cLink)
             return false;
         return RemoveItem(folder, leaf, path);
     } catch (...) {

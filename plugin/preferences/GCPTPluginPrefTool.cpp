@@ -18,7 +18,7 @@ GBuffer const cFilePath_PrefIdNamePrefix("FilePathName_");
 
 namespace {
 
-constexpr int kLevel = GPreferences::kUserLevel;
+constexpr int cLevel = GPreferences::cUserLevel;
 
 GBuffer UTF8(GString const& text) { return text.GetBuffer(GUTF8Encoding::GetInstance()); }
 
@@ -34,7 +34,7 @@ bool Contains(GTable<GBuffer> const& table, GBuffer const& bytes) {
 void GetLastUsedPDFSetting(GString& name) { name = GPreferences::Get(cPluginUI_GroupId, cLastSelectedPDFSetting); }
 
 void SetLastUsedPDFSetting(GString const& name) {
-    GPreferences::Set(kLevel, cPluginUI_GroupId, cLastSelectedPDFSetting, name);
+    GPreferences::Set(cLevel, cPluginUI_GroupId, cLastSelectedPDFSetting, name);
 }
 
 bool HasIncludeFilePackageValue(GString const& guid) {
@@ -46,7 +46,7 @@ bool GetIncludeFilePackageValue(GString const& guid) {
 }
 
 void SetIncludeFilePackageValue(GString const& guid, bool value) {
-    GPreferences::Set(kLevel, UTF8(guid), cIncludeFilePackageChecked,
+    GPreferences::Set(cLevel, UTF8(guid), cIncludeFilePackageChecked,
                       GString(value ? "true" : "false", GASCIIEncoding::GetInstance()));
 }
 
@@ -71,14 +71,14 @@ void UpdatePDFSettingsInPreferences() {
 }
 
 void UpdatePDFSettingsInPreferences(GTable<GBuffer> const& offeredGUIDs) {
-    GPrefModule* const module = GPreferences::GetPrefModule(kLevel);
+    GPrefModule* const module = GPreferences::GetPrefModule(cLevel);
     if (module == nullptr || offeredGUIDs.GetCount() == 0)
         return;
     GTable<GBuffer> groups;
-    GPreferences::GetGroupNames(kLevel, groups);
+    GPreferences::GetGroupNames(cLevel, groups);
     for (GBuffer const& group : groups)
         if (module->Has(group, cIncludeFilePackageChecked) && !Contains(offeredGUIDs, group))
-            GPreferences::Remove(kLevel, group);
+            GPreferences::Remove(cLevel, group);
 }
 
 }  // namespace GCPTPluginPrefTool

@@ -15,7 +15,7 @@ int GCPTSmartPathName::sInitCount = 0;
 
 namespace {
 
-constexpr int kLevel = GPreferences::kUserLevel;
+constexpr int cLevel = GPreferences::cUserLevel;
 
 // The n of "FilePathName_<n>" when key is one (decimal digits only, no sign), else -1.
 long long KeyNumber(GBuffer const& key) {
@@ -42,8 +42,8 @@ GCPTSmartPathName::GCPTSmartPathName(GPathName const& path) : mPath(path) { Regi
 GCPTSmartPathName::~GCPTSmartPathName() {
     try {
         RemoveFromDisk(mPath);
-        if (!mKey.IsEmpty() && GPreferences::Has(kLevel, cFilePath_GroupId, mKey)) {
-            GPreferences::Remove(kLevel, cFilePath_GroupId, mKey);
+        if (!mKey.IsEmpty() && GPreferences::Has(cLevel, cFilePath_GroupId, mKey)) {
+            GPreferences::Remove(cLevel, cFilePath_GroupId, mKey);
             GPreferences::FlushPrefs();
         }
     } catch (...) {
@@ -58,10 +58,10 @@ void GCPTSmartPathName::SetPath(GPathName const& path) {
     mPath = path;
     if (mPath.IsEmpty())
         return;
-    if (mKey.IsEmpty() || !GPreferences::Has(kLevel, cFilePath_GroupId, mKey))
+    if (mKey.IsEmpty() || !GPreferences::Has(cLevel, cFilePath_GroupId, mKey))
         RegisterFilePath(mPath, mKey);
     else
-        GPreferences::Set(kLevel, cFilePath_GroupId, mKey, mPath);
+        GPreferences::Set(cLevel, cFilePath_GroupId, mKey, mPath);
 }
 
 void GCPTSmartPathName::RemoveFromDisk(GPathName& path) {
@@ -74,20 +74,20 @@ void GCPTSmartPathName::RegisterFilePath(GPathName const& path, GBuffer& key) {
     if (path.IsEmpty())
         return;
     long long n = 1;
-    if (GPreferences::Has(kLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount)) {
-        GString const count = GPreferences::Get(kLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount);
+    if (GPreferences::Has(cLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount)) {
+        GString const count = GPreferences::Get(cLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount);
         // A count planted out of range restarts the numbering instead of overflowing it.
         long long const stored = count.IsEmpty() ? 0 : count.GetInt64();
         n = stored >= 0 && stored < INT_MAX ? stored + 1 : 1;
     }
     key = cFilePath_PrefIdNamePrefix + GBuffer(static_cast<int>(n));
-    GPreferences::Set(kLevel, cFilePath_GroupId, key, path);
-    GPreferences::Set(kLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, static_cast<int>(n));
+    GPreferences::Set(cLevel, cFilePath_GroupId, key, path);
+    GPreferences::Set(cLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, static_cast<int>(n));
     GPreferences::FlushPrefs();
 }
 
 void GCPTSmartPathName::ClearOldFilePaths() {
-    GPrefModule* const module = GPreferences::GetPrefModule(kLevel);
+    GPrefModule* const module = GPreferences::GetPrefModule(cLevel);
     if (module == nullptr || !module->Has(cFilePath_GroupId, cFilePath_PrefIdMaxCount))
         return;
     long long const max = GPreferences::Get(cFilePath_GroupId, cFilePath_PrefIdMaxCount).GetInt64();
@@ -99,9 +99,9 @@ void GCPTSmartPathName::ClearOldFilePaths() {
             continue;
         GPathName path = GPreferences::GetPathName(cFilePath_GroupId, key);
         RemoveFromDisk(path);
-        GPreferences::Remove(kLevel, cFilePath_GroupId, key);
+        GPreferences::Remove(cLevel, cFilePath_GroupId, key);
     }
-    GPreferences::Set(kLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, 0);
+    GPreferences::Set(cLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, 0);
 }
 
 void GCPTSmartPathName::Initialize() {

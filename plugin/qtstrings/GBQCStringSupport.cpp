@@ -7,7 +7,7 @@ bool GBQCStringSupport::CanInsertBreakAfter(QChar c) {
 QString GBQCStringSupport::FormatToolTip(QString const& text) {
     QString const trimmed = text.trimmed();
     QString out;
-    out.reserve(trimmed.size() + trimmed.size() / kToolTipLineLength + 1);
+    out.reserve(trimmed.size() + trimmed.size() / cToolTipLineLength + 1);
     int column = 0;
     for (int i = 0; i < trimmed.size(); ++i) {
         QChar const c = trimmed.at(i);
@@ -19,7 +19,7 @@ QString GBQCStringSupport::FormatToolTip(QString const& text) {
         } else if (c == QLatin1Char('\n')) {
             out.append(c);
             column = 0;
-        } else if (column < kToolTipLineLength) {
+        } else if (column < cToolTipLineLength) {
             out.append(c);
             ++column;
         } else if (c.isSpace()) {

@@ -12,7 +12,7 @@ class GBQCStringSupport {
 public:
     GBQCStringSupport() = delete;
 
-    static constexpr int kToolTipLineLength = 80;
+    static constexpr int cToolTipLineLength = 80;
 
     static bool CanInsertBreakAfter(QChar c);
     static QString FormatToolTip(QString const& text);

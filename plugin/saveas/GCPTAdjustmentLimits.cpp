@@ -10,16 +10,16 @@ bool IsBeyond(double value, double maximum) { return value > 0.0 && !(value <= m
 }  // namespace
 
 GCPTAdjustmentLimits::Adjustment GCPTAdjustmentLimits::FindOutOfBounds(GGPCPluginCSSettings const& settings) const {
-    if (settings.GetBleedChoice() == GGPCPluginCSSettings::kBleedUseGivenValue) {
+    if (settings.GetBleedChoice() == GGPCPluginCSSettings::cBleedChoiceUseGivenValue) {
         for (double const bleed : {settings.GetBleedTopValue(), settings.GetBleedInsideValue(),
                                    settings.GetBleedOutsideValue(), settings.GetBleedBottomValue()})
             if (IsBeyond(bleed, mMaximumBleed))
-                return kBleed;
+                return cBleed;
     }
     if (IsBeyond(settings.GetMarkOffset(), mMaximumMarkOffset))
-        return kMarkOffset;
+        return cMarkOffset;
     double const weight = GGPCPluginCSSettings::MarkWeightPoints(settings.GetMarkWeight());
     if (!(weight > 0.0) || IsBeyond(weight, mMaximumMarkWeight))
-        return kMarkWeight;
-    return kNone;
+        return cMarkWeight;
+    return cNone;
 }

@@ -15,7 +15,7 @@ class GGPCPluginCSSettings;
 
 class GCPTAdjustmentLimits {
 public:
-    enum Adjustment { kNone, kBleed, kMarkOffset, kMarkWeight };
+    enum Adjustment { cNone, cBleed, cMarkOffset, cMarkWeight };
 
     GCPTAdjustmentLimits() = default;
     GCPTAdjustmentLimits(double maximumBleed, double maximumMarkOffset, double maximumMarkWeight)
@@ -28,7 +28,7 @@ public:
     double GetMaximumMarkWeight() const { return mMaximumMarkWeight; }
 
     // The first adjustment, in the order above, that an export would hand over beyond its bound;
-    // kNone when all are within.
+    // cNone when all are within.
     Adjustment FindOutOfBounds(GGPCPluginCSSettings const& settings) const;
 
 private:

@@ -24,14 +24,14 @@ GFileSystem::FolderHandle OpenOutputFolder(GPathName const& folder) {
     if (GCPTTemporaryFolder::IsBelowRoot(folder)) {
         GFileSystem::FolderHandle open = GCPTTemporaryFolder::OpenPrivateFolder(folder);
         if (open.Get() < 0)
-            throw GSimpleException(kNoFileData);
+            throw GSimpleException(cNoFileData);
         return open;
     }
     if (!GFileSystem::TryFolderExists(folder))
         GFileSystem::CreateFolder(folder);
     GFileSystem::FolderHandle open = GFileSystem::OpenFolder(folder);
     if (open.Get() < 0)
-        throw GSimpleException(kNoFileData);
+        throw GSimpleException(cNoFileData);
     return open;
 }
 
@@ -77,9 +77,9 @@ GFileSystem::NameHold HoldPDFName(GFileSystem::FolderHandle const& open, GString
 
 GString GCPTSaveAsAction::DescribeCurrentFailure() {
     std::string const detail = DescribeCurrentException();
-    GLngString message(kPluginError);
+    GLngString message(cPluginError);
     if (detail.empty())
-        message.AddStringID(kCommandFailed);
+        message.AddStringID(cCommandFailed);
     else
         message.AddString(GStdSupport::FromUTF8(detail));
     return message.GetReadableString();
@@ -156,13 +156,13 @@ bool GCPTSaveAsAction::Execute() {
         return true;
     GPathName folder;
     if (!GetOutputFolder(mPackageName, folder)) {
-        SetPluginError(kNoFileData);
+        SetPluginError(cNoFileData);
         return false;
     }
     // The request's job options, which the export loads: written out now from the package's
     // bytes as they were when the request was made; the package file is not read again.
     if (mRequest.Get() == nullptr || !GFileSystem::IsRegularFile(mRequest->GetJobOptions(), true)) {
-        GLngString message(kNoPDFSetting);
+        GLngString message(cNoPDFSetting);
         message.AddString(mPackageName);
         mLastError = message.GetReadableString();
         return false;
@@ -172,12 +172,12 @@ bool GCPTSaveAsAction::Execute() {
 
 bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     if (mRequest.Get() == nullptr) {
-        SetPluginError(kCommandFailed);
+        SetPluginError(cCommandFailed);
         return false;
     }
     if (!SaveAsPDF(*mRequest, folder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(kCommandFailed);
+            SetPluginError(cCommandFailed);
         return false;
     }
     if (!mRequest->GetPluginSettings()->IsFilePackageIncluded())
@@ -186,14 +186,14 @@ bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     GPathName const packageFolder = mPDFPath.IsEmpty() ? folder : mPDFPath.GetBranch();
     if (!CreatePackage(packageFolder)) {
         if (mLastError.IsEmpty())
-            SetPluginError(kPackageFailed);
+            SetPluginError(cPackageFailed);
         return false;
     }
     return true;
 }
 
 void GCPTSaveAsAction::SetPluginError(int stringID) {
-    GLngString message(kPluginError);
+    GLngString message(cPluginError);
     message.AddStringID(stringID);
     mLastError = message.GetReadableString();
 }
@@ -221,7 +221,7 @@ GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& fo
         hold = HoldPDFName(unique, leaf);
         // Nobody else knows the new folder's name yet.
         if (!hold.IsHeld())
-            throw GSimpleException(kNoFileData);
+            throw GSimpleException(cNoFileData);
     }
     path.Append(leaf);
     result = path;

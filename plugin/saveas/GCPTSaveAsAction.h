@@ -72,7 +72,7 @@ public:
     // running at the same time takes another name, and a sweep after a crash finds what is left.
     // Below the plug-in's temporary root every folder is made and entered without following a link
     // and must be private to the user. Throws the file system's exception when a folder cannot be
-    // made, and kNoFileData (GCPTStringIDs) when one is not usable.
+    // made, and cNoFileData (GCPTStringIDs) when one is not usable.
     [[nodiscard]] static GFileSystem::NameHold GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                                     GPathName& result);
     // folder/<name> likewise, for the package folder: in folder the name is held by a new empty

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kOldPackageURLBuild = 666;
+constexpr int cOldPackageURLBuild = 666;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ void GCPTSaveAsTool::Update(GSubjectT<>* subject, int code) {
 }
 
 void GCPTSaveAsTool::HandOver() {
-    GString const failure = GStringPool::GetString(GCPTStringIDs::kCannotLaunchTrovelor);
+    GString const failure = GStringPool::GetString(GCPTStringIDs::cCannotLaunchTrovelor);
     if (mRequest.Get() == nullptr || !Notify(mAction.GetSaveAsPDF())) {
         ShowError(failure);
         return;
@@ -106,12 +106,12 @@ bool GCPTSaveAsTool::Notify(GPathName const& file) const {
 }
 
 void GCPTSaveAsTool::ShowError(GString const& text) const {
-    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError), text);
+    GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::cExportToTrovelorError), text);
 }
 
 GString GCPTSaveAsTool::GetPackageNoticeText(GPathName const& package, int buildNumber) {
     GString const& path = package.GetCrossPlatformString();
-    if (buildNumber < cFirstPackageURLBuild && buildNumber != kOldPackageURLBuild)
+    if (buildNumber < cFirstPackageURLBuild && buildNumber != cOldPackageURLBuild)
         return path;
     static QString const fScheme("file");
     QUrl url;

@@ -52,8 +52,8 @@ struct Texts {
 };
 
 Texts const& Stored() {
-    static Texts const fTexts;
-    return fTexts;
+    static Texts const cTexts;
+    return cTexts;
 }
 
 }  // namespace
@@ -84,40 +84,40 @@ GString GGPCPluginCSSettings::FormatReal(double value) {
 GGPCPluginCSSettings::BleedChoice GGPCPluginCSSettings::GetBleedChoice() const {
     GString const text = GetText(cPluginBleedChoice);
     if (text == Stored().bleedUseGivenValue)
-        return kBleedUseGivenValue;
+        return cBleedChoiceUseGivenValue;
     if (text == Stored().bleedUseDocSettings)
-        return kBleedUseDocSettings;
-    return kBleedNotSet;
+        return cBleedChoiceUseDocSettings;
+    return cBleedChoiceNotSet;
 }
 
 void GGPCPluginCSSettings::SetBleedChoice(int choice) {
-    GString const& text = choice == kBleedUseGivenValue    ? Stored().bleedUseGivenValue
-                          : choice == kBleedUseDocSettings ? Stored().bleedUseDocSettings
-                                                           : Stored().bleedNotSet;
+    GString const& text = choice == cBleedChoiceUseGivenValue    ? Stored().bleedUseGivenValue
+                          : choice == cBleedChoiceUseDocSettings ? Stored().bleedUseDocSettings
+                                                                 : Stored().bleedNotSet;
     mStore.Set(cPluginSettingsGroup, cPluginBleedChoice, text);
 }
 
 GGPCPluginCSSettings::MarkWeightType GGPCPluginCSSettings::GetMarkWeight() const {
     GString const text = GetText(cPluginMarkWeight);
     if (text == Stored().markWeight0125)
-        return kMarkWeight0125;
+        return cMarkWeightType0125;
     if (text == Stored().markWeight050)
-        return kMarkWeight050;
-    return kMarkWeight025;
+        return cMarkWeightType050;
+    return cMarkWeightType025;
 }
 
 void GGPCPluginCSSettings::SetMarkWeight(int weight) {
-    GString const& text = weight == kMarkWeight0125  ? Stored().markWeight0125
-                          : weight == kMarkWeight050 ? Stored().markWeight050
-                                                     : Stored().markWeight025;
+    GString const& text = weight == cMarkWeightType0125  ? Stored().markWeight0125
+                          : weight == cMarkWeightType050 ? Stored().markWeight050
+                                                         : Stored().markWeight025;
     mStore.Set(cPluginSettingsGroup, cPluginMarkWeight, text);
 }
 
 double GGPCPluginCSSettings::MarkWeightPoints(int weight) {
     switch (weight) {
-    case kMarkWeight0125:
+    case cMarkWeightType0125:
         return 0.125;
-    case kMarkWeight050:
+    case cMarkWeightType050:
         return 0.5;
     default:
         return 0.25;
@@ -127,7 +127,7 @@ double GGPCPluginCSSettings::MarkWeightPoints(int weight) {
 bool GGPCPluginCSSettings::operator==(GGPCPluginCSSettings const& other) const {
     if (GetBleedChoice() != other.GetBleedChoice())
         return false;
-    if (GetBleedChoice() == kBleedUseGivenValue) {
+    if (GetBleedChoice() == cBleedChoiceUseGivenValue) {
         for (GBuffer const* key :
              {&cPluginBleedTopValue, &cPluginBleedBottomValue, &cPluginBleedInsideValue, &cPluginBleedOutsideValue})
             if (GetText(*key) != other.GetText(*key))

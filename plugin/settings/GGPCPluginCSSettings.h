@@ -15,8 +15,8 @@
 
 class GGPCPluginCSSettings {
 public:
-    enum BleedChoice { kBleedNotSet = 0, kBleedUseGivenValue = 1, kBleedUseDocSettings = 2 };
-    enum MarkWeightType { kMarkWeight0125 = 0, kMarkWeight025 = 1, kMarkWeight050 = 2 };
+    enum BleedChoice { cBleedChoiceNotSet = 0, cBleedChoiceUseGivenValue = 1, cBleedChoiceUseDocSettings = 2 };
+    enum MarkWeightType { cMarkWeightType0125 = 0, cMarkWeightType025 = 1, cMarkWeightType050 = 2 };
 
     static GBuffer const cPluginSettingsGroup;
     static GBuffer const cPluginBleedChoice;

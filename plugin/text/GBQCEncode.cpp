@@ -13,7 +13,7 @@ namespace {
 class GPrivateProbLatin1 {
 public:
     static unsigned char const* Weights() {
-        static unsigned char const w[128] = {
+        static unsigned char const cWidths[128] = {
                 2, 0, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 3, 0, 3, 0,  // 0x80
                 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 3, 1, 4, 0, 3, 3,  // 0x90
                 0, 1, 2, 2, 1, 2, 1, 1, 1, 2, 1, 1, 1, 0, 2, 1,  // 0xA0
@@ -23,14 +23,14 @@ public:
                 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0xE0
                 4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 1, 4,  // 0xF0
         };
-        return w;
+        return cWidths;
     }
 };
 
 class GPrivateProbMacRoman {
 public:
     static unsigned char const* Weights() {
-        static unsigned char const w[128] = {
+        static unsigned char const cWidths[128] = {
                 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x80
                 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 0x90
                 1, 1, 2, 2, 1, 1, 1, 4, 2, 2, 2, 1, 1, 1, 3, 3,  // 0xA0
@@ -40,7 +40,7 @@ public:
                 1, 1, 1, 1, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 0xE0
                 0, 3, 3, 3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xF0
         };
-        return w;
+        return cWidths;
     }
 };
 
@@ -48,8 +48,8 @@ public:
 class GPrivateQuotedPrintableHexmap {
 public:
     static unsigned char const* Map() {
-        static const GPrivateQuotedPrintableHexmap instance;
-        return instance.mMap;
+        static const GPrivateQuotedPrintableHexmap cInstance;
+        return cInstance.mMap;
     }
 
 private:
@@ -65,7 +65,7 @@ private:
     unsigned char mMap[256];
 };
 
-constexpr unsigned char kNotHex = 0x82;
+constexpr unsigned char cNotHex = 0x82;
 
 int LengthOf(char const* bytes, int length) {
     if (!bytes)
@@ -200,7 +200,7 @@ bool DecodeQ(QByteArray const& encoded, QByteArray& out) {
                 return false;
             unsigned char const hi = hex[static_cast<unsigned char>(encoded[i + 1])];
             unsigned char const lo = hex[static_cast<unsigned char>(encoded[i + 2])];
-            if (hi == kNotHex || lo == kNotHex)
+            if (hi == cNotHex || lo == cNotHex)
                 return false;
             out.append(static_cast<char>((hi << 4) | lo));
             i += 2;
@@ -469,7 +469,7 @@ QString GBQCEncode::encodedWordDecodeMany(QString const& text) {
 }
 
 QByteArray GBQCEncode::encodedWordEncode(QString const& text, QByteArray const& charset) {
-    constexpr int kMaxWordBytes = 40;
+    constexpr int cMaxWordBytes = 40;
     QByteArray out;
     QByteArray pending;
     QTextCodec* codec = charset == "utf-8" ? nullptr : QTextCodec::codecForName(charset);
@@ -490,7 +490,7 @@ QByteArray GBQCEncode::encodedWordEncode(QString const& text, QByteArray const& 
             QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
             bytes = codec->fromUnicode(ch.constData(), ch.size(), &state);
         }
-        if (pending.size() + bytes.size() <= kMaxWordBytes) {
+        if (pending.size() + bytes.size() <= cMaxWordBytes) {
             pending += bytes;
             if (last)
                 WriteWord(out, charset, pending);

@@ -15,34 +15,34 @@ using namespace GCPTStringIDs;
 int GCPTZARidizoToolsLayer::sInitCount = 0;
 bool GCPTZARidizoToolsLayer::sPrinterProcessorStarted = false;
 
-GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[kStringCount] = {
-        {kCannotAcquirePlugin, "Can't acquire plug-in"},
-        {kNoDocument, "No current document"},
-        {kExportAsPDFError, "Export as Ambrelled PDF error"},
-        {kCannotLaunchTrovelor, "Unable to automatically launch Trovelor. Launch the Trovelor manually and try again."},
-        {kNoPDFSetting, "Unable to retrieve PDF setting: %1"},
-        {kPluginError, "Plug-in Error: %1"},
-        {kCommandNotFound, "PDF Export command not found"},
-        {kCommandFailed, "Unable to execute PDF Export command"},
-        {kNoPreferences, "Unable to retrieve PDF Export preferences"},
-        {kJobOptionsNotRead,
+GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[cStringCount] = {
+        {cCannotAcquirePlugin, "Can't acquire plug-in"},
+        {cNoDocument, "No current document"},
+        {cExportAsPDFError, "Export as Ambrelled PDF error"},
+        {cCannotLaunchTrovelor, "Unable to automatically launch Trovelor. Launch the Trovelor manually and try again."},
+        {cNoPDFSetting, "Unable to retrieve PDF setting: %1"},
+        {cPluginError, "Plug-in Error: %1"},
+        {cCommandNotFound, "PDF Export command not found"},
+        {cCommandFailed, "Unable to execute PDF Export command"},
+        {cNoPreferences, "Unable to retrieve PDF Export preferences"},
+        {cJobOptionsNotRead,
          "Unable to read job options. Reselect the job options setting under the Printer tab and recreate the "
          "Trovelor again."},
-        {kNoFileData, "Unable to retrieve system file data"},
-        {kOneFontMissing, "Font is Missing! Correct the following font and try again:"},
-        {kFontsMissing, "Fonts are Missing! Correct the following fonts and try again:"},
-        {kNoFontUsage, "Can't retrieve all fonts used in the document."},
-        {kExportToTrovelorError, "Export to Trovelor error"},
-        {kPackageNotFound, "Create Package command not found"},
-        {kPackageFailed, "Unable to execute Create Package command"},
-        {kReportNotFound, "Create Package Report command not found"},
-        {kReportFailed, "Unable to execute Create Package Report command"},
-        {kCannotSave, "Unable to save current document. Save the document and try again."},
-        {kInvalidDocument, "Invalid document."},
-        {kCannotOpen, "Unable to open document."},
-        {kNoBook, "Book is either empty or invalid."},
-        {kNoCurrentBook, "No current book."},
-        {kAdjustmentOutOfBounds,
+        {cNoFileData, "Unable to retrieve system file data"},
+        {cOneFontMissing, "Font is Missing! Correct the following font and try again:"},
+        {cFontsMissing, "Fonts are Missing! Correct the following fonts and try again:"},
+        {cNoFontUsage, "Can't retrieve all fonts used in the document."},
+        {cExportToTrovelorError, "Export to Trovelor error"},
+        {cPackageNotFound, "Create Package command not found"},
+        {cPackageFailed, "Unable to execute Create Package command"},
+        {cReportNotFound, "Create Package Report command not found"},
+        {cReportFailed, "Unable to execute Create Package Report command"},
+        {cCannotSave, "Unable to save current document. Save the document and try again."},
+        {cInvalidDocument, "Invalid document."},
+        {cCannotOpen, "Unable to open document."},
+        {cNoBook, "Book is either empty or invalid."},
+        {cNoCurrentBook, "No current book."},
+        {cAdjustmentOutOfBounds,
          "The bleed, the offset or the weight of the printer's marks is outside what the PDF export accepts."},
 };
 
@@ -63,7 +63,7 @@ void GCPTZARidizoToolsLayer::Initialize() {
     GCPTSmartPathName::Initialize();
     GCPTTemporaryFolder::RemoveDeadLeftovers();
     mApplicationLocale = std::make_unique<GCPTApplicationLocale>();
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", sStringPoolData, kStringCount, false);
+    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", sStringPoolData, cStringCount, false);
 }
 
 void GCPTZARidizoToolsLayer::Finalize() {

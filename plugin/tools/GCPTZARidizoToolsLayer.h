@@ -22,7 +22,7 @@ class GCPTZARidizoToolsLayer {
 public:
     GCPTZARidizoToolsLayer() = delete;
 
-    static constexpr int kStringCount = GCPTStringIDs::kEndOfStrings - GCPTStringIDs::kCannotAcquirePlugin;
+    static constexpr int cStringCount = GCPTStringIDs::cEndOfStrings - GCPTStringIDs::cCannotAcquirePlugin;
 
     static void Initialize();
     static void Finalize();
@@ -35,5 +35,5 @@ public:
 private:
     static int sInitCount;
     static bool sPrinterProcessorStarted;
-    static GStringPoolDataStruct const sStringPoolData[kStringCount];
+    static GStringPoolDataStruct const sStringPoolData[cStringCount];
 };

@@ -116,7 +116,7 @@ bool ZARidizoTools::GetGUID(GString const& name, GString& guid) {
 
 namespace {
 
-constexpr size_t kMaxFolderNameBytes = 200;
+constexpr size_t cMaxFolderNameBytes = 200;
 
 }  // namespace
 
@@ -126,8 +126,8 @@ GString ZARidizoTools::GetSafeFolderName(GString const& name) {
         unsigned char const byte = static_cast<unsigned char>(c);
         safe += (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) ? '_' : c;
     }
-    if (safe.size() > kMaxFolderNameBytes) {
-        size_t cut = kMaxFolderNameBytes;
+    if (safe.size() > cMaxFolderNameBytes) {
+        size_t cut = cMaxFolderNameBytes;
         while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80)
             --cut;
         safe.resize(cut);
@@ -157,7 +157,7 @@ bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
 }
 
 bool ZARidizoTools::NotifyPrinterProcessor(GString const& name, GPathName const& file) {
-    static GString const sUniquePluginPort(kPluginPort);
+    static GString const sUniquePluginPort(cPluginPort);
     GString logon;
     if (!PSystem::GetLogonName(logon) || logon.IsEmpty())
         return false;
@@ -371,7 +371,7 @@ EntriesRead ReadEntries(PackageRead& read, bool extract, GPathName& jobOptions, 
 }
 
 // The largest package whose bytes a deferred read copies: twice the largest printer file.
-constexpr quint64 kMaxPackageCopy = 2 * Kelvora::ZipArchive::kMaxFileEntrySize;
+constexpr quint64 cMaxPackageCopy = 2 * Kelvora::ZipArchive::cMaxFileEntrySize;
 
 }  // namespace
 
@@ -436,7 +436,7 @@ bool ZARidizoTools::GetProjectPropertiesDeferred(GPathName const& package,
                                                  std::shared_ptr<DeferredJobOptions>& jobOptions,
                                                  GPrefModule& projectPrefs) {
     QString const path = NativeQ(package);
-    GFileSystem::FileHandle bytes = Kelvora::ZipArchive::CopyOf(path, kMaxPackageCopy);
+    GFileSystem::FileHandle bytes = Kelvora::ZipArchive::CopyOf(path, cMaxPackageCopy);
     GFileSystem::FileHandle kept = GFileSystem::Duplicate(bytes);
     if (kept.Get() < 0) {
         jobOptions.reset();

@@ -63,9 +63,9 @@ public:
     static GString GetSafeFolderName(GString const& name);
 
     // The port every job notice of the plug-in names.
-    static constexpr int kPluginPort = 10987;
+    static constexpr int cPluginPort = 10987;
     // Hands the finished file to every running printer-processor process as a job notice (the
-    // user's logon name, port kPluginPort as text, one copy, no printer id). The printer-processor layer must
+    // user's logon name, port cPluginPort as text, one copy, no printer id). The printer-processor layer must
     // be up. True when at least one process took it; false when there is no logon name.
     static bool NotifyPrinterProcessor(GString const& name, GPathName const& file);
 
@@ -78,9 +78,9 @@ public:
     // temporary root), given with the job options as their folder: the job options exist as long
     // as the caller holds it. A read that gave no job options leaves no folder. A printer file is
     // an entry that, as the zip reader extracts it, lies below the top-level folder
-    // "PrinterFiles/" and is a regular file of at most Kelvora::ZipArchive::kMaxFileEntrySize
+    // "PrinterFiles/" and is a regular file of at most Kelvora::ZipArchive::cMaxFileEntrySize
     // bytes; the project preferences count only when their entry was read completely (a wrong
-    // password, a damaged entry or one above kMaxMemoryEntrySize is not a read). Why a read
+    // password, a damaged entry or one above cMaxMemoryEntrySize is not a read). Why a read
     // failed goes to the log, never with the password.
     // By name: build number 0 first; for a known Trovelor, reads its package and takes its build
     // number (also when the read failed). True when the package was read.

@@ -27,11 +27,11 @@ namespace Kelvora {
 namespace {
 
 // 64 KiB reads: libzip's per-call cost stays small beside the inflating and the decryption.
-constexpr zip_uint64_t kChunkSize = 64 * 1024;
-constexpr int kMaxNameLength = 65536;
-constexpr quint32 kDosDirectory = 0x10;
+constexpr zip_uint64_t cChunkSize = 64 * 1024;
+constexpr int cMaxNameLength = 65536;
+constexpr quint32 cDosDirectory = 0x10;
 // Where the log says an extraction to a file failed.
-constexpr char kExtractFileLocation[] = "ExtractCurrentFile";
+constexpr char cExtractFileLocation[] = "ExtractCurrentFile";
 
 using Descriptor = GFileSystem::FileHandle;
 
@@ -117,36 +117,36 @@ QString LibzipText(int code) {
     return text;
 }
 
-enum class ReadOutcome { kComplete, kReadFailed, kLonger, kShorter, kStopped };
+enum class ReadOutcome { cComplete, cReadFailed, cLonger, cShorter, cStopped };
 
 // Reads the open entry to its declared size, then checks that nothing follows (that last read is
 // also where libzip checks the CRC). The sink takes each piece and may stop the read with false;
 // the reason is set for the read failures.
 ReadOutcome ReadEntry(zip_file_t* entry, quint64 declaredSize, std::function<bool(char const*, size_t)> const& sink,
                       QString& reason) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunkSize]);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[cChunkSize]);
     if (buffer == nullptr) {
         reason = QStringLiteral("not enough memory");
-        return ReadOutcome::kReadFailed;
+        return ReadOutcome::cReadFailed;
     }
     quint64 done = 0;
     for (;;) {
-        const zip_uint64_t want = done < declaredSize ? std::min<quint64>(kChunkSize, declaredSize - done) : 1;
+        const zip_uint64_t want = done < declaredSize ? std::min<quint64>(cChunkSize, declaredSize - done) : 1;
         const zip_int64_t n = zip_fread(entry, buffer.get(), want);
         if (n < 0) {
             reason = QString::fromUtf8(zip_file_strerror(entry));
-            return ReadOutcome::kReadFailed;
+            return ReadOutcome::cReadFailed;
         }
         if (n == 0 && done == declaredSize)
-            return ReadOutcome::kComplete;
+            return ReadOutcome::cComplete;
         if (n == 0 || done == declaredSize) {
             reason = QStringLiteral("damaged: %1 than its declared size of %2 bytes")
                              .arg(n == 0 ? QStringLiteral("shorter") : QStringLiteral("longer"))
                              .arg(declaredSize);
-            return n == 0 ? ReadOutcome::kShorter : ReadOutcome::kLonger;
+            return n == 0 ? ReadOutcome::cShorter : ReadOutcome::cLonger;
         }
         if (!sink(buffer.get(), size_t(n)))
-            return ReadOutcome::kStopped;
+            return ReadOutcome::cStopped;
         done += quint64(n);
     }
 }
@@ -303,7 +303,7 @@ bool ZipArchive::UpdateCurrentEntry() const {
     QByteArray extra;
     if (mDirectory != nullptr)
         extra = mDirectory->Entries()[size_t(mCurrentIndex)].extra;
-    if (storedName.size() > kMaxNameLength || extra.size() > kMaxNameLength)
+    if (storedName.size() > cMaxNameLength || extra.size() > cMaxNameLength)
         return false;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
@@ -396,7 +396,7 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }
-    bool const isFolder = leaf.isEmpty() || (mCurrentAttributes & kDosDirectory) != 0;
+    bool const isFolder = leaf.isEmpty() || (mCurrentAttributes & cDosDirectory) != 0;
     const Descriptor parent =
             OpenEntryFolder(destination, components, isFolder ? components.size() : components.size() - 1);
     if (parent.Get() < 0)
@@ -448,7 +448,7 @@ ZipArchive::Entry ZipArchive::OpenEntryWithin(QString const& password, QString c
     Entry entry = OpenCurrentEntry(password, declaredSize, reason);
     if (!entry) {
         mLastError = tr("Can't read file %1 from %2. %2 is probably corrupt.").arg(entryPath, mArchivePath);
-        LogEntryFailure(reason, QLatin1String(kExtractFileLocation));
+        LogEntryFailure(reason, QLatin1String(cExtractFileLocation));
         return nullptr;
     }
     if (declaredSize > maxSize) {
@@ -456,7 +456,7 @@ ZipArchive::Entry ZipArchive::OpenEntryWithin(QString const& password, QString c
         LogEntryFailure(QStringLiteral("its declared size of %1 bytes is above the %2 bytes extracted to a file")
                                 .arg(declaredSize)
                                 .arg(maxSize),
-                        QLatin1String(kExtractFileLocation));
+                        QLatin1String(cExtractFileLocation));
         return nullptr;
     }
     return entry;
@@ -465,7 +465,7 @@ ZipArchive::Entry ZipArchive::OpenEntryWithin(QString const& password, QString c
 bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, GFileSystem::FileHandle const& file,
                            QString const& entryPath,
                            QString const& target) const {
-    const QString location = QString::fromLatin1(kExtractFileLocation);
+    const QString location = QString::fromLatin1(cExtractFileLocation);
     // The read stops at the declared size already; the count holds the cap whatever the reader
     // below lets through.
     quint64 written = 0;
@@ -486,9 +486,9 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, G
     if (overCap) {
         mLastError = TooLarge(entryPath, maxSize);
         LogEntryFailure(QStringLiteral("more than the %1 bytes extracted to a file").arg(maxSize), location);
-    } else if (outcome == ReadOutcome::kStopped) {
+    } else if (outcome == ReadOutcome::cStopped) {
         mLastError = tr("Can't write to %1.").arg(target);
-    } else if (outcome != ReadOutcome::kComplete) {
+    } else if (outcome != ReadOutcome::cComplete) {
         mLastError = tr("Can't read from %1").arg(mArchivePath);
         LogEntryFailure(reason, location);
     } else if (closed != 0) {
@@ -521,11 +521,11 @@ QByteArray ZipArchive::ExtractCurrentToMemory(QString const& password, bool* ok)
     QString reason;
     quint64 declaredSize = 0;
     Entry entry = OpenCurrentEntry(password, declaredSize, reason);
-    if (entry && declaredSize > kMaxMemoryEntrySize) {
+    if (entry && declaredSize > cMaxMemoryEntrySize) {
         entry.reset();
         reason = QStringLiteral("its declared size of %1 bytes is above the %2 bytes read into memory")
                          .arg(declaredSize)
-                         .arg(kMaxMemoryEntrySize);
+                         .arg(cMaxMemoryEntrySize);
     }
     if (!entry) {
         log_assert(QStringLiteral("Error with zipfile in unzOpenCurrentFilePassword"), location);
@@ -534,7 +534,7 @@ QByteArray ZipArchive::ExtractCurrentToMemory(QString const& password, bool* ok)
     }
     // The buffer grows with what is read, never from the declared size alone.
     QByteArray bytes;
-    ReadOutcome outcome = ReadOutcome::kStopped;
+    ReadOutcome outcome = ReadOutcome::cStopped;
     try {
         outcome = ReadEntry(
                 entry.get(), declaredSize,
@@ -548,15 +548,15 @@ QByteArray ZipArchive::ExtractCurrentToMemory(QString const& password, bool* ok)
         reason = QStringLiteral("not enough memory");
     }
     int const closed = CloseEntry(entry);
-    if (outcome == ReadOutcome::kStopped) {
+    if (outcome == ReadOutcome::cStopped) {
         log_assert(QStringLiteral("Error in writing extracted file"), location);
-    } else if (outcome != ReadOutcome::kComplete) {
+    } else if (outcome != ReadOutcome::cComplete) {
         log_assert(QStringLiteral("Error with zipfile in unzReadCurrentFile"), location);
     } else if (closed != 0) {
         log_assert(QStringLiteral("Error with zipfile in unzCloseCurrentFile"), location);
         reason = LibzipText(closed);
     }
-    if (outcome != ReadOutcome::kComplete || closed != 0) {
+    if (outcome != ReadOutcome::cComplete || closed != 0) {
         LogEntryFailure(reason, location);
         return QByteArray();
     }

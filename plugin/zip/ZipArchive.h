@@ -28,10 +28,10 @@ class ZipArchive : public QObject {
 public:
     // The largest entry read into memory (64 MiB): the package's settings and job options are far
     // smaller, and a declared size above it is refused before anything is allocated.
-    static constexpr quint64 kMaxMemoryEntrySize = quint64(64) << 20;
+    static constexpr quint64 cMaxMemoryEntrySize = quint64(64) << 20;
     // The largest entry extracted to a file (256 MiB): a job-options file is a few hundred KiB,
     // so this only stops a bomb before it fills the temporary folder.
-    static constexpr quint64 kMaxFileEntrySize = quint64(256) << 20;
+    static constexpr quint64 cMaxFileEntrySize = quint64(256) << 20;
 
     explicit ZipArchive(QString const& archivePath);
     // Reads the archive whose bytes the descriptor holds (taken; see CopyOf); the path only names
@@ -59,9 +59,9 @@ public:
     // above maxSize bytes is refused: by its declared size before anything is written, and by
     // what it gives while it is written.
     bool ExtractCurrentFile(QString const& folder, QString const& password, int defaultPermissions,
-                            quint64 maxSize = kMaxFileEntrySize) const;
+                            quint64 maxSize = cMaxFileEntrySize) const;
     // The current entry's bytes; empty, and *ok false when given, after any failure (a refused or
-    // damaged entry, one above kMaxMemoryEntrySize, a lack of memory). Never throws.
+    // damaged entry, one above cMaxMemoryEntrySize, a lack of memory). Never throws.
     QByteArray ExtractCurrentToMemory(QString const& password, bool* ok = nullptr) const;
     // The bytes of the first entry whose name matches the pattern exactly (names and pattern are
     // compared in composed form); empty when none.

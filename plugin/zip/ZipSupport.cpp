@@ -8,7 +8,7 @@ struct BitMap {
 };
 
 // Mode bits 8..0 sit at attribute bits 24..16; Qt's "User" permissions have no mode bits.
-constexpr BitMap kBits[] = {
+constexpr BitMap cBits[] = {
         {1u << 24, QFileDevice::ReadOwner}, {1u << 23, QFileDevice::WriteOwner}, {1u << 22, QFileDevice::ExeOwner},
         {1u << 21, QFileDevice::ReadGroup}, {1u << 20, QFileDevice::WriteGroup}, {1u << 19, QFileDevice::ExeGroup},
         {1u << 18, QFileDevice::ReadOther}, {1u << 17, QFileDevice::WriteOther}, {1u << 16, QFileDevice::ExeOther},
@@ -28,7 +28,7 @@ QFileDevice::Permissions ZipSupport::GetPermissions(quint32 externalAttributes, 
 
 QFileDevice::Permissions ZipSupport::GetPermissionsFromMacOSExternalFileAttributes(quint32 attributes) {
     QFileDevice::Permissions permissions;
-    for (BitMap const& bit : kBits) {
+    for (BitMap const& bit : cBits) {
         if (attributes & bit.attribute)
             permissions |= bit.permission;
     }
@@ -37,7 +37,7 @@ QFileDevice::Permissions ZipSupport::GetPermissionsFromMacOSExternalFileAttribut
 
 quint32 ZipSupport::GetMacOSExternalFileAttributesFromPermissions(QFileDevice::Permissions permissions) {
     quint32 attributes = 0;
-    for (BitMap const& bit : kBits) {
+    for (BitMap const& bit : cBits) {
         if (permissions & bit.permission)
             attributes |= bit.attribute;
     }

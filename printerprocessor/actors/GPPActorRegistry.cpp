@@ -20,7 +20,7 @@ namespace {
 
 using Record = GDict<GBuffer, GString>;
 
-constexpr int kUserPreferencesFolder = 35;
+constexpr int cUserPreferencesFolder = 35;
 
 const GBuffer cRegistryGroupId("PrinterProcessorRegistry");
 const GBuffer cHTTPServerGroupId("HTTPServerSettings");
@@ -213,7 +213,7 @@ GString RecordText(Record const& record) {
 }  // namespace
 
 GPathName GPPActorRegistry::GetRegistryPath() {
-    GPathName path = GFileSystem::GetSpecialPath(kUserPreferencesFolder);
+    GPathName path = GFileSystem::GetSpecialPath(cUserPreferencesFolder);
     path.Append(GString("Printer Processor"));
     path.Append(GString("KelvoraPrinterProcessor.prefs"));
     return path;

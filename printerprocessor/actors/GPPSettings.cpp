@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kPackageCacheRoot = 53;
+constexpr int cPackageCacheRoot = 53;
 
 bool IsUpLevel(GString const& component) { return component == GString(".."); }
 
@@ -29,7 +29,7 @@ bool IsFolderName(GString const& name) {
 }  // namespace
 
 GPathName GPPSettings::GetCacheFolder() {
-    GPathName folder = GFileSystem::GetSpecialPath(kPackageCacheRoot);
+    GPathName folder = GFileSystem::GetSpecialPath(cPackageCacheRoot);
     folder.Append(GString("Trovelor"));
     folder.Append(GString("Cache"));
     return folder;

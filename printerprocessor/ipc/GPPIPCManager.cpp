@@ -30,7 +30,7 @@ using QueueMemory = GSharedMemoryBase<PUNIXSharedMemory>;
 // TROVEL_NOTICE_WAIT_MS shortens (or lengthens) the wait for a receiver, for tests that meet a
 // receiver that never reads; read once per process.
 int WaitForReceiverMs() {
-    static int const sWaitMs = [] {
+    static int const cEffectiveWaitMs = [] {
         char const* text = std::getenv("TROVEL_NOTICE_WAIT_MS");
         if (text == nullptr || *text < '0' || *text > '9')
             return GPPIPCManager::cWaitMs;
@@ -41,7 +41,7 @@ int WaitForReceiverMs() {
             return GPPIPCManager::cWaitMs;
         return static_cast<int>(value);
     }();
-    return sWaitMs;
+    return cEffectiveWaitMs;
 }
 
 // The installed process information when there is one; the platform's own look otherwise, so a
@@ -188,19 +188,19 @@ void GPPIPCManager::WaitTillListening(int pid, int timeoutMs) {
     const GIPDeadline deadline(timeoutMs);
     for (;;) {
         if (!IsRunning(pid))
-            throw GSimpleException(GException::kIPCNotRunning);
+            throw GSimpleException(GException::cIPCNotRunning);
         GPPIPCMessageQueueMgr* table = Registrations();
         if (table != nullptr && table->IsRegistered(pid))
             return;
         if (deadline.Passed())
-            throw GSimpleException(GException::kIPCNotListening);
+            throw GSimpleException(GException::cIPCNotListening);
         PSystem::MilliSleep(deadline.NextSleepMs(cListeningPollMs));
     }
 }
 
 bool GPPIPCManager::SendOnceRaw(int pid, int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(GException::kIPCMessageTooLarge);
+        throw GSimpleException(GException::cIPCMessageTooLarge);
     const GIPLockBudget budget;
     bool delivered = false;
     GPPIPCMessageQueueMgr* table = Registrations();
@@ -219,14 +219,14 @@ bool GPPIPCManager::SendOnceRaw(int pid, int messageID, const GBuffer& data) {
 
 bool GPPIPCManager::SendOnceRaw(int session, int pid, int registrationID, int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(GException::kIPCMessageTooLarge);
+        throw GSimpleException(GException::cIPCMessageTooLarge);
     const GIPLockBudget budget;
     return SendOne(session, pid, registrationID, messageID, data);
 }
 
 bool GPPIPCManager::BroadcastOnceRaw(int messageID, const GBuffer& data) {
     if (!GPPIPCMessageQueue::RawDataFitsEmptyQueue(data))
-        throw GSimpleException(GException::kIPCMessageTooLarge);
+        throw GSimpleException(GException::cIPCMessageTooLarge);
     const GIPLockBudget budget;
     bool delivered = false;
     GPPIPCMessageQueueMgr* table = Registrations();
@@ -415,16 +415,16 @@ void GPPIPCManager::StartListening() {
         return;
     GPPIPCMessageQueueMgr* table = Registrations();
     if (table == nullptr)
-        throw GSimpleException(GException::kShMemOpenFailed);
+        throw GSimpleException(GException::cShMemOpenFailed);
     const int me = CurrentProcessID();
     const int id = table->Register(me);
     if (id == 0)
-        throw GSimpleException(GException::kShMemNoSpaceToWrite);
+        throw GSimpleException(GException::cShMemNoSpaceToWrite);
     try {
         // Held until the last receiver goes, so that no sender's close can unlink it unread.
         bool created = false;
         mOwnQueue = GAutoPtr<GPPIPCMessageQueue>(new GPPIPCMessageQueue(CurrentSession(), me, id, created));
-        Subscribe(GBasicSignals::kRepeaterTime);
+        Subscribe(GBasicSignals::cRepeaterTime);
     } catch (...) {
         mOwnQueue = GAutoPtr<GPPIPCMessageQueue>();
         table->Unregister(me, id);
@@ -446,9 +446,9 @@ void GPPIPCManager::Unregister(int messageID, GPPIPCReceiver* receiver) {
 }
 
 void GPPIPCManager::StopListening() noexcept {
-    if (IsSubscribed(GBasicSignals::kRepeaterTime)) {
+    if (IsSubscribed(GBasicSignals::cRepeaterTime)) {
         try {
-            UnSubscribe(GBasicSignals::kRepeaterTime);
+            UnSubscribe(GBasicSignals::cRepeaterTime);
         } catch (...) {
         }
     }
@@ -460,7 +460,7 @@ void GPPIPCManager::StopListening() noexcept {
 }
 
 void GPPIPCManager::Receive(int signalID, const GEmptyMessage&) {
-    if (signalID != GBasicSignals::kRepeaterTime)
+    if (signalID != GBasicSignals::cRepeaterTime)
         return;
     try {
         ForceProcessPendingMessages();

@@ -12,7 +12,7 @@ namespace {
 // The outermost start failed: the nested starts report false until the count is back to 0.
 bool sStartFailed = false;
 
-const GStringPoolDataStruct kEnglishTexts[] = {
+const GStringPoolDataStruct cEnglishTexts[] = {
     {30050000, "Could not create the semaphore (common resources lock)"},
     {30050001, "Could not lock the semaphore"},
     {30050002, "Could not unlock the semaphore"},
@@ -24,8 +24,8 @@ bool Start() noexcept {
         return false;
     try {
         GShMemID::Initialize();
-        GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", kEnglishTexts,
-                                              static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]), false);
+        GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cEnglishTexts,
+                                              static_cast<int>(sizeof cEnglishTexts / sizeof cEnglishTexts[0]), false);
         return true;
     } catch (...) {
         GShMemID::Finalize();

@@ -19,11 +19,11 @@ namespace {
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 
 // The queue's header: the version word, then the end of the used area.
-constexpr int kVersionOffset = 0;
-constexpr int kEndOffset = 4;
+constexpr int cVersionOffset = 0;
+constexpr int cEndOffset = 4;
 
 // A record as it lies in the used area: this header, then length data bytes. size counts what
-// follows the version and size words, so a record spans kSizeCovers + size bytes.
+// follows the version and size words, so a record spans cSizeCovers + size bytes.
 struct RecordHeader {
     int version;
     int size;
@@ -33,13 +33,13 @@ struct RecordHeader {
 };
 static_assert(sizeof(RecordHeader) == GPPIPCMessageQueue::cRecordHeaderSize, "the record header is five words");
 
-constexpr int kRecordVersionOffset = offsetof(RecordHeader, version);
-constexpr int kRecordSizeOffset = offsetof(RecordHeader, size);
-constexpr int kSizeCovers = offsetof(RecordHeader, sender);
+constexpr int cRecordVersionOffset = offsetof(RecordHeader, version);
+constexpr int cRecordSizeOffset = offsetof(RecordHeader, size);
+constexpr int cSizeCovers = offsetof(RecordHeader, sender);
 // What size counts besides the data.
-constexpr int kSizeOverhead = GPPIPCMessageQueue::cRecordHeaderSize - kSizeCovers;
+constexpr int cSizeOverhead = GPPIPCMessageQueue::cRecordHeaderSize - cSizeCovers;
 
-int RecordSpan(int size) { return kSizeCovers + size; }
+int RecordSpan(int size) { return cSizeCovers + size; }
 
 int ReadIntAt(Memory& memory, int offset) {
     int value = 0;
@@ -74,14 +74,14 @@ struct UsedArea {
 unsigned char* DataOf(Memory& memory) {
     unsigned char* data = memory.GetSegment().GetData();
     if (data == nullptr || memory.GetLength() < GPPIPCMessageQueue::cQueueHeaderSize)
-        throw GSimpleException(GException::kShMemReadFailed);
+        throw GSimpleException(GException::cShMemReadFailed);
     return data;
 }
 
 UsedArea ReadUsedArea(Memory& memory) {
     UsedArea area;
     area.bytes = DataOf(memory);
-    area.end = __atomic_load_n(reinterpret_cast<int const*>(area.bytes + kEndOffset), __ATOMIC_ACQUIRE);
+    area.end = __atomic_load_n(reinterpret_cast<int const*>(area.bytes + cEndOffset), __ATOMIC_ACQUIRE);
     if (area.end < GPPIPCMessageQueue::cQueueHeaderSize || area.end > GPPIPCMessageQueue::cQueueSize) {
         area.damaged = true;
         area.end = GPPIPCMessageQueue::cQueueHeaderSize;
@@ -89,7 +89,7 @@ UsedArea ReadUsedArea(Memory& memory) {
         return area;
     }
     if (area.end > memory.GetLength())
-        throw GSimpleException(GException::kShMemReadFailed);
+        throw GSimpleException(GException::cShMemReadFailed);
     return area;
 }
 
@@ -104,8 +104,8 @@ bool WalkRecords(UsedArea& area, Visit visit) {
     while (at < area.end) {
         const bool whole = area.end - at >= GPPIPCMessageQueue::cRecordHeaderSize;
         const RecordHeader header = whole ? HeaderAt(bytes, at) : RecordHeader{};
-        if (!whole || header.size < kSizeOverhead || header.size > area.end - at - kSizeCovers ||
-            header.length != header.size - kSizeOverhead) {
+        if (!whole || header.size < cSizeOverhead || header.size > area.end - at - cSizeCovers ||
+            header.length != header.size - cSizeOverhead) {
             area.damaged = true;
             area.damageAt = at;
             return false;
@@ -155,9 +155,9 @@ void SleepWhileEndIs(Memory& memory, int* endWord, int end, int before, int mill
 // either sees this end or is counted by the look that follows it.
 void StoreEnd(Memory& memory, int end) {
     unsigned char* data = memory.GetSegment().GetData();
-    if (data == nullptr || memory.GetLength() < kEndOffset + static_cast<int>(sizeof(int)))
-        throw GSimpleException(GException::kShMemNoSpaceToWrite);
-    __atomic_store_n(reinterpret_cast<int*>(data + kEndOffset), end, __ATOMIC_SEQ_CST);
+    if (data == nullptr || memory.GetLength() < cEndOffset + static_cast<int>(sizeof(int)))
+        throw GSimpleException(GException::cShMemNoSpaceToWrite);
+    __atomic_store_n(reinterpret_cast<int*>(data + cEndOffset), end, __ATOMIC_SEQ_CST);
 }
 
 // Walks to the end only to find damage.
@@ -179,14 +179,14 @@ GPPIPCMessageQueue::GPPIPCMessageQueue(int session, int processID, int registrat
         return;
     }
     GSharedMemoryLocker<Memory> lock(mMemory);
-    WriteIntAt(mMemory, kVersionOffset, cQueueVersion);
-    WriteIntAt(mMemory, kEndOffset, cQueueHeaderSize);
+    WriteIntAt(mMemory, cVersionOffset, cQueueVersion);
+    WriteIntAt(mMemory, cEndOffset, cQueueHeaderSize);
 }
 
 void GPPIPCMessageQueue::CheckVersion() {
     GSharedMemoryLocker<Memory> lock(mMemory);
-    if (ReadIntAt(mMemory, kVersionOffset) != cQueueVersion)
-        throw GSimpleException(GException::kUnknownIPCVersion);
+    if (ReadIntAt(mMemory, cVersionOffset) != cQueueVersion)
+        throw GSimpleException(GException::cUnknownIPCVersion);
 }
 
 bool GPPIPCMessageQueue::TryToAddRawMessage(int messageID, GBuffer const& data) {
@@ -206,7 +206,7 @@ bool GPPIPCMessageQueue::TryToAddRawMessage(int sender, int messageID, GBuffer c
     // queue is waited on until the reader's drain wakes it (a millisecond at most).
     unsigned char* bytes = mMemory.GetSegment().GetData();
     if (full && bytes != nullptr) {
-        int* endWord = reinterpret_cast<int*>(bytes + kEndOffset);
+        int* endWord = reinterpret_cast<int*>(bytes + cEndOffset);
         SleepWhileEndIs(mMemory, endWord, __atomic_load_n(endWord, __ATOMIC_ACQUIRE), -1, 1);
     } else {
         sched_yield();
@@ -242,21 +242,21 @@ GPPIPCMessageQueue::Placement GPPIPCMessageQueue::Place(int sender, int messageI
     int end = area.end;
     if (area.damaged) {
         end = area.damageAt;
-        WriteIntAt(mMemory, kEndOffset, end);
+        WriteIntAt(mMemory, cEndOffset, end);
     }
     const int n = data.GetLength();
     if (n > cQueueSize - end - cRecordHeaderSize)
         return placed;
     const int length = cRecordHeaderSize + n;
     if (length > mMemory.GetLength() - end)
-        throw GSimpleException(GException::kShMemWriteFailed);
-    const RecordHeader header = {cMessageVersion, kSizeOverhead + n, sender, messageID, n};
+        throw GSimpleException(GException::cShMemWriteFailed);
+    const RecordHeader header = {cMessageVersion, cSizeOverhead + n, sender, messageID, n};
     unsigned char* out = DataOf(mMemory) + end;
     std::memcpy(out, &header, sizeof header);
     if (n > 0)
         std::memcpy(out + cRecordHeaderSize, data.GetPtr(), static_cast<size_t>(n));
     // The end word last: until it is written, the record does not exist for readers.
-    __atomic_store_n(reinterpret_cast<int*>(DataOf(mMemory) + kEndOffset), end + length, __ATOMIC_RELEASE);
+    __atomic_store_n(reinterpret_cast<int*>(DataOf(mMemory) + cEndOffset), end + length, __ATOMIC_RELEASE);
     placed.at = end;
     placed.own = true;
     return placed;
@@ -276,7 +276,7 @@ void GPPIPCMessageQueue::WaitWhileQueued(Placement const& placed, int millisecon
         PSystem::MilliSleep(milliseconds);
         return;
     }
-    int* endWord = reinterpret_cast<int*>(data + kEndOffset);
+    int* endWord = reinterpret_cast<int*>(data + cEndOffset);
     const int end = __atomic_load_n(endWord, __ATOMIC_ACQUIRE);
     // An end at or before the record: it was read (or taken back) already. A drain after this
     // load changes the word, so its wake is not lost; other senders' appends change it too and
@@ -301,10 +301,10 @@ bool GPPIPCMessageQueue::Withdraw(Placement const& placed, int messageID, GBuffe
         return false;
     // Marked in one word, not moved: a process killed here leaves a queue every reader walks.
     // Readers skip a record of another version.
-    WriteIntAt(mMemory, placed.at + kRecordVersionOffset, cWithdrawnVersion);
-    const int size = ReadIntAt(mMemory, placed.at + kRecordSizeOffset);
-    if (placed.at + RecordSpan(size) == ReadIntAt(mMemory, kEndOffset))
-        WriteIntAt(mMemory, kEndOffset, placed.at);
+    WriteIntAt(mMemory, placed.at + cRecordVersionOffset, cWithdrawnVersion);
+    const int size = ReadIntAt(mMemory, placed.at + cRecordSizeOffset);
+    if (placed.at + RecordSpan(size) == ReadIntAt(mMemory, cEndOffset))
+        WriteIntAt(mMemory, cEndOffset, placed.at);
     return false;
 }
 
@@ -314,7 +314,7 @@ bool GPPIPCMessageQueue::Repair() {
     FindDamage(area);
     if (!area.damaged)
         return false;
-    WriteIntAt(mMemory, kEndOffset, area.damageAt);
+    WriteIntAt(mMemory, cEndOffset, area.damageAt);
     return true;
 }
 
@@ -331,7 +331,7 @@ void GPPIPCMessageQueue::ReadPendingMessages(GTable<GSmartPtr<GPPIPCMessage> >& 
     // nothing to take, and a reader that polls keeps the lock free for the senders.
     unsigned char* data = mMemory.GetSegment().GetData();
     if (data != nullptr && mMemory.GetLength() >= cQueueHeaderSize &&
-        __atomic_load_n(reinterpret_cast<int const*>(data + kEndOffset), __ATOMIC_ACQUIRE) == cQueueHeaderSize)
+        __atomic_load_n(reinterpret_cast<int const*>(data + cEndOffset), __ATOMIC_ACQUIRE) == cQueueHeaderSize)
         return;
     bool wake = false;
     try {
@@ -348,7 +348,7 @@ void GPPIPCMessageQueue::ReadPendingMessages(GTable<GSmartPtr<GPPIPCMessage> >& 
         return;
     }
     if (wake)
-        PShmCalls::WakeAll(reinterpret_cast<int*>(data + kEndOffset));
+        PShmCalls::WakeAll(reinterpret_cast<int*>(data + cEndOffset));
     UsedArea copy;
     copy.bytes = mTaken.data();
     copy.end = static_cast<int>(mTaken.size());
@@ -364,7 +364,7 @@ bool GPPIPCMessageQueue::RawDataFitsEmptyQueue(GBuffer const& data) {
 
 bool GPPIPCMessageQueue::IsEmpty() {
     GSharedMemoryLocker<Memory> lock(mMemory);
-    return ReadIntAt(mMemory, kEndOffset) == cQueueHeaderSize;
+    return ReadIntAt(mMemory, cEndOffset) == cQueueHeaderSize;
 }
 
 void GPPIPCMessageQueue::RemoveAbandoned(int session, int processID, int registrationID) noexcept {
@@ -423,8 +423,8 @@ bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& r
     int at = 0;
     int pid = 0;
     int registration = 0;
-    if (!SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueProcessPart)) || !ReadPositive(id, at, pid) ||
-        !SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart)) ||
+    if (!SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::cQueueProcessPart)) || !ReadPositive(id, at, pid) ||
+        !SkipWord(id, at, GShMemID::GetSpecialID(GShMemID::cQueueRegistrationPart)) ||
         !ReadPositive(id, at, registration) || at != id.GetLength())
         return false;
     processID = pid;
@@ -434,7 +434,7 @@ bool GPPIPCMessageQueue::ParseMemoryID(GBuffer const& id, int& processID, int& r
 
 std::vector<std::pair<int, int> > GPPIPCMessageQueue::ListExisting() {
     std::vector<std::pair<int, int> > queues;
-    const GBuffer start = GShMemID::GetSpecialID(GShMemID::kQueueProcessPart);
+    const GBuffer start = GShMemID::GetSpecialID(GShMemID::cQueueProcessPart);
     if (start.GetLength() == 0)
         return queues;
     for (const GBuffer& id : Memory::ListIDs(start)) {
@@ -451,6 +451,6 @@ GBuffer GPPIPCMessageQueue::GetMemoryPath(int session) {
 }
 
 GShMemID GPPIPCMessageQueue::ConvertToMemoryID(int processID, int registrationID) {
-    return GShMemID::GetSpecialID(GShMemID::kQueueProcessPart) + GShMemID(GBuffer(processID)) +
-           GShMemID::GetSpecialID(GShMemID::kQueueRegistrationPart) + GShMemID(GBuffer(registrationID));
+    return GShMemID::GetSpecialID(GShMemID::cQueueProcessPart) + GShMemID(GBuffer(processID)) +
+           GShMemID::GetSpecialID(GShMemID::cQueueRegistrationPart) + GShMemID(GBuffer(registrationID));
 }

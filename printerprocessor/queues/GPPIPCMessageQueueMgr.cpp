@@ -16,13 +16,13 @@ namespace {
 
 using Table = GPPIPCMessageQueueMgr::Table;
 
-constexpr int kSeedOffset = 4;
-constexpr int kEndOffset = 8;
+constexpr int cSeedOffset = 4;
+constexpr int cEndOffset = 8;
 // An entry's words: process ID, registration ID, flag.
-constexpr int kProcessWord = 0;
-constexpr int kRegistrationWord = 1;
-constexpr int kFlagWord = 2;
-constexpr int kEntryWords = 3;
+constexpr int cProcessWord = 0;
+constexpr int cRegistrationWord = 1;
+constexpr int cFlagWord = 2;
+constexpr int cEntryWords = 3;
 
 int ReadIntAt(Table& table, int offset) {
     int value = 0;
@@ -43,15 +43,15 @@ struct Snapshot {
     bool repaired;
 
     int Count() const { return (end - GPPIPCMessageQueueMgr::cListStartIndex) / GPPIPCMessageQueueMgr::cEntrySize; }
-    int* Entry(int index) { return words + (GPPIPCMessageQueueMgr::cListStartIndex / 4) + index * kEntryWords; }
+    int* Entry(int index) { return words + (GPPIPCMessageQueueMgr::cListStartIndex / 4) + index * cEntryWords; }
     static int Offset(int index) { return GPPIPCMessageQueueMgr::cListStartIndex + index * GPPIPCMessageQueueMgr::cEntrySize; }
 };
 
 void TakeSnapshot(Table& table, Snapshot& snapshot) {
     table.SetCursor(0);
     if (table.Read(reinterpret_cast<unsigned char*>(snapshot.words), sizeof snapshot.words) != static_cast<int>(sizeof snapshot.words))
-        throw GSimpleException(GException::kShMemReadFailed);
-    const int stored = snapshot.words[kEndOffset / 4];
+        throw GSimpleException(GException::cShMemReadFailed);
+    const int stored = snapshot.words[cEndOffset / 4];
     int end = stored;
     if (end < GPPIPCMessageQueueMgr::cListStartIndex)
         end = GPPIPCMessageQueueMgr::cListStartIndex;
@@ -66,7 +66,7 @@ void WriteEntry(Table& table, int index, int const* entry) {
     table.SetCursor(Snapshot::Offset(index));
     if (table.Write(reinterpret_cast<unsigned char const*>(entry), GPPIPCMessageQueueMgr::cEntrySize) !=
         GPPIPCMessageQueueMgr::cEntrySize)
-        throw GSimpleException(GException::kShMemWriteFailed);
+        throw GSimpleException(GException::cShMemWriteFailed);
 }
 
 // Removes entry index: the last entry is copied into the hole first, the end word written last.
@@ -77,12 +77,12 @@ void RemoveEntryAt(Table& table, Snapshot& snapshot, int index) {
         std::memcpy(snapshot.Entry(index), snapshot.Entry(last), GPPIPCMessageQueueMgr::cEntrySize);
     }
     snapshot.end -= GPPIPCMessageQueueMgr::cEntrySize;
-    WriteIntAt(table, kEndOffset, snapshot.end);
+    WriteIntAt(table, cEndOffset, snapshot.end);
 }
 
 int FindEntry(Snapshot& snapshot, int processID, int registrationID) {
     for (int i = 0; i < snapshot.Count(); ++i) {
-        if (snapshot.Entry(i)[kProcessWord] == processID && snapshot.Entry(i)[kRegistrationWord] == registrationID)
+        if (snapshot.Entry(i)[cProcessWord] == processID && snapshot.Entry(i)[cRegistrationWord] == registrationID)
             return i;
     }
     return -1;
@@ -90,7 +90,7 @@ int FindEntry(Snapshot& snapshot, int processID, int registrationID) {
 
 bool HoldsRegistrationID(Snapshot& snapshot, int registrationID) {
     for (int i = 0; i < snapshot.Count(); ++i) {
-        if (snapshot.Entry(i)[kRegistrationWord] == registrationID)
+        if (snapshot.Entry(i)[cRegistrationWord] == registrationID)
             return true;
     }
     return false;
@@ -111,7 +111,7 @@ Result WithSnapshot(Table& table, Result failed, Use use) {
 }
 
 GBuffer TableID(GPPIPCMessageQueueMgr::ManagerType type) {
-    return GShMemID::GetSpecialID(type == 0 ? GShMemID::kTablePart : GShMemID::kTestTablePart) +
+    return GShMemID::GetSpecialID(type == 0 ? GShMemID::cTablePart : GShMemID::cTestTablePart) +
            GShMemID(GPPIPCMessageQueueMgr::cPrintProcessorExtn);
 }
 
@@ -122,12 +122,12 @@ GPPIPCMessageQueueMgr::GPPIPCMessageQueueMgr(bool global_, ManagerType type_)
     GSharedMemoryLocker<Table> lock(table);
     if (!created) {
         if (ReadIntAt(table, 0) != cCurrentVersion)
-            throw GSimpleException(GException::kUnknownIPCVersion);
+            throw GSimpleException(GException::cUnknownIPCVersion);
         return;
     }
     WriteIntAt(table, 0, cCurrentVersion);
-    WriteIntAt(table, kSeedOffset, static_cast<int>(clock()));
-    WriteIntAt(table, kEndOffset, cListStartIndex);
+    WriteIntAt(table, cSeedOffset, static_cast<int>(clock()));
+    WriteIntAt(table, cEndOffset, cListStartIndex);
     created = false;
 }
 
@@ -136,14 +136,14 @@ GBuffer GPPIPCMessageQueueMgr::PathAfterSweep(bool global, ManagerType type) {
     if (!Table::ReadAbandoned(TableID(type), cTableSize, words))
         return GetMemoryPath(global);
     int const* table = reinterpret_cast<int const*>(words.GetPtr());
-    int end = table[kEndOffset / 4];
+    int end = table[cEndOffset / 4];
     end = end < cListStartIndex ? cListStartIndex : end > cTableSize ? cTableSize : end;
     GSessionInfo const* sessions = GSessionInfo::GetInstance();
     const int session = global ? -1 : sessions->GetCurrentSession();
     for (int at = cListStartIndex; at + cEntrySize <= end; at += cEntrySize) {
-        const int pid = table[at / 4 + kProcessWord];
+        const int pid = table[at / 4 + cProcessWord];
         if (!PIPCProcessCheck::IsRunning(pid))
-            GPPIPCMessageQueue::RemoveAbandoned(session, pid, table[at / 4 + kRegistrationWord]);
+            GPPIPCMessageQueue::RemoveAbandoned(session, pid, table[at / 4 + cRegistrationWord]);
     }
     return GetMemoryPath(global);
 }
@@ -165,8 +165,8 @@ int GPPIPCMessageQueueMgr::OwnSession() const {
 int GPPIPCMessageQueueMgr::FindUnusedRegistrationID() {
     try {
         GSharedMemoryLocker<Table> lock(table);
-        unsigned int seed = static_cast<unsigned int>(ReadIntAt(table, kSeedOffset)) + 1;
-        WriteIntAt(table, kSeedOffset, static_cast<int>(seed));
+        unsigned int seed = static_cast<unsigned int>(ReadIntAt(table, cSeedOffset)) + 1;
+        WriteIntAt(table, cSeedOffset, static_cast<int>(seed));
         Snapshot snapshot;
         TakeSnapshot(table, snapshot);
         for (;;) {
@@ -222,23 +222,23 @@ int GPPIPCMessageQueueMgr::RegisterAfterSweep(int processID, GTable<GPair<int, i
     // The ID is drawn under the same lock as the append, so no other process can take it between.
     return WithSnapshot(table, 0, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count();) {
-            if (PIPCProcessCheck::IsRunning(snapshot.Entry(i)[kProcessWord])) {
+            if (PIPCProcessCheck::IsRunning(snapshot.Entry(i)[cProcessWord])) {
                 ++i;
                 continue;
             }
-            dead.AddItem(GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord]));
+            dead.AddItem(GPair<int, int>(snapshot.Entry(i)[cProcessWord], snapshot.Entry(i)[cRegistrationWord]));
             RemoveEntryAt(table, snapshot, i);
         }
         if (snapshot.repaired)
-            WriteIntAt(table, kEndOffset, snapshot.end);
+            WriteIntAt(table, cEndOffset, snapshot.end);
         if (snapshot.Count() >= cMaxEntries)
             return 0;
         const int id = FindUnusedRegistrationID();
         if (id == 0)
             return 0;
-        const int entry[kEntryWords] = {processID, id, 0};
+        const int entry[cEntryWords] = {processID, id, 0};
         WriteEntry(table, snapshot.Count(), entry);
-        WriteIntAt(table, kEndOffset, snapshot.end + cEntrySize);
+        WriteIntAt(table, cEndOffset, snapshot.end + cEntrySize);
         ownRegistrations.AddItem(GPair<int, int>(processID, id));
         return id;
     });
@@ -285,11 +285,11 @@ void GPPIPCMessageQueueMgr::Unregister(int processID) {
     GTable<GPair<int, int> > removed;
     WithSnapshot(table, false, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count();) {
-            if (snapshot.Entry(i)[kProcessWord] != processID) {
+            if (snapshot.Entry(i)[cProcessWord] != processID) {
                 ++i;
                 continue;
             }
-            removed.AddItem(GPair<int, int>(processID, snapshot.Entry(i)[kRegistrationWord]));
+            removed.AddItem(GPair<int, int>(processID, snapshot.Entry(i)[cRegistrationWord]));
             RemoveEntryAt(table, snapshot, i);
         }
         return true;
@@ -301,7 +301,7 @@ void GPPIPCMessageQueueMgr::Unregister(int processID) {
 bool GPPIPCMessageQueueMgr::IsRegistered(int processID) {
     return WithSnapshot(table, false, [&](Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i) {
-            if (snapshot.Entry(i)[kProcessWord] == processID)
+            if (snapshot.Entry(i)[cProcessWord] == processID)
                 return true;
         }
         return false;
@@ -312,7 +312,7 @@ void GPPIPCMessageQueueMgr::SetFlag(int processID, int registrationID, bool flag
     WithSnapshot(table, false, [&](Snapshot& snapshot) {
         const int index = FindEntry(snapshot, processID, registrationID);
         if (index >= 0)
-            WriteIntAt(table, Snapshot::Offset(index) + kFlagWord * static_cast<int>(sizeof(int)), flag ? 1 : 0);
+            WriteIntAt(table, Snapshot::Offset(index) + cFlagWord * static_cast<int>(sizeof(int)), flag ? 1 : 0);
         return true;
     });
 }
@@ -320,7 +320,7 @@ void GPPIPCMessageQueueMgr::SetFlag(int processID, int registrationID, bool flag
 bool GPPIPCMessageQueueMgr::GetFlag(int processID, int registrationID) {
     return WithSnapshot(table, false, [&](Snapshot& snapshot) {
         const int index = FindEntry(snapshot, processID, registrationID);
-        return index >= 0 && snapshot.Entry(index)[kFlagWord] != 0;
+        return index >= 0 && snapshot.Entry(index)[cFlagWord] != 0;
     });
 }
 
@@ -366,7 +366,7 @@ void GPPIPCMessageQueueMgr::GetRegistered(GTable<GPair<int, GPair<int, int> > >&
     ForEachSessionTable(*this, [&](int session, Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i)
             entries.AddItem(GPair<int, GPair<int, int> >(
-                    session, GPair<int, int>(snapshot.Entry(i)[kProcessWord], snapshot.Entry(i)[kRegistrationWord])));
+                    session, GPair<int, int>(snapshot.Entry(i)[cProcessWord], snapshot.Entry(i)[cRegistrationWord])));
         return true;
     });
 }
@@ -375,8 +375,8 @@ void GPPIPCMessageQueueMgr::GetRegistered(int processID, int& session, GTable<in
     ids.Resize(0);
     ForEachSessionTable(*this, [&](int tableSession, Snapshot& snapshot) {
         for (int i = 0; i < snapshot.Count(); ++i) {
-            if (snapshot.Entry(i)[kProcessWord] == processID)
-                ids.AddItem(snapshot.Entry(i)[kRegistrationWord]);
+            if (snapshot.Entry(i)[cProcessWord] == processID)
+                ids.AddItem(snapshot.Entry(i)[cRegistrationWord]);
         }
         if (ids.GetCount() == 0)
             return true;

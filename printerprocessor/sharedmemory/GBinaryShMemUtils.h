@@ -12,11 +12,11 @@ public:
         GSharedMemoryLocker<Memory> lock(memory);
         const int at = memory.GetCursor();
         if (at < 0 || memory.GetLength() - at < static_cast<int>(sizeof(T)))
-            throw GSimpleException(GException::kShMemNoDataToRead);
+            throw GSimpleException(GException::cShMemNoDataToRead);
         T read{};
         if (memory.Read(reinterpret_cast<unsigned char*>(&read), sizeof(T)) != static_cast<int>(sizeof(T))) {
             memory.SetCursor(at);
-            throw GSimpleException(GException::kShMemReadFailed);
+            throw GSimpleException(GException::cShMemReadFailed);
         }
         value = read;
     }
@@ -27,10 +27,10 @@ public:
         GSharedMemoryLocker<Memory> lock(memory);
         const int at = memory.GetCursor();
         if (at < 0 || memory.GetLength() - at < static_cast<int>(sizeof(T)))
-            throw GSimpleException(GException::kShMemNoSpaceToWrite);
+            throw GSimpleException(GException::cShMemNoSpaceToWrite);
         if (memory.Write(reinterpret_cast<unsigned char const*>(&value), sizeof(T)) != static_cast<int>(sizeof(T))) {
             memory.SetCursor(at);
-            throw GSimpleException(GException::kShMemWriteFailed);
+            throw GSimpleException(GException::cShMemWriteFailed);
         }
     }
 };

@@ -18,9 +18,9 @@ public:
             int length = 0;
             GBinaryShMemUtils::Read(memory, length);
             if (length < 0 || memory.GetLength() - memory.GetCursor() < length)
-                throw GSimpleException(GException::kShMemNoDataToRead);
+                throw GSimpleException(GException::cShMemNoDataToRead);
             if (memory.Read(buffer, length) != length)
-                throw GSimpleException(GException::kShMemReadFailed);
+                throw GSimpleException(GException::cShMemReadFailed);
         } catch (...) {
             memory.SetCursor(at);
             throw;
@@ -35,10 +35,10 @@ public:
         const int length = buffer.GetLength();
         try {
             if (at < 0 || memory.GetLength() - at < length + 4)
-                throw GSimpleException(GException::kShMemNoSpaceToWrite);
+                throw GSimpleException(GException::cShMemNoSpaceToWrite);
             GBinaryShMemUtils::Write(memory, length);
             if (length > 0 && memory.Write(buffer.GetPtr(), length) != length)
-                throw GSimpleException(GException::kShMemWriteFailed);
+                throw GSimpleException(GException::cShMemWriteFailed);
         } catch (...) {
             memory.SetCursor(at);
             throw;

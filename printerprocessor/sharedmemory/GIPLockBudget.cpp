@@ -9,43 +9,43 @@ struct Budget {
     long long leftMicroseconds = 0;
 };
 
-thread_local Budget tBudget;
+thread_local Budget sBudget;
 
 }  // namespace
 
-GIPLockBudget::GIPLockBudget() : mOpened(!tBudget.open) {
+GIPLockBudget::GIPLockBudget() : mOpened(!sBudget.open) {
     if (!mOpened)
         return;
-    tBudget.open = true;
-    tBudget.leftMicroseconds = static_cast<long long>(PUNIXIPMutexImp::GetLockTimeout()) * 1000;
+    sBudget.open = true;
+    sBudget.leftMicroseconds = static_cast<long long>(PUNIXIPMutexImp::GetLockTimeout()) * 1000;
 }
 
 GIPLockBudget::~GIPLockBudget() {
     if (mOpened)
-        tBudget = Budget();
+        sBudget = Budget();
 }
 
-GIPLockBudget::Aside::Aside(int milliseconds) : mOpen(tBudget.open), mLeftMicroseconds(tBudget.leftMicroseconds) {
-    tBudget.open = true;
-    tBudget.leftMicroseconds = static_cast<long long>(milliseconds > 0 ? milliseconds : 0) * 1000;
+GIPLockBudget::Aside::Aside(int milliseconds) : mOpen(sBudget.open), mLeftMicroseconds(sBudget.leftMicroseconds) {
+    sBudget.open = true;
+    sBudget.leftMicroseconds = static_cast<long long>(milliseconds > 0 ? milliseconds : 0) * 1000;
 }
 
 GIPLockBudget::Aside::~Aside() {
-    tBudget.open = mOpen;
-    tBudget.leftMicroseconds = mLeftMicroseconds;
+    sBudget.open = mOpen;
+    sBudget.leftMicroseconds = mLeftMicroseconds;
 }
 
 int GIPLockBudget::NextWaitMs() {
     const int bound = PUNIXIPMutexImp::GetLockTimeout();
-    if (!tBudget.open)
+    if (!sBudget.open)
         return bound;
-    const long long left = tBudget.leftMicroseconds / 1000;
+    const long long left = sBudget.leftMicroseconds / 1000;
     return left < bound ? static_cast<int>(left > 0 ? left : 0) : bound;
 }
 
 void GIPLockBudget::Spend(long long microseconds) {
-    if (tBudget.open && microseconds > 0)
-        tBudget.leftMicroseconds -= microseconds;
+    if (sBudget.open && microseconds > 0)
+        sBudget.leftMicroseconds -= microseconds;
 }
 
-bool GIPLockBudget::IsOpen() { return tBudget.open; }
+bool GIPLockBudget::IsOpen() { return sBudget.open; }

@@ -30,7 +30,7 @@ public:
         GIPLockBudget::Spend(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
         if (!had)
-            throw GSimpleException(GException::kMutexLockFailed);
+            throw GSimpleException(GException::cMutexLockFailed);
     }
     void Unlock() { Imp::Unlock(); }
     bool TryToLock(int seconds) { return Imp::TryToLock(seconds); }

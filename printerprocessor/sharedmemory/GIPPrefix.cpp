@@ -2,12 +2,12 @@
 
 namespace {
 
-char const* const kPrefixes[] = {"KvoDef", "KvoMtx", "KvoShD", "KvoShL"};
+char const* const cPrefixes[] = {"KvoDef", "KvoMtx", "KvoShD", "KvoShL"};
 
 }  // namespace
 
 char const* GIPPrefix::GetPrefix(int id) {
-    if (id < 0 || id >= static_cast<int>(sizeof kPrefixes / sizeof kPrefixes[0]))
+    if (id < 0 || id >= static_cast<int>(sizeof cPrefixes / sizeof cPrefixes[0]))
         return nullptr;
-    return kPrefixes[id];
+    return cPrefixes[id];
 }

@@ -26,7 +26,7 @@ GShMemID::GShMemID(GString const& id) {
     GEncoding const* ascii = GASCIIEncoding::GetInstance();
     GBuffer bytes = id.GetBuffer(ascii);
     if (!(GString(bytes, ascii) == id))
-        throw GSimpleException(GException::kShMemInvalidID);
+        throw GSimpleException(GException::cShMemInvalidID);
     CheckAndInitialize(bytes);
 }
 
@@ -37,7 +37,7 @@ void GShMemID::CheckAndInitialize(GBuffer const& bytes) {
         return;
     for (int i = 0; i < bytes.GetLength(); ++i) {
         if (!IsIDByte(bytes.GetPtr()[i]))
-            throw GSimpleException(GException::kShMemInvalidID);
+            throw GSimpleException(GException::cShMemInvalidID);
     }
     mID = bytes;
 }
@@ -55,22 +55,22 @@ GShMemID operator+(GShMemID const& a, GShMemID const& b) {
 
 void GShMemID::Initialize() {
     GDict<int, GShMemID>& ids = SpecialIDs();
-    ids.Put(kQueueProcessPart, GShMemID("P"));
-    ids.Put(kTableBasePart, GShMemID("G"));
-    ids.Put(kMPart, GShMemID("M"));
-    ids.Put(kQueueRegistrationPart, GShMemID("MQ"));
-    ids.Put(kPSPart, GShMemID("PS"));
-    ids.Put(kTablePart, GetSpecialID(kTableBasePart) + GShMemID("IPC"));
-    ids.Put(kTestTablePart, GetSpecialID(kTableBasePart) + GShMemID("IPCTest"));
+    ids.Put(cQueueProcessPart, GShMemID("P"));
+    ids.Put(cTableBasePart, GShMemID("G"));
+    ids.Put(cMPart, GShMemID("M"));
+    ids.Put(cQueueRegistrationPart, GShMemID("MQ"));
+    ids.Put(cPSPart, GShMemID("PS"));
+    ids.Put(cTablePart, GetSpecialID(cTableBasePart) + GShMemID("IPC"));
+    ids.Put(cTestTablePart, GetSpecialID(cTableBasePart) + GShMemID("IPCTest"));
 }
 
 void GShMemID::Finalize() { SpecialIDs().RemoveAll(); }
 
 GShMemID const& GShMemID::GetSpecialID(int number) {
-    static const GShMemID sEmpty;
+    static const GShMemID cEmpty;
     GDict<int, GShMemID>& ids = SpecialIDs();
     int slot = 0;
     if (!ids.GetExistingIndex(number, slot))
-        return sEmpty;
+        return cEmpty;
     return ids.GetValueAt(slot);
 }

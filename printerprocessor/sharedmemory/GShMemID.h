@@ -31,13 +31,13 @@ public:
     bool operator==(GShMemID const& other) const { return mID == other.mID; }
 
     // The numbers of the special identifiers and what they spell.
-    static constexpr int kQueueProcessPart = 1;         // "P", before a queue's process ID
-    static constexpr int kTableBasePart = 2;            // "G", the start of both table parts
-    static constexpr int kMPart = 3;                    // "M", no user
-    static constexpr int kQueueRegistrationPart = 101;  // "MQ", before a queue's registration ID
-    static constexpr int kPSPart = 102;                 // "PS", no user
-    static constexpr int kTablePart = 201;              // "GIPC"
-    static constexpr int kTestTablePart = 202;          // "GIPCTest"
+    static constexpr int cQueueProcessPart = 1;         // "P", before a queue's process ID
+    static constexpr int cTableBasePart = 2;            // "G", the start of both table parts
+    static constexpr int cMPart = 3;                    // "M", no user
+    static constexpr int cQueueRegistrationPart = 101;  // "MQ", before a queue's registration ID
+    static constexpr int cPSPart = 102;                 // "PS", no user
+    static constexpr int cTablePart = 201;              // "GIPC"
+    static constexpr int cTestTablePart = 202;          // "GIPCTest"
 
     static void Initialize();
     static void Finalize();

@@ -15,15 +15,15 @@ public:
         StartFoundation();
         GCCLTrovelCoreLayer::Initialize();
         ShmTestEnvironment::SetUp();
-        static int argc = 1;
-        static char name[] = "test_plugin";
-        static char* argv[] = {name, nullptr};
+        static int fArgc = 1;
+        static char fName[] = "test_plugin";
+        static char* fArgv[] = {fName, nullptr};
         if (QCoreApplication::instance() == nullptr)
-            new QCoreApplication(argc, argv);
+            new QCoreApplication(fArgc, fArgv);
     }
 };
 
 }  // namespace
 
-static ::testing::Environment* const kPluginEnvironment =
+static ::testing::Environment* const cPluginEnvironment =
     ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);

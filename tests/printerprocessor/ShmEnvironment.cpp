@@ -19,5 +19,5 @@ public:
 
 }  // namespace
 
-static ::testing::Environment* const kShmEnvironment =
+static ::testing::Environment* const cShmEnvironment =
     ::testing::AddGlobalTestEnvironment(new PrinterProcessorEnvironment);

@@ -62,7 +62,7 @@ private:
 
 // How many receivers may still leave and rejoin inside the Send under way on this thread: one
 // that rejoins is called again in the same Send, so an unbounded number would never end it.
-thread_local int tBouncesLeft = 0;
+thread_local int sBouncesLeft = 0;
 
 // Leaves its signal inside Receive now and then and comes back at once; its owner thread also
 // re-subscribes it while other threads send.
@@ -71,8 +71,8 @@ public:
     ~RestlessReceiver() override { UnSubscribeAll(); }
     void Receive(int id, const int& message) override {
         mReceived.fetch_add(1, std::memory_order_relaxed);
-        if (message % 3 == 0 && tBouncesLeft > 0) {
-            --tBouncesLeft;
+        if (message % 3 == 0 && sBouncesLeft > 0) {
+            --sBouncesLeft;
             UnSubscribe(id);
             Subscribe(id);
         }
@@ -88,7 +88,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
     GSignalBase::Initialize();
     GSignal<int>::GetSignal(cSignalId);
     GEncoding const* utf8 = GUTF8Encoding::GetInstance();
-    GSharedObject<PMacPlatformEncoding> shiftJIS(new PMacPlatformEncoding(StandinStringEncoding::kMacJapanese));
+    GSharedObject<PMacPlatformEncoding> shiftJIS(new PMacPlatformEncoding(StandinStringEncoding::cMacJapanese));
     // Text that Mac Japanese holds whole: ASCII, kanji, katakana.
     const std::string sharedText = "Trovelor \xE6\x97\xA5\xE6\x9C\xAC \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\xAD\xE3\x82\xB0 100";
     const GString shared(GBuffer(reinterpret_cast<unsigned char const*>(sharedText.data()),
@@ -125,7 +125,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
                     if (shared.GetBuffer(GUnicodeEncoding::GetInstance()) != sharedUTF16)
                         failures.fetch_add(1);
                     GBuffer sjis;
-                    if (shared.GetBuffer(sjis, shiftJIS.Get()) != GEncoding::kConvertOK)
+                    if (shared.GetBuffer(sjis, shiftJIS.Get()) != GEncoding::cConvertOK)
                         failures.fetch_add(1);
                     if (!(GString(sjis, shiftJIS.Get()) == shared))
                         failures.fetch_add(1);
@@ -134,7 +134,7 @@ TEST(FoundationStress, EightThreadsShareTheFoundation) {
                     if (GName(name.GetBuffer()) != name)
                         failures.fetch_add(1);
 
-                    tBouncesLeft = 2;
+                    sBouncesLeft = 2;
                     GSignal<int>::GetSignal(cSignalId)->Send(round);
                     if (round % 5 == 0) {
                         own.UnSubscribe(cSignalId);

@@ -7,20 +7,20 @@
 #include <chrono>
 #include <thread>
 
-enum class ChildWait { kEnded, kRunning, kGone };
+enum class ChildWait { cEnded, cRunning, cGone };
 
-// kEnded: reaped, status holds its wait status; kRunning: still running at the limit (not
-// reaped); kGone: no such child of this process.
+// cEnded: reaped, status holds its wait status; cRunning: still running at the limit (not
+// reaped); cGone: no such child of this process.
 inline ChildWait AwaitChildExit(pid_t child, std::chrono::milliseconds limit, int& status) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const pid_t done = waitpid(child, &status, WNOHANG);
         if (done == child)
-            return ChildWait::kEnded;
+            return ChildWait::cEnded;
         if (done < 0)
-            return ChildWait::kGone;
+            return ChildWait::cGone;
         if (std::chrono::steady_clock::now() >= deadline)
-            return ChildWait::kRunning;
+            return ChildWait::cRunning;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

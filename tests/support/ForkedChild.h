@@ -64,7 +64,7 @@ public:
     // death by signal. A timed-out child is left running for the destructor to kill.
     int Wait(int milliseconds = 10000) {
         int status = 0;
-        if (AwaitChildExit(mPid, std::chrono::milliseconds(milliseconds), status) != ChildWait::kEnded)
+        if (AwaitChildExit(mPid, std::chrono::milliseconds(milliseconds), status) != ChildWait::cEnded)
             return -1;
         mReaped = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
@@ -105,11 +105,11 @@ public:
             return 253;
         int status = 0;
         switch (AwaitChildExit(child, limit, status)) {
-        case ChildWait::kEnded:
+        case ChildWait::cEnded:
             return ExitCodeOf(status);
-        case ChildWait::kGone:
+        case ChildWait::cGone:
             return 253;
-        case ChildWait::kRunning:
+        case ChildWait::cRunning:
             break;
         }
         kill(child, SIGKILL);

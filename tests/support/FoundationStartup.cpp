@@ -9,8 +9,8 @@
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 
 void StartFoundation() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+    static std::once_flag fOnce;
+    std::call_once(fOnce, [] {
         if (GBasicFrameworkCoreLayer::Initialize())
             return;
         std::fprintf(stderr, "The foundation did not start\n");

@@ -19,7 +19,7 @@
 #include "support/FoundationStartup.h"
 
 inline std::vector<GEncoding const*> const& FuzzEncodings() {
-    static std::vector<GEncoding const*> const encodings = [] {
+    static std::vector<GEncoding const*> const cEncodings = [] {
         StartFoundationWithPlatformEncodings();
         GPlatformEncodingFactory* factory = GPlatformEncodingFactory::GetInstance();
         return std::vector<GEncoding const*>{
@@ -28,5 +28,5 @@ inline std::vector<GEncoding const*> const& FuzzEncodings() {
             GStandardEncoding::GetInstance(),  GMacExpertEncoding::GetInstance(), factory->GetPlatformEncoding(),
             factory->GetShiftJISEncoding(),    factory->GetPRCEncoding()};
     }();
-    return encodings;
+    return cEncodings;
 }

@@ -17,18 +17,18 @@ inline void Check(bool condition) {
 // Starts the foundation on the first call; whether an input of size bytes is taken, from least
 // to most bytes (longer inputs only slow the run down).
 inline bool TakeInput(std::size_t size, std::size_t least, std::size_t most) {
-    static bool const started = [] {
+    static bool const cStarted = [] {
         StartFoundation();
         return true;
     }();
-    (void)started;
+    (void)cStarted;
     return size >= least && size <= most;
 }
 
 // A folder of this run's own under TMPDIR (or /tmp), removed with all in it when the run ends.
 inline std::string const& FuzzScratchFolder() {
-    static ScopedTempFolder const folder;
-    return folder.Path();
+    static ScopedTempFolder const cFolder;
+    return cFolder.Path();
 }
 
 inline std::string Text(GBuffer const& b) {

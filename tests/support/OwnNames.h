@@ -12,7 +12,7 @@
 constexpr std::size_t cOwnNamePrefixMax = 8;
 
 inline std::string OwnName(const std::string& prefix) {
-    static std::atomic<unsigned> sCounter{0};
+    static std::atomic<unsigned> fCounter{0};
     if (prefix.size() > cOwnNamePrefixMax)
         throw std::invalid_argument("prefix too long for a command name: " + prefix);
     const auto base36 = [](unsigned long value, std::size_t width) {
@@ -22,5 +22,5 @@ inline std::string OwnName(const std::string& prefix) {
         return digits;
     };
     // Ids reach 2^22 (5 digits); the counter wraps past 1296 names, more than any case starts.
-    return prefix + base36(static_cast<unsigned long>(getpid()), 5) + base36(sCounter++ % 1296, 2);
+    return prefix + base36(static_cast<unsigned long>(getpid()), 5) + base36(fCounter++ % 1296, 2);
 }

@@ -14,14 +14,14 @@
 #include "support/ChildCheck.h"
 
 struct PrivateMounts {
-    static constexpr int kUnavailable = 252;
+    static constexpr int cUnavailable = 252;
 
-    // 0 passed, 1 a failure the body reported, kUnavailable no private namespace here.
+    // 0 passed, 1 a failure the body reported, cUnavailable no private namespace here.
     static int Run(std::function<void()> const& body, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         return ForkedChild::RunCheck(
             [&] {
                 if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                    return kUnavailable;
+                    return cUnavailable;
                 return RunCollectingFailures(body);
             },
             limit);
@@ -53,7 +53,7 @@ struct PrivateMounts {
 #define RUN_WITH_PRIVATE_MOUNTS(body)                                                                 \
     do {                                                                                              \
         const int privateMountsResult = PrivateMounts::Run(body);                                     \
-        if (privateMountsResult == PrivateMounts::kUnavailable)                                       \
+        if (privateMountsResult == PrivateMounts::cUnavailable)                                       \
             GTEST_SKIP() << "no private mount namespace here (unshare/mount refused): not run";      \
         EXPECT_EQ(privateMountsResult, 0);                                                            \
     } while (false)

@@ -35,18 +35,18 @@ private:
     // A test may have taken access away from folders at any depth: each is opened up before
     // the walk goes into it; a folder that could not be read is walked again once opened.
     static void RestoreAccess(const std::string& path) {
-        static thread_local bool sUnreadable;
+        static thread_local bool fUnreadable;
         for (int pass = 0; pass < 16; ++pass) {
-            sUnreadable = false;
+            fUnreadable = false;
             nftw(path.c_str(), [](char const* folder, struct stat const*, int type, FTW*) {
                 if (type == FTW_D || type == FTW_DNR)
                     chmod(folder, 0700);
                 // Not listed, or its entries not looked at: walk again now that it is open.
                 if (type == FTW_DNR || type == FTW_NS)
-                    sUnreadable = true;
+                    fUnreadable = true;
                 return 0;
             }, 32, FTW_PHYS);
-            if (!sUnreadable)
+            if (!fUnreadable)
                 return;
         }
     }

@@ -3,7 +3,7 @@
 // and, when the process's tests are done, fails if any object with that prefix is left in
 // /dev/shm (and removes it, so one failure does not leak into later runs). CTest runs each case
 // in its own process, so the check covers each case. Register it once per test binary:
-//     static auto* const kShm = ::testing::AddGlobalTestEnvironment(new ShmTestEnvironment);
+//     static auto* const cShm = ::testing::AddGlobalTestEnvironment(new ShmTestEnvironment);
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>

@@ -31,9 +31,9 @@ inline int DecodeByte(GEncoding const& encoding, int byte) {
     const unsigned char b = static_cast<unsigned char>(byte);
     GBuffer out;
     const int32_t status = encoding.ConvertTo(GBuffer(&b, 1), GUnicodeEncoding::GetInstance(), out);
-    if (status == GEncoding::kConvertLossy && UnitsOf(out) == std::u16string(1, u'@'))
+    if (status == GEncoding::cConvertLossy && UnitsOf(out) == std::u16string(1, u'@'))
         return -1;
-    if (status != GEncoding::kConvertOK || out.GetLength() != 2)
+    if (status != GEncoding::cConvertOK || out.GetLength() != 2)
         return -2;  // neither a clean character nor the default character
     return UnitsOf(out)[0];
 }
@@ -79,7 +79,7 @@ inline void ExpectRoundTrips(GSimpleEncoding const& encoding, std::map<int, int>
         GBuffer bytes;
         const int32_t status = encoding.ConvertFrom(UTF16Buffer(std::u16string(1, static_cast<char16_t>(value))),
                                                     GUnicodeEncoding::GetInstance(), bytes);
-        ASSERT_EQ(status, GEncoding::kConvertOK) << "byte 0x" << std::hex << b;
+        ASSERT_EQ(status, GEncoding::cConvertOK) << "byte 0x" << std::hex << b;
         ASSERT_EQ(bytes.GetLength(), 1);
         const int back = bytes.GetPtr()[0];
         const auto first = firstOf.find(b);

@@ -114,7 +114,7 @@ public:
     // bound (it is left running).
     int Wait(int milliseconds = 10000) {
         int status = 0;
-        if (AwaitChildExit(mPid, std::chrono::milliseconds(milliseconds), status) != ChildWait::kEnded)
+        if (AwaitChildExit(mPid, std::chrono::milliseconds(milliseconds), status) != ChildWait::cEnded)
             return -1;
         mReaped = true;
         return ExitCodeOf(status);
@@ -146,7 +146,7 @@ inline int RunToEndWithOutputIn(const char* program, const std::vector<std::stri
     if (failed != 0)
         return -1;
     int status = 0;
-    if (AwaitChildExit(child, limit, status) != ChildWait::kEnded) {
+    if (AwaitChildExit(child, limit, status) != ChildWait::cEnded) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         return -1;

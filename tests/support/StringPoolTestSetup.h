@@ -44,8 +44,8 @@ protected:
     }
 
     static std::vector<std::string>& Traces() {
-        static std::vector<std::string> traces;
-        return traces;
+        static std::vector<std::string> fTraces;
+        return fTraces;
     }
 
     // Writes bytes to a file of the temporary folder and returns its path.

@@ -44,7 +44,7 @@ public:
     GEncoding const* ShiftJIS() const { return mShiftJIS.Get(); }
 
 private:
-    GSharedObject<PMacPlatformEncoding> mShiftJIS{new PMacPlatformEncoding(StandinStringEncoding::kMacJapanese)};
+    GSharedObject<PMacPlatformEncoding> mShiftJIS{new PMacPlatformEncoding(StandinStringEncoding::cMacJapanese)};
     bool mInstalledFactory = false;
 };
 

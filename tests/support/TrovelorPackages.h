@@ -21,7 +21,7 @@ namespace packagetest {
 
 // Text of words from a small vocabulary: deflate shrinks it about as much as a job-options file.
 inline std::string JobOptionsText(std::int64_t size) {
-    static char const* const kWords[] = {"PDF", "/Compat", "1.4", "true", "false", "<<", ">>", "/ColorConv",
+    static char const* const cWords[] = {"PDF", "/Compat", "1.4", "true", "false", "<<", ">>", "/ColorConv",
                                          "Leave", "/Resolution", "300", "Helvetica", "job", "options", "\n"};
     std::string text;
     text.reserve(std::size_t(size));
@@ -30,7 +30,7 @@ inline std::string JobOptionsText(std::int64_t size) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        text += kWords[state % 15];
+        text += cWords[state % 15];
         text.push_back(char('a' + (state >> 8) % 26));
     }
     text.resize(std::size_t(size));

@@ -55,13 +55,13 @@ inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<st
     SpawnedProgram child;
     if (!child.Start("/proc/self/exe", {"--gtest_filter=" + caseName}))
         return result;
-    std::string const kPassed = "[  PASSED  ] ";
+    std::string const cPassed = "[  PASSED  ] ";
     std::string line;
     while (child.ReadLine(line, 60000)) {
         result.log += line + "\n";
         // The summary's count: a filter that matched nothing passes no case.
-        if (line.rfind(kPassed, 0) == 0)
-            result.passed = std::atoi(line.c_str() + kPassed.size()) > 0;
+        if (line.rfind(cPassed, 0) == 0)
+            result.passed = std::atoi(line.c_str() + cPassed.size()) > 0;
         result.skipped = result.skipped || line.rfind("[  SKIPPED ] ", 0) == 0;
     }
     result.status = child.Wait(60000);

@@ -15,7 +15,7 @@
 namespace ziptest {
 
 inline uint32_t CrcByte(uint32_t crc, unsigned char byte) {
-    static const std::vector<uint32_t> table = [] {
+    static const std::vector<uint32_t> cTable = [] {
         std::vector<uint32_t> t(256);
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
@@ -25,7 +25,7 @@ inline uint32_t CrcByte(uint32_t crc, unsigned char byte) {
         }
         return t;
     }();
-    return table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
+    return cTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 inline uint32_t Crc32(const std::string& data) {

@@ -25,4 +25,4 @@ private:
 
 }  // namespace
 
-static ::testing::Environment* const kShmEnvironment = ::testing::AddGlobalTestEnvironment(new ToolsEnvironment);
+static ::testing::Environment* const cShmEnvironment = ::testing::AddGlobalTestEnvironment(new ToolsEnvironment);

@@ -25,8 +25,8 @@ public:
         StartFoundation();
         // Kept by the environment, not the store: a fixture that stands in its own module for a
         // test puts this one back afterwards.
-        if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr) {
-            GPreferences::SetPrefModule(GPreferences::kUserLevel, &mUserModule, false);
+        if (GPreferences::GetPrefModule(GPreferences::cUserLevel) == nullptr) {
+            GPreferences::SetPrefModule(GPreferences::cUserLevel, &mUserModule, false);
             mInstalled = true;
         }
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -34,15 +34,15 @@ public:
         // this process's own names and are swept at the end.
         setenv("TROVEL_SHM_PREFIX", ShmTestEnvironment::Prefix().c_str(), 0);
         mRuntime.SetUp();
-        static int argc = 1;
-        static char name[] = "test_ui";
-        static char* argv[] = {name, nullptr};
+        static int fArgc = 1;
+        static char fName[] = "test_ui";
+        static char* fArgv[] = {fName, nullptr};
         if (QApplication::instance() == nullptr)
-            new QApplication(argc, argv);
+            new QApplication(fArgc, fArgv);
     }
     void TearDown() override {
         if (mInstalled)
-            GPreferences::RemovePrefModule(GPreferences::kUserLevel);
+            GPreferences::RemovePrefModule(GPreferences::cUserLevel);
         if (mOwner == getpid())
             for (std::string const& name : ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()))
                 shm_unlink(("/" + name).c_str());
@@ -58,7 +58,7 @@ private:
 
 }  // namespace
 
-static ::testing::Environment* const kUiEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
+static ::testing::Environment* const cUiEnvironment = ::testing::AddGlobalTestEnvironment(new UiTestEnvironment);
 
 // Fontconfig and D-Bus (which Qt's X11 platform reaches) keep blocks for the life of the process
 // that are never handed back; they are the system libraries', not ours.

@@ -17,7 +17,7 @@ std::string Bytes(QString const& text) { return QFile::encodeName(text).toStdStr
 
 std::string Usage(std::string const& program, std::string const& synopsis, std::string const& description,
                   QList<QCommandLineOption> const& options) {
-    constexpr int kColumn = 24;
+    constexpr int cColumn = 24;
     std::string text = "usage: " + program + " " + synopsis + "\n\n" + description + "\n\n";
     for (QCommandLineOption const& option : options) {
         std::string names;
@@ -26,7 +26,7 @@ std::string Usage(std::string const& program, std::string const& synopsis, std::
         if (!option.valueName().isEmpty())
             names += " " + option.valueName().toStdString();
         std::string line = "  " + names;
-        line += line.size() + 1 < kColumn ? std::string(kColumn - line.size(), ' ') : "\n" + std::string(kColumn, ' ');
+        line += line.size() + 1 < cColumn ? std::string(cColumn - line.size(), ' ') : "\n" + std::string(cColumn, ' ');
         text += line + option.description().toStdString() + "\n";
     }
     return text;

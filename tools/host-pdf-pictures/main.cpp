@@ -75,7 +75,7 @@ bool Export(HostDocument* document, char const* range, bool spreads, std::string
 }  // namespace
 
 // The parser's own help text needs a Qt application, which the PDF writer makes itself later.
-char const* const kUsage = "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
+char const* const cUsage = "Usage: trovel-host-pdf-pictures FOLDER BROCHURE\n"
                            "Writes the PDFs behind the stand-in host's review pictures into FOLDER; BROCHURE is\n"
                            "samples/Brochure.json.\n";
 
@@ -87,13 +87,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption help = parser.addHelpOption();
     bool const parsed = parser.parse(arguments);
     if (parsed && parser.isSet(help)) {
-        std::cout << kUsage;
+        std::cout << cUsage;
         return 0;
     }
     if (!parsed || parser.positionalArguments().size() != 2) {
         std::cerr << "trovel-host-pdf-pictures: "
                   << (parsed ? std::string("two arguments expected") : parser.errorText().toStdString()) << "\n"
-                  << kUsage;
+                  << cUsage;
         return 2;
     }
     const std::string folder = parser.positionalArguments()[0].toStdString();

@@ -65,9 +65,9 @@ bool HostProgram::Guarded(std::string const& what, Call call) {
         call();
         return true;
     } catch (std::exception const& exception) {
-        Fail(kMisbehaved, "exception from " + what + ": " + exception.what());
+        Fail(cMisbehaved, "exception from " + what + ": " + exception.what());
     } catch (...) {
-        Fail(kMisbehaved, "exception from " + what);
+        Fail(cMisbehaved, "exception from " + what);
     }
     return false;
 }
@@ -85,13 +85,13 @@ bool HostProgram::ReadInputs() {
         std::string known;
         for (std::string const& each : HostCallNames::All())
             known += (known.empty() ? "" : ", ") + each;
-        Fail(kUsage, option + ": no host call is named " + name + "; the names are " + known +
+        Fail(cUsage, option + ": no host call is named " + name + "; the names are " + known +
                              ", or an interface's ID in hexadecimal (0x...)");
         return true;
     };
     for (std::string const& fault : mOptions.faults) {
         if (!HostFaults::Arm(fault)) {
-            Fail(kUsage, "--fail: not NAME or NAME#N: " + fault);
+            Fail(cUsage, "--fail: not NAME or NAME#N: " + fault);
             return false;
         }
         if (unknown("--fail", fault))
@@ -100,8 +100,8 @@ bool HostProgram::ReadInputs() {
     for (std::string const& crash : mOptions.crashes) {
         // Without a number, the first call: a crash ends the process, so there is no second.
         std::string const spec = crash.find('#') == std::string::npos ? crash + "#1" : crash;
-        if (!HostFaults::Arm(spec, HostFaults::Effect::kCrash)) {
-            Fail(kUsage, "--crash: not NAME or NAME#N: " + crash);
+        if (!HostFaults::Arm(spec, HostFaults::Effect::cCrash)) {
+            Fail(cUsage, "--crash: not NAME or NAME#N: " + crash);
             return false;
         }
         if (unknown("--crash", spec))
@@ -110,28 +110,28 @@ bool HostProgram::ReadInputs() {
     for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
-            Fail(kUnusable, error);
+            Fail(cUnusable, error);
             return false;
         }
     }
     for (std::string const& file : mOptions.books) {
         mBooks.emplace_back();
         if (!HostDocumentFile::ReadBook(file, mBooks.back(), error)) {
-            Fail(kUnusable, error);
+            Fail(cUnusable, error);
             return false;
         }
     }
     if (!mOptions.script.empty() && !mScript.Read(mOptions.script, error)) {
-        Fail(kUnusable, error);
+        Fail(cUnusable, error);
         return false;
     }
     return true;
 }
 
 void HostProgram::Echo(HostCallEntry const& entry) {
-    if (entry.kind == HostCallEntry::kNotice)
+    if (entry.kind == HostCallEntry::cNotice)
         mOut << "host: " << entry.text << "\n";
-    else if (entry.kind == HostCallEntry::kViolation)
+    else if (entry.kind == HostCallEntry::cViolation)
         mOut << "host: broken rule: " << entry.text << "\n";
     else if (mOptions.calls)
         mOut << "call: " << entry.text << "\n";
@@ -149,7 +149,7 @@ void HostProgram::Echo(HostCallEntry const& entry) {
 
 int HostProgram::Run() {
     if (!mOptions.events.empty() && !mEvents.Open(mOptions.events, "trovel-host")) {
-        Fail(kUnusable, "--events: cannot write " + mOptions.events);
+        Fail(cUnusable, "--events: cannot write " + mOptions.events);
         return mExit;
     }
     int const exit = RunAll();
@@ -177,7 +177,7 @@ int HostProgram::RunAll() {
         if (loaded)
             RunWithPlugIn(host, bundle);
         else
-            Fail(kUnusable, error);
+            Fail(cUnusable, error);
         modalStatesHeld = host.ModalState().Depth();
         mSessionPdfChanged = host.SessionPdfSettings() != HostPdfSettings();
     }
@@ -192,7 +192,7 @@ void HostProgram::RunWithPlugIn(StandInHost& host, PlugInBundle& bundle) {
     if (!Guarded("GetPlugIn", [&] { plugIn = bundle.GetPlugIn(); }))
         return;
     if (plugIn == nullptr) {
-        Fail(kUnusable, "GetPlugIn of " + bundle.LibraryPath() + " gave no plug-in");
+        Fail(cUnusable, "GetPlugIn of " + bundle.LibraryPath() + " gave no plug-in");
         return;
     }
     if (!Register(*plugIn))
@@ -219,7 +219,7 @@ void HostProgram::RunWithPlugIn(StandInHost& host, PlugInBundle& bundle) {
 bool HostProgram::Register(PlugIn& plugIn) {
     std::string error;
     if (!InterfaceFactoryRegistry::RegisterAnnounced(error) || !BossClassRegistry::Add(plugIn, error)) {
-        Fail(kUnusable, "plug-in \"" + plugIn.GetName() + "\": " + error);
+        Fail(cUnusable, "plug-in \"" + plugIn.GetName() + "\": " + error);
         return false;
     }
     return true;
@@ -231,7 +231,7 @@ HostBoss* HostProgram::Create(ClassID bossClass, std::string const& what) {
     if (!Guarded(what, [&] { boss = BossClassRegistry::CreateBoss(bossClass, error); }))
         return nullptr;
     if (boss == nullptr)
-        Fail(kMisbehaved, what + ": " + error);
+        Fail(cMisbehaved, what + ": " + error);
     return boss;
 }
 
@@ -287,12 +287,12 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
             break;
         }
     if (runner == nullptr && known != nullptr) {
-        Fail(kMisbehaved,
+        Fail(cMisbehaved,
              "action " + HostHex(action) + ": its component " + HostHex(known->component) + " was not created");
         return;
     }
     if (runner == nullptr) {
-        Fail(kUnusable, "action " + HostHex(action) + " is unknown");
+        Fail(cUnusable, "action " + HostHex(action) + " is unknown");
         return;
     }
     mDriver.Start();
@@ -351,5 +351,5 @@ void HostProgram::Summarize(std::size_t modalStatesHeld) {
          << "session PDF preferences: " << (mSessionPdfChanged ? "changed" : "unchanged") << "\n";
     mOut.flush();
     if (references != 0 || objects != 0 || modalStatesHeld != 0 || violations != 0)
-        Fail(kMisbehaved, "the plug-in left the host unclean");
+        Fail(cMisbehaved, "the plug-in left the host unclean");
 }

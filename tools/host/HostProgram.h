@@ -37,7 +37,7 @@ class StandInHost;
 
 class HostProgram {
 public:
-    enum Exit { kSucceeded = 0, kUnusable = 1, kUsage = 2, kMisbehaved = 3 };
+    enum Exit { cSucceeded = 0, cUnusable = 1, cUsage = 2, cMisbehaved = 3 };
 
     HostProgram(HostOptions const& options, std::ostream& out, std::ostream& errors);
     int Run();
@@ -70,7 +70,7 @@ private:
     HostOptions const& mOptions;
     std::ostream& mOut;
     std::ostream& mErrors;
-    int mExit = kSucceeded;
+    int mExit = cSucceeded;
     // What was left at the end, for the last event.
     std::int64_t mReferencesLeft = 0;
     std::int64_t mObjectsLeft = 0;

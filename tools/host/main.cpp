@@ -9,11 +9,11 @@ int main(int argc, char** argv) {
     std::string error;
     if (!HostOptions::Parse(argc, argv, options, error)) {
         std::cerr << "trovel-host: " << error << "\n" << HostOptions::Usage();
-        return HostProgram::kUsage;
+        return HostProgram::cUsage;
     }
     if (options.help) {
         std::cout << HostOptions::Usage();
-        return HostProgram::kSucceeded;
+        return HostProgram::cSucceeded;
     }
     return HostProgram(options, std::cout, std::cerr).Run();
 }

@@ -24,38 +24,38 @@ namespace {
 using namespace GCPTStringIDs;
 
 // UTF-8, in the order of the English table.
-GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::kStringCount] = {
-        {kCannotAcquirePlugin, "Plug-in kann nicht geladen werden"},
-        {kNoDocument, "Kein aktuelles Dokument"},
-        {kExportAsPDFError, "Fehler beim Exportieren als Ambrelled PDF"},
-        {kCannotLaunchTrovelor,
+GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::cStringCount] = {
+        {cCannotAcquirePlugin, "Plug-in kann nicht geladen werden"},
+        {cNoDocument, "Kein aktuelles Dokument"},
+        {cExportAsPDFError, "Fehler beim Exportieren als Ambrelled PDF"},
+        {cCannotLaunchTrovelor,
          "Trovelor kann nicht automatisch gestartet werden. Starten Sie den Trovelor manuell und versuchen Sie es "
          "erneut."},
-        {kNoPDFSetting, "PDF-Einstellung kann nicht gelesen werden: %1"},
-        {kPluginError, "Plug-in-Fehler: %1"},
-        {kCommandNotFound, "PDF-Exportbefehl nicht gefunden"},
-        {kCommandFailed, "PDF-Exportbefehl kann nicht ausgeführt werden"},
-        {kNoPreferences, "PDF-Exportvorgaben können nicht gelesen werden"},
-        {kJobOptionsNotRead,
+        {cNoPDFSetting, "PDF-Einstellung kann nicht gelesen werden: %1"},
+        {cPluginError, "Plug-in-Fehler: %1"},
+        {cCommandNotFound, "PDF-Exportbefehl nicht gefunden"},
+        {cCommandFailed, "PDF-Exportbefehl kann nicht ausgeführt werden"},
+        {cNoPreferences, "PDF-Exportvorgaben können nicht gelesen werden"},
+        {cJobOptionsNotRead,
          "Auftragsoptionen können nicht gelesen werden. Wählen Sie die Auftragsoptionen auf der Registerkarte "
          "„Drucker“ neu aus und erstellen Sie den Trovelor erneut."},
-        {kNoFileData, "Systemdateidaten können nicht gelesen werden"},
-        {kOneFontMissing, "Schrift fehlt! Korrigieren Sie die folgende Schrift und versuchen Sie es erneut:"},
-        {kFontsMissing, "Schriften fehlen! Korrigieren Sie die folgenden Schriften und versuchen Sie es erneut:"},
-        {kNoFontUsage, "Nicht alle im Dokument verwendeten Schriften können ermittelt werden."},
-        {kExportToTrovelorError, "Fehler beim Export an Trovelor"},
-        {kPackageNotFound, "Befehl „Verpacken“ nicht gefunden"},
-        {kPackageFailed, "Befehl „Verpacken“ kann nicht ausgeführt werden"},
-        {kReportNotFound, "Befehl für den Verpackungsbericht nicht gefunden"},
-        {kReportFailed, "Befehl für den Verpackungsbericht kann nicht ausgeführt werden"},
-        {kCannotSave,
+        {cNoFileData, "Systemdateidaten können nicht gelesen werden"},
+        {cOneFontMissing, "Schrift fehlt! Korrigieren Sie die folgende Schrift und versuchen Sie es erneut:"},
+        {cFontsMissing, "Schriften fehlen! Korrigieren Sie die folgenden Schriften und versuchen Sie es erneut:"},
+        {cNoFontUsage, "Nicht alle im Dokument verwendeten Schriften können ermittelt werden."},
+        {cExportToTrovelorError, "Fehler beim Export an Trovelor"},
+        {cPackageNotFound, "Befehl „Verpacken“ nicht gefunden"},
+        {cPackageFailed, "Befehl „Verpacken“ kann nicht ausgeführt werden"},
+        {cReportNotFound, "Befehl für den Verpackungsbericht nicht gefunden"},
+        {cReportFailed, "Befehl für den Verpackungsbericht kann nicht ausgeführt werden"},
+        {cCannotSave,
          "Das aktuelle Dokument kann nicht gespeichert werden. Speichern Sie das Dokument und versuchen Sie "
          "es erneut."},
-        {kInvalidDocument, "Ungültiges Dokument."},
-        {kCannotOpen, "Dokument kann nicht geöffnet werden."},
-        {kNoBook, "Das Buch ist leer oder ungültig."},
-        {kNoCurrentBook, "Kein aktuelles Buch."},
-        {kAdjustmentOutOfBounds,
+        {cInvalidDocument, "Ungültiges Dokument."},
+        {cCannotOpen, "Dokument kann nicht geöffnet werden."},
+        {cNoBook, "Das Buch ist leer oder ungültig."},
+        {cNoCurrentBook, "Kein aktuelles Buch."},
+        {cAdjustmentOutOfBounds,
          "Der Anschnitt, der Versatz oder die Stärke der Druckermarken liegt außerhalb dessen, was der PDF-Export "
          "annimmt."},
 };
@@ -65,16 +65,16 @@ GStringPoolDataStruct const cGermanToolkit[] = {
         {1, "Framework-DEBUG-Warnung\n\n%1\n\n"},
         {11, "OK"},
         {12, "Abbrechen"},
-        {GQUILayerStrings::kCaution, "Achtung"},
+        {GQUILayerStrings::cCaution, "Achtung"},
         {14, "Warnung"},
-        {GQUILayerStrings::kYes, "Ja"},
-        {GQUILayerStrings::kNo, "Nein"},
+        {GQUILayerStrings::cYes, "Ja"},
+        {GQUILayerStrings::cNo, "Nein"},
         {17, "Anwenden"},
         {18, "von"},
         {19, "%"},
         {20, "Durchsuchen..."},
         {21, "Ja, alle"},
-        {GQUILayerStrings::kDontShowAgain, "Diese Meldung nicht mehr anzeigen"},
+        {GQUILayerStrings::cDontShowAgain, "Diese Meldung nicht mehr anzeigen"},
         {2021, "Alle Dateien"},
         {2022, "Unterstützte Dateien"},
         {2100, "Aktionen"},
@@ -85,8 +85,8 @@ GStringPoolDataStruct const cGermanToolkit[] = {
         {2431, "In der ausgewählten Datei wurden keine verwendbaren Datenzweige gefunden"},
         {2440, "Kennwort"},
         {2441, "Kennwort bestätigen"},
-        {GQUILayerStrings::kWrongConfirm, "Falsche Bestätigung"},
-        {GQUILayerStrings::kPasswordsDoNotMatch, "Die Kennwörter stimmen nicht überein"},
+        {GQUILayerStrings::cWrongConfirm, "Falsche Bestätigung"},
+        {GQUILayerStrings::cPasswordsDoNotMatch, "Die Kennwörter stimmen nicht überein"},
         {11010000, "Cyan"},
         {11010001, "Magenta"},
         {11010002, "Gelb"},
@@ -113,7 +113,7 @@ GStringPoolDataStruct const cGermanToolkit[] = {
         {11010027, "b"},
         {11010030, "Aktuelle Seite"},
         {11010031, "Benutzerauswahl"},
-        {GQUILayerStrings::kPages, "Seiten"},
+        {GQUILayerStrings::cPages, "Seiten"},
         {11010033, "Gesamtes Dokument"},
         {11010034, "Seiten ab der aktuellen Seite"},
         {11010035, "(z. B. 1-10,15,20-)"},
@@ -169,8 +169,8 @@ GStringPoolDataStruct const cGermanInterProcess[] = {
 // The framework's exception texts: a failure inside an export reaches the user as "Plug-in-Fehler: "
 // followed by the exception's description.
 GStringPoolDataStruct const cGermanExceptions[] = {
-        {GException::kGeneralException, "Allgemeiner Ausnahmefehler"},
-        {GMemoryException::kID, "Nicht genügend Arbeitsspeicher"},
+        {GException::cGeneralException, "Allgemeiner Ausnahmefehler"},
+        {GMemoryException::cID, "Nicht genügend Arbeitsspeicher"},
         {2452, "Ungültige Daten beim Dekodieren"},
         {2453, "Unerwartetes Ende der Daten"},
         {2454, "Daten konnten nicht aus der Datei gelesen werden"},
@@ -355,7 +355,7 @@ int main(int argc, char** argv) {
         GStringPool::Finalize();
         GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding",
                                               GCPTZARidizoToolsLayer::GetStringPoolData(),
-                                              GCPTZARidizoToolsLayer::kStringCount, false);
+                                              GCPTZARidizoToolsLayer::cStringCount, false);
         AddGerman(cGerman);
         AddGerman(cGermanToolkit);
         AddGerman(cGermanInterProcess);

@@ -49,11 +49,11 @@ bool StartsBelow(std::string const& path, std::string const& folder, std::string
 GPPJobPathGuard::Verdict ReasonFor(int error, std::string& detail) {
     if (error == ENOENT) {
         detail = "missing";
-        return GPPJobPathGuard::kMissing;
+        return GPPJobPathGuard::cMissing;
     }
     // O_NOFOLLOW gives ELOOP for a link, O_DIRECTORY gives ENOTDIR for a link to a file.
     detail = error == ELOOP || error == ENOTDIR ? "symbolic link" : std::strerror(error);
-    return GPPJobPathGuard::kRefused;
+    return GPPJobPathGuard::cRefused;
 }
 
 }  // namespace
@@ -122,23 +122,23 @@ GPPJobPathGuard::Verdict GPPJobPathGuard::OpenBelow(std::string const& below, st
         return ReasonFor(errno, detail);
     if (S_ISDIR(info.st_mode)) {
         detail = "folder";
-        return kAccepted;
+        return cAccepted;
     }
     if (!S_ISREG(info.st_mode)) {
         detail = "not a regular file";
-        return kRefused;
+        return cRefused;
     }
     detail = std::to_string(static_cast<long long>(info.st_size));
-    return kAccepted;
+    return cAccepted;
 }
 
 GPPJobPathGuard::Verdict GPPJobPathGuard::Check(std::string const& path, std::string& detail) const {
     if (!IsUsable()) {
         detail = "no folder";
-        return kRefused;
+        return cRefused;
     }
     std::string below;
     if (!SplitBelowFolder(path, below, detail))
-        return kRefused;
+        return cRefused;
     return OpenBelow(below, detail);
 }

@@ -7,7 +7,7 @@
 
 class GPPJobPathGuard {
 public:
-    enum Verdict { kAccepted, kRefused, kMissing };
+    enum Verdict { cAccepted, cRefused, cMissing };
 
     // The folder must exist; IsUsable is false otherwise.
     explicit GPPJobPathGuard(std::string const& folder);

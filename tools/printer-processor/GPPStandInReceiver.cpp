@@ -33,11 +33,11 @@ std::string RawJobPath(GBuffer const& payload) {
 
 char const* VerdictName(GPPJobPathGuard::Verdict verdict) {
     switch (verdict) {
-    case GPPJobPathGuard::kAccepted:
+    case GPPJobPathGuard::cAccepted:
         return "accepted";
-    case GPPJobPathGuard::kMissing:
+    case GPPJobPathGuard::cMissing:
         return "missing";
-    case GPPJobPathGuard::kRefused:
+    case GPPJobPathGuard::cRefused:
         break;
     }
     return "refused";
@@ -121,7 +121,7 @@ void GPPStandInReceiver::AddSecondRegistration() {
     mSecondTable = GAutoPtr<GPPIPCMessageQueueMgr>(new GPPIPCMessageQueueMgr(false, 0));
     int const id = mSecondTable->Register(getpid());
     if (id == 0)
-        throw GSimpleException(GException::kUnknownIPCVersion);
+        throw GSimpleException(GException::cUnknownIPCVersion);
     bool created = false;
     mSecondQueue = GAutoPtr<GPPIPCMessageQueue>(
             new GPPIPCMessageQueue(GSessionInfo::GetInstance()->GetCurrentSession(), getpid(), id, created));

@@ -68,7 +68,7 @@ public:
         GCPTSaveAsTool::SetPrinterName(name);
         GGPCPluginCSSettings* settings = GetPluginSettings();
         settings->SetUserSettingEnable(true);
-        settings->SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+        settings->SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
         settings->SetBleedTopValue(3 * 72 / 25.4);
         settings->SetMarkTrimAllow(true);
         settings->IncludeFilePackage(true);
@@ -206,13 +206,13 @@ void Expand(GCSPUSaveAsAmbrelledPDFDialog& dialog) {
 }  // namespace
 
 void ExportDialogShots::UsePrivateUser() {
-    static QTemporaryDir sHome;
+    static QTemporaryDir fHome;
     for (char const* folder : {"home", "config", "data", "tmp"})
-        QDir(sHome.path()).mkpath(folder);
-    setenv("HOME", QDir(sHome.path()).filePath("home").toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", QDir(sHome.path()).filePath("config").toLocal8Bit().constData(), 1);
-    setenv("XDG_DATA_HOME", QDir(sHome.path()).filePath("data").toLocal8Bit().constData(), 1);
-    setenv("TMPDIR", QDir(sHome.path()).filePath("tmp").toLocal8Bit().constData(), 1);
+        QDir(fHome.path()).mkpath(folder);
+    setenv("HOME", QDir(fHome.path()).filePath("home").toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", QDir(fHome.path()).filePath("config").toLocal8Bit().constData(), 1);
+    setenv("XDG_DATA_HOME", QDir(fHome.path()).filePath("data").toLocal8Bit().constData(), 1);
+    setenv("TMPDIR", QDir(fHome.path()).filePath("tmp").toLocal8Bit().constData(), 1);
 }
 
 void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bool dialogOnly) {
@@ -241,9 +241,9 @@ void ExportDialogShots::Capture(QString const& folder, QString const& suffix, bo
     if (dialogOnly)
         return;
     SetTrovelors({{"Press", "Press Quality"}, {"Proof", "Digital Proof"}, {"News", "Newsprint 2024"}});
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
     Shoot(folder, "ui-export-dialog-expanded-mm", false, Expand);
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints);
     Shoot(folder, "ui-export-dialog-book", true, nullptr);
     Shoot(folder, "ui-export-dialog-alt", false,
           [](GCSPUSaveAsAmbrelledPDFDialog& dialog) { QTest::keyPress(&dialog, Qt::Key_Alt, Qt::AltModifier); });
@@ -327,18 +327,18 @@ void ExportDialogShots::CaptureFailures(QString const& folder, QString const& su
     // As the save-as tool shows the host's failures: a page range that names no page of the
     // document, and a printer-processor application that could not be told of the job.
     {
-        GLngString message(GCPTStringIDs::kPluginError);
-        message.AddStringID(GQUILayerStrings::kPages);
+        GLngString message(GCPTStringIDs::cPluginError);
+        message.AddStringID(GQUILayerStrings::cPages);
         GString text;
         message.GetReadableString(text);
         MessageShot shot(folder, "ui-export-error-range");
-        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError),
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::cExportToTrovelorError),
                                                       text);
     }
     {
         MessageShot shot(folder, "ui-export-error-launch");
-        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::kExportToTrovelorError),
-                                                      GStringPool::GetString(GCPTStringIDs::kCannotLaunchTrovelor));
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GCPTStringIDs::cExportToTrovelorError),
+                                                      GStringPool::GetString(GCPTStringIDs::cCannotLaunchTrovelor));
     }
     {
         MessageShot shot(folder, "ui-export-error-notices");

@@ -113,7 +113,7 @@ void CaptureMismatch() {
 void CaptureAdjustments() {
     GPrefMemoryModule package;
     GGPCPluginCSSettings settings(package);
-    settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+    settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
     settings.SetBleedTopValue(9.0);
     settings.SetMarkTrimAllow(true);
     settings.SetMarkPrnRegistrationAllow(true);
@@ -130,9 +130,9 @@ void CaptureAdjustments() {
     if (!QTest::qWaitForWindowExposed(&window))
         return;
     Save(window, "ui-adjustments-pt");
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
     Save(window, "ui-adjustments-mm");
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints);
 }
 
 // The password windows; their labels and buttons come from the toolkit and Qt, the prompts from
@@ -169,7 +169,7 @@ void CaptureToolkit() {
     Capture("ui-alert-four-buttons");
     GQUIAlertWindow::ShowDialog(Say("Replace", "Ersetzen"),
                                 Say("Replace the existing files?", "Die vorhandenen Dateien ersetzen?"),
-                                GQUIAlertWindow::kWarning, Say("Replace", "Ersetzen"), Say("Keep", "Behalten"),
+                                GQUIAlertWindow::cWarning, Say("Replace", "Ersetzen"), Say("Keep", "Behalten"),
                                 Say("Replace All", "Alle ersetzen"), Say("Cancel", "Abbrechen"));
     bool dontShow = false;
     Capture("ui-message-dont-show-again");
@@ -230,9 +230,9 @@ int main(int argc, char** argv) {
     // plug-in's UI layer (its own application, look, style sheet, translations and texts), the
     // hidden parent of its windows.
     GBasicFrameworkCoreLayer::Initialize();
-    GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
-    if (GPreferences::GetPrefModule(GPreferences::kUserLevel) == nullptr)
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefMemoryModule, true);
+    GFileSystem::AddSpecialPath(GFileSystem::cStringsPath, GPathName(GString(TROVEL_PLUGIN_STRINGS_DIR)));
+    if (GPreferences::GetPrefModule(GPreferences::cUserLevel) == nullptr)
+        GPreferences::SetPrefModule(GPreferences::cUserLevel, new GPrefMemoryModule, true);
     GCSPUPluginUILayer::Initialize();
     GQUILayer::SetMainWindowHandler(NoMainWindow);
     if (!parser.isSet(dialogOnly))

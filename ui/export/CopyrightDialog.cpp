@@ -17,7 +17,7 @@
 namespace {
 
 char const* const cContext = "CopyrightDialog";
-constexpr int kReadBuffer = 1024;
+constexpr int cReadBuffer = 1024;
 
 QString Translate(char const* text) { return QCoreApplication::translate(cContext, text); }
 
@@ -134,10 +134,10 @@ GPathName CopyrightDialog::GetNoticesPath() {
 
 QByteArray CopyrightDialog::ReadNotices(GPathName const& path) {
     GFileInStream file(path);
-    GBufferedInStreamDecorator stream(file, kReadBuffer);
+    GBufferedInStreamDecorator stream(file, cReadBuffer);
     QByteArray bytes;
     GBuffer chunk;
-    while (stream.Read(chunk, kReadBuffer) > 0)
+    while (stream.Read(chunk, cReadBuffer) > 0)
         bytes.append(reinterpret_cast<char const*>(chunk.GetPtr()), chunk.GetLength());
     return bytes;
 }

@@ -60,11 +60,11 @@ QLabel* PlainLabel(QString const& text, char const* name = nullptr) {
 }
 
 // Beside the Trovelor's name, an item holds the GUID the registry gave with it, if any.
-constexpr int kGUIDRole = Qt::UserRole + 1;
+constexpr int cGUIDRole = Qt::UserRole + 1;
 // The narrowest a shortened text gets, in average characters.
-constexpr int kLeastChars = 12;
+constexpr int cLeastChars = 12;
 // What a window manager's frame may add on each side, in pixels.
-constexpr int kFrameAllowance = 8;
+constexpr int cFrameAllowance = 8;
 
 // The screen a window is on, or, before it is first shown, the one it will open on: its parent's,
 // else the one under the pointer.
@@ -153,7 +153,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FitNamesToScreen() {
     layout()->activate();
     // The list fills its cell: what is beside it does not depend on the names.
     int const besideList = width() - mPackageList->width();
-    int const least = mPackageList->fontMetrics().averageCharWidth() * kLeastChars;
+    int const least = mPackageList->fontMetrics().averageCharWidth() * cLeastChars;
     mPackageList->SetWidthCap(std::max(least, screen->availableGeometry().width() / 2 - besideList));
     layout()->activate();
 }
@@ -165,12 +165,12 @@ void GCSPUSaveAsAmbrelledPDFDialog::FitToScreen() {
     if (screen == nullptr || hint == nullptr || layout() == nullptr)
         return;
     // Room for a window frame the system may add.
-    int const room = screen->availableGeometry().width() - 2 * kFrameAllowance;
+    int const room = screen->availableGeometry().width() - 2 * cFrameAllowance;
     int const excess = layout()->totalSizeHint().width() - room;
     // Wrapped once, it stays so for the dialog's life: a screen does not grow between openings.
     if (excess <= 0 || hint->wordWrap())
         return;
-    int const width = std::max(hint->fontMetrics().averageCharWidth() * kLeastChars, hint->sizeHint().width() - excess);
+    int const width = std::max(hint->fontMetrics().averageCharWidth() * cLeastChars, hint->sizeHint().width() - excess);
     hint->setWordWrap(true);
     hint->setMaximumWidth(width);
     layout()->activate();
@@ -312,9 +312,9 @@ void GCSPUSaveAsAmbrelledPDFDialog::ConnectSignals() {
 }
 
 bool GCSPUSaveAsAmbrelledPDFDialog::IsAvailable(Feature feature) const {
-    static GCPTFeatureConfiguration const sDefault;
+    static GCPTFeatureConfiguration const cDefault;
     GCPTFeatureConfiguration const* features = mTool.GetFeatureConfiguration();
-    return (features != nullptr ? *features : sDefault).IsFeatureAvailable(feature);
+    return (features != nullptr ? *features : cDefault).IsFeatureAvailable(feature);
 }
 
 // The list stays silent until its final choice: each change the selection slot saw would read a
@@ -365,7 +365,7 @@ void GCSPUSaveAsAmbrelledPDFDialog::FillList() {
         mPackageList->addItem(QIcon(), GQStringSupport::ToQString(trovelor.pdfSettingsName), name);
         mListed.push_back(trovelor);
         if (trovelor.hasGUID)
-            mPackageList->setItemData(mPackageList->count() - 1, GQStringSupport::ToQString(trovelor.guid), kGUIDRole);
+            mPackageList->setItemData(mPackageList->count() - 1, GQStringSupport::ToQString(trovelor.guid), cGUIDRole);
     }
     if (!missing.isEmpty())
         ShowError(tr("Export as Ambrelled PDF Error"), tr("PDF settings are missing for ") + missing.join(", ") +
@@ -558,7 +558,7 @@ bool GCSPUSaveAsAmbrelledPDFDialog::FillAdjustments() {
     GCPTFeatureConfiguration const* features = mTool.GetFeatureConfiguration();
     GCPTAdjustmentLimits const limits = features != nullptr ? features->GetAdjustmentLimits() : GCPTAdjustmentLimits();
     GCPTAdjustmentLimits::Adjustment const beyond = limits.FindOutOfBounds(*settings);
-    if (beyond == GCPTAdjustmentLimits::kNone)
+    if (beyond == GCPTAdjustmentLimits::cNone)
         return true;
     ShowOutOfBounds(beyond, limits);
     return false;
@@ -574,11 +574,11 @@ void GCSPUSaveAsAmbrelledPDFDialog::ShowOutOfBounds(GCPTAdjustmentLimits::Adjust
     QString message;
     char const* field = nullptr;
     switch (beyond) {
-    case GCPTAdjustmentLimits::kBleed:
+    case GCPTAdjustmentLimits::cBleed:
         message = tr("The bleed must be from %1 to %2.").arg(length(0), length(limits.GetMaximumBleed()));
         field = "bleedAmount";
         break;
-    case GCPTAdjustmentLimits::kMarkOffset:
+    case GCPTAdjustmentLimits::cMarkOffset:
         message = tr("The offset of the printer's marks must be from %1 to %2.")
                           .arg(length(0), length(limits.GetMaximumMarkOffset()));
         field = "offsetAmount";
@@ -639,7 +639,7 @@ bool GCSPUSaveAsAmbrelledPDFDialog::IsPageChoiceComplete() const {
 
 // No GUID, or an empty one, names no preference group.
 bool GCSPUSaveAsAmbrelledPDFDialog::GUIDAt(int index, GString& guid) const {
-    QString const text = index < 0 ? QString() : mPackageList->itemData(index, kGUIDRole).toString();
+    QString const text = index < 0 ? QString() : mPackageList->itemData(index, cGUIDRole).toString();
     guid = GQStringSupport::ToGString(text);
     return !text.isEmpty();
 }

@@ -25,9 +25,9 @@ char const* const cWeight_0_125Pt = "0.125 pt";
 char const* const cWeight_0_25Pt = "0.25 pt";
 char const* const cWeight_0_50Pt = "0.50 pt";
 
-constexpr int kFieldWidth = 80;
+constexpr int cFieldWidth = 80;
 // The frame and padding around a length field's text.
-constexpr int kFieldMargins = 16;
+constexpr int cFieldMargins = 16;
 
 // A length of a package is never negative; damaged values count as none.
 double SoundLength(double value) { return std::isfinite(value) && value > 0.0 ? value : 0.0; }
@@ -49,7 +49,7 @@ GQUIUnitSpinBox* NamedLengthField(char const* name) {
     // At least the widest length it shows with its unit, in the font it is drawn with: a font
     // larger than the 80 px were made for must not cut the unit off.
     int const text = field->fontMetrics().horizontalAdvance(QStringLiteral("8888.8888 mm"));
-    field->setMaximumWidth(std::max(kFieldWidth, text + kFieldMargins));
+    field->setMaximumWidth(std::max(cFieldWidth, text + cFieldMargins));
     // Bleeds and mark offsets are never negative: a typed negative length stops at 0.
     field->setMinimum(0.0);
     return field;
@@ -57,13 +57,13 @@ GQUIUnitSpinBox* NamedLengthField(char const* name) {
 
 // The panel's grid: an indent, the three columns of mark boxes, a gap, the labels and fields of
 // the marks' weight and offset, and a filler that keeps the rest to the left.
-enum Column { kIndent, kMarks1, kMarks2, kMarks3, kGap, kLabels, kFields, kFiller };
-constexpr int kIndentWidth = 30;
-constexpr int kGapWidth = 40;
-constexpr int kColumnSpacing = 10;
-constexpr int kRowSpacing = 4;
+enum Column { cIndent, cMarks1, cMarks2, cMarks3, cGap, cLabels, cFields, cFiller };
+constexpr int cIndentWidth = 30;
+constexpr int cGapWidth = 40;
+constexpr int cColumnSpacing = 10;
+constexpr int cRowSpacing = 4;
 // Between a box and the field it names.
-constexpr int kFieldSpacing = 6;
+constexpr int cFieldSpacing = 6;
 
 }  // namespace
 
@@ -94,11 +94,11 @@ void GCUSPDFSettingsAdjWdt::SetupUi() {
     mWeight = new QComboBox;
     mWeight->setObjectName("weightCombo");
     mWeight->setToolTip(weightTip);
-    mWeight->addItem(cWeight_0_125Pt, GGPCPluginCSSettings::kMarkWeight0125);
-    mWeight->addItem(cWeight_0_25Pt, GGPCPluginCSSettings::kMarkWeight025);
-    mWeight->addItem(cWeight_0_50Pt, GGPCPluginCSSettings::kMarkWeight050);
+    mWeight->addItem(cWeight_0_125Pt, GGPCPluginCSSettings::cMarkWeightType0125);
+    mWeight->addItem(cWeight_0_25Pt, GGPCPluginCSSettings::cMarkWeightType025);
+    mWeight->addItem(cWeight_0_50Pt, GGPCPluginCSSettings::cMarkWeightType050);
     // A fresh panel shows what a package without adjustments means.
-    mWeight->setCurrentIndex(mWeight->findData(GGPCPluginCSSettings::kMarkWeight025));
+    mWeight->setCurrentIndex(mWeight->findData(GGPCPluginCSSettings::cMarkWeightType025));
     mOffset = NamedLengthField("offsetAmount");
     mOffset->setToolTip(tr("Marks are offset from the page by this value."));
     mColorBars = NamedCheckBox(tr("Color Bars"), marksTip, "colorBarsCheck");
@@ -130,32 +130,32 @@ QLayout* GCUSPDFSettingsAdjWdt::CreateGrid() {
     offsetLabel->setToolTip(tr("Marks are offset from the page by this value."));
 
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(kColumnSpacing);
-    grid->setVerticalSpacing(kRowSpacing);
-    grid->addWidget(mAllMarks, 0, kIndent, 1, kFiller);
-    grid->addItem(WidthSpacer(kIndentWidth - kColumnSpacing), 1, kIndent);
-    grid->addWidget(mCrop, 1, kMarks1);
-    grid->addWidget(mBleedMark, 1, kMarks2);
-    grid->addWidget(mRegistration, 1, kMarks3);
-    grid->addItem(WidthSpacer(kGapWidth - kColumnSpacing), 1, kGap);
-    grid->addWidget(mWeightLabel, 1, kLabels, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(mWeight, 1, kFields);
-    grid->addWidget(mColorBars, 2, kMarks1);
-    grid->addWidget(mPageInfo, 2, kMarks2);
-    grid->addWidget(offsetLabel, 2, kLabels, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(mOffset, 2, kFields);
+    grid->setHorizontalSpacing(cColumnSpacing);
+    grid->setVerticalSpacing(cRowSpacing);
+    grid->addWidget(mAllMarks, 0, cIndent, 1, cFiller);
+    grid->addItem(WidthSpacer(cIndentWidth - cColumnSpacing), 1, cIndent);
+    grid->addWidget(mCrop, 1, cMarks1);
+    grid->addWidget(mBleedMark, 1, cMarks2);
+    grid->addWidget(mRegistration, 1, cMarks3);
+    grid->addItem(WidthSpacer(cGapWidth - cColumnSpacing), 1, cGap);
+    grid->addWidget(mWeightLabel, 1, cLabels, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(mWeight, 1, cFields);
+    grid->addWidget(mColorBars, 2, cMarks1);
+    grid->addWidget(mPageInfo, 2, cMarks2);
+    grid->addWidget(offsetLabel, 2, cLabels, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(mOffset, 2, cFields);
 
     auto* bleedRow = new QHBoxLayout;
     bleedRow->setContentsMargins(0, 0, 0, 0);
-    bleedRow->setSpacing(kFieldSpacing);
+    bleedRow->setSpacing(cFieldSpacing);
     bleedRow->addWidget(mBleed);
     bleedRow->addWidget(mBleedAmount);
     bleedRow->addStretch();
-    grid->addLayout(bleedRow, 3, kIndent, 1, kFiller);
-    grid->addWidget(mUseDocBleed, 4, kMarks1, 1, kFiller - kMarks1);
-    grid->addWidget(mIncludeSlug, 5, kIndent, 1, kFiller);
-    grid->addWidget(mPrintSpreads, 6, kIndent, 1, kFiller);
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, kFiller);
+    grid->addLayout(bleedRow, 3, cIndent, 1, cFiller);
+    grid->addWidget(mUseDocBleed, 4, cMarks1, 1, cFiller - cMarks1);
+    grid->addWidget(mIncludeSlug, 5, cIndent, 1, cFiller);
+    grid->addWidget(mPrintSpreads, 6, cIndent, 1, cFiller);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, cFiller);
 
     int row = 0;
     for (QWidget* field : std::initializer_list<QWidget*>{mWeight, mOffset, mBleedAmount})
@@ -246,13 +246,13 @@ void GCUSPDFSettingsAdjWdt::OnPrinterMarkItemChecked(int state) {
 
 void GCUSPDFSettingsAdjWdt::LoadBleedChoice(int choice) {
     switch (choice) {
-    case GGPCPluginCSSettings::kBleedUseGivenValue:
+    case GGPCPluginCSSettings::cBleedChoiceUseGivenValue:
         mBleed->setChecked(true);
         mBleedAmount->setEnabled(true);
         mUseDocBleed->setEnabled(false);
         mUseDocBleed->setChecked(false);
         break;
-    case GGPCPluginCSSettings::kBleedUseDocSettings:
+    case GGPCPluginCSSettings::cBleedChoiceUseDocSettings:
         mBleed->setChecked(true);
         mBleedAmount->setEnabled(false);
         mUseDocBleed->setEnabled(true);
@@ -335,10 +335,10 @@ bool GCUSPDFSettingsAdjWdt::KeepsStoredBleeds(GGPCPluginCSSettings const& settin
 void GCUSPDFSettingsAdjWdt::GetSettings(GGPCPluginCSSettings& settings) const {
     if (mLoading)
         return;
-    int choice = GGPCPluginCSSettings::kBleedNotSet;
+    int choice = GGPCPluginCSSettings::cBleedChoiceNotSet;
     if (mBleed->isChecked())
-        choice = mUseDocBleed->isChecked() ? GGPCPluginCSSettings::kBleedUseDocSettings
-                                           : GGPCPluginCSSettings::kBleedUseGivenValue;
+        choice = mUseDocBleed->isChecked() ? GGPCPluginCSSettings::cBleedChoiceUseDocSettings
+                                           : GGPCPluginCSSettings::cBleedChoiceUseGivenValue;
     settings.SetBleedChoice(choice);
     if (!KeepsStoredBleeds(settings)) {
         double const bleed = mBleedAmount->value();
@@ -362,5 +362,5 @@ void GCUSPDFSettingsAdjWdt::GetSettings(GGPCPluginCSSettings& settings) const {
 bool GCUSPDFSettingsAdjWdt::IsDefaultPluginSettingsChanged() const {
     return mPrintSpreads->isChecked() || mAllMarks->isChecked() || mIncludeSlug->isChecked() || mBleed->isChecked() ||
            mOffset->value() > 0.0 ||
-           mWeight->currentData() != QVariant(static_cast<int>(GGPCPluginCSSettings::kMarkWeight025));
+           mWeight->currentData() != QVariant(static_cast<int>(GGPCPluginCSSettings::cMarkWeightType025));
 }

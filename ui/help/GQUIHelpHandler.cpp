@@ -21,7 +21,7 @@ namespace {
 // registry at exit. It owns the handlers.
 struct HelpState {
     HelpState() : paneToHandler(GDictUtil::GetAllocation(5)) {
-        GSignal<GEmptyMessage>::FindSignal(GBasicSignals::kIdleTime);
+        GSignal<GEmptyMessage>::FindSignal(GBasicSignals::cIdleTime);
     }
     ~HelpState() {
         listener.reset();
@@ -91,7 +91,7 @@ void GQUIHelpHandler::RegisterHelpComponent(QWidget const* pane, QTextEdit* edit
         return;
     DropDeletedPanes();
     HelpState& state = State();
-    auto handler = std::make_unique<GQUIHelpHandler>(pane, edit, kDefaultDelay);
+    auto handler = std::make_unique<GQUIHelpHandler>(pane, edit, cDefaultDelay);
     state.paneToHandler.Delete(pane);
     state.paneToHandler.Put(pane, handler.get());
     handler.release();

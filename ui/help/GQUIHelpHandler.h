@@ -25,7 +25,7 @@ class QWidget;
 
 class GQUIHelpHandler {
 public:
-    static constexpr int kDefaultDelay = 500;
+    static constexpr int cDefaultDelay = 500;
 
     GQUIHelpHandler(QWidget const* pane, QTextEdit* edit, int delay);
     ~GQUIHelpHandler();

@@ -28,7 +28,7 @@ int Depth(QWidget const* widget) {
 }  // namespace
 
 GQUIHelpHandlerListener::GQUIHelpHandlerListener() : mTexts(GDictUtil::GetAllocation(5)) {
-    Subscribe(GBasicSignals::kIdleTime);
+    Subscribe(GBasicSignals::cIdleTime);
 }
 
 GQUIHelpHandlerListener::~GQUIHelpHandlerListener() { UnSubscribeAll(); }
@@ -52,7 +52,7 @@ void GQUIHelpHandlerListener::UnregisterHelp(QWidget const* widget) {
 }
 
 void GQUIHelpHandlerListener::Receive(int id, GEmptyMessage const&) {
-    if (id != GBasicSignals::kIdleTime)
+    if (id != GBasicSignals::cIdleTime)
         return;
     DropDeletedWidgets();
     QPoint const position = QCursor::pos();

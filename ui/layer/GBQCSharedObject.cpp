@@ -2,7 +2,7 @@
 
 #include <QtCore/QVariant>
 
-char const* const GBQCSharedObject::kPropertyName = "DIRA:Kelvora_GBQCSharedObject_RefCount";
+char const* const GBQCSharedObject::cPropertyName = "DIRA:Kelvora_GBQCSharedObject_RefCount";
 
 namespace {
 
@@ -10,7 +10,7 @@ bool ReadCount(QObject const* object, unsigned int& count) {
     count = 0;
     if (object == nullptr)
         return false;
-    QVariant const value = object->property(GBQCSharedObject::kPropertyName);
+    QVariant const value = object->property(GBQCSharedObject::cPropertyName);
     bool ok = false;
     int const read = value.toInt(&ok);
     if (!value.isValid() || !ok)
@@ -35,7 +35,7 @@ unsigned int GBQCSharedObject::GetRefCount(QObject const* object) {
 void GBQCSharedObject::Acquire(QObject* object, unsigned int n) {
     if (object == nullptr)
         return;
-    object->setProperty(kPropertyName, QVariant(GetRefCount(object) + n));
+    object->setProperty(cPropertyName, QVariant(GetRefCount(object) + n));
 }
 
 void GBQCSharedObject::Release(QObject* object, unsigned int n) {
@@ -46,5 +46,5 @@ void GBQCSharedObject::Release(QObject* object, unsigned int n) {
         delete object;
         return;
     }
-    object->setProperty(kPropertyName, QVariant(count - n));
+    object->setProperty(cPropertyName, QVariant(count - n));
 }

@@ -12,7 +12,7 @@ class GBQCSharedObject {
 public:
     GBQCSharedObject() = delete;
 
-    static char const* const kPropertyName;
+    static char const* const cPropertyName;
 
     static bool IsShared(QObject const* object);
     static unsigned int GetRefCount(QObject const* object);

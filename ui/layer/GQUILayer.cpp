@@ -42,8 +42,8 @@ public:
 
 int sInitialized = 0;
 int cDummyArgc = 1;
-char cEmptyArgument[] = "";
-char* cDummyArgv[] = {cEmptyArgument, nullptr};
+char sEmptyArgument[] = "";
+char* cDummyArgv[] = {sEmptyArgument, nullptr};
 QApplication* sApplicationObj = nullptr;
 std::unique_ptr<GQEventsSenderHelper> sEventsSenderHelper;
 std::unique_ptr<GBQLayoutDebugger> sLayoutDebugger;
@@ -65,7 +65,7 @@ QApplication* MakeApplication(unsigned int count) {
     GBQCSharedObject::Acquire(application, count);
     sApplicationObj = application;
     sEventsSenderHelper = std::make_unique<GQEventsSenderHelper>();
-    sEventsSenderHelper->Subscribe(GBasicSignals::kRepeaterTime);
+    sEventsSenderHelper->Subscribe(GBasicSignals::cRepeaterTime);
     return application;
 }
 
@@ -136,7 +136,7 @@ void GQUILayer::Finalize() {
     sStartModalLoopHandler = sStopModalLoopHandler = nullptr;
     sWidgetWrapper.reset();
     if (sEventsSenderHelper)
-        sEventsSenderHelper->UnSubscribe(GBasicSignals::kRepeaterTime);
+        sEventsSenderHelper->UnSubscribe(GBasicSignals::cRepeaterTime);
     GBasicFrameworkCoreLayer::Finalize();
     sEventsSenderHelper.reset();
     if (sApplicationObj != nullptr) {
@@ -199,7 +199,7 @@ void GQUILayer::GetPrefFileName(GPathName& out) {
         out = sPrefFileName;
         return;
     }
-    out = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath);
+    out = GFileSystem::GetSpecialPath(GFileSystem::cOwnFolderPath);
     out.Append(GString("UIGeometrySettingsQt5.ini"));
 }
 

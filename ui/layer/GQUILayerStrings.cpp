@@ -3,20 +3,20 @@
 #include "core/bytes/GBuffer.h"
 #include "services/strings/GStringPoolSupport.h"
 
-GStringPoolDataStruct const GQUILayerStrings::kRows[kCount] = {
+GStringPoolDataStruct const GQUILayerStrings::cRows[cCount] = {
         {1, "Framework DEBUG Alert\n\n%1\n\n"},
         {11, "OK"},
         {12, "Cancel"},
-        {kCaution, "Caution"},
+        {cCaution, "Caution"},
         {14, "Warning"},
-        {kYes, "Yes"},
-        {kNo, "No"},
+        {cYes, "Yes"},
+        {cNo, "No"},
         {17, "Apply"},
         {18, "of"},
         {19, "%"},
         {20, "Browse..."},
         {21, "Yes to All"},
-        {kDontShowAgain, "Don't show this message again"},
+        {cDontShowAgain, "Don't show this message again"},
         {2021, "All Files"},
         {2022, "Supported Files"},
         {2100, "Actions"},
@@ -27,8 +27,8 @@ GStringPoolDataStruct const GQUILayerStrings::kRows[kCount] = {
         {2431, "No usable data forks were found for the selected file"},
         {2440, "Password"},
         {2441, "Confirm Password"},
-        {kWrongConfirm, "Wrong confirm"},
-        {kPasswordsDoNotMatch, "Passwords do not match"},
+        {cWrongConfirm, "Wrong confirm"},
+        {cPasswordsDoNotMatch, "Passwords do not match"},
         {11010000, "Cyan"},
         {11010001, "Magenta"},
         {11010002, "Yellow"},
@@ -55,7 +55,7 @@ GStringPoolDataStruct const GQUILayerStrings::kRows[kCount] = {
         {11010027, "b"},
         {11010030, "Current page"},
         {11010031, "User selection"},
-        {kPages, "Pages"},
+        {cPages, "Pages"},
         {11010033, "Complete document"},
         {11010034, "pages from current page"},
         {11010035, "(eg: 1-10,15,20-)"},
@@ -95,5 +95,5 @@ GStringPoolDataStruct const GQUILayerStrings::kRows[kCount] = {
 };
 
 void GQUILayerStrings::Register() {
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", kRows, kCount, false);
+    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cRows, cCount, false);
 }

@@ -9,17 +9,17 @@ public:
 
     // The ids asked for by name.
     enum StringID : int {
-        kCaution = 13,
-        kYes = 15,
-        kNo = 16,
-        kDontShowAgain = 1100,
-        kWrongConfirm = 2442,
-        kPasswordsDoNotMatch = 2443,
-        kPages = 11010032,
+        cCaution = 13,
+        cYes = 15,
+        cNo = 16,
+        cDontShowAgain = 1100,
+        cWrongConfirm = 2442,
+        cPasswordsDoNotMatch = 2443,
+        cPages = 11010032,
     };
 
-    static constexpr int kCount = 87;
-    static GStringPoolDataStruct const kRows[kCount];
+    static constexpr int cCount = 87;
+    static GStringPoolDataStruct const cRows[cCount];
 
     static void Register();
 };

@@ -28,7 +28,7 @@ GString Describe(std::exception_ptr error) {
 
 void GQUISlotGuard::Report(std::exception_ptr error) noexcept {
     try {
-        GString const title = GStringPool::GetString(GQUILayerStrings::kCaution);
+        GString const title = GStringPool::GetString(GQUILayerStrings::cCaution);
         GUserMessage::GetInstance()->ShowErrorMessage(title, Describe(error));
     } catch (...) {
         // Nothing is left to tell the user with; the event loop must still go on.

@@ -12,11 +12,11 @@ namespace {
 
 QMessageBox::Icon StandardIcon(int icon) {
     switch (icon) {
-    case GQUIAlertWindow::kCritical:
+    case GQUIAlertWindow::cCritical:
         return QMessageBox::Critical;
-    case GQUIAlertWindow::kWarning:
+    case GQUIAlertWindow::cWarning:
         return QMessageBox::Warning;
-    case GQUIAlertWindow::kInformation:
+    case GQUIAlertWindow::cInformation:
         return QMessageBox::Information;
     default:
         return QMessageBox::NoIcon;
@@ -71,7 +71,7 @@ int GQUIAlertWindow::ShowDialog(GString const& title, GString const& text, IconT
     GQUICentredMessageBox box;
     GQUIMessageBox::Prepare(box, title, text, StandardIcon(icon), Buttons(noText, yesToAllText, cancelText),
                             QMessageBox::Yes);
-    if (icon == kCustom)
+    if (icon == cCustom)
         box.setIconPixmap(QPixmap());
     return Run(box, yesText, noText, yesToAllText, cancelText);
 }

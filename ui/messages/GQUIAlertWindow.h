@@ -12,7 +12,7 @@ class GQUIAlertWindow {
 public:
     GQUIAlertWindow() = delete;
 
-    enum IconType { kCritical = 1, kWarning = 2, kInformation = 3, kCustom = 4 };
+    enum IconType { cCritical = 1, cWarning = 2, cInformation = 3, cCustom = 4 };
 
     static int ShowDialog(GString const& title, GString const& text, IconType icon, GString const& yesText,
                           GString const& noText, GString const& yesToAllText, GString const& cancelText);

@@ -45,8 +45,8 @@ bool GQUICreatePasswordDialog::GetPassword(GString& password, bool& matched) con
     if (!mAccepted)
         return false;
     if (!ArePasswordsEqual()) {
-        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GQUILayerStrings::kWrongConfirm),
-                                                      GStringPool::GetString(GQUILayerStrings::kPasswordsDoNotMatch));
+        GUserMessage::GetInstance()->ShowErrorMessage(GStringPool::GetString(GQUILayerStrings::cWrongConfirm),
+                                                      GStringPool::GetString(GQUILayerStrings::cPasswordsDoNotMatch));
         return true;
     }
     password = GQStringSupport::ToGString(mPassword->text());

@@ -16,7 +16,7 @@
 namespace {
 
 // U+2022 BULLET.
-constexpr int kPasswordBullet = 0x2022;
+constexpr int cPasswordBullet = 0x2022;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ QDialogButtonBox* GQUIPasswordForm::Build(GQUIWindow& window, GString const& tex
     // The style's large black circles touch each other in the common fonts; the small bullet keeps
     // the count of typed characters readable. A field reads it when it is made, from its window.
     window.setStyleSheet(window.styleSheet() +
-                         QStringLiteral(" QLineEdit { lineedit-password-character: %1; }").arg(kPasswordBullet));
+                         QStringLiteral(" QLineEdit { lineedit-password-character: %1; }").arg(cPasswordBullet));
     auto* grid = new QGridLayout;
     int row = 0;
     for (auto const& entry : rows) {

@@ -5,9 +5,9 @@
 int GQUIPrefAlertDialog::ShowDialog(GString const& title, GString const& text, GString const& okText,
                                     GString const& cancelText, GString const& checkBoxText, bool withCancel,
                                     bool rememberOnAccept, bool rememberOnReject, GTriState& answer) {
-    if (answer == GQUIPrefAlertDialogBase::kAccepted)
+    if (answer == GQUIPrefAlertDialogBase::cAccepted)
         return 1;
-    if (answer != GQUIPrefAlertDialogBase::kAsk)
+    if (answer != GQUIPrefAlertDialogBase::cAsk)
         return 0;
     GTriState* const state = &answer;
     auto getter = [state] { return *state; };

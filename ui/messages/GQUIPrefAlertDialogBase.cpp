@@ -59,12 +59,12 @@ GQUIPrefAlertDialogBase::GQUIPrefAlertDialogBase(GString const& title, GString c
 GQUIPrefAlertDialogBase::~GQUIPrefAlertDialogBase() = default;
 
 void GQUIPrefAlertDialogBase::RememberAnswerIfChecked() {
-    GTriState value = kAsk;
+    GTriState value = cAsk;
     if (mCheckBox != nullptr && mCheckBox->isChecked()) {
         if (mAccepted == 1 && mRememberOnAccept)
-            value = kAccepted;
+            value = cAccepted;
         else if (mAccepted == 0 && mRememberOnReject)
-            value = kDeclined;
+            value = cDeclined;
     }
     DoSetPreference(value);
 }

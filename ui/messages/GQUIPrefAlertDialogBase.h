@@ -17,9 +17,9 @@ using GTriState = int;
 
 class GQUIPrefAlertDialogBase : public GQUIWindow {
 public:
-    static constexpr GTriState kDeclined = 0;
-    static constexpr GTriState kAsk = 1;
-    static constexpr GTriState kAccepted = 2;
+    static constexpr GTriState cDeclined = 0;
+    static constexpr GTriState cAsk = 1;
+    static constexpr GTriState cAccepted = 2;
 
     GQUIPrefAlertDialogBase(GString const& title, GString const& text, GString const& okText, GString const& cancelText,
                             GString const& checkBoxText, bool withCancel, bool rememberOnAccept, bool rememberOnReject);

@@ -46,19 +46,19 @@ int GQUIUserMessage::ChooseSave(GString const& title, GString const& name, GFile
 }
 
 bool GQUIUserMessage::ShowYesNoMessage(GString const& title, GString const& message, GString const& iconName) const {
-    return GQUIAlertWindow::ShowDialog(title, message, iconName, GStringPool::GetString(GQUILayerStrings::kYes),
-                                       GStringPool::GetString(GQUILayerStrings::kNo), GString(), GString()) != 1;
+    return GQUIAlertWindow::ShowDialog(title, message, iconName, GStringPool::GetString(GQUILayerStrings::cYes),
+                                       GStringPool::GetString(GQUILayerStrings::cNo), GString(), GString()) != 1;
 }
 
 int GQUIUserMessage::ShowPreferenceMessage(GString const& title, GString const& message, bool& dontShowAgain,
                                            bool withCancel) const {
     if (dontShowAgain)
         return 0;
-    GTriState answer = GQUIPrefAlertDialogBase::kAsk;
+    GTriState answer = GQUIPrefAlertDialogBase::cAsk;
     int const accepted = GQUIPrefAlertDialog::ShowDialog(title, message, GString(), GString(),
-                                                         GStringPool::GetString(GQUILayerStrings::kDontShowAgain),
+                                                         GStringPool::GetString(GQUILayerStrings::cDontShowAgain),
                                                          withCancel, true, false, answer);
-    if (answer == GQUIPrefAlertDialogBase::kAccepted)
+    if (answer == GQUIPrefAlertDialogBase::cAccepted)
         dontShowAgain = true;
     return accepted != 1;
 }

@@ -85,7 +85,7 @@ void GQUISupport::MoveToMiddleOfParent(QWidget& window) {
 QString GQUISupport::CreateIconString(QString const& name) {
     QFileInfo info(name);
     if (info.isRelative()) {
-        QString const folder = GQStringSupport::ToQString(GFileSystem::GetSpecialPath(GFileSystem::kArtworkPath));
+        QString const folder = GQStringSupport::ToQString(GFileSystem::GetSpecialPath(GFileSystem::cArtworkPath));
         info = QFileInfo(QDir(folder), name);
     }
     return info.absoluteFilePath();
@@ -353,13 +353,13 @@ int GQUISupport::WidthWithoutLoneWord(QLabel const& label, int width, int limit)
 namespace {
 
 // The longest line of a message in a small window, in average characters.
-constexpr int kPromptLineChars = 70;
+constexpr int cPromptLineChars = 70;
 
 }  // namespace
 
 void GQUISupport::FitPrompt(QLabel& label) {
     QFontMetrics const metrics = label.fontMetrics();
-    int const longest = metrics.averageCharWidth() * kPromptLineChars;
+    int const longest = metrics.averageCharWidth() * cPromptLineChars;
     int width = 0;
     for (QString const& line : label.text().split(QLatin1Char('\n')))
         width = std::max(width, metrics.horizontalAdvance(line));

@@ -22,7 +22,7 @@ void SkipSpace(QString const& text, int& pos) {
 }  // namespace
 
 GQUIUnitExpression::GQUIUnitExpression() {
-    for (int code = 0; code < kUnitCount; ++code) {
+    for (int code = 0; code < cUnitCount; ++code) {
         auto const unit = static_cast<GUnitSupport::Unit>(code);
         mSymbols[code] = GQStringSupport::ToQString(GUnitSupport::GetSymbolForUnitCode(unit)).toLower();
         mFactors[code] = GUnitSupport::GetFactorForUnitCode(unit);
@@ -32,7 +32,7 @@ GQUIUnitExpression::GQUIUnitExpression() {
 int GQUIUnitExpression::ReadUnit(QString const& text, int& pos, bool& prefix) const {
     int best = -1;
     int bestLength = 0;
-    for (int code = 0; code < kUnitCount; ++code) {
+    for (int code = 0; code < cUnitCount; ++code) {
         QString const& symbol = mSymbols[code];
         int matched = 0;
         while (matched < symbol.size() && pos + matched < text.size() &&
@@ -52,7 +52,7 @@ int GQUIUnitExpression::ReadUnit(QString const& text, int& pos, bool& prefix) co
 GQUIUnitExpression::Parse GQUIUnitExpression::Read(QString const& text) const {
     Parse parse;
     int pos = 0;
-    for (int k = 0; k < kMaxTerms && pos < text.size(); ++k) {
+    for (int k = 0; k < cMaxTerms && pos < text.size(); ++k) {
         int const start = pos;
         Term& term = parse.terms[k];
         if (IsOperator(text.at(pos)))

@@ -21,8 +21,8 @@
 
 class GQUIUnitExpression {
 public:
-    static constexpr int kMaxTerms = 10;
-    static constexpr int kUnitCount = 7;
+    static constexpr int cMaxTerms = 10;
+    static constexpr int cUnitCount = 7;
 
     // One term's texts as the user wrote them; the unit is lower-cased, empty when absent.
     struct Term {
@@ -32,7 +32,7 @@ public:
         int unit = -1;  // unit code, -1 when absent
     };
     struct Parse {
-        std::array<Term, kMaxTerms> terms;
+        std::array<Term, cMaxTerms> terms;
         int count = 0;  // terms that consumed text
         int end = 0;    // where reading stopped
         bool unitPrefixLeft = false;
@@ -54,6 +54,6 @@ private:
     // only the start of a symbol.
     int ReadUnit(QString const& text, int& pos, bool& prefix) const;
 
-    std::array<QString, kUnitCount> mSymbols;
-    std::array<double, kUnitCount> mFactors;
+    std::array<QString, cUnitCount> mSymbols;
+    std::array<double, cUnitCount> mFactors;
 };

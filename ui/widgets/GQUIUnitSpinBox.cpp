@@ -11,20 +11,20 @@
 #include "services/units/GUnitSupport.h"
 
 GQUIUnitSpinBox::GQUIUnitSpinBox(QWidget* parent) : QDoubleSpinBox(parent), mValidator(this) {
-    setMinimum(-kLimit);
-    setMaximum(kLimit);
+    setMinimum(-cLimit);
+    setMaximum(cLimit);
     setDecimals(DecimalsForDefaultUnit());
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setKeyboardTracking(false);
-    Subscribe(GBasicSignals::kPreferencesChanged);
+    Subscribe(GBasicSignals::cPreferencesChanged);
     connect(this, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &GQUIUnitSpinBox::Editing);
 }
 
-GQUIUnitSpinBox::~GQUIUnitSpinBox() { UnSubscribe(GBasicSignals::kPreferencesChanged); }
+GQUIUnitSpinBox::~GQUIUnitSpinBox() { UnSubscribe(GBasicSignals::cPreferencesChanged); }
 
 int GQUIUnitSpinBox::DecimalsForDefaultUnit() {
     double const factor = GUnitSupport::GetDefaultUnitFactor();
-    return factor > 3.0 && factor < GUnitSupport::GetFactorForUnitCode(GUnitSupport::kInches) ? 3 : 4;
+    return factor > 3.0 && factor < GUnitSupport::GetFactorForUnitCode(GUnitSupport::cInches) ? 3 : 4;
 }
 
 void GQUIUnitSpinBox::EnterForcedText(QString const& text) {

@@ -23,7 +23,7 @@ class GQUIUnitSpinBox : public QDoubleSpinBox, public GReceiver<GEmptyMessage> {
     Q_OBJECT
 
 public:
-    static constexpr double kLimit = 999999999999.0;
+    static constexpr double cLimit = 999999999999.0;
 
     explicit GQUIUnitSpinBox(QWidget* parent = nullptr);
     ~GQUIUnitSpinBox() override;

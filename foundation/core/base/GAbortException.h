@@ -4,8 +4,8 @@
 
 class GAbortException : public GException {
 public:
-    GAbortException() : GException(kID) {}
+    GAbortException() : GException(cID) {}
     ~GAbortException() override = default;
 
-    static constexpr int kID = 2459;
+    static constexpr int cID = 2459;
 };

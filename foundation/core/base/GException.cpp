@@ -26,9 +26,9 @@ std::shared_ptr<const GLngString> CaptureContext() noexcept {
     }
 }
 
-const GStringPoolDataStruct kTexts[] = {
-    {GException::kGeneralException, "General Exception"},
-    {GMemoryException::kID, "Out of memory"},
+const GStringPoolDataStruct cTexts[] = {
+    {GException::cGeneralException, "General Exception"},
+    {GMemoryException::cID, "Out of memory"},
     {2452, "Invalid data to decode"},
     {2453, "Unexpected end of data"},
     {2454, "Could not read data from file"},
@@ -59,7 +59,7 @@ const GStringPoolDataStruct kTexts[] = {
     {40014, "Directory is not empty (or: One or more files are open or File is busy )"},
     {40015, "Duplicate file name and version / Destination file already exists / File found instead of folder"},
     {40016, "File already open for writing"},
-    {GException::kInvalidParameter, "Invalid value passed a parameter"},
+    {GException::cInvalidParameter, "Invalid value passed a parameter"},
     {40018, "Invalid reference number"},
     {40019, "Volume is offline"},
     {40020, "Attempt to open locked file for writing, permissions error"},
@@ -102,7 +102,7 @@ const GStringPoolDataStruct kTexts[] = {
     {40057, "A launch of the application is already in progress"},
     {40058, "There is a problem communicating with the server process that maintains the Launch Services database"},
     {40059, "The filename extension to be hidden cannot be hidden"},
-    {GException::kApplicationVersionNotFound, "Application version not found"},
+    {GException::cApplicationVersionNotFound, "Application version not found"},
     {40061, "Package root not found"},
     {40062, "Framework root not found"},
     {40063, "Unique file or folder can't be created"},
@@ -134,39 +134,39 @@ const GStringPoolDataStruct kTexts[] = {
     {40104, "Could not launch %1, error code: %2"},
     {40105, "Application returned error code: %1"},
     {40106, "Application failed to execute the command"},
-    {GException::kIPCNotListening, "Target application was not listening"},
+    {GException::cIPCNotListening, "Target application was not listening"},
     {40151, "Not all listening applications have received the broadcast"},
-    {GException::kIPCNotRunning, "Target application was not running"},
-    {GException::kIPCMessageTooLarge, "The message you tried to send was too large"},
-    {GException::kUnknownIPCVersion, "Unknown IPC version"},
+    {GException::cIPCNotRunning, "Target application was not running"},
+    {GException::cIPCMessageTooLarge, "The message you tried to send was too large"},
+    {GException::cUnknownIPCVersion, "Unknown IPC version"},
     {40155, "The message does not contain any data"},
-    {GException::kShMemNoSpaceToWrite, "Not enough space left for the specified write operation"},
-    {GException::kShMemNoDataToRead, "Not enough data left to read an object of the specified type"},
-    {GException::kShMemInvalidID, "The specified shared memory identifier contains invalid characters"},
-    {GException::kShMemReadFailed, "Unknown error while reading from the shared memory"},
-    {GException::kShMemWriteFailed, "Unknown error while writing to the shared memory"},
-    {GException::kShMemOpenFailed, "Could not open the specified shared memory"},
-    {GException::kShMemCreateFailed, "Could not create the specified shared memory"},
-    {GException::kShMemMapFailed, "Could not map the specified shared memory"},
-    {GException::kShMemSizeMismatch, "The specified shared memory was already created with another file size"},
+    {GException::cShMemNoSpaceToWrite, "Not enough space left for the specified write operation"},
+    {GException::cShMemNoDataToRead, "Not enough data left to read an object of the specified type"},
+    {GException::cShMemInvalidID, "The specified shared memory identifier contains invalid characters"},
+    {GException::cShMemReadFailed, "Unknown error while reading from the shared memory"},
+    {GException::cShMemWriteFailed, "Unknown error while writing to the shared memory"},
+    {GException::cShMemOpenFailed, "Could not open the specified shared memory"},
+    {GException::cShMemCreateFailed, "Could not create the specified shared memory"},
+    {GException::cShMemMapFailed, "Could not map the specified shared memory"},
+    {GException::cShMemSizeMismatch, "The specified shared memory was already created with another file size"},
     {40169, "Could not initialize the shared memory layer"},
-    {GException::kShMemResizeFailed, "Could not resize the shared memory"},
-    {GException::kShMemTooManyInstances, "Too many instances to the same shared memory object opened"},
-    {GException::kMutexCreateFailed, "The specified mutex could not be created"},
-    {GException::kMutexInvalidID, "The specified mutex identifier contains invalid characters"},
-    {GException::kMutexLockFailed, "Could not lock the mutex"},
-    {GException::kMutexUnlockFailed, "Could not unlock the mutex"},
-    {GException::kMutexInitFailed, "Could not create the mutex (common resources lock)"},
+    {GException::cShMemResizeFailed, "Could not resize the shared memory"},
+    {GException::cShMemTooManyInstances, "Too many instances to the same shared memory object opened"},
+    {GException::cMutexCreateFailed, "The specified mutex could not be created"},
+    {GException::cMutexInvalidID, "The specified mutex identifier contains invalid characters"},
+    {GException::cMutexLockFailed, "Could not lock the mutex"},
+    {GException::cMutexUnlockFailed, "Could not unlock the mutex"},
+    {GException::cMutexInitFailed, "Could not create the mutex (common resources lock)"},
     {40205, "Could not create event"},
     {40206, "Could not set event"},
     {40207, "Could not release event"},
     {40250, "Could not load the specified framework bundle"},
     {40251, "Could not load the specified method"},
     {40252, "Could not load the specified variable"},
-    {GException::kThreadNoResources, "System error, contact your System Administrator: \"The system lacked the necessary resources to create another thread, or the system-imposed limit on the total number of threads in a process would be exceeded.\""},
-    {GException::kThreadInvalidAttributes, "System error, contact your System Administrator: \"Error creating thread: the value specified by attr is invalid.\""},
+    {GException::cThreadNoResources, "System error, contact your System Administrator: \"The system lacked the necessary resources to create another thread, or the system-imposed limit on the total number of threads in a process would be exceeded.\""},
+    {GException::cThreadInvalidAttributes, "System error, contact your System Administrator: \"Error creating thread: the value specified by attr is invalid.\""},
     {40255, "System error, contact your System Administrator: \"Error creating thread: permission denied\""},
-    {GException::kThreadCreateFailed, "System error, contact your System Administrator: \"Error creating thread\""},
+    {GException::cThreadCreateFailed, "System error, contact your System Administrator: \"Error creating thread\""},
     {40270, "Random generator already initialised"},
     {40275, "Internal Cocoa file system error"},
     {40276, "Invalid search domain: Only user and local domains are supported"},
@@ -179,11 +179,11 @@ const GStringPoolDataStruct kTexts[] = {
 
 }  // namespace
 
-GException::GException() noexcept : mID(kGeneralException), mContext(CaptureContext()) {}
+GException::GException() noexcept : mID(cGeneralException), mContext(CaptureContext()) {}
 
 GException::GException(int id) noexcept : mID(id) {
     // An out-of-memory exception takes no memory for its context.
-    if (id != GMemoryException::kID)
+    if (id != GMemoryException::cID)
         mContext = CaptureContext();
 }
 
@@ -205,7 +205,7 @@ GString GException::GetDescription() const { return GetLngDescription().GetReada
 
 GString GException::GetFullDescription() const { return GetLngFullDescription().GetReadableString(); }
 
-void GException::Initialize() { GStringPoolData::AddEnglishTexts(kTexts, static_cast<int>(sizeof kTexts / sizeof kTexts[0])); }
+void GException::Initialize() { GStringPoolData::AddEnglishTexts(cTexts, static_cast<int>(sizeof cTexts / sizeof cTexts[0])); }
 
 GSimpleException::~GSimpleException() = default;
 

@@ -24,33 +24,33 @@ class GString;
 class GException {
 public:
     // "General Exception": the id of an exception made without one.
-    static constexpr int kGeneralException = 2450;
+    static constexpr int cGeneralException = 2450;
     // Ids thrown by name across the layers; Initialize registers their texts with the others.
-    static constexpr int kInvalidParameter = 40017;
-    static constexpr int kApplicationVersionNotFound = 40060;
-    static constexpr int kIPCNotListening = 40150;
-    static constexpr int kIPCNotRunning = 40152;
-    static constexpr int kIPCMessageTooLarge = 40153;
-    static constexpr int kUnknownIPCVersion = 40154;
-    static constexpr int kShMemNoSpaceToWrite = 40160;
-    static constexpr int kShMemNoDataToRead = 40161;
-    static constexpr int kShMemInvalidID = 40162;
-    static constexpr int kShMemReadFailed = 40163;
-    static constexpr int kShMemWriteFailed = 40164;
-    static constexpr int kShMemOpenFailed = 40165;
-    static constexpr int kShMemCreateFailed = 40166;
-    static constexpr int kShMemMapFailed = 40167;
-    static constexpr int kShMemSizeMismatch = 40168;
-    static constexpr int kShMemResizeFailed = 40170;
-    static constexpr int kShMemTooManyInstances = 40171;
-    static constexpr int kMutexCreateFailed = 40200;
-    static constexpr int kMutexInvalidID = 40201;
-    static constexpr int kMutexLockFailed = 40202;
-    static constexpr int kMutexUnlockFailed = 40203;
-    static constexpr int kMutexInitFailed = 40204;
-    static constexpr int kThreadNoResources = 40253;
-    static constexpr int kThreadInvalidAttributes = 40254;
-    static constexpr int kThreadCreateFailed = 40256;
+    static constexpr int cInvalidParameter = 40017;
+    static constexpr int cApplicationVersionNotFound = 40060;
+    static constexpr int cIPCNotListening = 40150;
+    static constexpr int cIPCNotRunning = 40152;
+    static constexpr int cIPCMessageTooLarge = 40153;
+    static constexpr int cUnknownIPCVersion = 40154;
+    static constexpr int cShMemNoSpaceToWrite = 40160;
+    static constexpr int cShMemNoDataToRead = 40161;
+    static constexpr int cShMemInvalidID = 40162;
+    static constexpr int cShMemReadFailed = 40163;
+    static constexpr int cShMemWriteFailed = 40164;
+    static constexpr int cShMemOpenFailed = 40165;
+    static constexpr int cShMemCreateFailed = 40166;
+    static constexpr int cShMemMapFailed = 40167;
+    static constexpr int cShMemSizeMismatch = 40168;
+    static constexpr int cShMemResizeFailed = 40170;
+    static constexpr int cShMemTooManyInstances = 40171;
+    static constexpr int cMutexCreateFailed = 40200;
+    static constexpr int cMutexInvalidID = 40201;
+    static constexpr int cMutexLockFailed = 40202;
+    static constexpr int cMutexUnlockFailed = 40203;
+    static constexpr int cMutexInitFailed = 40204;
+    static constexpr int cThreadNoResources = 40253;
+    static constexpr int cThreadInvalidAttributes = 40254;
+    static constexpr int cThreadCreateFailed = 40256;
 
     GException() noexcept;
     explicit GException(int id) noexcept;
@@ -93,11 +93,11 @@ public:
 // never captures a context, so making one takes no memory.
 class GMemoryException : public GException, public std::bad_alloc {
 public:
-    GMemoryException() noexcept : GException(kID, WithoutContext()) {}
+    GMemoryException() noexcept : GException(cID, WithoutContext()) {}
     ~GMemoryException() override;
     const char* what() const noexcept override { return std::bad_alloc::what(); }
 
-    static constexpr int kID = 2451;
+    static constexpr int cID = 2451;
 };
 
 // Called only inside a handler, by every barrier that turns an exception into a message: the

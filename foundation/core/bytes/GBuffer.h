@@ -190,39 +190,39 @@ inline int GBuffer::FindFirstOccurrence(unsigned char c, int start) const {
 inline std::uint32_t GBuffer::HashOf(unsigned char const* bytes, int n) noexcept {
     if (bytes == nullptr || n < 0)
         n = 0;
-    constexpr std::uint32_t m = 0x5bd1e995u;
+    constexpr std::uint32_t cMultiplier = 0x5bd1e995u;
     std::uint32_t h = static_cast<std::uint32_t>(n);
     unsigned char const* p = bytes;
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && (defined(__GNUC__) || defined(__clang__))
-    // The chain h = h * m ^ k is one multiplication after another, but the mixing of each block
+    // The chain h = h * cMultiplier ^ k is one multiplication after another, but the mixing of each block
     // into k is not: four blocks are mixed at once as vector lanes and words are read eight bytes
     // at a time, which gives the same values with fewer scalar multiplications.
     typedef std::uint32_t Lanes __attribute__((vector_size(16)));
     typedef std::uint64_t Pairs __attribute__((vector_size(16)));
     auto mix = [](std::uint32_t k) {
-        k *= m;
+        k *= cMultiplier;
         k ^= k >> 24;
-        return k * m;
+        return k * cMultiplier;
     };
     unsigned char const* const end = p + n;
     if (n >= 8) {
         for (; end - p >= 16; p += 16) {
             Lanes k;
             std::memcpy(&k, p, 16);
-            k *= m;
+            k *= cMultiplier;
             k ^= k >> 24;
-            k *= m;
+            k *= cMultiplier;
             const Pairs pairs = reinterpret_cast<Pairs>(k);
-            h = (h * m) ^ static_cast<std::uint32_t>(pairs[0]);
-            h = (h * m) ^ static_cast<std::uint32_t>(pairs[0] >> 32);
-            h = (h * m) ^ static_cast<std::uint32_t>(pairs[1]);
-            h = (h * m) ^ static_cast<std::uint32_t>(pairs[1] >> 32);
+            h = (h * cMultiplier) ^ static_cast<std::uint32_t>(pairs[0]);
+            h = (h * cMultiplier) ^ static_cast<std::uint32_t>(pairs[0] >> 32);
+            h = (h * cMultiplier) ^ static_cast<std::uint32_t>(pairs[1]);
+            h = (h * cMultiplier) ^ static_cast<std::uint32_t>(pairs[1] >> 32);
         }
         std::uint64_t w;
         if (end - p >= 8) {
             std::memcpy(&w, p, 8);
-            h = (h * m) ^ mix(static_cast<std::uint32_t>(w));
-            h = (h * m) ^ mix(static_cast<std::uint32_t>(w >> 32));
+            h = (h * cMultiplier) ^ mix(static_cast<std::uint32_t>(w));
+            h = (h * cMultiplier) ^ mix(static_cast<std::uint32_t>(w >> 32));
             p += 8;
         }
         const int rest = static_cast<int>(end - p);
@@ -232,26 +232,26 @@ inline std::uint32_t GBuffer::HashOf(unsigned char const* bytes, int n) noexcept
             w >>= 64 - 8 * rest;
             std::uint32_t tail = static_cast<std::uint32_t>(w);
             if (rest >= 4) {
-                h = (h * m) ^ mix(tail);
+                h = (h * cMultiplier) ^ mix(tail);
                 tail = static_cast<std::uint32_t>(w >> 32);
             }
             if ((rest & 3) != 0)
-                h = (h ^ tail) * m;
+                h = (h ^ tail) * cMultiplier;
         }
     } else if (n >= 4) {
         std::uint32_t k;
         std::memcpy(&k, p, 4);
-        h = (h * m) ^ mix(k);
+        h = (h * cMultiplier) ^ mix(k);
         if (n > 4) {
             std::memcpy(&k, end - 4, 4);
-            h = (h ^ (k >> (32 - 8 * (n - 4)))) * m;
+            h = (h ^ (k >> (32 - 8 * (n - 4)))) * cMultiplier;
         }
     } else if (n > 0) {
         // 1 to 3 bytes: the first, the middle and the last cover them all.
         const int half = n >> 1;
         h = (h ^ (p[0] | static_cast<std::uint32_t>(p[half]) << (8 * half) |
                   static_cast<std::uint32_t>(p[n - 1]) << (8 * (n - 1)))) *
-            m;
+            cMultiplier;
     }
 #else
     for (; n >= 4; n -= 4, p += 4) {
@@ -260,10 +260,10 @@ inline std::uint32_t GBuffer::HashOf(unsigned char const* bytes, int n) noexcept
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
         k = __builtin_bswap32(k);
 #endif
-        k *= m;
+        k *= cMultiplier;
         k ^= k >> 24;
-        k *= m;
-        h = (h * m) ^ k;
+        k *= cMultiplier;
+        h = (h * cMultiplier) ^ k;
     }
     switch (n) {
     case 3:
@@ -274,14 +274,14 @@ inline std::uint32_t GBuffer::HashOf(unsigned char const* bytes, int n) noexcept
         [[fallthrough]];
     case 1:
         h ^= p[0];
-        h *= m;
+        h *= cMultiplier;
         break;
     default:
         break;
     }
 #endif
     h ^= h >> 13;
-    h *= m;
+    h *= cMultiplier;
     h ^= h >> 15;
     return h;
 }
@@ -291,12 +291,12 @@ inline bool GBuffer::SameBytes(unsigned char const* a, unsigned char const* b, i
         return true;
     // The first and the last word of the type of word, overlapping below twice its size.
     auto sameEnds = [a, b, n](auto word) {
-        constexpr int size = static_cast<int>(sizeof word);
+        constexpr int cSize = static_cast<int>(sizeof word);
         decltype(word) x0, y0, x1, y1;
-        std::memcpy(&x0, a, size);
-        std::memcpy(&y0, b, size);
-        std::memcpy(&x1, a + n - size, size);
-        std::memcpy(&y1, b + n - size, size);
+        std::memcpy(&x0, a, cSize);
+        std::memcpy(&y0, b, cSize);
+        std::memcpy(&x1, a + n - cSize, cSize);
+        std::memcpy(&y1, b + n - cSize, cSize);
         return ((x0 ^ y0) | (x1 ^ y1)) == 0;
     };
     if (n < 8) {

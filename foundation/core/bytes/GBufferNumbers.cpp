@@ -159,8 +159,8 @@ public:
     CLocaleScope& operator=(CLocaleScope const&) = delete;
 
     static locale_t CLocale() {
-        static locale_t const fLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return fLocale;
+        static locale_t const cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return cLocale;
     }
 
 private:

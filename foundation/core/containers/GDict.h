@@ -59,28 +59,28 @@ public:
     void ToString(GString& out) const;
     bool FromString(const GString& text);
 
-    bool IsSlotUsed(int slot) const noexcept { return (mSlots[slot].word & kUsed) != 0; }
+    bool IsSlotUsed(int slot) const noexcept { return (mSlots[slot].word & cUsed) != 0; }
     // The number of keys whose home is slot, whether or not slot is used itself.
-    int GetHomeCount(int slot) const noexcept { return static_cast<int>(mSlots[slot].word & kHomeMask); }
+    int GetHomeCount(int slot) const noexcept { return static_cast<int>(mSlots[slot].word & cHomeMask); }
     // Only for used slots.
     const K& GetKeyAt(int slot) const noexcept { return mSlots[slot].Key(); }
     V& GetValueAt(int slot) noexcept { return mSlots[slot].Value(); }
     const V& GetValueAt(int slot) const noexcept { return mSlots[slot].Value(); }
 
 private:
-    static constexpr uint32_t kUsed = 0x80000000u;
-    static constexpr uint32_t kHomeMask = 0x7fffffffu;
+    static constexpr uint32_t cUsed = 0x80000000u;
+    static constexpr uint32_t cHomeMask = 0x7fffffffu;
 
     // Keys whose hash is more than their own value (byte strings, texts) keep it in the slot: a
     // search then tells the keys of other homes apart, and a rehash moves them, without hashing.
-    static constexpr bool kCachesHash =
+    static constexpr bool cCachesHash =
         !(std::is_integral<K>::value || std::is_enum<K>::value || std::is_pointer<K>::value);
     struct NoCachedHash {};
     struct CachedHash {
         uint32_t hash;
     };
 
-    struct Slot : std::conditional_t<kCachesHash, CachedHash, NoCachedHash> {
+    struct Slot : std::conditional_t<cCachesHash, CachedHash, NoCachedHash> {
         alignas(K) unsigned char key[sizeof(K)];
         alignas(V) unsigned char value[sizeof(V)];
         uint32_t word;
@@ -125,20 +125,20 @@ private:
     }
     int HomeOfHash(uint32_t hash) const { return HomeOfHash(hash, mAllocation, mMagic); }
     static uint32_t StoredHash(const Slot& s) {
-        if constexpr (kCachesHash)
+        if constexpr (cCachesHash)
             return s.hash;
         else
             return HashOf(s.Key());
     }
     static void StoreHash(Slot& s, uint32_t hash) {
-        if constexpr (kCachesHash)
+        if constexpr (cCachesHash)
             s.hash = hash;
         else
             (void)s, (void)hash;
     }
     // Whether a used slot holds key, whose hash is given.
     static bool Holds(const Slot& s, const K& key, uint32_t hash) {
-        if constexpr (kCachesHash)
+        if constexpr (cCachesHash)
             return s.hash == hash && s.Key() == key;
         else
             return (void)hash, s.Key() == key;
@@ -149,9 +149,9 @@ private:
         array.Swap(mSlots, mAllocation);
         mMagic = Magic(mAllocation);
     }
-    // GetIndex past a home slot that does not hold the key; without kFindFree a miss leaves slot
+    // GetIndex past a home slot that does not hold the key; without cFindFree a miss leaves slot
     // as it was.
-    template <bool kFindFree>
+    template <bool cFindFree>
     int SearchRun(const K& key, uint32_t hash, int home, int& slot) const;
     static int Step(int slot, int allocation) noexcept { return slot + 1 == allocation ? 0 : slot + 1; }
     static int FirstFreeFrom(const Slot* slots, int allocation, int slot) noexcept;
@@ -198,8 +198,8 @@ GDict<K, V>::GDict(const GDict& other) {
     for (int i = 0; i < other.mAllocation; ++i) {
         const Slot& from = other.mSlots[i];
         Slot& to = slots[i];
-        to.word = from.word & kHomeMask;
-        if ((from.word & kUsed) == 0)
+        to.word = from.word & cHomeMask;
+        if ((from.word & cUsed) == 0)
             continue;
         ::new (to.KeyStorage()) K(from.Key());
         try {
@@ -242,7 +242,7 @@ template <class K, class V>
 int GDict<K, V>::Find(const K& key, uint32_t hash, int& slot) const {
     const int home = HomeOfHash(hash);
     const Slot& s = mSlots[home];
-    if ((s.word & kUsed) != 0 && Holds(s, key, hash)) {
+    if ((s.word & cUsed) != 0 && Holds(s, key, hash)) {
         slot = home;
         return home;
     }
@@ -254,24 +254,24 @@ bool GDict<K, V>::GetExistingIndex(const K& key, int& slot) const {
     const uint32_t hash = HashOf(key);
     const int home = HomeOfHash(hash);
     const Slot& s = mSlots[home];
-    if ((s.word & kUsed) != 0 && Holds(s, key, hash)) {
+    if ((s.word & cUsed) != 0 && Holds(s, key, hash)) {
         slot = home;
         return true;
     }
     slot = -1;
     // No key has this home: a miss that needs no walk (nor, here, the free slot Put would take).
-    return (s.word & kHomeMask) != 0 && SearchRun<false>(key, hash, home, slot) >= 0;
+    return (s.word & cHomeMask) != 0 && SearchRun<false>(key, hash, home, slot) >= 0;
 }
 
 template <class K, class V>
-template <bool kFindFree>
+template <bool cFindFree>
 int GDict<K, V>::SearchRun(const K& key, uint32_t hash, int home, int& slot) const {
     const int allocation = mAllocation;
     const Slot* slots = mSlots;
-    const uint32_t homeCount = slots[home].word & kHomeMask;
+    const uint32_t homeCount = slots[home].word & cHomeMask;
     uint32_t seen = 0;
     int firstFree = -1;
-    if (slots[home].word & kUsed) {
+    if (slots[home].word & cUsed) {
         if (HomeOfHash(StoredHash(slots[home])) == home)
             ++seen;
     } else {
@@ -282,8 +282,8 @@ int GDict<K, V>::SearchRun(const K& key, uint32_t hash, int home, int& slot) con
     for (int steps = 1; seen < homeCount && steps < allocation; ++steps) {
         at = Step(at, allocation);
         const Slot& s = slots[at];
-        if ((s.word & kUsed) == 0) {
-            if (kFindFree && firstFree < 0)
+        if ((s.word & cUsed) == 0) {
+            if (cFindFree && firstFree < 0)
                 firstFree = at;
             continue;
         }
@@ -296,7 +296,7 @@ int GDict<K, V>::SearchRun(const K& key, uint32_t hash, int home, int& slot) con
         if (HomeOfHash(StoredHash(s)) == home)
             ++seen;
     }
-    if constexpr (kFindFree)
+    if constexpr (cFindFree)
         slot = firstFree >= 0 ? firstFree : FirstFreeFrom(slots, allocation, Step(at, allocation));
     return ~home;
 }
@@ -326,7 +326,7 @@ void GDict<K, V>::Put(const K& key, const V& value) {
     }
     StoreHash(s, hash);
     mSlots[home].word += 1;
-    s.word |= kUsed;
+    s.word |= cUsed;
     ++mCount;
     if (grown.Get() != nullptr)
         Rehash(grown);
@@ -345,7 +345,7 @@ bool GDict<K, V>::Remove(const K& key) {
 template <class K, class V>
 void GDict<K, V>::RemoveIndex(int slot, int home) {
     Slot& s = mSlots[slot];
-    s.word &= ~kUsed;
+    s.word &= ~cUsed;
     mSlots[home].word -= 1;
     --mCount;
     if constexpr (std::is_trivially_destructible<K>::value && std::is_trivially_destructible<V>::value) {
@@ -387,7 +387,7 @@ template <class K, class V>
 void GDict<K, V>::DeleteAll() {
     static_assert(std::is_pointer<V>::value, "DeleteAll needs a dictionary of pointers");
     for (int i = 0; i < mAllocation; ++i) {
-        if ((mSlots[i].word & kUsed) == 0)
+        if ((mSlots[i].word & cUsed) == 0)
             continue;
         V object = mSlots[i].Value();
         RemoveIndex(i, HomeOfHash(StoredHash(mSlots[i])));
@@ -397,7 +397,7 @@ void GDict<K, V>::DeleteAll() {
 
 template <class K, class V>
 int GDict<K, V>::FirstFreeFrom(const Slot* slots, int allocation, int slot) noexcept {
-    while (slots[slot].word & kUsed)
+    while (slots[slot].word & cUsed)
         slot = Step(slot, allocation);
     return slot;
 }
@@ -407,9 +407,9 @@ void GDict<K, V>::DestroyUsed(Slot* slots, int allocation) noexcept {
     if constexpr (std::is_trivially_destructible<K>::value && std::is_trivially_destructible<V>::value)
         return;
     for (int i = 0; i < allocation; ++i) {
-        if ((slots[i].word & kUsed) == 0)
+        if ((slots[i].word & cUsed) == 0)
             continue;
-        slots[i].word &= ~kUsed;
+        slots[i].word &= ~cUsed;
         slots[i].Value().~V();
         slots[i].Key().~K();
     }
@@ -429,7 +429,7 @@ void GDict<K, V>::Rehash(SlotArray& grown) noexcept {
     const uint64_t magic = Magic(allocation);
     for (int i = 0; i < mAllocation; ++i) {
         Slot& from = mSlots[i];
-        if ((from.word & kUsed) == 0)
+        if ((from.word & cUsed) == 0)
             continue;
         // Nothing was removed from the new array, so the run of a home holds no free slot:
         // the search would end at the first free slot from the home.
@@ -440,9 +440,9 @@ void GDict<K, V>::Rehash(SlotArray& grown) noexcept {
         StoreHash(to, hash);
         GRelocateItems(static_cast<K*>(to.KeyStorage()), &from.Key(), 1);
         GRelocateItems(static_cast<V*>(to.ValueStorage()), &from.Value(), 1);
-        from.word &= ~kUsed;
+        from.word &= ~cUsed;
         slots[home].word += 1;
-        to.word |= kUsed;
+        to.word |= cUsed;
     }
     Adopt(grown);
 }

@@ -14,11 +14,11 @@ template <class T>
 class GTableIterator {
 public:
     explicit GTableIterator(GTable<T>& table, bool reverse = false) noexcept
-        : mTable(&table), mReverse(reverse), mIndex(reverse ? table.GetCount() : -1), mState(kNormal), mNext(nullptr) {
+        : mTable(&table), mReverse(reverse), mIndex(reverse ? table.GetCount() : -1), mState(cNormal), mNext(nullptr) {
         table.Attach(this);
     }
     ~GTableIterator() {
-        if (mState != kStopped)
+        if (mState != cStopped)
             mTable->Detach(this);
     }
     GTableIterator(const GTableIterator&) = delete;
@@ -27,17 +27,17 @@ public:
     bool Next() noexcept;
     // Whether the walk stands on an item: false before the start, after the end, after the
     // current item was removed and once the table is gone.
-    bool HasCurrent() const noexcept { return mState == kNormal && mIndex >= 0 && mIndex < mTable->mCount; }
+    bool HasCurrent() const noexcept { return mState == cNormal && mIndex >= 0 && mIndex < mTable->mCount; }
     // Only while HasCurrent() is true.
     T& Current() const noexcept { return mTable->mItems[mIndex]; }
     int GetIndex() const noexcept { return mIndex; }
     bool IsReverse() const noexcept { return mReverse; }
     // The table was destroyed under the walk.
-    bool IsStopped() const noexcept { return mState == kStopped; }
+    bool IsStopped() const noexcept { return mState == cStopped; }
 
 private:
     friend class GTable<T>;
-    enum : int32_t { kNormal = 0, kStopped = 1, kRemoved = 2 };
+    enum : int32_t { cNormal = 0, cStopped = 1, cRemoved = 2 };
 
     void Stop() noexcept;
     void ItemInserted(int index) noexcept;
@@ -52,12 +52,12 @@ private:
 
 template <class T>
 bool GTableIterator<T>::Next() noexcept {
-    if (mState == kStopped)
+    if (mState == cStopped)
         return false;
     const int count = mTable->mCount;
     const int next = mReverse ? mIndex - 1 : mIndex + 1;
     mIndex = next < 0 ? -1 : (next < count ? next : count);
-    mState = kNormal;
+    mState = cNormal;
     return next >= 0 && next < count;
 }
 
@@ -65,13 +65,13 @@ template <class T>
 void GTableIterator<T>::Stop() noexcept {
     mTable = nullptr;
     mIndex = -1;
-    mState = kStopped;
+    mState = cStopped;
     mNext = nullptr;
 }
 
 template <class T>
 void GTableIterator<T>::ItemInserted(int index) noexcept {
-    if (mState == kNormal) {
+    if (mState == cNormal) {
         if (mIndex >= index)
             ++mIndex;
         return;
@@ -89,6 +89,6 @@ void GTableIterator<T>::ItemRemoved(int index) noexcept {
         --mIndex;
         return;
     }
-    mState = kRemoved;
+    mState = cRemoved;
     mIndex = mReverse ? index : index - 1;
 }

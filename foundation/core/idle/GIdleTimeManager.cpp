@@ -92,7 +92,7 @@ bool GIdleTimeManager::Serve(GIdleTimeClient* client, Walk const& walk) {
 }
 
 void GIdleTimeManager::Receive(int id, const GEmptyMessage&) {
-    if (id != GBasicSignals::kRepeaterTime)
+    if (id != GBasicSignals::cRepeaterTime)
         return;
     if (mTimer.IsRunning() && mTimer.GetElapsedSeconds() < cPassInterval)
         return;
@@ -115,12 +115,12 @@ bool GIdleTimeManager::Execute() {
 }
 
 void GIdleTimeManager::UpdateRepeaterSubscription() {
-    const bool subscribed = IsSubscribed(GBasicSignals::kRepeaterTime);
+    const bool subscribed = IsSubscribed(GBasicSignals::cRepeaterTime);
     if (mClients.GetCount() == 0 && subscribed) {
         mTimer.Stop();
-        UnSubscribe(GBasicSignals::kRepeaterTime);
+        UnSubscribe(GBasicSignals::cRepeaterTime);
     } else if (mClients.GetCount() > 0 && !subscribed) {
-        Subscribe(GBasicSignals::kRepeaterTime);
+        Subscribe(GBasicSignals::cRepeaterTime);
         mTimer.Restart();
     }
 }

@@ -15,15 +15,15 @@ thread_local int GAllocator::sFailFastDepth = 0;
 // Blocks a thread's cache keeps per free-list size: 16 KB worth, 8 to 64 of them.
 struct GAllocator::ListCapacities {
     constexpr ListCapacities() : mBlocks() {
-        for (int list = 0; list < kListCount; ++list) {
-            const unsigned long blocks = kListCacheBytes / ListSize(static_cast<unsigned long>(list));
-            mBlocks[list] = static_cast<std::uint8_t>(std::clamp(blocks, 8ul, static_cast<unsigned long>(kCacheCapacity)));
+        for (int list = 0; list < cListCount; ++list) {
+            const unsigned long blocks = cListCacheBytes / ListSize(static_cast<unsigned long>(list));
+            mBlocks[list] = static_cast<std::uint8_t>(std::clamp(blocks, 8ul, static_cast<unsigned long>(cCacheCapacity)));
         }
     }
-    std::uint8_t mBlocks[kListCount];
+    std::uint8_t mBlocks[cListCount];
 };
 
-constexpr GAllocator::ListCapacities GAllocator::kListCapacities;
+constexpr GAllocator::ListCapacities GAllocator::cListCapacities;
 
 // Takes one unit of NewHandler's re-entry budget for the lifetime of the object.
 class GAllocator::RecursionBudget {
@@ -48,7 +48,7 @@ public:
 };
 
 GAllocator::GAllocator() {
-    for (int i = 0; i < kPoolCount; ++i) {
+    for (int i = 0; i < cPoolCount; ++i) {
         unsigned long blockSize = static_cast<unsigned long>(i + 1) * 8;
         mPoolOwners[i] = std::make_unique<GFixedSizeAllocator>(blockSize, &mChunkMap, i + 1);
         mPools[blockSize] = mPoolOwners[i].get();
@@ -70,16 +70,16 @@ GAllocator* GAllocator::CreateInstance() {
 }
 
 bool GAllocator::SetUpCache(ThreadCache& cache) {
-    if (cache.mState == kCacheRetired)
+    if (cache.mState == cCacheRetired)
         return false;
     // Made on first use on this thread, so that its destructor runs when the thread ends.
-    static thread_local CacheOwner owner;
-    owner.mArmed = true;
-    cache.mCapacity = kCacheCapacity;
+    static thread_local CacheOwner fOwner;
+    fOwner.mArmed = true;
+    cache.mCapacity = cCacheCapacity;
     cache.mEpoch = mFlushEpoch.load(std::memory_order_relaxed);
     // The first free adds itself to the shared counter and sets the real limit.
     cache.mPendingLimit = 1;
-    cache.mState = kCacheActive;
+    cache.mState = cCacheActive;
     return true;
 }
 
@@ -92,7 +92,7 @@ void GAllocator::RetireCache() {
     mFreeCounter += static_cast<int>(cache.mPendingFrees);
     cache.mPendingFrees = 0;
     cache.mCapacity = 0;
-    cache.mState = kCacheRetired;
+    cache.mState = cCacheRetired;
 }
 
 void GAllocator::FlushCache(ThreadCache& cache, unsigned long pool, std::uint32_t keep) {
@@ -109,22 +109,22 @@ void GAllocator::FlushCache(ThreadCache& cache, unsigned long pool, std::uint32_
 }
 
 void GAllocator::FlushCache(ThreadCache& cache) {
-    for (unsigned long pool = 0; pool < kPoolCount; ++pool)
+    for (unsigned long pool = 0; pool < cPoolCount; ++pool)
         FlushCache(cache, pool, 0);
-    for (unsigned long list = 0; list < kListCount; ++list)
+    for (unsigned long list = 0; list < cListCount; ++list)
         FlushListCache(cache, list, 0);
 }
 
 void GAllocator::SetPendingLimit(ThreadCache& cache) const {
-    long room = static_cast<long>(kFreesPerRelease) + 1 - mFreeCounter;
-    cache.mPendingLimit = static_cast<std::uint32_t>(std::clamp(room, 1l, static_cast<long>(kMaxPendingFrees)));
+    long room = static_cast<long>(cFreesPerRelease) + 1 - mFreeCounter;
+    cache.mPendingLimit = static_cast<std::uint32_t>(std::clamp(room, 1l, static_cast<long>(cMaxPendingFrees)));
 }
 
 void GAllocator::CountFreeLocked() {
     ThreadCache& cache = sCache;
     mFreeCounter += static_cast<int>(cache.mPendingFrees);
     cache.mPendingFrees = 0;
-    if (mFreeCounter++ >= kFreesPerRelease) {
+    if (mFreeCounter++ >= cFreesPerRelease) {
         mFreeCounter = 0;
         ReleaseFreeLists(-1);
     }
@@ -132,10 +132,10 @@ void GAllocator::CountFreeLocked() {
 }
 
 bool GAllocator::FreeLocked(void* block, unsigned long size) {
-    if (size <= kMaxPoolSize) {
+    if (size <= cMaxPoolSize) {
         if (__builtin_expect(!mPools[RoundUp(size)]->TryFreeBlock(block), 0))
             return false;
-    } else if (size <= kMaxListSize) {
+    } else if (size <= cMaxListSize) {
         void*& head = mFreeLists[RoundUp(size)];
         *static_cast<void**>(block) = head;
         head = block;
@@ -147,11 +147,11 @@ bool GAllocator::FreeLocked(void* block, unsigned long size) {
 }
 
 void GAllocator::FreeUnpooled(void* block, unsigned long size) {
-    if (size <= kMaxListSize) {
-        const unsigned long list = ((size - 1) >> 3) - kPoolCount;
+    if (size <= cMaxListSize) {
+        const unsigned long list = ((size - 1) >> 3) - cPoolCount;
         ThreadCache& cache = sCache;
         std::uint16_t& count = cache.mListCounts[list];
-        if (__builtin_expect(cache.mCapacity == 0 || count >= kListCapacities.mBlocks[list], 0))
+        if (__builtin_expect(cache.mCapacity == 0 || count >= cListCapacities.mBlocks[list], 0))
             return FreeListSlow(block, list);
         *static_cast<void**>(block) = cache.mListHeads[list];
         cache.mListHeads[list] = block;
@@ -161,7 +161,7 @@ void GAllocator::FreeUnpooled(void* block, unsigned long size) {
     }
     // Straight back to the heap and counted like a cached free: no lock for a large block.
     ThreadCache& cache = sCache;
-    if (__builtin_expect(cache.mState != kCacheActive, 0))
+    if (__builtin_expect(cache.mState != cCacheActive, 0))
         return FreeLockedOrThrow(block, size);
     ::operator delete(block);
     NoteCachedFree(cache);
@@ -180,9 +180,9 @@ void GAllocator::FreeLockedOrThrow(void* block, unsigned long size) {
 
 void GAllocator::FreeListSlow(void* block, unsigned long list) {
     ThreadCache& cache = sCache;
-    if (cache.mState != kCacheActive && !SetUpCache(cache))
+    if (cache.mState != cCacheActive && !SetUpCache(cache))
         return FreeLockedOrThrow(block, ListSize(list));
-    if (cache.mListCounts[list] >= kListCapacities.mBlocks[list])
+    if (cache.mListCounts[list] >= cListCapacities.mBlocks[list])
         FlushListBatch(cache, list);
     *static_cast<void**>(block) = cache.mListHeads[list];
     cache.mListHeads[list] = block;
@@ -213,7 +213,7 @@ std::uintptr_t& BatchLength(void* block) { return reinterpret_cast<std::uintptr_
 
 void GAllocator::FlushListBatch(ThreadCache& cache, unsigned long list) {
     // The list is walked here, without the mutex: its blocks may be far apart in memory.
-    const std::uint32_t keep = kListCapacities.mBlocks[list] / 2;
+    const std::uint32_t keep = cListCapacities.mBlocks[list] / 2;
     void* last = cache.mListHeads[list];
     for (std::uint32_t i = 1; i < keep; ++i)
         last = Word(last, 0);
@@ -228,7 +228,7 @@ void GAllocator::FlushListBatch(ThreadCache& cache, unsigned long list) {
 
 // Back to single blocks on the shared lists, for the paths that walk them.
 void GAllocator::DissolveListBatches() {
-    for (unsigned long list = 0; list < kListCount; ++list) {
+    for (unsigned long list = 0; list < cListCount; ++list) {
         void*& head = mFreeLists[ListSize(list)];
         while (void* batch = mListBatches[list]) {
             mListBatches[list] = Word(batch, 2);
@@ -257,7 +257,7 @@ void* GAllocator::RefillListCache(ThreadCache& cache, unsigned long list) {
     if (block == nullptr)
         return nullptr;
     head = *static_cast<void**>(block);
-    for (std::uint32_t wanted = kListCapacities.mBlocks[list] / 2; wanted > 0 && head != nullptr; --wanted) {
+    for (std::uint32_t wanted = cListCapacities.mBlocks[list] / 2; wanted > 0 && head != nullptr; --wanted) {
         void* cached = head;
         head = *static_cast<void**>(cached);
         *static_cast<void**>(cached) = cache.mListHeads[list];
@@ -270,13 +270,13 @@ void* GAllocator::RefillListCache(ThreadCache& cache, unsigned long list) {
 void* GAllocator::AllocSlow(unsigned long pool) {
     ThreadCache& cache = sCache;
     GFixedSizeAllocator* owner = mPoolOwners[pool].get();
-    const bool cached = cache.mState == kCacheActive || SetUpCache(cache);
+    const bool cached = cache.mState == cCacheActive || SetUpCache(cache);
     void* block;
     {
         GMutexLocker lock(mMutex);
         if (cached) {
             unsigned taken = 0;
-            block = owner->TryAllocBlocks(kCacheCapacity / 2, taken, &cache.mClaims[pool]);
+            block = owner->TryAllocBlocks(cCacheCapacity / 2, taken, &cache.mClaims[pool]);
             if (block != nullptr) {
                 cache.mHeads[pool] = *static_cast<void**>(block);
                 cache.mCounts[pool] = taken - 1;
@@ -303,11 +303,11 @@ void* GAllocator::AllocSlow(unsigned long pool) {
             return block;
         }
         GMutexLocker lock(mMutex);
-        block = owner->AllocBlockFrom(std::move(chunk), cache.mState == kCacheActive ? &cache.mClaims[pool] : nullptr);
+        block = owner->AllocBlockFrom(std::move(chunk), cache.mState == cCacheActive ? &cache.mClaims[pool] : nullptr);
         // Unless the low-memory receivers freed blocks of this size into it meanwhile.
-        if (cache.mState == kCacheActive && cache.mCounts[pool] == 0) {
+        if (cache.mState == cCacheActive && cache.mCounts[pool] == 0) {
             unsigned taken = 0;
-            cache.mHeads[pool] = owner->TryAllocBlocks(kCacheCapacity / 2 - 1, taken, &cache.mClaims[pool]);
+            cache.mHeads[pool] = owner->TryAllocBlocks(cCacheCapacity / 2 - 1, taken, &cache.mClaims[pool]);
             cache.mCounts[pool] = taken;
         }
     }
@@ -332,18 +332,18 @@ void GAllocator::FreeSlow(void* block, unsigned long pool) {
         GFixedSizeAllocator::ThrowInvalidBlock();
     ThreadCache& cache = sCache;
     auto* words = static_cast<std::uintptr_t*>(block);
-    const std::uintptr_t mark = reinterpret_cast<std::uintptr_t>(block) ^ kFreeMark;
+    const std::uintptr_t mark = reinterpret_cast<std::uintptr_t>(block) ^ cFreeMark;
     // A marked block may still be in use, its bytes matching by chance: only a search tells.
     if ((block == cache.mHeads[pool] || (pool != 0 && words[1] == mark)) && IsFreeAlready(block, pool))
         GFixedSizeAllocator::ThrowInvalidBlock();
-    if (cache.mState != kCacheActive && !SetUpCache(cache)) {
+    if (cache.mState != cCacheActive && !SetUpCache(cache)) {
         words[pool != 0] = mark;
         FreeLockedOrThrow(block, (pool + 1) * 8);
         return;
     }
     if (cache.mCounts[pool] >= cache.mCapacity) {
         GMutexLocker lock(mMutex);
-        FlushCache(cache, pool, kCacheCapacity / 2);
+        FlushCache(cache, pool, cCacheCapacity / 2);
     }
     words[pool != 0] = mark;
     words[0] = reinterpret_cast<std::uintptr_t>(cache.mHeads[pool]);
@@ -365,9 +365,9 @@ void GAllocator::FreeNoted(ThreadCache& cache) {
 }
 
 void* GAllocator::AllocFromHeap(unsigned long size) {
-    if (size > kMaxListSize)
+    if (size > cMaxListSize)
         return ::operator new(size);
-    const unsigned long list = ((size - 1) >> 3) - kPoolCount;
+    const unsigned long list = ((size - 1) >> 3) - cPoolCount;
     ThreadCache& cache = sCache;
     void* block = cache.mListHeads[list];
     if (__builtin_expect(block == nullptr, 0))
@@ -379,7 +379,7 @@ void* GAllocator::AllocFromHeap(unsigned long size) {
 
 void* GAllocator::AllocListSlow(unsigned long list) {
     ThreadCache& cache = sCache;
-    const bool cached = cache.mState == kCacheActive || SetUpCache(cache);
+    const bool cached = cache.mState == cCacheActive || SetUpCache(cache);
     {
         GMutexLocker lock(mMutex);
         if (cached) {
@@ -406,7 +406,7 @@ unsigned long GAllocator::ReleaseFreeLists(int n) {
     DissolveListBatches();
     const bool all = n <= 0;
     unsigned long released = 0;
-    for (unsigned long size = kMaxListSize; size > kMaxPoolSize; size -= 8) {
+    for (unsigned long size = cMaxListSize; size > cMaxPoolSize; size -= 8) {
         void*& head = mFreeLists[size];
         while (head != nullptr) {
             void* block = head;
@@ -429,7 +429,7 @@ void GAllocator::Reserve() {
     if (sReservedBuffer.load() != nullptr)
         return;
     // malloc rather than operator new: failing here must not re-enter the handler.
-    void* reserve = std::malloc(kReserveSize);
+    void* reserve = std::malloc(cReserveSize);
     void* none = nullptr;
     if (!sReservedBuffer.compare_exchange_strong(none, reserve))
         std::free(reserve);
@@ -507,10 +507,10 @@ GAllocator::LowMemoryNotifier GAllocator::SetLowMemoryNotifier(LowMemoryNotifier
 }
 
 unsigned long GAllocator::CountFreeListBlocks(unsigned long size) const {
-    if (size <= kMaxPoolSize || size > kMaxListSize)
+    if (size <= cMaxPoolSize || size > cMaxListSize)
         return 0;
     GMutexLocker lock(mMutex);
-    unsigned long const list = ((size - 1) >> 3) - kPoolCount;
+    unsigned long const list = ((size - 1) >> 3) - cPoolCount;
     unsigned long count = sCache.mListCounts[list];
     for (void* block = mFreeLists[RoundUp(size)]; block != nullptr; block = *static_cast<void**>(block))
         ++count;
@@ -520,7 +520,7 @@ unsigned long GAllocator::CountFreeListBlocks(unsigned long size) const {
 }
 
 unsigned long GAllocator::CountPoolChunks(unsigned long size) const {
-    if (size > kMaxPoolSize)
+    if (size > cMaxPoolSize)
         return 0;
     GMutexLocker lock(mMutex);
     return mPools[RoundUp(size)]->CountChunks();

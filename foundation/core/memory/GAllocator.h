@@ -7,7 +7,7 @@
 //   from free lists of freed blocks of the same size rounded up to 8, larger straight from the heap.
 // - Free(block, size) must be given the size that was passed to Alloc; null is ignored. A pooled
 //   block that no chunk of its pool holds is refused with
-//   GSimpleException(GException::kInvalidParameter) and nothing changes (a caller in a noexcept
+//   GSimpleException(GException::cInvalidParameter) and nothing changes (a caller in a noexcept
 //   context, such as operator delete, then terminates).
 // - Every table is guarded by one recursive mutex, a leaf: no heap request runs under it, so the
 //   out-of-memory handler never holds it.
@@ -94,30 +94,30 @@ public:
     int GetFreeCounter() const;
 
 private:
-    static constexpr unsigned long kMaxPoolSize = 128;
-    static constexpr unsigned long kMaxListSize = 2048;
-    static constexpr int kPoolCount = 16;
-    static constexpr int kFreesPerRelease = 10000000;
-    static constexpr unsigned long kReserveSize = 10485760;
-    static constexpr std::uint32_t kCacheCapacity = 64;
-    // Free-list sizes 136, 144, ... 2048, by (size - 1) / 8 - kPoolCount.
-    static constexpr int kListCount = static_cast<int>(kMaxListSize / 8) - kPoolCount;
-    static constexpr std::uint32_t kListCacheBytes = 16384;
+    static constexpr unsigned long cMaxPoolSize = 128;
+    static constexpr unsigned long cMaxListSize = 2048;
+    static constexpr int cPoolCount = 16;
+    static constexpr int cFreesPerRelease = 10000000;
+    static constexpr unsigned long cReserveSize = 10485760;
+    static constexpr std::uint32_t cCacheCapacity = 64;
+    // Free-list sizes 136, 144, ... 2048, by (size - 1) / 8 - cPoolCount.
+    static constexpr int cListCount = static_cast<int>(cMaxListSize / 8) - cPoolCount;
+    static constexpr std::uint32_t cListCacheBytes = 16384;
     // Folded into the shared free counter at least this often.
-    static constexpr std::uint32_t kMaxPendingFrees = 65536;
+    static constexpr std::uint32_t cMaxPendingFrees = 65536;
     // A free block's second word holds its address xor this.
-    static constexpr std::uintptr_t kFreeMark = 0x5bd1e9955bd1e995ull;
+    static constexpr std::uintptr_t cFreeMark = 0x5bd1e9955bd1e995ull;
 
     class RecursionBudget;
     class CacheOwner;
     struct ListCapacities;
-    static const ListCapacities kListCapacities;
+    static const ListCapacities cListCapacities;
 
     // One thread's free blocks, by pool (block size 8 * (pool + 1)), each chained through its
     // first word. Constant-initialised so that the fast paths reach it without a guard.
     struct ThreadCache {
-        void* mHeads[kPoolCount];
-        std::uint32_t mCounts[kPoolCount];
+        void* mHeads[cPoolCount];
+        std::uint32_t mCounts[cPoolCount];
         // 0 until the cache is set up and again once its thread has ended: every free then goes
         // the slow way, which sets it up or bypasses it.
         std::uint32_t mCapacity;
@@ -127,12 +127,12 @@ private:
         std::uint32_t mEpoch;
         std::uint8_t mState;
         // The chunk each pool hands this thread's refills first; used under the mutex only.
-        GFixedSizeAllocator::Chunk* mClaims[kPoolCount];
+        GFixedSizeAllocator::Chunk* mClaims[cPoolCount];
         // Free-list blocks, by list, chained through their first word like the lists themselves.
-        void* mListHeads[kListCount];
-        std::uint16_t mListCounts[kListCount];
+        void* mListHeads[cListCount];
+        std::uint16_t mListCounts[cListCount];
     };
-    enum CacheState : std::uint8_t { kCacheUnset, kCacheActive, kCacheRetired };
+    enum CacheState : std::uint8_t { cCacheUnset, cCacheActive, cCacheRetired };
 
     GAllocator();
     ~GAllocator();
@@ -141,7 +141,7 @@ private:
 
     static GAllocator* CreateInstance();
     static unsigned long RoundUp(unsigned long size) { return (size + 7) & ~7ul; }
-    static constexpr unsigned long ListSize(unsigned long list) { return (list + kPoolCount + 1) * 8; }
+    static constexpr unsigned long ListSize(unsigned long list) { return (list + cPoolCount + 1) * 8; }
     static void Reserve();
     static void GiveBackReserve();
     static bool CallOldNewHandler();
@@ -153,8 +153,8 @@ private:
     void SetPendingLimit(ThreadCache& cache) const;
     bool HoldsPooled(const void* block, unsigned long pool) const {
         const std::uintptr_t entry = mChunkMap.Find(block);
-        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) & (GFixedSizeAllocator::kChunkSize - 1);
-        return (entry & GChunkMap::kTagMask) == pool + 1 && offset < kUsableChunkBytes[pool];
+        const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(block) & (GFixedSizeAllocator::cChunkSize - 1);
+        return (entry & GChunkMap::cTagMask) == pool + 1 && offset < cUsableChunkBytes[pool];
     }
     void* AllocSlow(unsigned long pool);
     void FreeSlow(void* block, unsigned long pool);
@@ -188,13 +188,13 @@ private:
     mutable GMutex mMutex;
     GChunkMap mChunkMap;
     // Indexed by block size in bytes; entry 0 shares the 8-byte pool so that size 0 needs no branch.
-    GFixedSizeAllocator* mPools[kMaxPoolSize + 1] = {};
-    std::unique_ptr<GFixedSizeAllocator> mPoolOwners[kPoolCount];
+    GFixedSizeAllocator* mPools[cMaxPoolSize + 1] = {};
+    std::unique_ptr<GFixedSizeAllocator> mPoolOwners[cPoolCount];
     // Indexed by block size in bytes; a free block's first 8 bytes hold the next one.
-    void* mFreeLists[kMaxListSize + 1] = {};
+    void* mFreeLists[cMaxListSize + 1] = {};
     // Per free list, the halves that full thread caches handed over, each a chain a thread takes
     // whole: its first block's third word links the next batch and its fourth holds its length.
-    void* mListBatches[kListCount] = {};
+    void* mListBatches[cListCount] = {};
     // Set by the low-memory receivers and read by NewHandler, on any thread and without the mutex.
     std::atomic<bool> mMoreMemoryFree{false};
     int mFreeCounter = 0;
@@ -204,7 +204,7 @@ private:
     alignas(64) std::atomic<std::uint32_t> mFlushEpoch{0};
 
     // Bytes of a chunk that hold whole blocks, by pool.
-    static constexpr unsigned long kUsableChunkBytes[kPoolCount] = {
+    static constexpr unsigned long cUsableChunkBytes[cPoolCount] = {
         GFixedSizeAllocator::UsableBytes(8),   GFixedSizeAllocator::UsableBytes(16),
         GFixedSizeAllocator::UsableBytes(24),  GFixedSizeAllocator::UsableBytes(32),
         GFixedSizeAllocator::UsableBytes(40),  GFixedSizeAllocator::UsableBytes(48),
@@ -229,7 +229,7 @@ inline void* GAllocator::Alloc(unsigned long size) {
     return ::operator new(size != 0 ? size : 1);
 #else
     // One test for both 0 and above the pools.
-    if (__builtin_expect(size - 1 >= kMaxPoolSize, 0)) {
+    if (__builtin_expect(size - 1 >= cMaxPoolSize, 0)) {
         if (size != 0)
             return AllocFromHeap(size);
         size = 1;
@@ -261,7 +261,7 @@ inline void GAllocator::Free(void* block, unsigned long size) {
 #else
     if (block == nullptr)
         return;
-    if (__builtin_expect(size - 1 >= kMaxPoolSize, 0)) {
+    if (__builtin_expect(size - 1 >= cMaxPoolSize, 0)) {
         if (size != 0)
             return FreeUnpooled(block, size);
         size = 1;
@@ -269,7 +269,7 @@ inline void GAllocator::Free(void* block, unsigned long size) {
     const unsigned long pool = (size - 1) >> 3;
     ThreadCache& cache = sCache;
     auto* words = static_cast<std::uintptr_t*>(block);
-    const std::uintptr_t mark = reinterpret_cast<std::uintptr_t>(block) ^ kFreeMark;
+    const std::uintptr_t mark = reinterpret_cast<std::uintptr_t>(block) ^ cFreeMark;
     if (__builtin_expect(!HoldsPooled(block, pool) || block == cache.mHeads[pool] ||
                              (pool != 0 && words[1] == mark) || cache.mCounts[pool] >= cache.mCapacity,
                          0))

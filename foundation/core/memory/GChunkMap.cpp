@@ -9,8 +9,8 @@ GChunkMap::~GChunkMap() {
 }
 
 void GChunkMap::Prepare(const void* start) {
-    const std::uintptr_t root = reinterpret_cast<std::uintptr_t>(start) >> (kSlotBits + kLeafBits);
-    if (root >= kRootSize)
+    const std::uintptr_t root = reinterpret_cast<std::uintptr_t>(start) >> (cSlotBits + cLeafBits);
+    if (root >= cRootSize)
         throw std::bad_alloc();
     if (mRoot[root].load(std::memory_order_acquire) != nullptr)
         return;

@@ -9,8 +9,8 @@
 
 class GChunkMap {
 public:
-    static constexpr unsigned kSlotBits = 20;
-    static constexpr std::uintptr_t kTagMask = 31;
+    static constexpr unsigned cSlotBits = 20;
+    static constexpr std::uintptr_t cTagMask = 31;
 
     GChunkMap() = default;
     ~GChunkMap();
@@ -26,31 +26,31 @@ public:
 
     std::uintptr_t Find(const void* at) const noexcept {
         const auto address = reinterpret_cast<std::uintptr_t>(at);
-        const std::uintptr_t root = address >> (kSlotBits + kLeafBits);
-        if (__builtin_expect(root >= kRootSize, 0))
+        const std::uintptr_t root = address >> (cSlotBits + cLeafBits);
+        if (__builtin_expect(root >= cRootSize, 0))
             return 0;
         const Leaf* leaf = mRoot[root].load(std::memory_order_acquire);
         if (__builtin_expect(leaf == nullptr, 0))
             return 0;
-        return leaf->mEntries[(address >> kSlotBits) & (kLeafSize - 1)].load(std::memory_order_relaxed);
+        return leaf->mEntries[(address >> cSlotBits) & (cLeafSize - 1)].load(std::memory_order_relaxed);
     }
 
 private:
     // 48 address bits: 14 pick the leaf, 14 the slot in it, 20 the byte in the slot.
-    static constexpr unsigned kLeafBits = 14;
-    static constexpr std::uintptr_t kLeafSize = std::uintptr_t(1) << kLeafBits;
-    static constexpr std::uintptr_t kRootSize = std::uintptr_t(1) << (48 - kSlotBits - kLeafBits);
+    static constexpr unsigned cLeafBits = 14;
+    static constexpr std::uintptr_t cLeafSize = std::uintptr_t(1) << cLeafBits;
+    static constexpr std::uintptr_t cRootSize = std::uintptr_t(1) << (48 - cSlotBits - cLeafBits);
 
     struct Leaf {
-        std::atomic<std::uintptr_t> mEntries[kLeafSize];
+        std::atomic<std::uintptr_t> mEntries[cLeafSize];
     };
 
     std::atomic<std::uintptr_t>& Slot(const void* start) {
         const auto address = reinterpret_cast<std::uintptr_t>(start);
-        Leaf* leaf = mRoot[address >> (kSlotBits + kLeafBits)].load(std::memory_order_relaxed);
-        return leaf->mEntries[(address >> kSlotBits) & (kLeafSize - 1)];
+        Leaf* leaf = mRoot[address >> (cSlotBits + cLeafBits)].load(std::memory_order_relaxed);
+        return leaf->mEntries[(address >> cSlotBits) & (cLeafSize - 1)];
     }
 
     // Leaves are made on demand and kept until the map goes.
-    std::atomic<Leaf*> mRoot[kRootSize] = {};
+    std::atomic<Leaf*> mRoot[cRootSize] = {};
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kInvalidBlock = GException::kInvalidParameter;
-constexpr std::align_val_t kChunkAlignment{GFixedSizeAllocator::kChunkSize};
+constexpr int cInvalidBlock = GException::cInvalidParameter;
+constexpr std::align_val_t cChunkAlignment{GFixedSizeAllocator::cChunkSize};
 
 // Chunks are cut from slabs of several chunks, one heap block each. The heap maps a block this
 // large on its own, and mapping or unmapping is a system call that stops every thread of the
@@ -20,7 +20,7 @@ constexpr std::align_val_t kChunkAlignment{GFixedSizeAllocator::kChunkSize};
 // until then a free chunk of it waits for the next pool that needs one.
 class ChunkSlabs {
 public:
-    static constexpr unsigned kChunksPerSlab = 8;
+    static constexpr unsigned cChunksPerSlab = 8;
 
     // Never destroyed: pools of static objects give their chunks back at exit.
     static ChunkSlabs& Get() {
@@ -41,11 +41,11 @@ public:
         auto slab = std::make_unique<Slab>();
         // A slab is asked of the heap without the new handler; a heap that has no slab may still
         // give one chunk, with it, as before.
-        slab->start = static_cast<char*>(std::aligned_alloc(GFixedSizeAllocator::kChunkSize, kSlabBytes));
-        slab->count = kChunksPerSlab;
+        slab->start = static_cast<char*>(std::aligned_alloc(GFixedSizeAllocator::cChunkSize, cSlabBytes));
+        slab->count = cChunksPerSlab;
         slab->fromAlignedAlloc = true;
         if (slab->start == nullptr) {
-            slab->start = static_cast<char*>(::operator new(GFixedSizeAllocator::kChunkSize, kChunkAlignment));
+            slab->start = static_cast<char*>(::operator new(GFixedSizeAllocator::cChunkSize, cChunkAlignment));
             slab->count = 1;
             slab->fromAlignedAlloc = false;
         }
@@ -64,7 +64,7 @@ public:
                 Slab* slab = *link;
                 if (!slab->Holds(chunk))
                     continue;
-                slab->freeMask |= 1u << ((chunk - slab->start) / GFixedSizeAllocator::kChunkSize);
+                slab->freeMask |= 1u << ((chunk - slab->start) / GFixedSizeAllocator::cChunkSize);
                 if (slab->freeMask == (1u << slab->count) - 1) {
                     *link = slab->next;
                     emptied.reset(slab);
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    static constexpr unsigned long kSlabBytes = kChunksPerSlab * GFixedSizeAllocator::kChunkSize;
+    static constexpr unsigned long cSlabBytes = cChunksPerSlab * GFixedSizeAllocator::cChunkSize;
 
     struct Slab {
         Slab() = default;
@@ -87,16 +87,16 @@ private:
             if (fromAlignedAlloc)
                 std::free(start);
             else
-                ::operator delete(start, kChunkAlignment);
+                ::operator delete(start, cChunkAlignment);
         }
 
         bool Holds(const char* chunk) const {
-            return chunk >= start && chunk < start + count * GFixedSizeAllocator::kChunkSize;
+            return chunk >= start && chunk < start + count * GFixedSizeAllocator::cChunkSize;
         }
         char* TakeChunk() {
             const unsigned index = static_cast<unsigned>(__builtin_ctz(freeMask));
             freeMask &= freeMask - 1;
-            return start + index * GFixedSizeAllocator::kChunkSize;
+            return start + index * GFixedSizeAllocator::cChunkSize;
         }
 
         char* start = nullptr;
@@ -115,7 +115,7 @@ private:
 GFixedSizeAllocator::Chunk::Chunk(unsigned long blockSize)
     : mStart(ChunkSlabs::Get().Take()),
       mBlockSize(blockSize),
-      mFreeCount(static_cast<std::uint32_t>(kChunkSize / blockSize)),
+      mFreeCount(static_cast<std::uint32_t>(cChunkSize / blockSize)),
       mCapacity(mFreeCount) {
     mEnd = mStart + static_cast<unsigned long>(mCapacity) * blockSize;
     mUntouched = mStart;
@@ -124,7 +124,7 @@ GFixedSizeAllocator::Chunk::Chunk(unsigned long blockSize)
 GFixedSizeAllocator::Chunk::~Chunk() { ChunkSlabs::Get().Give(mStart); }
 
 GFixedSizeAllocator::GFixedSizeAllocator(unsigned long blockSize, GChunkMap* map, unsigned tag)
-    : mBlockSize(blockSize), mMap(map), mTag(tag & GChunkMap::kTagMask) {}
+    : mBlockSize(blockSize), mMap(map), mTag(tag & GChunkMap::cTagMask) {}
 
 GFixedSizeAllocator::~GFixedSizeAllocator() {
     while (mFirstChunk != nullptr) {
@@ -217,9 +217,9 @@ void* GFixedSizeAllocator::AllocBlockFrom(std::unique_ptr<Chunk> chunk, Chunk** 
 GFixedSizeAllocator::Chunk* GFixedSizeAllocator::FindChunk(const void* block) const {
     if (mMap != nullptr) {
         std::uintptr_t entry = mMap->Find(block);
-        if ((entry & GChunkMap::kTagMask) != mTag || entry == 0)
+        if ((entry & GChunkMap::cTagMask) != mTag || entry == 0)
             return nullptr;
-        auto* chunk = reinterpret_cast<Chunk*>(entry & ~GChunkMap::kTagMask);
+        auto* chunk = reinterpret_cast<Chunk*>(entry & ~GChunkMap::cTagMask);
         return chunk->Holds(block) ? chunk : nullptr;
     }
     for (Chunk* chunk = mFirstChunk; chunk != nullptr; chunk = chunk->mNext)
@@ -240,7 +240,7 @@ bool GFixedSizeAllocator::TryFreeBlockSlow(void* block) {
     return true;
 }
 
-void GFixedSizeAllocator::ThrowInvalidBlock() { throw GSimpleException(kInvalidBlock); }
+void GFixedSizeAllocator::ThrowInvalidBlock() { throw GSimpleException(cInvalidBlock); }
 
 unsigned long GFixedSizeAllocator::ReleaseFreeChunks() {
     unsigned long released = 0;
@@ -257,7 +257,7 @@ unsigned long GFixedSizeAllocator::ReleaseFreeChunks() {
         if (chunk->mClaim != nullptr)
             *chunk->mClaim = nullptr;
         std::unique_ptr<Chunk> owner(chunk);
-        released += kChunkSize;
+        released += cChunkSize;
         mAllocHint = nullptr;
         mFreeHint = nullptr;
     }

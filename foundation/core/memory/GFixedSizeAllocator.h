@@ -3,7 +3,7 @@
 // Not locked: GAllocator calls it under its own mutex. A block goes back to the pool it came
 // from; a pointer that none of the pool's chunks holds, one that its chunk never handed out, or
 // one given back to a chunk whose blocks are all free already, is refused with
-// GSimpleException(GException::kInvalidParameter) and leaves the pool unchanged.
+// GSimpleException(GException::cInvalidParameter) and leaves the pool unchanged.
 // Chunks are aligned to 1 MB. A pool given a chunk map enters its chunks there under its tag, so
 // that the owner can tell its blocks without a lock and a free finds its chunk at once.
 #include <cstdint>
@@ -13,15 +13,15 @@
 
 class GFixedSizeAllocator {
 public:
-    static constexpr unsigned long kChunkSize = 1048576;
+    static constexpr unsigned long cChunkSize = 1048576;
     // Bytes of a chunk that hold whole blocks of blockSize.
-    static constexpr unsigned long UsableBytes(unsigned long blockSize) { return kChunkSize / blockSize * blockSize; }
+    static constexpr unsigned long UsableBytes(unsigned long blockSize) { return cChunkSize / blockSize * blockSize; }
 
     // One 1 MB block, cut with others from one heap block (a slab) that goes back to the heap with
     // its last chunk. Blocks never handed out are taken in address order from the
     // untouched end, so that a chunk costs memory only as far as it is used; blocks given back
     // are chained (each free block's first 8 bytes hold the next one) and taken first.
-    struct alignas(GChunkMap::kTagMask + 1) Chunk {
+    struct alignas(GChunkMap::cTagMask + 1) Chunk {
         explicit Chunk(unsigned long blockSize);
         ~Chunk();
         Chunk(const Chunk&) = delete;
@@ -66,7 +66,7 @@ public:
         }
         return TryFreeBlockSlow(block);
     }
-    // GSimpleException(GException::kInvalidParameter), the refusal of a block.
+    // GSimpleException(GException::cInvalidParameter), the refusal of a block.
     [[noreturn]] static void ThrowInvalidBlock();
     // Gives every chunk whose blocks are all free back to the heap; returns the bytes released.
     unsigned long ReleaseFreeChunks();

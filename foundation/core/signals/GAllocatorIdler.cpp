@@ -9,22 +9,22 @@
 namespace {
 
 GMutex& InstanceMutex() {
-    static GMutex* const mutex = new GMutex;
-    return *mutex;
+    static GMutex* const fMutex = new GMutex;
+    return *fMutex;
 }
 
 } // namespace
 
 GAllocatorIdler* GAllocatorIdler::sIdler = nullptr;
 
-GAllocatorIdler::GAllocatorIdler() { Subscribe(GBasicSignals::kIdleTime); }
+GAllocatorIdler::GAllocatorIdler() { Subscribe(GBasicSignals::cIdleTime); }
 
 // Unsubscribed here, before the object stops being an idler, in case signal 100 is sent on
 // another thread meanwhile.
 GAllocatorIdler::~GAllocatorIdler() { UnSubscribeAll(); }
 
 void GAllocatorIdler::Receive(int id, const GEmptyMessage&) {
-    if (id == GBasicSignals::kIdleTime)
+    if (id == GBasicSignals::cIdleTime)
         GAllocator::GetInstance()->DoIdleTime();
 }
 

@@ -10,19 +10,19 @@ void SendEmpty(int id) { GSignal<GEmptyMessage>::GetSignal(id)->Send(GEmptyMessa
 } // namespace
 
 void GBasicSignals::DevoteTimeToIdlers() {
-    SendEmpty(kIdleTime);
+    SendEmpty(cIdleTime);
     GSignalBase::SendDelayedSignals();
 }
 
-void GBasicSignals::DevoteTimeToRepeaters() { SendEmpty(kRepeaterTime); }
+void GBasicSignals::DevoteTimeToRepeaters() { SendEmpty(cRepeaterTime); }
 
-void GBasicSignals::SendPreferencesChanged() { SendEmpty(kPreferencesChanged); }
+void GBasicSignals::SendPreferencesChanged() { SendEmpty(cPreferencesChanged); }
 
 void GBasicSignals::SendLowMemory() {
     if (GSignalBase::InBookkeeping())
         return;
     try {
-        if (GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(kLowMemory))
+        if (GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(cLowMemory))
             signal->Send(GEmptyMessage());
     } catch (...) {
         // See the header: the more-memory-free flag is the receivers' only answer.

@@ -4,10 +4,10 @@
 // foundation calls either.
 class GBasicSignals {
 public:
-    static constexpr int kIdleTime = 100;
-    static constexpr int kRepeaterTime = 101;
-    static constexpr int kLowMemory = 102;
-    static constexpr int kPreferencesChanged = 105;
+    static constexpr int cIdleTime = 100;
+    static constexpr int cRepeaterTime = 101;
+    static constexpr int cLowMemory = 102;
+    static constexpr int cPreferencesChanged = 105;
 
     // Sends signal 100, then delivers the delayed messages and the consolidated notifications
     // (GSignalBase::SendDelayedSignals): idle time is when deferred work runs.

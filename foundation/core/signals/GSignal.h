@@ -13,7 +13,7 @@
 // - An exception from Receive ends the walk and leaves Send; the signal stays usable.
 // - Delayed receivers get a copy of each message at the next GSignalBase::SendDelayedSignals.
 // - The payload type is part of the signal: GetSignal of a number registered with another T
-//   throws GSimpleException(GSignalBase::kPayloadMismatch).
+//   throws GSimpleException(GSignalBase::cPayloadMismatch).
 #include <typeinfo>
 
 #include "core/signals/GReceiverList.h"

@@ -14,7 +14,7 @@
 
 namespace {
 
-thread_local int tBookkeeping = 0;
+thread_local int sBookkeeping = 0;
 
 using GDelayedQueue = GTable<GDelayedMessageBase*>;
 
@@ -86,13 +86,13 @@ private:
 };
 
 GSignalBase::Statics& GSignalBase::GetStatics() {
-    static Statics* const statics = new Statics;
-    return *statics;
+    static Statics* const fStatics = new Statics;
+    return *fStatics;
 }
 
-GSignalBase::BookkeepingScope::BookkeepingScope() noexcept { ++tBookkeeping; }
-GSignalBase::BookkeepingScope::~BookkeepingScope() { --tBookkeeping; }
-bool GSignalBase::InBookkeeping() noexcept { return tBookkeeping > 0; }
+GSignalBase::BookkeepingScope::BookkeepingScope() noexcept { ++sBookkeeping; }
+GSignalBase::BookkeepingScope::~BookkeepingScope() { --sBookkeeping; }
+bool GSignalBase::InBookkeeping() noexcept { return sBookkeeping > 0; }
 
 GSignalBase::Holder::Holder(GSignalBase& signal) : mSignal(signal) { signal.Hold(); }
 GSignalBase::Holder::~Holder() { mSignal.Drop(); }
@@ -236,7 +236,7 @@ GSignalBase* GSignalBase::GetOrMakeSignal(int id, const std::type_info& kind, Fa
             return found;
     }
     // Made without the static mutex: the exception takes the lock of the exception contexts.
-    throw GSimpleException(kPayloadMismatch);
+    throw GSimpleException(cPayloadMismatch);
 }
 
 bool GSignalBase::QueueDelayedSignal(GDelayedMessageBase* message) {

@@ -5,7 +5,7 @@
 // What callers may rely on:
 // - A number has at most one registered signal, made by the first GSignal<T>::GetSignal of it
 //   (lookup and creation are one step under the registry's mutex). Asking for a number that is
-//   registered with another payload type throws GSimpleException(kPayloadMismatch).
+//   registered with another payload type throws GSimpleException(cPayloadMismatch).
 // - Finalize deletes every registered signal. It waits for a Send running on another thread,
 //   and a signal that is sending on the calling thread (Finalize called from a receiver) stops
 //   its walk and is deleted when that Send returns. A signal pointer obtained before Finalize
@@ -37,7 +37,7 @@ class GSignalBase {
 public:
     // GSimpleException id for a number registered with another payload type:
     // "Invalid value passed a parameter".
-    static constexpr int kPayloadMismatch = GException::kInvalidParameter;
+    static constexpr int cPayloadMismatch = GException::cInvalidParameter;
 
     GSignalBase(const GSignalBase&) = delete;
     GSignalBase& operator=(const GSignalBase&) = delete;
@@ -102,7 +102,7 @@ protected:
     virtual ~GSignalBase() = default;
 
     // The signal registered under id, made by make when there is none; throws
-    // GSimpleException(kPayloadMismatch) when the registered one is not of class kind (a signal
+    // GSimpleException(cPayloadMismatch) when the registered one is not of class kind (a signal
     // of another payload type).
     static GSignalBase* GetOrMakeSignal(int id, const std::type_info& kind, Factory make);
 

@@ -51,24 +51,24 @@ uintptr_t GSignalMutex::SelfSlow() noexcept { return reinterpret_cast<uintptr_t>
 void GSignalMutex::LockContended() noexcept {
     // A short spin first: most holders let go within a receiver call or two.
     for (int i = 0; i < 64; ++i) {
-        int expected = kFree;
-        if (mState.load(std::memory_order_relaxed) == kFree &&
-            mState.compare_exchange_weak(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+        int expected = cFree;
+        if (mState.load(std::memory_order_relaxed) == cFree &&
+            mState.compare_exchange_weak(expected, cLocked, std::memory_order_acquire, std::memory_order_relaxed))
             return;
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
     }
     // Marked as waited for, so that the holder's unlock wakes a sleeper.
-    while (mState.exchange(kWaited, std::memory_order_acquire) != kFree)
-        syscall(SYS_futex, Word(mState), FUTEX_WAIT_PRIVATE, kWaited, nullptr, nullptr, 0);
+    while (mState.exchange(cWaited, std::memory_order_acquire) != cFree)
+        syscall(SYS_futex, Word(mState), FUTEX_WAIT_PRIVATE, cWaited, nullptr, nullptr, 0);
 }
 
 bool GSignalMutex::SettleBias(uintptr_t self) noexcept {
     const uintptr_t bias = mBias.load(std::memory_order_relaxed);
-    if (bias == kNoBias || bias == self) {
+    if (bias == cNoBias || bias == self) {
         if (!CanBias()) {
-            mBias.store(kRevoked, std::memory_order_relaxed);
+            mBias.store(cRevoked, std::memory_order_relaxed);
             return false;
         }
         // mOwner announces the biased hold before mState goes, so a later revoker waits for it.
@@ -81,7 +81,7 @@ bool GSignalMutex::SettleBias(uintptr_t self) noexcept {
     // then wait until that hold ends. The owner looks at mRevoker after each announcement, so
     // none begins after the barrier; one that backs off wakes us, the end of a hold is polled:
     // a short spin, then sleeps that grow to 1 ms (receivers may run for long).
-    mRevoker.store(kRevoking, std::memory_order_relaxed);
+    mRevoker.store(cRevoking, std::memory_order_relaxed);
     BarrierOnAllThreads();
     long sleepNs = 20000;
     for (int spin = 0; mOwner.load(std::memory_order_acquire) == bias; ++spin) {
@@ -92,16 +92,16 @@ bool GSignalMutex::SettleBias(uintptr_t self) noexcept {
             continue;
         }
         const timespec pause{0, sleepNs};
-        syscall(SYS_futex, Word(mRevoker), FUTEX_WAIT_PRIVATE, kRevoking, &pause, nullptr, 0);
+        syscall(SYS_futex, Word(mRevoker), FUTEX_WAIT_PRIVATE, cRevoking, &pause, nullptr, 0);
         sleepNs = std::min(2 * sleepNs, 1000000l);
     }
-    mBias.store(kRevoked, std::memory_order_relaxed);
+    mBias.store(cRevoked, std::memory_order_relaxed);
     return false;
 }
 
 void GSignalMutex::WakeRevoker() noexcept {
-    int revoking = kRevoking;
-    if (mRevoker.compare_exchange_strong(revoking, kRevokerWoken, std::memory_order_release, std::memory_order_relaxed))
+    int revoking = cRevoking;
+    if (mRevoker.compare_exchange_strong(revoking, cRevokerWoken, std::memory_order_release, std::memory_order_relaxed))
         syscall(SYS_futex, Word(mRevoker), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 

@@ -29,7 +29,7 @@ public:
     GSignalMutex& operator=(const GSignalMutex&) = delete;
 
     // How a lock was taken, which tells its unlock what to undo.
-    enum class Hold : uint8_t { kNested, kBiased, kState };
+    enum class Hold : uint8_t { cNested, cBiased, cState };
 
     Hold Acquire() noexcept {
         const uintptr_t self = Self();
@@ -37,20 +37,20 @@ public:
         // the mutex.
         if (mOwner.load(std::memory_order_relaxed) == self) {
             ++mDepth;
-            return Hold::kNested;
+            return Hold::cNested;
         }
         // Expected: most signals are only ever sent on one thread.
         if (__builtin_expect(mBias.load(std::memory_order_relaxed) == self, 1) && LockBiased(self))
-            return Hold::kBiased;
-        return LockState(self) ? Hold::kBiased : Hold::kState;
+            return Hold::cBiased;
+        return LockState(self) ? Hold::cBiased : Hold::cState;
     }
 
     // Only by the thread that holds it, for the innermost hold it took.
     void Release(Hold hold) noexcept {
-        if (__builtin_expect(hold == Hold::kBiased, 1)) {
+        if (__builtin_expect(hold == Hold::cBiased, 1)) {
             // The revoker, if any, polls for this.
             mOwner.store(0, std::memory_order_release);
-        } else if (hold == Hold::kNested) {
+        } else if (hold == Hold::cNested) {
             --mDepth;
         } else {
             mOwner.store(0, std::memory_order_relaxed);
@@ -69,7 +69,7 @@ public:
         }
         // The bias never changes under a hold of its owner, and is never another thread's while
         // that thread holds the mutex through mState: it tells which way the hold was taken.
-        Release(mBias.load(std::memory_order_relaxed) == Self() ? Hold::kBiased : Hold::kState);
+        Release(mBias.load(std::memory_order_relaxed) == Self() ? Hold::cBiased : Hold::cState);
     }
 
     // How often the holder has locked it; only for the holder to ask.
@@ -91,8 +91,8 @@ public:
     };
 
 private:
-    enum : int { kFree = 0, kLocked = 1, kWaited = 2 };
-    enum : int { kRevoking = 1, kRevokerWoken = 2 };
+    enum : int { cFree = 0, cLocked = 1, cWaited = 2 };
+    enum : int { cRevoking = 1, cRevokerWoken = 2 };
 
     // A value that no two running threads share and no thread has as 0.
     static uintptr_t Self() noexcept {
@@ -113,8 +113,8 @@ private:
     }
 
     // Bias ids besides thread ids (which are neither 0 nor 1): none granted yet, revoked for good.
-    static constexpr uintptr_t kNoBias = 0;
-    static constexpr uintptr_t kRevoked = 1;
+    static constexpr uintptr_t cNoBias = 0;
+    static constexpr uintptr_t cRevoked = 1;
 
     // The bias owner's lock: announces the hold in mOwner, then looks whether a revocation has
     // begun. The revoker stores in the other order and puts a process-wide barrier between, so
@@ -134,23 +134,23 @@ private:
     // (returns true).
     bool LockState(uintptr_t self) noexcept {
         if (OnlyThread()) {
-            mState.store(kLocked, std::memory_order_relaxed);
+            mState.store(cLocked, std::memory_order_relaxed);
         } else {
-            int expected = kFree;
-            if (!mState.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+            int expected = cFree;
+            if (!mState.compare_exchange_strong(expected, cLocked, std::memory_order_acquire, std::memory_order_relaxed))
                 LockContended();
         }
-        if (mBias.load(std::memory_order_relaxed) != kRevoked && SettleBias(self))
+        if (mBias.load(std::memory_order_relaxed) != cRevoked && SettleBias(self))
             return true;
         mOwner.store(self, std::memory_order_relaxed);
         return false;
     }
     void ReleaseState() noexcept {
         if (OnlyThread()) {
-            mState.store(kFree, std::memory_order_relaxed);
+            mState.store(cFree, std::memory_order_relaxed);
             return;
         }
-        if (mState.exchange(kFree, std::memory_order_release) == kWaited)
+        if (mState.exchange(cFree, std::memory_order_release) == cWaited)
             WakeOne();
     }
     // Under mState: grants the bias to the first thread, which then lets mState go and holds the
@@ -161,14 +161,14 @@ private:
     void LockContended() noexcept;
     void WakeOne() noexcept;
 
-    std::atomic<int> mState{kFree};
+    std::atomic<int> mState{cFree};
     // The holder, 0 when free; for the bias owner also the announcement of a biased hold (or of
     // the look whether it may take one).
     std::atomic<uintptr_t> mOwner{0};
-    // The thread that owns the bias, or kNoBias, or kRevoked; changed only under mState, and
+    // The thread that owns the bias, or cNoBias, or cRevoked; changed only under mState, and
     // away from an owner only once no biased hold of it runs.
-    std::atomic<uintptr_t> mBias{kNoBias};
-    // 0, then kRevoking from the first other thread's lock on (for good), kRevokerWoken once the
+    std::atomic<uintptr_t> mBias{cNoBias};
+    // 0, then cRevoking from the first other thread's lock on (for good), cRevokerWoken once the
     // owner backed off from a lock and woke it; the revoker sleeps on it.
     std::atomic<int> mRevoker{0};
     // Guarded by the mutex; 1 while free.

@@ -21,7 +21,7 @@ template <class TMessage = int>
 class GSubjectT {
 public:
     // GSimpleException id for attaching a null observer: "Invalid value passed a parameter".
-    static constexpr int kNullObserver = GException::kInvalidParameter;
+    static constexpr int cNullObserver = GException::cInvalidParameter;
 
     GSubjectT() = default;
     GSubjectT(const GSubjectT&) = delete;
@@ -81,7 +81,7 @@ int GSubjectT<TMessage>::InsertionIndex(int priority) const {
 template <class TMessage>
 void GSubjectT<TMessage>::Attach(GObserverT<TMessage>* observer, int priority) {
     if (observer == nullptr)
-        throw GSimpleException(kNullObserver);
+        throw GSimpleException(cNullObserver);
     const int index = mObservers.FindItem(observer);
     // Room first, so that running out of memory leaves both sides as they were.
     observer->mSubjects.ExpandTo(observer->mSubjects.GetCount() + 1);

@@ -54,11 +54,11 @@ int32_t Decode(GEncoding const* encoding, unsigned char const* bytes, int n, GBu
 
 bool DecodesCleanly(GEncoding const* encoding, std::initializer_list<unsigned char> bytes) {
     GBuffer units;
-    return Decode(encoding, bytes.begin(), static_cast<int>(bytes.size()), units) == GEncoding::kConvertOK;
+    return Decode(encoding, bytes.begin(), static_cast<int>(bytes.size()), units) == GEncoding::cConvertOK;
 }
 
 bool DecodesToTheEnd(GEncoding const* encoding, unsigned char const* bytes, int n, GBuffer& units) {
-    return (Decode(encoding, bytes, n, units) & GEncoding::kConvertFailed) == 0;
+    return (Decode(encoding, bytes, n, units) & GEncoding::cConvertFailed) == 0;
 }
 
 // The longest prefix of bytes[0, n) that decodes, found by halving: a character is at most 4
@@ -118,13 +118,13 @@ void DecodeLossily(GEncoding const* encoding, GBuffer const& bytes, GBuffer& out
 // Which bytes begin a two-byte character of a platform encoding, found once per code page by
 // decoding: a byte that is no character alone but is one with a trail byte after it.
 std::array<bool, 256> const& PlatformLeadBytes(GEncoding const* encoding) {
-    static GMutex mutex;
-    static std::map<std::string, std::array<bool, 256> > cache;
-    GMutexLocker lock(mutex);
+    static GMutex fMutex;
+    static std::map<std::string, std::array<bool, 256> > fCache;
+    GMutexLocker lock(fMutex);
     GBuffer const& name = encoding->GetASCIIDescription();
     std::string key(reinterpret_cast<char const*>(name.GetPtr()), static_cast<std::size_t>(name.GetLength()));
-    auto found = cache.find(key);
-    if (found != cache.end())
+    auto found = fCache.find(key);
+    if (found != fCache.end())
         return found->second;
     std::array<bool, 256> lead{};
     for (int b = 0x80; b < 0x100; ++b) {
@@ -138,7 +138,7 @@ std::array<bool, 256> const& PlatformLeadBytes(GEncoding const* encoding) {
             }
         }
     }
-    return cache.emplace(key, lead).first->second;
+    return fCache.emplace(key, lead).first->second;
 }
 
 }  // namespace
@@ -472,7 +472,7 @@ void GBin2TextStream::SetText(GString& out, GBuffer const& bytes) {
         SetTextAroundZeros(out, bytes);
         return;
     }
-    if (encoding->ConvertTo(bytes, UnicodeEncoding(), units) == GEncoding::kConvertOK) {
+    if (encoding->ConvertTo(bytes, UnicodeEncoding(), units) == GEncoding::cConvertOK) {
         out.Set(bytes, encoding);
         return;
     }
@@ -497,7 +497,7 @@ void GBin2TextStream::SetTextAroundZeros(GString& out, GBuffer const& bytes) {
         if (end > start) {
             GBuffer const run(p + start, end - start);
             GBuffer units;
-            if (encoding->ConvertTo(run, UnicodeEncoding(), units) != GEncoding::kConvertOK) {
+            if (encoding->ConvertTo(run, UnicodeEncoding(), units) != GEncoding::cConvertOK) {
                 DecodeLossily(encoding, run, units);
                 lossy = true;
             }

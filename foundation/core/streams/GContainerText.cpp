@@ -35,7 +35,7 @@ struct KeyWriter {
         text.Set(key, ascii);
         if (typeid(*ascii) == typeid(GASCIIEncoding) && GEncodingKernels::IsASCIIIdentity(key.GetPtr(), key.GetLength()))
             return text;
-        if (text.GetBuffer(units, UnicodeEncoding()) != GEncoding::kConvertOK)
+        if (text.GetBuffer(units, UnicodeEncoding()) != GEncoding::cConvertOK)
             ok = false;
         return text;
     }

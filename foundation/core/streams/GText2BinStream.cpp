@@ -118,7 +118,7 @@ unsigned short GText2BinStream::StrayEscapeUnit(GEncoding const* encoding) {
         return 0;
     static const unsigned char cByte = 0x5C;
     GBuffer units;
-    if (encoding->ConvertTo(GBuffer(&cByte, 1), unicode, units) != GEncoding::kConvertOK || units.GetLength() != 2)
+    if (encoding->ConvertTo(GBuffer(&cByte, 1), unicode, units) != GEncoding::cConvertOK || units.GetLength() != 2)
         return 0;
     const unsigned short unit = UnitAt(units, 0);
     return unit == '\\' ? 0 : unit;
@@ -261,7 +261,7 @@ bool GText2BinStream::WriteQuotedPairLine(GString const& key, GString const& sep
 
 void GText2BinStream::Encode(GString const& text, GBuffer& bytes) {
     mLastTextLossy = false;
-    if (text.GetBuffer(bytes, mEncoding.Get()) == GEncoding::kConvertOK)
+    if (text.GetBuffer(bytes, mEncoding.Get()) == GEncoding::cConvertOK)
         return;
     // Some code pages stop at the first character they cannot hold: go on without it.
     if (!EncodeByCharacter(text, bytes))
@@ -291,9 +291,9 @@ bool GText2BinStream::EncodeByCharacter(GString const& text, GBuffer& bytes) con
         one.Set(units.GetPtr() + 2 * i, 2 * length);
         i += length;
         const int32_t status = GString(one, UnicodeEncoding(), false).GetBuffer(encoded, mEncoding.Get());
-        if ((status & GEncoding::kConvertFailed) == 0 && !encoded.IsEmpty()) {
+        if ((status & GEncoding::cConvertFailed) == 0 && !encoded.IsEmpty()) {
             bytes += encoded;
-            lost |= status != GEncoding::kConvertOK;
+            lost |= status != GEncoding::cConvertOK;
             continue;
         }
         lost = true;

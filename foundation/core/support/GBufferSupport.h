@@ -25,12 +25,12 @@ public:
     using Escapes = GTextEscapes::Escapes;
     // Escaping for a quoted string: TAB as \t, every line end as \n, the quote and the escape
     // characters behind a backslash.
-    static void UniReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::kAll);
-    static void ASCIIReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::kAll);
+    static void UniReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::cAll);
+    static void ASCIIReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::cAll);
     // Unescaping: \n gives the platform line end, \t a TAB, an escaped quote, apostrophe or escape
     // character itself; any other pair stays as it is.
-    static void UniReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::kAll);
-    static void ASCIIReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::kAll);
+    static void UniReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::cAll);
+    static void ASCIIReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::cAll);
     // Every CR or LF (a CR LF or LF CR pair as one) becomes the encodings' default character.
     static void UniReplaceSpecialEndCharsWithDefaultChar(GBuffer& text);
     // True for the three escape characters: the backslash, 0x80 and 0xA5.

@@ -250,20 +250,20 @@ bool HasTables(Probe& probe, unsigned count, std::initializer_list<char const*> 
 GTypeEnums::Types StreamIsOpenType(Probe& probe) {
     probe.Need(cHeadSize);
     if (probe.Head().GetLength() < 13 || probe.Length() < 13)
-        return GTypeEnums::kNotImplemented;
+        return GTypeEnums::cNotImplemented;
     bool const cff = StartsWith(probe.Head(), "OTTO", 4);
     if (!cff && !StartsWith(probe.Head(), "\0\1", 2))
-        return GTypeEnums::kNotImplemented;
+        return GTypeEnums::cNotImplemented;
     unsigned count = 0;
     if (!TableCountFits(probe, 8, count) || !HasTables(probe, count, {"cmap", "head", "hhea", "hmtx", "maxp", "post"}))
-        return GTypeEnums::kNotImplemented;
+        return GTypeEnums::cNotImplemented;
     bool const hasCFF = HasTable(probe, count, "CFF ");
     bool const hasGlyphs = HasTables(probe, count, {"glyf", "loca"});
     if (cff ? !hasCFF : !hasGlyphs)
-        return GTypeEnums::kNotImplemented;
+        return GTypeEnums::cNotImplemented;
     if (hasCFF && hasGlyphs)
-        return GTypeEnums::kOpenTypeCFFTrueType;
-    return cff ? GTypeEnums::kOpenTypeCFF : GTypeEnums::kTrueType;
+        return GTypeEnums::cOpenTypeCFFTrueType;
+    return cff ? GTypeEnums::cOpenTypeCFF : GTypeEnums::cTrueType;
 }
 
 bool StreamIsType1MacSFNT(Probe& probe) {
@@ -304,24 +304,24 @@ struct KindTest {
 // From the most specific on: the PostScript-based kinds before plain PostScript, EPS before it.
 // A JPEG's start-of-image marker comes first: its metadata may quote a PDF or PostScript header.
 constexpr KindTest cProbeOrder[] = {
-    {GTypeEnums::kJPEG, StreamIsJPG},
-    {GTypeEnums::kPDF, StreamIsPDF},
-    {GTypeEnums::kCMap, StreamIsCMap},
-    {GTypeEnums::kMMType1, StreamIsMMType1},
-    {GTypeEnums::kWinType1, StreamIsWinType1},
-    {GTypeEnums::kPSType1, StreamIsPSType1},
-    {GTypeEnums::kType1MacSFNT, StreamIsType1MacSFNT},
-    {GTypeEnums::kTrueTypeCollection, StreamIsTrueTypeCollection},
-    {GTypeEnums::kOpenTypeCFF, nullptr},
-    {GTypeEnums::kMacTrueType, StreamIsMacTrueType},
-    {GTypeEnums::kEPS, StreamIsEPS},
-    {GTypeEnums::kPostScript, StreamIsPS},
-    {GTypeEnums::kGIF, StreamIsGIF},
-    {GTypeEnums::kTIFF, StreamIsTIFF},
-    {GTypeEnums::kBMP, StreamIsBMP},
-    {GTypeEnums::kICCProfile, StreamIsICCProfile},
-    {GTypeEnums::kFontMetrics, StreamIsFontMetrics},
-    {GTypeEnums::kXML, StreamIsXML},
+    {GTypeEnums::cJPEG, StreamIsJPG},
+    {GTypeEnums::cPDF, StreamIsPDF},
+    {GTypeEnums::cCMap, StreamIsCMap},
+    {GTypeEnums::cMMType1, StreamIsMMType1},
+    {GTypeEnums::cWinType1, StreamIsWinType1},
+    {GTypeEnums::cPSType1, StreamIsPSType1},
+    {GTypeEnums::cType1MacSFNT, StreamIsType1MacSFNT},
+    {GTypeEnums::cTrueTypeCollection, StreamIsTrueTypeCollection},
+    {GTypeEnums::cOpenTypeCFF, nullptr},
+    {GTypeEnums::cMacTrueType, StreamIsMacTrueType},
+    {GTypeEnums::cEPS, StreamIsEPS},
+    {GTypeEnums::cPostScript, StreamIsPS},
+    {GTypeEnums::cGIF, StreamIsGIF},
+    {GTypeEnums::cTIFF, StreamIsTIFF},
+    {GTypeEnums::cBMP, StreamIsBMP},
+    {GTypeEnums::cICCProfile, StreamIsICCProfile},
+    {GTypeEnums::cFontMetrics, StreamIsFontMetrics},
+    {GTypeEnums::cXML, StreamIsXML},
 };
 
 // A clone at the start of the stream; null when the stream cannot be cloned.
@@ -415,32 +415,32 @@ bool GStreamSupport::EnsureNumberOfBytes(GInStream& stream, GBuffer& head, int n
 GTypeEnums::Types GStreamSupport::GetStreamType(GInStream& stream) {
     std::unique_ptr<GInStream> clone = StartClone(stream);
     if (!clone)
-        return GTypeEnums::kNotImplemented;
+        return GTypeEnums::cNotImplemented;
     GBuffer head;
     Probe probe(*clone, head);
     if (probe.Length() == 0)
-        return GTypeEnums::kEmpty;
+        return GTypeEnums::cEmpty;
     probe.Need(cHeadSize);
     for (KindTest const& entry : cProbeOrder) {
         if (entry.test == nullptr) {
             GTypeEnums::Types const kind = StreamIsOpenType(probe);
-            if (kind != GTypeEnums::kNotImplemented)
+            if (kind != GTypeEnums::cNotImplemented)
                 return kind;
         } else if (entry.test(probe)) {
             return entry.kind;
         }
     }
-    return GTypeEnums::kNotImplemented;
+    return GTypeEnums::cNotImplemented;
 }
 
 bool GStreamSupport::StreamIsOfType(GInStream& stream, GTypeEnums::Types kind) {
     switch (kind) {
-    case GTypeEnums::kOpenTypeCFF:
-    case GTypeEnums::kTrueType:
-    case GTypeEnums::kOpenTypeCFFTrueType:
+    case GTypeEnums::cOpenTypeCFF:
+    case GTypeEnums::cTrueType:
+    case GTypeEnums::cOpenTypeCFFTrueType:
         break;
     default:
-        if (kind <= GTypeEnums::kEmpty || kind > GTypeEnums::kXML)
+        if (kind <= GTypeEnums::cEmpty || kind > GTypeEnums::cXML)
             return false;
     }
     std::unique_ptr<GInStream> clone = StartClone(stream);
@@ -449,7 +449,7 @@ bool GStreamSupport::StreamIsOfType(GInStream& stream, GTypeEnums::Types kind) {
     // The head grows only as far as the one test needs.
     GBuffer head;
     Probe probe(*clone, head);
-    if (kind >= GTypeEnums::kOpenTypeCFF && kind <= GTypeEnums::kOpenTypeCFFTrueType)
+    if (kind >= GTypeEnums::cOpenTypeCFF && kind <= GTypeEnums::cOpenTypeCFFTrueType)
         return StreamIsOpenType(probe) == kind;
     for (KindTest const& entry : cProbeOrder)
         if (entry.kind == kind)
@@ -458,11 +458,11 @@ bool GStreamSupport::StreamIsOfType(GInStream& stream, GTypeEnums::Types kind) {
 }
 
 int GStreamSupport::StreamTypeToStringID(GTypeEnums::Types kind) {
-    if (kind >= GTypeEnums::kNotImplemented && kind <= GTypeEnums::kMacTrueType)
+    if (kind >= GTypeEnums::cNotImplemented && kind <= GTypeEnums::cMacTrueType)
         return 7201 + kind;
     // 7220 once named a kind no longer recognised.
-    if (kind >= GTypeEnums::kICCProfile && kind <= GTypeEnums::kXML)
-        return 7221 + (kind - GTypeEnums::kICCProfile);
+    if (kind >= GTypeEnums::cICCProfile && kind <= GTypeEnums::cXML)
+        return 7221 + (kind - GTypeEnums::cICCProfile);
     return cUnknownKindID;
 }
 

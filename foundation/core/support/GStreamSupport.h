@@ -42,10 +42,10 @@ public:
     static bool StreamsAreEqual(GInStream& a, GInStream& b);
 
     // The first kind that fits, probed from the most specific to the most general (a JPEG's
-    // start-of-image marker first); an empty stream is kEmpty, one of no known kind
-    // kNotImplemented.
+    // start-of-image marker first); an empty stream is cEmpty, one of no known kind
+    // cNotImplemented.
     static GTypeEnums::Types GetStreamType(GInStream& stream);
-    // Whether the stream is of the one given kind; false for kNotImplemented, kEmpty and values
+    // Whether the stream is of the one given kind; false for cNotImplemented, cEmpty and values
     // outside the enumeration.
     static bool StreamIsOfType(GInStream& stream, GTypeEnums::Types kind);
     // The display name of a kind from the texts registered by the file types (GFileType); a value

@@ -164,7 +164,7 @@ bool TryUnicode(GBuffer const& bytes, GUnicodeEncoding const* unicode, GString& 
 
 bool DecodesCleanly(GBuffer const& text, GEncoding const* encoding) {
     GBuffer decoded;
-    return encoding->ConvertTo(text, Unicode(), decoded) == GEncoding::kConvertOK;
+    return encoding->ConvertTo(text, Unicode(), decoded) == GEncoding::cConvertOK;
 }
 
 bool TryWhole(GBuffer const& bytes, GEncoding const* encoding, GString& out) {
@@ -320,15 +320,15 @@ bool GStringSupport::AssignEncoding(GBuffer const& bytes, GString& out, GTable<G
 }
 
 bool GStringSupport::AssignEncoding(GBuffer const& bytes, GString& out) {
-    static GTable<GEncoding*> const none;
-    return AssignEncoding(bytes, out, none);
+    static GTable<GEncoding*> const cNone;
+    return AssignEncoding(bytes, out, cNone);
 }
 
 bool GStringSupport::GetBuffer(GString const& text, GBuffer& out, GTable<GEncoding*> const& candidates) {
     GBuffer bytes;
     auto const tryEach = [&](auto const& encodings) {
         for (GEncoding const* encoding : encodings)
-            if (encoding != nullptr && text.GetBuffer(bytes, encoding) == GEncoding::kConvertOK)
+            if (encoding != nullptr && text.GetBuffer(bytes, encoding) == GEncoding::cConvertOK)
                 return true;
         return false;
     };
@@ -345,7 +345,7 @@ GBuffer GStringSupport::GetBuffer(GString const& text, GEncoding const* encoding
 
 // Quoted strings of the text files: the text reader and other applications take only the
 // backslash as an escape, so 0x80 and U+00A5 are written and read as themselves.
-constexpr GBufferSupport::Escapes cTextFileEscapes = GBufferSupport::Escapes::kBackslashOnly;
+constexpr GBufferSupport::Escapes cTextFileEscapes = GBufferSupport::Escapes::cBackslashOnly;
 
 void GStringSupport::ReplaceSpecialChars(GString& text) {
     GBuffer units = Units(text);
@@ -513,8 +513,8 @@ bool GStringSupport::IsLessThanAlphanumeric(GString const& a, GString const& b) 
     GBuffer const unitsB = Units(b);
     Units16 x{unitsA.GetPtr(), UnitCount(unitsA)};
     Units16 y{unitsB.GetPtr(), UnitCount(unitsB)};
-    static const unsigned short zeroUnit = '0';
-    void const* const zero = &zeroUnit;
+    static const unsigned short cZeroUnit = '0';
+    void const* const zero = &cZeroUnit;
     while (x.count > 0 && y.count > 0) {
         const bool digitA = IsDigit(x.At(0));
         const bool digitB = IsDigit(y.At(0));
@@ -567,10 +567,10 @@ void GStringSupport::IncreaseNumericSuffix(GString& text, unsigned int maxLength
 GRange GStringSupport::GetUnicodeRange(RangeSpecifier specifier) {
     GRange range;
     switch (specifier) {
-    case kUpperCaseLatin:
+    case cUpperCaseLatin:
         range.AddRange(65, 90);
         break;
-    case kCJK:
+    case cCJK:
         range.AddRange(0x2E80, 0x2EFF);
         range.AddRange(0x3000, 0x30FF);
         range.AddRange(0x31C0, 0x4DBF);
@@ -578,7 +578,7 @@ GRange GStringSupport::GetUnicodeRange(RangeSpecifier specifier) {
         range.AddRange(0xF900, 0xFAFF);
         range.AddRange(0xFE30, 0xFE4F);
         break;
-    case kBasicPlane:
+    case cBasicPlane:
         range.AddRange(0, 65535);
         break;
     }
@@ -606,7 +606,7 @@ GString GStringSupport::Scramble(GString const& text) {
 GString GStringSupport::DeScramble(GString const& text) {
     GBuffer digits;
     // A character outside ASCII would come out as the default character, which might be a digit.
-    if (text.GetBuffer(digits, GASCIIEncoding::GetInstance()) != GEncoding::kConvertOK)
+    if (text.GetBuffer(digits, GASCIIEncoding::GetInstance()) != GEncoding::cConvertOK)
         return GString();
     GBuffer bytes;
     try {
@@ -621,7 +621,7 @@ GString GStringSupport::DeScramble(GString const& text) {
     }
     // Bytes that are not UTF-8 are not a scrambled text: a wrong or damaged value.
     GBuffer units;
-    if ((GUTF8Encoding::DecodeUTF8(bytes.GetPtr(), bytes.GetLength(), units) & GEncoding::kConvertFailed) != 0)
+    if ((GUTF8Encoding::DecodeUTF8(bytes.GetPtr(), bytes.GetLength(), units) & GEncoding::cConvertFailed) != 0)
         return GString();
     return GString(bytes, GUTF8Encoding::GetInstance());
 }

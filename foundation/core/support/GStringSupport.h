@@ -31,7 +31,7 @@ class GStringSupport {
 public:
     GStringSupport() = delete;
 
-    enum RangeSpecifier { kUpperCaseLatin = 0, kCJK = 1, kBasicPlane = 2 };
+    enum RangeSpecifier { cUpperCaseLatin = 0, cCJK = 1, cBasicPlane = 2 };
 
     // True with out holding the text; false with out cleared. Empty candidates: ASCII, WinAnsi,
     // Mac Roman, the platform encoding, PDFDoc, Shift-JIS, UTF-16.

@@ -68,7 +68,7 @@ GLngString::Item::Item(StringType type, const GString& value)
     : mType(type), mString(std::make_unique<GString>(FinalCopy(value))) {}
 
 GLngString::Item::Item(const GLngString& value)
-    : mType(kLngStringType), mNested(std::make_unique<GLngString>(value)) {}
+    : mType(cLngStringType), mNested(std::make_unique<GLngString>(value)) {}
 
 GLngString::Item::Item(const Item& other) : mType(other.mType), mNumber(other.mNumber), mPoints(other.mPoints) {
     if (other.mString != nullptr)
@@ -85,21 +85,21 @@ GLngString::Item& GLngString::Item::operator=(const Item& other) {
 GLngString::Item::~Item() = default;
 
 int GLngString::Item::GetBaseStringID() const {
-    if (mType == kStringIDType)
+    if (mType == cStringIDType)
         return mNumber;
-    if (mType == kLngStringType)
+    if (mType == cLngStringType)
         return mNested->GetBaseStringID();
     return 0;
 }
 
 uint32_t GLngString::Item::GetHash() const {
     switch (mType) {
-    case kStringType:
-    case kPathNameType:
+    case cStringType:
+    case cPathNameType:
         return mString->GetHash();
-    case kLngStringType:
+    case cLngStringType:
         return mNested->GetHash();
-    case kMeasurementType: {
+    case cMeasurementType: {
         if (mPoints == 0 || std::isnan(mPoints))
             return 0;
         unsigned char bytes[sizeof(double)];
@@ -116,21 +116,21 @@ uint32_t GLngString::Item::GetHash() const {
 
 bool GLngString::Item::Render(const GString& language, GString& out) const {
     switch (mType) {
-    case kStringIDType:
+    case cStringIDType:
         // A missing text of a value renders as nothing; only a nested message can fail.
         if (!TextOfID(language, mNumber, out))
             out.Clear();
         return true;
-    case kInt32Type:
+    case cInt32Type:
         out = GString(static_cast<int>(mNumber));
         return true;
-    case kStringType:
-    case kPathNameType:
+    case cStringType:
+    case cPathNameType:
         out = *mString;
         return true;
-    case kLngStringType:
+    case cLngStringType:
         return mNested->GetReadableString(language, out);
-    case kMeasurementType:
+    case cMeasurementType:
         FormatMeasurement(mPoints, out);
         return true;
     default:
@@ -143,12 +143,12 @@ bool GLngString::Item::operator==(const Item& other) const {
     if (mType != other.mType)
         return false;
     switch (mType) {
-    case kStringType:
-    case kPathNameType:
+    case cStringType:
+    case cPathNameType:
         return *mString == *other.mString;
-    case kLngStringType:
+    case cLngStringType:
         return *mNested == *other.mNested;
-    case kMeasurementType:
+    case cMeasurementType:
         return mPoints == other.mPoints;  // a NaN is never equal
     default:
         return mNumber == other.mNumber;
@@ -156,22 +156,22 @@ bool GLngString::Item::operator==(const Item& other) const {
 }
 
 void GLngString::Item::AppendTextForm(GString& out) const {
-    static const char* const kNames[] = {"", "s", "i", "S", "p", "l", "m"};
+    static const char* const cNames[] = {"", "s", "i", "S", "p", "l", "m"};
     AppendASCII(out, " ");
-    AppendASCII(out, kNames[mType >= kStringIDType && mType <= kMeasurementType ? mType : 0]);
+    AppendASCII(out, cNames[mType >= cStringIDType && mType <= cMeasurementType ? mType : 0]);
     AppendASCII(out, " ");
     switch (mType) {
-    case kStringType:
-    case kPathNameType:
+    case cStringType:
+    case cPathNameType:
         AppendLengthAndText(out, *mString);
         break;
-    case kLngStringType: {
+    case cLngStringType: {
         GString nested;
         ToString(*mNested, nested);
         AppendLengthAndText(out, nested);
         break;
     }
-    case kMeasurementType: {
+    case cMeasurementType: {
         char text[64];
         std::snprintf(text, sizeof text, "%.9g", mPoints);
         AppendASCII(out, text);
@@ -190,13 +190,13 @@ GLngString& GLngString::operator=(const GLngString& other) {
     return *this = std::move(copy);
 }
 
-void GLngString::AddStringID(int stringID) { mItems.AddItem(Item(kStringIDType, stringID)); }
+void GLngString::AddStringID(int stringID) { mItems.AddItem(Item(cStringIDType, stringID)); }
 
-void GLngString::AddInt32(int value) { mItems.AddItem(Item(kInt32Type, value)); }
+void GLngString::AddInt32(int value) { mItems.AddItem(Item(cInt32Type, value)); }
 
-void GLngString::AddString(const GString& value) { mItems.AddItem(Item(kStringType, value)); }
+void GLngString::AddString(const GString& value) { mItems.AddItem(Item(cStringType, value)); }
 
-void GLngString::AddPathText(const GString& crossPlatformText) { mItems.AddItem(Item(kPathNameType, crossPlatformText)); }
+void GLngString::AddPathText(const GString& crossPlatformText) { mItems.AddItem(Item(cPathNameType, crossPlatformText)); }
 
 void GLngString::AddMeasurement(double points) { mItems.AddItem(Item(points)); }
 
@@ -282,7 +282,7 @@ bool operator==(const GLngString& a, const GLngString& b) {
 
 bool GLngString::NestsAtMost(int levels) const {
     for (const Item& item : mItems) {
-        if (item.GetType() != kLngStringType)
+        if (item.GetType() != cLngStringType)
             continue;
         if (levels == 0 || !item.GetNested().NestsAtMost(levels - 1))
             return false;

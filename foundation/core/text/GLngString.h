@@ -26,12 +26,12 @@
 class GLngString {
 public:
     enum StringType : int32_t {
-        kStringIDType = 1,
-        kInt32Type = 2,
-        kStringType = 3,
-        kPathNameType = 4,
-        kLngStringType = 5,
-        kMeasurementType = 6,
+        cStringIDType = 1,
+        cInt32Type = 2,
+        cStringType = 3,
+        cPathNameType = 4,
+        cLngStringType = 5,
+        cMeasurementType = 6,
     };
 
     GLngString() noexcept = default;
@@ -97,7 +97,7 @@ private:
     class Item {
     public:
         Item(StringType type, int32_t number) noexcept : mType(type), mNumber(number) {}
-        explicit Item(double points) noexcept : mType(kMeasurementType), mPoints(points) {}
+        explicit Item(double points) noexcept : mType(cMeasurementType), mPoints(points) {}
         Item(StringType type, const GString& value);
         explicit Item(const GLngString& value);
         Item(const Item& other);

@@ -40,8 +40,8 @@ char const* GName::GetCString() const {
 }
 
 GName::NamesDictWithMutex& GName::GetNamesDictAndMutex() {
-    static NamesDictWithMutex table;
-    return table;
+    static NamesDictWithMutex fTable;
+    return fTable;
 }
 
 GDict<GBuffer, GName::NameData*>& GName::GetNameValues() { return GetNamesDictAndMutex().mDict; }

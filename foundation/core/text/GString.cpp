@@ -129,21 +129,21 @@ GString::GString(double value, int precision) { Set(value, precision); }
 
 void GString::Set(GBuffer const& bytes, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(GException::kGeneralException);
+        throw GSimpleException(GException::cGeneralException);
     mBytes = bytes;
     SetNormalized(encoding, keepEncoding);
 }
 
 void GString::Set(unsigned char const* bytes, int n, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(GException::kGeneralException);
+        throw GSimpleException(GException::cGeneralException);
     mBytes.Set(bytes, n);
     SetNormalized(encoding, keepEncoding);
 }
 
 void GString::Set(char const* text, GEncoding const* encoding, bool keepEncoding) {
     if (encoding == nullptr)
-        throw GSimpleException(GException::kGeneralException);
+        throw GSimpleException(GException::cGeneralException);
     unsigned char const* bytes = reinterpret_cast<unsigned char const*>(text);
     mBytes.Set(bytes, bytes == nullptr ? 0 : encoding->GetLength(bytes));
     SetNormalized(encoding, keepEncoding);
@@ -195,12 +195,12 @@ void GString::Clear() {
 }
 
 GBuffer const& GString::GetEncodingName() const {
-    static GBuffer const none = [] {
+    static GBuffer const cNone = [] {
         GBuffer name;
         name.SetFromStatic("NULL");
         return name;
     }();
-    return mEncoding ? mEncoding->GetASCIIDescription() : none;
+    return mEncoding ? mEncoding->GetASCIIDescription() : cNone;
 }
 
 // ---- Encodings ----
@@ -211,10 +211,10 @@ int32_t GString::UnicodeText(GBuffer& out) const {
     out.Clear();
     GEncoding const* encoding = mEncoding.Get();
     if (encoding == nullptr)
-        return GEncoding::kConvertOK;
+        return GEncoding::cConvertOK;
     if (IsUnicodeEncoding(encoding)) {
         out = mBytes;
-        return GEncoding::kConvertOK;
+        return GEncoding::cConvertOK;
     }
     GUnicodeEncoding const* unicode = UnicodeEncoding();
     const int32_t status = encoding->ConvertTo(mBytes, unicode, out);
@@ -259,15 +259,15 @@ int32_t GString::GetBuffer(GBuffer& out, GEncoding const* target) const {
     GEncoding const* encoding = mEncoding.Get();
     if (encoding == nullptr) {
         out.Clear();
-        return GEncoding::kConvertOK;
+        return GEncoding::cConvertOK;
     }
     if (target == nullptr) {
         out.Clear();
-        return GEncoding::kConvertFailed;
+        return GEncoding::cConvertFailed;
     }
     if (target == encoding) {
         out = mBytes;
-        return GEncoding::kConvertOK;
+        return GEncoding::cConvertOK;
     }
     if (IsUnicodeEncoding(target))
         return UnicodeText(out);
@@ -287,10 +287,10 @@ bool GString::AreCompatible(GBuffer const& bytes, GEncoding const* encoding) {
     GBuffer out;
     if (NameIs(name, "ASCIIEncoding") || NameIs(name, "MacRomanEncoding") || NameIs(name, "PDFDocEncoding") ||
         NameIs(name, "WinAnsiEncoding") || NameIs(name, "UTF-8Encoding"))
-        return encoding->ConvertTo(bytes, UnicodeEncoding(), out) == GEncoding::kConvertOK;
+        return encoding->ConvertTo(bytes, UnicodeEncoding(), out) == GEncoding::cConvertOK;
     if (NameIs(name, "UnicodeEncoding")) {
         GUTF8Encoding const* utf8 = GUTF8Encoding::GetInstance();
-        return utf8 == nullptr || utf8->ConvertFrom(bytes, encoding, out) == GEncoding::kConvertOK;
+        return utf8 == nullptr || utf8->ConvertFrom(bytes, encoding, out) == GEncoding::cConvertOK;
     }
     return true;
 }

@@ -157,8 +157,8 @@ GString const& GStringPool::GetNeutral() {
 void GStringPool::Initialize() {
     Started();
     // The language names of English (each language's own files carry theirs).
-    static constexpr GStringPoolDataStruct kNames[] = {{921032, "English"}, {921033, "English"}};
-    GStringPoolData::AddEnglishTexts(kNames, 2);
+    static constexpr GStringPoolDataStruct cNames[] = {{921032, "English"}, {921033, "English"}};
+    GStringPoolData::AddEnglishTexts(cNames, 2);
 }
 
 void GStringPool::Finalize() {

@@ -20,26 +20,26 @@ namespace {
 
 std::atomic<GStringPoolData::TraceHook> sTraceHook{nullptr};
 
-enum class Name { kWinAnsi, kMacRoman, kUnicode, kShiftJIS, kUTF8, kUnknown };
+enum class Name { cWinAnsi, cMacRoman, cUnicode, cShiftJIS, cUTF8, cUnknown };
 
 Name NameOf(GBuffer const& name) {
     struct Known {
         char const* text;
         Name name;
     };
-    static constexpr Known kKnown[] = {
-        {"WinAnsiEncoding", Name::kWinAnsi}, {"MacRomanEncoding", Name::kMacRoman},
-        {"UnicodeEncoding", Name::kUnicode}, {"ShiftJISEncoding", Name::kShiftJIS},
-        {"UTF8Encoding", Name::kUTF8},
+    static constexpr Known cKnown[] = {
+        {"WinAnsiEncoding", Name::cWinAnsi}, {"MacRomanEncoding", Name::cMacRoman},
+        {"UnicodeEncoding", Name::cUnicode}, {"ShiftJISEncoding", Name::cShiftJIS},
+        {"UTF8Encoding", Name::cUTF8},
         // What the UTF-8 encoding calls itself, and so what the writer puts in a header.
-        {"UTF-8Encoding", Name::kUTF8},
+        {"UTF-8Encoding", Name::cUTF8},
     };
-    for (Known const& known : kKnown) {
+    for (Known const& known : cKnown) {
         auto const length = static_cast<int>(std::strlen(known.text));
         if (name.GetLength() == length && std::memcmp(name.GetPtr(), known.text, static_cast<size_t>(length)) == 0)
             return known.name;
     }
-    return Name::kUnknown;
+    return Name::cUnknown;
 }
 
 // Pairs of digits, an odd last digit completed with 0; "\t" and "\n" written as bytes in the
@@ -82,7 +82,7 @@ bool Decode(GBuffer const& bytes, GEncoding* encoding, Name name, GString& out) 
         out = GString(bytes, encoding);
         return true;
     }
-    if (name == Name::kUnicode || !IsASCII(bytes))
+    if (name == Name::cUnicode || !IsASCII(bytes))
         return false;
     GBuffer terminated(bytes);
     terminated += static_cast<unsigned char>(0);
@@ -96,7 +96,7 @@ void GStringPoolData::AddStringPoolData(GBuffer const& language, char const* enc
                                         GStringPoolDataStruct const* rows, int count, bool hex) {
     GBuffer const nameBytes(encodingName);
     Name const known = NameOf(nameBytes);
-    if (known == Name::kUnknown) {
+    if (known == Name::cUnknown) {
         Trace(GString("String pool registration skipped: unknown encoding name"));
         return;
     }
@@ -136,23 +136,23 @@ void GStringPoolData::AddEnglishTexts(GStringPoolDataStruct const* rows, int cou
 
 GEncoding* GStringPoolData::GetEncoding(GBuffer const& name) {
     switch (NameOf(name)) {
-    case Name::kWinAnsi:
+    case Name::cWinAnsi:
         return GWinAnsiEncoding::GetInstance();
-    case Name::kMacRoman:
+    case Name::cMacRoman:
         return GMacRomanEncoding::GetInstance();
-    case Name::kUnicode:
+    case Name::cUnicode:
         return GUnicodeEncoding::GetInstance();
-    case Name::kShiftJIS:
+    case Name::cShiftJIS:
         return GShiftJISEncoding::GetInstance();
-    case Name::kUTF8:
+    case Name::cUTF8:
         return GUTF8Encoding::GetInstance();
-    case Name::kUnknown:
+    case Name::cUnknown:
         break;
     }
     return nullptr;
 }
 
-bool GStringPoolData::IsKnownEncodingName(GBuffer const& name) { return NameOf(name) != Name::kUnknown; }
+bool GStringPoolData::IsKnownEncodingName(GBuffer const& name) { return NameOf(name) != Name::cUnknown; }
 
 void GStringPoolData::SetTraceHook(TraceHook hook) { sTraceHook.store(hook); }
 

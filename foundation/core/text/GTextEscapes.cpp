@@ -23,7 +23,7 @@ std::atomic<bool> sNeedsLF{false};
 using Escapes = GTextEscapes::Escapes;
 
 bool IsEscape(unsigned c, Escapes escapes) {
-    return c == 0x5C || (escapes == Escapes::kAll && (c == 0x80 || c == 0xA5));
+    return c == 0x5C || (escapes == Escapes::cAll && (c == 0x80 || c == 0xA5));
 }
 
 bool IsLineEnd(unsigned c) { return c == cCR || c == cLF; }
@@ -244,12 +244,12 @@ GString GTextEscapes::GetEOLString() {
 
 void GTextEscapes::QuoteString(GString& text) {
     GEncoding const* unicode = GUnicodeEncoding::GetInstance();
-    static GBuffer const quote = [] {
+    static GBuffer const cQuote = [] {
         GBuffer unit;
         unit += static_cast<unsigned short>('"');
         return unit;
     }();
     GBuffer units = text.GetBuffer(unicode);
-    UniReplaceSpecialChars(units, Escapes::kBackslashOnly);
-    text.Set(quote + units + quote, unicode, false);
+    UniReplaceSpecialChars(units, Escapes::cBackslashOnly);
+    text.Set(cQuote + units + cQuote, unicode, false);
 }

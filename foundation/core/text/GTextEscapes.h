@@ -16,23 +16,23 @@ class GString;
 
 class GTextEscapes {
 public:
-    // Which characters escape. kAll: the backslash, 0x80 and 0xA5 (U+0080, U+00A5), and the writer
-    // escapes all three, so that every text reads back unchanged. kBackslashOnly: the form of the
+    // Which characters escape. cAll: the backslash, 0x80 and 0xA5 (U+0080, U+00A5), and the writer
+    // escapes all three, so that every text reads back unchanged. cBackslashOnly: the form of the
     // quoted strings in the framework's text files, which the text reader and other applications
     // read with the backslash as the only escape; 0x80 and 0xA5 are plain characters there.
-    enum class Escapes { kAll, kBackslashOnly };
+    enum class Escapes { cAll, cBackslashOnly };
     // Escaping for a quoted string: TAB as \t, every line end as \n, the quote and the escape
     // characters behind a backslash.
-    static void UniReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::kAll);
-    static void ASCIIReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::kAll);
+    static void UniReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::cAll);
+    static void ASCIIReplaceSpecialChars(GBuffer& text, Escapes escapes = Escapes::cAll);
     // Unescaping: \n gives the platform line end, \t a TAB, an escaped quote, apostrophe or escape
     // character itself; any other pair stays as it is.
-    static void UniReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::kAll);
-    static void ASCIIReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::kAll);
+    static void UniReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::cAll);
+    static void ASCIIReplaceEscapeCodes(GBuffer& text, Escapes escapes = Escapes::cAll);
     // Every CR or LF (a CR LF or LF CR pair as one) becomes the encodings' default character.
     static void UniReplaceSpecialEndCharsWithDefaultChar(GBuffer& text);
 
-    // The quoted string of the framework's text files: the text escaped with kBackslashOnly
+    // The quoted string of the framework's text files: the text escaped with cBackslashOnly
     // between double quotes, as UTF-16 (the result is not composed again, so an escape letter
     // never merges with a combining mark after it).
     static void QuoteString(GString& text);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr long long kDaysPer400Years = 146097;
-constexpr int kMaxOffsetMinutes = 99 * 60 + 59;
+constexpr long long cDaysPer400Years = 146097;
+constexpr int cMaxOffsetMinutes = 99 * 60 + 59;
 
 long long FloorDiv(long long a, long long b) {
     long long q = a / b;
@@ -48,8 +48,8 @@ bool Carry(long long day, long long month, long long year, long long hour, long 
     hour -= FloorDiv(hour, 24) * 24;
     year += FloorDiv(month - 1, 12);
     month -= FloorDiv(month - 1, 12) * 12;
-    const long long cycles = FloorDiv(day - 1, kDaysPer400Years);
-    day -= cycles * kDaysPer400Years;
+    const long long cycles = FloorDiv(day - 1, cDaysPer400Years);
+    day -= cycles * cDaysPer400Years;
     year += cycles * 400;
     if (!FitsInt(year - 1900) || !FitsInt(year))
         return false;
@@ -67,8 +67,8 @@ bool Carry(long long day, long long month, long long year, long long hour, long 
 bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(long long year, unsigned month) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+    static const int cDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : cDays[month - 1];
 }
 
 // Splits an offset in seconds as the machine reports it into sign, hours and minutes.
@@ -88,7 +88,7 @@ bool MachineOffsetAt(std::time_t moment, int& sign, int& hours, int& minutes) {
 }
 
 // The date and time texts; registered by Initialize.
-constexpr GStringPoolDataStruct kEnglishTexts[] = {
+constexpr GStringPoolDataStruct cEnglishTexts[] = {
     {2401, "January"},   {2402, "February"}, {2403, "March"},    {2404, "April"},     {2405, "May"},
     {2406, "June"},      {2407, "July"},     {2408, "August"},   {2409, "September"}, {2410, "October"},
     {2411, "November"},  {2412, "December"}, {2413, "%2 %1, %3"}, {2414, "%3:%2:%1"},
@@ -495,7 +495,7 @@ void GDateTime::GetTimeAsString(GString& out, bool inUTC, GString const& format)
 }
 
 void GDateTime::Initialize() {
-    GStringPoolData::AddEnglishTexts(kEnglishTexts, static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]));
+    GStringPoolData::AddEnglishTexts(cEnglishTexts, static_cast<int>(sizeof cEnglishTexts / sizeof cEnglishTexts[0]));
 }
 
 void GDateTime::SetUTCFields(tm const& utc) {
@@ -516,8 +516,8 @@ void GDateTime::SetOffset(int sign, int hours, int minutes) {
         mSign = -mSign;
         total = -total;
     }
-    if (total > kMaxOffsetMinutes)
-        total = kMaxOffsetMinutes;
+    if (total > cMaxOffsetMinutes)
+        total = cMaxOffsetMinutes;
     mOffsetHours = static_cast<int>(total / 60);
     mOffsetMinutes = static_cast<int>(total % 60);
 }

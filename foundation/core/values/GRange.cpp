@@ -158,8 +158,8 @@ int GRange::Set(char const* text) {
 
 int GRange::Set(GString const& text) {
     GBuffer ascii;
-    if (text.GetBuffer(ascii, GASCIIEncoding::GetInstance()) != GEncoding::kConvertOK)
-        return kOutsideGrammar;
+    if (text.GetBuffer(ascii, GASCIIEncoding::GetInstance()) != GEncoding::cConvertOK)
+        return cOutsideGrammar;
     return Set(ascii);
 }
 
@@ -346,118 +346,118 @@ private:
     int mLastEnd = 0;
 };
 
-// The items of the text, by the state machine of the grammar: kParsed when the text is complete,
-// kSyntaxError at the first syntax error, with the items read before it.
+// The items of the text, by the state machine of the grammar: cParsed when the text is complete,
+// cSyntaxError at the first syntax error, with the items read before it.
 GRange::ParseResult ReadItems(RangeCursor& in, ParsedItems& items) {
     constexpr int cOpenStart = GRange::cOpenStart;
     constexpr int cOpenEnd = GRange::cOpenEnd;
     int number = 0;
     bool reverse = false;
     int d = 0;
-    enum State { kItemStart, kAfterMinus, kNumber, kAfterDash, kNegativeEnd, kComplete };
-    State state = kItemStart;
+    enum State { cItemStart, cAfterMinus, cNumber, cAfterDash, cNegativeEnd, cComplete };
+    State state = cItemStart;
     while (!in.AtEnd()) {
         unsigned char c = in.Peek();
         bool isReverse = c == 'r' || c == 'R';
         switch (state) {
-        case kItemStart:
+        case cItemStart:
             reverse = false;
             if (IsDigit(c)) {
                 if (!in.ReadNumber(number))
-                    return GRange::kSyntaxError;
-                state = kNumber;
+                    return GRange::cSyntaxError;
+                state = cNumber;
             } else if (c == '-') {
                 in.Next();
-                state = kAfterMinus;
+                state = cAfterMinus;
             } else if (isReverse) {
                 if (!in.ReadReverse(number))
-                    return GRange::kSyntaxError;
+                    return GRange::cSyntaxError;
                 reverse = true;
-                state = kNumber;
+                state = cNumber;
             } else {
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             }
             break;
-        case kAfterMinus:
+        case cAfterMinus:
             if (IsDigit(c)) {
                 if (!in.ReadNumber(d))
-                    return GRange::kSyntaxError;
+                    return GRange::cSyntaxError;
                 number = -d;
-                state = kNumber;
+                state = cNumber;
             } else if (c == ',') {
                 in.Next();
                 items.AddRange(cOpenStart, cOpenEnd);
-                state = kItemStart;
+                state = cItemStart;
             } else if (c == '-') {
                 in.Next();
                 number = cOpenStart;
-                state = kNegativeEnd;
+                state = cNegativeEnd;
             } else {
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             }
             break;
-        case kNumber:
+        case cNumber:
             if (c == '-') {
                 in.Next();
-                state = kAfterDash;
+                state = cAfterDash;
             } else if (c == ',') {
                 in.Next();
                 items.AddRange(number, reverse, number, reverse);
-                state = kItemStart;
+                state = cItemStart;
             } else {
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             }
             break;
-        case kAfterDash:
+        case cAfterDash:
             if (IsDigit(c)) {
                 if (!in.ReadNumber(d))
-                    return GRange::kSyntaxError;
+                    return GRange::cSyntaxError;
                 items.AddRange(number, reverse, d, false);
-                state = kComplete;
+                state = cComplete;
             } else if (c == '-') {
                 in.Next();
-                state = kNegativeEnd;
+                state = cNegativeEnd;
             } else if (c == ',') {
                 in.Next();
                 items.AddRange(number, reverse, cOpenEnd, false);
-                state = kItemStart;
+                state = cItemStart;
             } else if (isReverse) {
                 if (!in.ReadReverse(d))
-                    return GRange::kSyntaxError;
+                    return GRange::cSyntaxError;
                 items.AddRange(number, reverse, d, true);
-                state = kComplete;
+                state = cComplete;
             } else {
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             }
             break;
-        case kNegativeEnd:
+        case cNegativeEnd:
             if (!in.ReadNumber(d))
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             items.AddRange(number, reverse, -d, false);
-            state = kComplete;
+            state = cComplete;
             break;
-        case kComplete:
+        case cComplete:
             if (c != ',')
-                return GRange::kSyntaxError;
+                return GRange::cSyntaxError;
             in.Next();
-            state = kItemStart;
+            state = cItemStart;
             break;
         }
     }
     switch (state) {
-    case kAfterMinus:
+    case cAfterMinus:
         items.AddRange(cOpenStart, cOpenEnd);
-        return GRange::kParsed;
-    case kNumber:
+        return GRange::cParsed;
+    case cNumber:
         items.AddRange(number, reverse, number, reverse);
-        return GRange::kParsed;
-    case kAfterDash:
+        return GRange::cParsed;
+    case cAfterDash:
         items.AddRange(number, reverse, cOpenEnd, false);
-        return GRange::kParsed;
-    case kComplete:
-        return GRange::kParsed;
+        return GRange::cParsed;
+    case cComplete:
+        return GRange::cParsed;
     default:
-        return GRange::kSyntaxError;
+        return GRange::cSyntaxError;
     }
 }
 
@@ -472,17 +472,17 @@ int GRange::Set(GBuffer const& text) {
     // emptied again.
     const bool wasEmpty = !mSelectAll && GetNumOfSequences() == 0;
     if (!wasEmpty && !cRangeChars.AllIn(p, n))
-        return kOutsideGrammar;
+        return cOutsideGrammar;
     Clear();
     RangeCursor in(p, n);
     if (in.AtEnd())
-        return kSyntaxError;
+        return cSyntaxError;
     ParsedItems items(mStarts, mEnds);
     const ParseResult result = ReadItems(in, items);
     items.Finish(*this);
-    if (result == kSyntaxError && wasEmpty && !cRangeChars.AllIn(p, n)) {
+    if (result == cSyntaxError && wasEmpty && !cRangeChars.AllIn(p, n)) {
         Clear();
-        return kOutsideGrammar;
+        return cOutsideGrammar;
     }
     return result;
 }

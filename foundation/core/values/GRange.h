@@ -15,7 +15,7 @@
 //   open ends; such a number is a syntax error.
 // - ToString of a parsed range, with offset 0, "," and "-", parses back to an equal range.
 // - A failed Set leaves the range exactly as it was when the text holds a character outside the
-//   grammar (kOutsideGrammar); a syntax error (kSyntaxError) keeps the sequences read before it.
+//   grammar (cOutsideGrammar); a syntax error (cSyntaxError) keeps the sequences read before it.
 #include <cstdint>
 
 #include "core/bytes/GBuffer.h"
@@ -40,9 +40,9 @@ public:
 
     // The results of Set, returned as int.
     enum ParseResult {
-        kParsed = 0,
-        kOutsideGrammar = 1,  // a character other than digits, ",", "-", "r", "R", blank and tab
-        kSyntaxError = 2,     // also an empty text
+        cParsed = 0,
+        cOutsideGrammar = 1,  // a character other than digits, ",", "-", "r", "R", blank and tab
+        cSyntaxError = 2,     // also an empty text
     };
 
     int Set(GBuffer const& text);

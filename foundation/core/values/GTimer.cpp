@@ -8,8 +8,8 @@ using Clock = std::chrono::steady_clock;
 
 // The moment of the first reading; a function-local static so that threads agree on it.
 Clock::time_point Origin() {
-    static const Clock::time_point origin = Clock::now();
-    return origin;
+    static const Clock::time_point cOrigin = Clock::now();
+    return cOrigin;
 }
 
 }  // namespace

@@ -17,11 +17,11 @@
 namespace {
 
 // 100-nanosecond intervals from 15 October 1582 to 1 January 1970.
-constexpr uint64_t kGregorianOffset = 0x01B21DD213814000ULL;
+constexpr uint64_t cGregorianOffset = 0x01B21DD213814000ULL;
 // Timestamps have 60 bits; the version takes the rest.
-constexpr uint64_t kTimestampLimit = 1ULL << 60;
-constexpr int kIDLength = 16;
-constexpr int kNodeLength = 6;
+constexpr uint64_t cTimestampLimit = 1ULL << 60;
+constexpr int cIDLength = 16;
+constexpr int cNodeLength = 6;
 
 std::atomic<GUniqueID::EtherAddressFunction> sEtherAddressFunction{nullptr};
 
@@ -55,17 +55,17 @@ uint64_t* MapUserRecord() {
 }
 
 uint64_t* LastTimestampRecord() {
-    static uint64_t* const record = [] {
+    static uint64_t* const fRecord = [] {
         if (uint64_t* shared = MapUserRecord())
             return shared;
-        // Without shared memory objects, at least the processes this one forks share the record.
+        // Without shared memory objects, at least the processes this one forks share the fRecord.
         void* inherited = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (inherited != MAP_FAILED)
             return static_cast<uint64_t*>(inherited);
-        static uint64_t local = 0;
-        return &local;
+        static uint64_t fLocal = 0;
+        return &fLocal;
     }();
-    return record;
+    return fRecord;
 }
 
 uint64_t NextTimestamp() {
@@ -73,12 +73,12 @@ uint64_t NextTimestamp() {
     timeval now{};
     gettimeofday(&now, nullptr);
     const uint64_t clock =
-        static_cast<uint64_t>(now.tv_sec) * 10000000ULL + static_cast<uint64_t>(now.tv_usec) * 10ULL + kGregorianOffset;
+        static_cast<uint64_t>(now.tv_sec) * 10000000ULL + static_cast<uint64_t>(now.tv_usec) * 10ULL + cGregorianOffset;
     uint64_t* const record = LastTimestampRecord();
     uint64_t last = __atomic_load_n(record, __ATOMIC_RELAXED);
     for (;;) {
         // A record past the 60 bits (written by something else) would wrap: start again from the clock.
-        const uint64_t next = clock > last || last + 1 >= kTimestampLimit ? clock : last + 1;
+        const uint64_t next = clock > last || last + 1 >= cTimestampLimit ? clock : last + 1;
         if (__atomic_compare_exchange_n(record, &last, next, true, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
             return next;
     }
@@ -91,24 +91,24 @@ void GUniqueID::SetEtherAddressFunction(EtherAddressFunction function) {
 }
 
 GUniqueID::GUniqueID() {
-    unsigned char node[kNodeLength];
+    unsigned char node[cNodeLength];
     GTable<GBuffer> addresses;
     if (EtherAddressFunction function = sEtherAddressFunction.load(std::memory_order_acquire))
         function(addresses);
-    if (addresses.GetCount() > 0 && addresses[0].GetLength() == kNodeLength) {
-        std::memcpy(node, addresses[0].GetPtr(), kNodeLength);
+    if (addresses.GetCount() > 0 && addresses[0].GetLength() == cNodeLength) {
+        std::memcpy(node, addresses[0].GetPtr(), cNodeLength);
     } else {
         for (unsigned char& byte : node)
             byte = static_cast<unsigned char>(RandomWord() & 0xFF);
     }
     node[0] |= 0x80;
-    mNode.Set(node, kNodeLength);
+    mNode.Set(node, cNodeLength);
     mClockSequence = static_cast<uint16_t>(RandomWord() & 0xFFFF);
 }
 
 void GUniqueID::GetBin(GBuffer& out) const {
     const uint64_t t = NextTimestamp();
-    unsigned char id[kIDLength];
+    unsigned char id[cIDLength];
     id[0] = static_cast<unsigned char>(t >> 24);
     id[1] = static_cast<unsigned char>(t >> 16);
     id[2] = static_cast<unsigned char>(t >> 8);
@@ -119,14 +119,14 @@ void GUniqueID::GetBin(GBuffer& out) const {
     id[7] = static_cast<unsigned char>(t >> 48);
     id[8] = static_cast<unsigned char>((mClockSequence >> 8) | 0x80);
     id[9] = static_cast<unsigned char>(mClockSequence);
-    std::memcpy(id + 10, mNode.GetPtr(), kNodeLength);
-    out.Set(id, kIDLength);
+    std::memcpy(id + 10, mNode.GetPtr(), cNodeLength);
+    out.Set(id, cIDLength);
 }
 
 void GUniqueID::GetHex(GBuffer& out) const {
     GBuffer bin;
     GetBin(bin);
-    unsigned char hex[2 * kIDLength];
-    GHexDigits::Encode(bin.GetPtr(), kIDLength, hex);
-    out.Set(hex, 2 * kIDLength);
+    unsigned char hex[2 * cIDLength];
+    GHexDigits::Encode(bin.GetPtr(), cIDLength, hex);
+    out.Set(hex, 2 * cIDLength);
 }

@@ -18,7 +18,7 @@ GFileBase<Imp>::~GFileBase() {
     try {
         // The platform removal directly, not the file-system facade: it returns a code and
         // removes a link itself, never its target. A failure stays silent by design.
-        PMacFileSystemImpCocoa::RemoveItem(mPath.GetNativePathString(), PMacFileSystemImpCocoa::kDeleteFile);
+        PMacFileSystemImpCocoa::RemoveItem(mPath.GetNativePathString(), PMacFileSystemImpCocoa::cDeleteFile);
     } catch (...) {
     }
 }
@@ -63,7 +63,7 @@ int GFileBase<Imp>::Write(GBuffer const& buffer) {
             mPositionDirty = true;
         mReopenWritable = false;
         Imp::Reopen(mOpenMode);
-        if ((mOpenMode & PUNIXFileImp::kTruncate) != 0)
+        if ((mOpenMode & PUNIXFileImp::cTruncate) != 0)
             mCachedLength = -1;
     }
     if (buffer.GetLength() == 0)

@@ -11,8 +11,8 @@ using Locker = GFileMutexLockerBase<PUNIXFileImp>;
 GFileInStream::GFileInStream(GPathName const& path) : mFile(new File(path, false)) {
     if (mFile->GetIsOpen())
         return;
-    mFile->SetOpenMode(PUNIXFileImp::kRead);
-    mFile->Open(PUNIXFileImp::kRead);
+    mFile->SetOpenMode(PUNIXFileImp::cRead);
+    mFile->Open(PUNIXFileImp::cRead);
     mFile->SetIsOpen(true);
 }
 

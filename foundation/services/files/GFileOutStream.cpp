@@ -12,7 +12,7 @@ GFileOutStream::GFileOutStream(GPathName const& path, bool truncate) {
     std::unique_ptr<File> file(new File(path, false));
     CreateMissingFile(path);
     if (!file->GetIsOpen()) {
-        const int mode = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate | (truncate ? PUNIXFileImp::kTruncate : 0);
+        const int mode = PUNIXFileImp::cWrite | PUNIXFileImp::cCreate | (truncate ? PUNIXFileImp::cTruncate : 0);
         file->SetOpenMode(mode);
         file->Open(mode);
         file->SetIsOpen(true);
@@ -44,14 +44,14 @@ GFileOutStream::~GFileOutStream() {
 void GFileOutStream::CreateMissingFile(GPathName const& path) {
     const GString native = path.GetNativePathString();
     bool isFolder = false;
-    if (PMacFileSystemImpCocoa::IsFolder(native, &isFolder) != PMacFileErrors::kFileNotFound)
+    if (PMacFileSystemImpCocoa::IsFolder(native, &isFolder) != PMacFileErrors::cFileNotFound)
         return;
-    if (PMacFileSystemImpCocoa::CreateFile(native) != PMacFileErrors::kFileNotFound)
+    if (PMacFileSystemImpCocoa::CreateFile(native) != PMacFileErrors::cFileNotFound)
         return;
     // A missing folder on the way: make the chain from the first existing ancestor down.
     std::vector<GPathName> missing;
     for (GPathName folder = path.GetBranch(); !folder.IsEmpty();) {
-        if (PMacFileSystemImpCocoa::IsFolder(folder.GetNativePathString(), &isFolder) != PMacFileErrors::kFileNotFound)
+        if (PMacFileSystemImpCocoa::IsFolder(folder.GetNativePathString(), &isFolder) != PMacFileErrors::cFileNotFound)
             break;
         missing.push_back(folder);
         GPathName branch = folder.GetBranch();
@@ -61,7 +61,7 @@ void GFileOutStream::CreateMissingFile(GPathName const& path) {
     }
     for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
         const int16_t result = PMacFileSystemImpCocoa::CreateFolder(folder->GetNativePathString());
-        if (result != PMacFileErrors::kNoErr && result != PMacFileErrors::kDuplicate)
+        if (result != PMacFileErrors::cNoErr && result != PMacFileErrors::cDuplicate)
             return;
     }
     PMacFileSystemImpCocoa::CreateFile(native);

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kMaxBackups = 100;
+constexpr int cMaxBackups = 100;
 
 [[noreturn]] void Throw(int error) { throw PUNIXSystemException(error != 0 ? error : EIO); }
 
@@ -289,7 +289,7 @@ bool SameBytes(std::string const& a, std::string const& b) {
 // An existing backup of target that already holds its bytes (the same file, or a copy); empty
 // when there is none.
 std::string SameBackup(std::string const& target, struct stat const& st) {
-    for (int i = 0; i < kMaxBackups; ++i) {
+    for (int i = 0; i < cMaxBackups; ++i) {
         const std::string backup = BackupName(target, i);
         struct stat other;
         if (::lstat(backup.c_str(), &other) != 0 || !S_ISREG(other.st_mode) || other.st_size != st.st_size)
@@ -322,7 +322,7 @@ GPathName GSafeFileSave::KeepBackup(GPathName const& path) {
     if (!same.empty())
         return PathOf(same);
     std::string backup;
-    for (int i = 0; i < kMaxBackups; ++i) {
+    for (int i = 0; i < cMaxBackups; ++i) {
         backup = BackupName(target, i);
         struct stat taken;
         if (::lstat(backup.c_str(), &taken) != 0)

@@ -67,7 +67,7 @@ void GFileSystemBase<Imp>::CopyFolderTo(GPathName const& s, GPathName const& des
     Imp::CheckNotInside(Counterpart(destFolder, s), s);
     newPath = Counterpart(destFolder, s);
     if (!Imp::CreateFolder(newPath) && !overwrite)
-        throw GSimpleException(kDestinationExists);
+        throw GSimpleException(cDestinationExists);
     Imp::CopyAttributes(s, newPath);
     CopyEntries(s, newPath, overwrite);
     CopyDateTimeInfo(s, newPath);
@@ -106,7 +106,7 @@ void GFileSystemBase<Imp>::CopyFolderContentsTo(GPathName const& s, GPathName co
                 GPathName copied;
                 Imp::CopyFileTo(entry.path, destFolder, copied, overwrite);
             } catch (GException const& e) {
-                if (e.GetExceptionID() != kDuplicate)
+                if (e.GetExceptionID() != cDuplicate)
                     throw;
             }
         } else if (entry.isFolder) {
@@ -132,24 +132,24 @@ void GFileSystemBase<Imp>::CopyLink(GPathName const& link, GPathName const& dest
 template <class Imp>
 GPathName GFileSystemBase<Imp>::DefaultSpecialPath(int id) {
     switch (id) {
-    case kUserApplicationDataPath: return Of(&Imp::GetUserApplicationDataFolder);
-    case kPlatformSystemPath: return Of(&Imp::GetSystemFolder);
-    case kDllPath: return Of(&Imp::GetDllPath);
-    case kApplicationPath: return Of(&Imp::GetApplicationPath);
-    case kUserPreferencePath: return Of(&Imp::GetUserPreferenceFolder);
-    case kGlobalPreferencePath: return Of(&Imp::GetGlobalPreferenceFolder);
-    case kTempPath: return Of(&Imp::GetGlobalTempFolder);
-    case kSystemPath: return Of(&Imp::GetSystemFolder);
-    case kCMapPath: return Under(kResourcePath, "CMap");
-    case kResourcePath: return Of(&Imp::GetResourceFolder);
-    case kFontMetricsPath: return Under(kResourcePath, "FontMetrics");
-    case kStringsPath: return Under(kResourcePath, "Lng");
-    case kICCPath: return Under(kResourcePath, "ICC");
-    case kGlobalPrefsPath: return Under(&Imp::GetGlobalPreferenceFolder, "Kelvora Prefs Folder");
-    case kUserPrefsPath: return Under(&Imp::GetUserPreferenceFolder, "Kelvora Prefs Folder");
-    case kXMLPath: return Under(kResourcePath, "xml");
-    case kPackageCachePath: return Under(kUserApplicationDataPath, "Kelvora");
-    case kArtworkPath: return Under(kResourcePath, "Artwork");
+    case cUserApplicationDataPath: return Of(&Imp::GetUserApplicationDataFolder);
+    case cPlatformSystemPath: return Of(&Imp::GetSystemFolder);
+    case cDllPath: return Of(&Imp::GetDllPath);
+    case cApplicationPath: return Of(&Imp::GetApplicationPath);
+    case cUserPreferencePath: return Of(&Imp::GetUserPreferenceFolder);
+    case cGlobalPreferencePath: return Of(&Imp::GetGlobalPreferenceFolder);
+    case cTempPath: return Of(&Imp::GetGlobalTempFolder);
+    case cSystemPath: return Of(&Imp::GetSystemFolder);
+    case cCMapPath: return Under(cResourcePath, "CMap");
+    case cResourcePath: return Of(&Imp::GetResourceFolder);
+    case cFontMetricsPath: return Under(cResourcePath, "FontMetrics");
+    case cStringsPath: return Under(cResourcePath, "Lng");
+    case cICCPath: return Under(cResourcePath, "ICC");
+    case cGlobalPrefsPath: return Under(&Imp::GetGlobalPreferenceFolder, "Kelvora Prefs Folder");
+    case cUserPrefsPath: return Under(&Imp::GetUserPreferenceFolder, "Kelvora Prefs Folder");
+    case cXMLPath: return Under(cResourcePath, "xml");
+    case cPackageCachePath: return Under(cUserApplicationDataPath, "Kelvora");
+    case cArtworkPath: return Under(cResourcePath, "Artwork");
     default: return GPathName();
     }
 }
@@ -181,7 +181,7 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
     // Every X of the run is replaced, but the counter stays within what 32 bits can count.
     const int digits = run;
     int range = 1;
-    for (int i = 0; i < run && i < kMaxCounterDigits; ++i)
+    for (int i = 0; i < run && i < cMaxCounterDigits; ++i)
         range *= 10;
     int& counter = Counter(isFile);
     if (counter == -1) {
@@ -207,9 +207,9 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
                                       : Imp::CreateFolder(candidate);
         } catch (GException const& e) {
             // Only a name taken by another kind of item is worth a next try.
-            if (e.GetExceptionID() != kDuplicate) {
+            if (e.GetExceptionID() != cDuplicate) {
                 out.Clear();
-                throw GSimpleException(kUniqueFailed);
+                throw GSimpleException(cUniqueFailed);
             }
         }
         value = value + 1 < range ? value + 1 : 0;
@@ -220,7 +220,7 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
         }
     }
     out.Clear();
-    throw GSimpleException(kUniqueFailed);
+    throw GSimpleException(cUniqueFailed);
 }
 
 template class GFileSystemBase<PMacFileSystemImp>;

@@ -44,10 +44,10 @@
 
 class GFileSystemSupport {
 public:
-    static constexpr int kInvalidPath = 40068;
+    static constexpr int cInvalidPath = 40068;
     static void ThrowIfRelative(GPathName const& path) {
         if (path.IsRelative())
-            throw GSimpleException(kInvalidPath);
+            throw GSimpleException(cInvalidPath);
     }
 };
 
@@ -56,35 +56,35 @@ class GFileSystemBase {
 public:
     GFileSystemBase() = delete;
 
-    static constexpr int kNotFound = 40010;
-    static constexpr int kDuplicate = 40015;
-    static constexpr int kUniqueFailed = 40063;
-    static constexpr int kDestinationExists = 40065;
-    static constexpr int kAllKinds = -1;
+    static constexpr int cNotFound = 40010;
+    static constexpr int cDuplicate = 40015;
+    static constexpr int cUniqueFailed = 40063;
+    static constexpr int cDestinationExists = 40065;
+    static constexpr int cAllKinds = -1;
     // Everything removed, hidden items too; real and hidden folders entered, aliases not followed.
-    static constexpr int kDescendFolders = 10;
+    static constexpr int cDescendFolders = 10;
 
     // Special-path ids: well-known folders by number (defaults in DefaultSpecialPath).
     enum SpecialPath : int {
-        kUserApplicationDataPath = -8,
-        kPlatformSystemPath = -7,  // the system folder, as -1
-        kDllPath = -6,             // the plug-in's own executable
-        kApplicationPath = -5,     // the host application
-        kUserPreferencePath = -4,
-        kGlobalPreferencePath = -3,
-        kTempPath = -2,
-        kSystemPath = -1,
-        kCMapPath = 7,
-        kResourcePath = 11,
-        kFontMetricsPath = 21,
-        kStringsPath = 22,  // the string files
-        kICCPath = 23,
-        kGlobalPrefsPath = 33,  // the machine's preference files
-        kUserPrefsPath = 35,    // the user's preference files
-        kOwnFolderPath = 36,    // the plug-in's own folder, set at start-up
-        kXMLPath = 52,
-        kPackageCachePath = 53,
-        kArtworkPath = 54,
+        cUserApplicationDataPath = -8,
+        cPlatformSystemPath = -7,  // the system folder, as -1
+        cDllPath = -6,             // the plug-in's own executable
+        cApplicationPath = -5,     // the host application
+        cUserPreferencePath = -4,
+        cGlobalPreferencePath = -3,
+        cTempPath = -2,
+        cSystemPath = -1,
+        cCMapPath = 7,
+        cResourcePath = 11,
+        cFontMetricsPath = 21,
+        cStringsPath = 22,  // the string files
+        cICCPath = 23,
+        cGlobalPrefsPath = 33,  // the machine's preference files
+        cUserPrefsPath = 35,    // the user's preference files
+        cOwnFolderPath = 36,    // the plug-in's own folder, set at start-up
+        cXMLPath = 52,
+        cPackageCachePath = 53,
+        cArtworkPath = 54,
     };
 
     static void ThrowIfRelative(GPathName const& path) { GFileSystemSupport::ThrowIfRelative(path); }
@@ -362,7 +362,7 @@ public:
         if (!SpecialPaths().GetExistingIndex(id, slot)) {
             SetSpecialPathToDefault(id);
             if (!SpecialPaths().GetExistingIndex(id, slot))
-                throw GSimpleException(kNotFound);
+                throw GSimpleException(cNotFound);
         }
         return SpecialPaths().GetValueAt(slot);
     }
@@ -390,7 +390,7 @@ public:
     }
 
     // The largest counter run that fits the counters (10^9 names).
-    static constexpr int kMaxCounterDigits = 9;
+    static constexpr int cMaxCounterDigits = 9;
 
 private:
     static void CreateUnique(GPathName const& tmpl, bool isFile, GPathName& out, GFileType const* type,

@@ -75,7 +75,7 @@ constexpr CodeRange cCodeRanges[] = {
 std::string UTF8(GPathName const& path) {
     std::string bytes;
     if (!PMacNativePath::ToPathBytes(path.GetNativePathString(), bytes))
-        PMacFileSystemImp::CheckForErrors(Errors::kBadName);
+        PMacFileSystemImp::CheckForErrors(Errors::cBadName);
     return bytes;
 }
 
@@ -84,7 +84,7 @@ void ThrowErrno(int error) { PMacFileSystemImp::CheckForErrors(Errors::FromErrno
 GPathName PathFromUTF8(std::string const& bytes) {
     GString text;
     if (!PMacNativePath::FromUTF8(bytes, text))
-        PMacFileSystemImp::CheckForErrors(Errors::kBadName);
+        PMacFileSystemImp::CheckForErrors(Errors::cBadName);
     return PMacFileSystemImp::FromNative(text);
 }
 
@@ -117,14 +117,14 @@ int PMacFileSystemImp::GetExceptionID(int16_t code) noexcept {
         if (code <= range.first && code >= range.last)
             return range.firstID + (range.first - code);
     }
-    return GException::kGeneralException;
+    return GException::cGeneralException;
 }
 
 void PMacFileSystemImp::CheckForErrors(int16_t code) {
     const int id = GetExceptionID(code);
     if (id == 0)
         return;
-    if (id == GException::kGeneralException)
+    if (id == GException::cGeneralException)
         throw GException();
     throw GSimpleException(id);
 }
@@ -147,22 +147,22 @@ bool PMacFileSystemImp::FolderExists(GPathName const& path) {
     PathContext context(path);
     GString resolved;
     const int16_t code = Cocoa::ResolveAlias(Native(path), resolved, nullptr);
-    if (code == Errors::kFileNotFound || code == Errors::kNoSuchVolume || code == Errors::kAccessDenied)
+    if (code == Errors::cFileNotFound || code == Errors::cNoSuchVolume || code == Errors::cAccessDenied)
         return false;
     CheckForErrors(code);
     bool isFolder = false;
-    return Cocoa::IsFolder(resolved, &isFolder) == Errors::kNoErr && isFolder;
+    return Cocoa::IsFolder(resolved, &isFolder) == Errors::cNoErr && isFolder;
 }
 
 bool PMacFileSystemImp::FileExists(GPathName const& path) {
     GString resolved;
     const int16_t code = Cocoa::ResolveAlias(Native(path), resolved, nullptr);
-    if (code == Errors::kFileNotFound)
+    if (code == Errors::cFileNotFound)
         return true;  // a broken alias is still a file
-    if (code != Errors::kNoErr)
+    if (code != Errors::cNoErr)
         return false;
     bool isFolder = true;
-    return Cocoa::IsFolder(resolved, &isFolder) == Errors::kNoErr && !isFolder;
+    return Cocoa::IsFolder(resolved, &isFolder) == Errors::cNoErr && !isFolder;
 }
 
 int16_t PMacFileSystemImp::ResolveAlias(GPathName const& path, GPathName& target, bool* wasAlias) {
@@ -170,7 +170,7 @@ int16_t PMacFileSystemImp::ResolveAlias(GPathName const& path, GPathName& target
         *wasAlias = false;
     GString resolved;
     const int16_t code = Cocoa::ResolveAlias(Native(path), resolved, wasAlias);
-    if (code == Errors::kNoErr || !resolved.IsEmpty())
+    if (code == Errors::cNoErr || !resolved.IsEmpty())
         target = FromNative(resolved);
     return code;
 }
@@ -186,7 +186,7 @@ bool PMacFileSystemImp::AliasHasTarget(GPathName const& path, GPathName& target)
     PathContext context(path);
     bool wasAlias = false;
     const int16_t code = ResolveAlias(path, target, &wasAlias);
-    if (code == Errors::kFileNotFound)
+    if (code == Errors::cFileNotFound)
         return false;
     CheckForErrors(code);
     return wasAlias;
@@ -227,7 +227,7 @@ bool PMacFileSystemImp::CreateFolder(GPathName const& path) {
     GPathName folder = PreparedBranch(path);
     folder.Append(path.GetLeaf());
     const int16_t code = Cocoa::CreateFolder(Native(folder));
-    if (code == Errors::kDuplicate && FolderExists(folder))
+    if (code == Errors::cDuplicate && FolderExists(folder))
         return false;
     CheckForErrors(code);
     return true;
@@ -238,7 +238,7 @@ bool PMacFileSystemImp::CreateFile(GPathName const& path) {
     GPathName file = PreparedBranch(path);
     file.Append(path.GetLeaf());
     const int16_t code = Cocoa::CreateFile(Native(file));
-    if (code == Errors::kDuplicate && FileExists(file))
+    if (code == Errors::cDuplicate && FileExists(file))
         return false;
     CheckForErrors(code);
     return true;
@@ -333,7 +333,7 @@ bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
     // Reuse only what is plainly ours: opened without following a link, then held to the rule.
     const FolderHandle existing(EnterFolderAt(holder.Get(), leaf.c_str()));
     if (existing.Get() < 0 || !MakePrivate(existing.Get()))
-        throw GSimpleException(kDuplicate);
+        throw GSimpleException(cDuplicate);
     return false;
 }
 
@@ -390,7 +390,7 @@ PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenFolder(std::string const&
 bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString const& leaf, bool isFolder) {
     std::string name;
     if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
-        CheckForErrors(Errors::kBadName);
+        CheckForErrors(Errors::cBadName);
     bool made = false;
     if (isFolder) {
         made = mkdirat(folder.Get(), name.c_str(), 0700) == 0;
@@ -407,7 +407,7 @@ bool PMacFileSystemImp::CreateNewItemIn(FolderHandle const& folder, GString cons
 bool PMacFileSystemImp::ItemExistsIn(FolderHandle const& folder, GString const& leaf) {
     std::string name;
     if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
-        CheckForErrors(Errors::kBadName);
+        CheckForErrors(Errors::cBadName);
     struct stat info {};
     if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
         return true;
@@ -463,7 +463,7 @@ void PMacFileSystemImp::NameHold::Release() noexcept {
 PMacFileSystemImp::NameHold PMacFileSystemImp::HoldNewNameIn(FolderHandle const& folder, GString const& leaf) {
     std::string name;
     if (!PMacNativePath::ToPathBytes(leaf, name) || !IsOneName(name))
-        CheckForErrors(Errors::kBadName);
+        CheckForErrors(Errors::cBadName);
     FolderHandle file(openat(folder.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
         if (errno == EEXIST)
@@ -560,12 +560,12 @@ std::vector<GString> PMacFileSystemImp::ListOwnFoldersIn(FolderHandle const& fol
 PMacFileSystemImp::ItemKind PMacFileSystemImp::GetItemKindIn(FolderHandle const& folder, std::string const& name) {
     struct stat info {};
     if (!IsOneName(name))
-        return ItemKind::kUnknown;
+        return ItemKind::cUnknown;
     if (fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? ItemKind::kMissing : ItemKind::kUnknown;
+        return errno == ENOENT ? ItemKind::cMissing : ItemKind::cUnknown;
     if (S_ISDIR(info.st_mode))
-        return ItemKind::kFolder;
-    return S_ISLNK(info.st_mode) ? ItemKind::kLink : ItemKind::kOther;
+        return ItemKind::cFolder;
+    return S_ISLNK(info.st_mode) ? ItemKind::cLink : ItemKind::cOther;
 }
 
 PMacFileSystemImp::FolderHandle PMacFileSystemImp::EnterFolderIn(FolderHandle const& folder, std::string const& name,
@@ -705,12 +705,12 @@ bool PMacFileSystemImp::RemoveFileNoCheckIfFile(GPathName const& path) {
     const bool locked = Cocoa::GetFileLockStatus(item);
     if (locked)
         Cocoa::SetAliasObjectLocked(item, false);
-    const int16_t code = Cocoa::RemoveItem(item, Cocoa::kDeleteAny);
-    if (code != Errors::kNoErr && code != Errors::kFileNotFound && locked)
+    const int16_t code = Cocoa::RemoveItem(item, Cocoa::cDeleteAny);
+    if (code != Errors::cNoErr && code != Errors::cFileNotFound && locked)
         Cocoa::SetAliasObjectLocked(item, true);
-    if (code != Errors::kFileNotFound)
+    if (code != Errors::cFileNotFound)
         CheckForErrors(code);
-    return code == Errors::kNoErr;
+    return code == Errors::cNoErr;
 }
 
 bool PMacFileSystemImp::RemoveFile(GPathName const& path) {
@@ -718,7 +718,7 @@ bool PMacFileSystemImp::RemoveFile(GPathName const& path) {
     if (FileExists(path))
         return RemoveFileNoCheckIfFile(path);
     if (FolderExists(path))
-        throw GSimpleException(kIsDirectory);
+        throw GSimpleException(cIsDirectory);
     return false;
 }
 
@@ -726,15 +726,15 @@ bool PMacFileSystemImp::RemoveFolderOnly(GPathName const& path) {
     PathContext context(path);
     if (!FolderExists(path)) {
         if (FileExists(path))
-            throw GSimpleException(kNotAFolder);
+            throw GSimpleException(cNotAFolder);
         return false;
     }
     if (IsAlias(path))
         return RemoveFileNoCheckIfFile(path);
-    const int16_t code = Cocoa::RemoveItem(Native(path), Cocoa::kDeleteFolder);
-    if (code != Errors::kFileNotFound && code != Errors::kAccessDenied)
+    const int16_t code = Cocoa::RemoveItem(Native(path), Cocoa::cDeleteFolder);
+    if (code != Errors::cFileNotFound && code != Errors::cAccessDenied)
         CheckForErrors(code);
-    return code == Errors::kNoErr;
+    return code == Errors::cNoErr;
 }
 
 void PMacFileSystemImp::MoveFileToTrash(GPathName const& path) {
@@ -770,8 +770,8 @@ GTable<PMacFileSystemImp::FolderEntry> PMacFileSystemImp::ListFolder(GPathName c
         if (entry.isAlias) {
             // A file through the alias counts as a file; a folder or nothing is neither.
             GString target;
-            known = Cocoa::ResolveAlias(cache[i].path, target, nullptr) == Errors::kNoErr &&
-                    Cocoa::IsFolder(target, &isFolder) == Errors::kNoErr;
+            known = Cocoa::ResolveAlias(cache[i].path, target, nullptr) == Errors::cNoErr &&
+                    Cocoa::IsFolder(target, &isFolder) == Errors::cNoErr;
         }
         entry.isFolder = known && isFolder && !entry.isAlias;
         entry.isFile = known && !isFolder;
@@ -792,7 +792,7 @@ void PMacFileSystemImp::CheckNotInside(GPathName const& copyPath, GPathName cons
         return;
     GString text("A folder cannot be copied into itself: ");
     text += Native(copyPath);
-    throw GCustomException(Errors::kInternalError, text);
+    throw GCustomException(Errors::cInternalError, text);
 }
 
 // ---- Moving and copying ----
@@ -827,7 +827,7 @@ void MoveInto(GPathName const& src, GPathName const& newPath, bool replace) {
 void MoveItemTo(GPathName const& src, GPathName const& destFolder, GPathName& newPath, bool overwrite,
                 bool isFolder) {
     if (isFolder ? PMacFileSystemImp::FileExists(src) : PMacFileSystemImp::FolderExists(src))
-        throw GSimpleException(PMacFileSystemImp::kFileNotFound);
+        throw GSimpleException(PMacFileSystemImp::cFileNotFound);
     GPathName folder = destFolder;
     if (PMacFileSystemImp::FolderExists(destFolder))
         PMacFileSystemImp::GetAliasTarget(destFolder, folder);
@@ -837,15 +837,15 @@ void MoveItemTo(GPathName const& src, GPathName const& destFolder, GPathName& ne
     newPath.Append(src.GetLeaf());
     const GString source = src.GetNativePathString();
     const GString moving = newPath.GetNativePathString();
-    TwoPathContext context(PMacFileSystemImp::kMovingContext, src, newPath);
+    TwoPathContext context(PMacFileSystemImp::cMovingContext, src, newPath);
     if (src == newPath && SameItem(src, newPath))
         return;  // already in place
     const bool taken = PMacFileSystemImp::FileExists(newPath) || PMacFileSystemImp::FolderExists(newPath);
     if (taken && !overwrite)
-        throw GSimpleException(PMacFileSystemImp::kDuplicate);
+        throw GSimpleException(PMacFileSystemImp::cDuplicate);
     // A file moved over a folder would take the whole folder with it.
     if (taken && !isFolder && IsRealFolder(newPath))
-        throw GSimpleException(PMacFileSystemImp::kIsDirectory);
+        throw GSimpleException(PMacFileSystemImp::cIsDirectory);
     const bool locked = Cocoa::GetFileLockStatus(source);
     if (locked)
         Cocoa::SetAliasObjectLocked(source, false);
@@ -901,17 +901,17 @@ void PMacFileSystemImp::CopyFileAs(GPathName const& source, GPathName const& new
         return;
     }
     if (!overwrite && (FileExists(newPath) || FolderExists(newPath)))
-        throw GSimpleException(kDuplicate);
+        throw GSimpleException(cDuplicate);
     // A copy replaces a file or link, never a folder and all below it.
     if (S_ISDIR(info.st_mode))
-        throw GSimpleException(kIsDirectory);
+        throw GSimpleException(cIsDirectory);
     // The copy is complete beside the old item before it takes its place.
     const GPathName temporary = TemporaryBeside(newPath);
     Cocoa::CopyFileTo(Native(source), Native(temporary), true);
     try {
         ReplaceItem(temporary, newPath);
     } catch (...) {
-        Cocoa::RemoveItem(Native(temporary), Cocoa::kDeleteAny);
+        Cocoa::RemoveItem(Native(temporary), Cocoa::cDeleteAny);
         throw;
     }
 }
@@ -919,10 +919,10 @@ void PMacFileSystemImp::CopyFileAs(GPathName const& source, GPathName const& new
 void PMacFileSystemImp::RenameItemInPlace(GPathName& path, GString const& newLeaf, bool exists) {
     PathContext context(path);
     if (!exists)
-        throw GSimpleException(kFileNotFound);
+        throw GSimpleException(cFileNotFound);
     GPathName renamed = path.GetBranch();
     renamed.Append(newLeaf);
-    TwoPathContext moving(kMovingContext, path, renamed);
+    TwoPathContext moving(cMovingContext, path, renamed);
     Cocoa::RenameItem(Native(path), Native(renamed));
     path = renamed;
 }
@@ -954,8 +954,8 @@ void PMacFileSystemImp::RenameFolder(GPathName& path, GString const& newLeaf) {
 int PMacFileSystemImp::GetAliasObjectLocked(GPathName const& path) {
     const GString item = Native(path);
     if (Cocoa::GetFileLockStatus(item))
-        return kItemLocked;
-    return Cocoa::GetVolumeLockStatusByFilePath(item) ? kVolumeLocked : kNotLocked;
+        return cItemLocked;
+    return Cocoa::GetVolumeLockStatusByFilePath(item) ? cVolumeLocked : cNotLocked;
 }
 
 int PMacFileSystemImp::GetObjectLocked(GPathName const& path) {
@@ -980,7 +980,7 @@ void PMacFileSystemImp::SetAliasObjectLocked(GPathName const& path, bool locked)
 bool PMacFileSystemImp::FileInUse(GPathName const& path) {
     PathContext context(path);
     const GPathName resolved = Resolved(path);
-    if (GetAliasObjectLocked(resolved) != kNotLocked)
+    if (GetAliasObjectLocked(resolved) != cNotLocked)
         return true;
     return PUNIXFileSystemImp::FileInUse(Native(resolved));
 }
@@ -1019,7 +1019,7 @@ void PMacFileSystemImp::SetFileType(GPathName& path, GFileType const& type, bool
         return;
     }
     if (!FileExists(path))
-        throw GSimpleException(kIsDirectory);
+        throw GSimpleException(cIsDirectory);
     SetMacCreatorAndType(path, type.GetMacCreator(), type.GetMacType());
 }
 
@@ -1036,22 +1036,22 @@ void PMacFileSystemImp::SetMacCreatorAndType(GPathName const& path, uint32_t cre
 
 void PMacFileSystemImp::GetCreationDateTime(GPathName const& path, GDateTime& out) {
     PathContext context(path);
-    Cocoa::GetFileSystemDateTime(Cocoa::kCreationDate, Native(path), out);
+    Cocoa::GetFileSystemDateTime(Cocoa::cCreationDate, Native(path), out);
 }
 
 void PMacFileSystemImp::SetCreationDateTime(GPathName const& path, GDateTime const& value) {
     PathContext context(path);
-    Cocoa::SetFileSystemDateTime(Cocoa::kCreationDate, Native(path), value);
+    Cocoa::SetFileSystemDateTime(Cocoa::cCreationDate, Native(path), value);
 }
 
 void PMacFileSystemImp::GetModificationDateTime(GPathName const& path, GDateTime& out) {
     PathContext context(path);
-    Cocoa::GetFileSystemDateTime(Cocoa::kModificationDate, Native(path), out);
+    Cocoa::GetFileSystemDateTime(Cocoa::cModificationDate, Native(path), out);
 }
 
 void PMacFileSystemImp::SetModificationDateTime(GPathName const& path, GDateTime const& value) {
     PathContext context(path);
-    Cocoa::SetFileSystemDateTime(Cocoa::kModificationDate, Native(path), value);
+    Cocoa::SetFileSystemDateTime(Cocoa::cModificationDate, Native(path), value);
 }
 
 // ---- Attributes and permissions ----
@@ -1067,15 +1067,15 @@ bool PMacFileSystemImp::IsHidden(GPathName const& path) {
 void PMacFileSystemImp::SetHidden(GPathName const& path, bool hidden) { Cocoa::SetHidden(Native(path), hidden); }
 
 int PMacFileSystemImp::GetCurrentUserEffectiveType(int who, GPathName const& path) {
-    if ((who & kCurrentUser) == 0)
+    if ((who & cCurrentUser) == 0)
         return who;
     struct stat info {};
     PUNIXFileSystemImp::CheckErrno(stat(UTF8(path).c_str(), &info) == 0);
-    who &= ~kCurrentUser;
+    who &= ~cCurrentUser;
     if (info.st_uid == geteuid())
-        return who | kOwner;
+        return who | cOwner;
     if (info.st_gid == getegid())
-        return who | kGroup;
+        return who | cGroup;
     const int count = getgroups(0, nullptr);
     PUNIXFileSystemImp::CheckErrno(count >= 0);
     std::vector<gid_t> groups(static_cast<std::size_t>(count) + 1);
@@ -1083,9 +1083,9 @@ int PMacFileSystemImp::GetCurrentUserEffectiveType(int who, GPathName const& pat
     PUNIXFileSystemImp::CheckErrno(listed >= 0);
     for (int i = 0; i < listed; ++i) {
         if (groups[static_cast<std::size_t>(i)] == info.st_gid)
-            return who | kGroup;
+            return who | cGroup;
     }
-    return who | kOthers;
+    return who | cOthers;
 }
 
 int16_t PMacFileSystemImp::GetPermissions(GPathName const& path, int who, bool* read, bool* write, bool* execute) {
@@ -1096,10 +1096,10 @@ int16_t PMacFileSystemImp::GetPermissions(GPathName const& path, int who, bool* 
 int16_t PMacFileSystemImp::GetAliasPermissions(GPathName const& path, int who, bool* read, bool* write,
                                                bool* execute) {
     const GString item = Native(path);
-    if ((who & kCurrentUser) != 0)
+    if ((who & cCurrentUser) != 0)
         return Cocoa::GetAliasPermissions(item, true, read, write, execute);
     const int16_t mode = Cocoa::GetAliasPermissions(item, false, nullptr, nullptr, nullptr);
-    const int shift = (who & kOwner) != 0 ? 6 : (who & kGroup) != 0 ? 3 : 0;
+    const int shift = (who & cOwner) != 0 ? 6 : (who & cGroup) != 0 ? 3 : 0;
     const int digit = (mode >> shift) & 7;
     if (read != nullptr)
         *read = (digit & 4) != 0;
@@ -1123,7 +1123,7 @@ void PMacFileSystemImp::SetAliasPermissions(GPathName const& path, int who, bool
     constexpr struct {
         int who;
         int shift;
-    } cClasses[] = {{kOwner, 6}, {kGroup, 3}, {kOthers, 0}};
+    } cClasses[] = {{cOwner, 6}, {cGroup, 3}, {cOthers, 0}};
     for (auto const& userClass : cClasses) {
         if ((who & userClass.who) != 0)
             mode = (mode & ~(7 << userClass.shift)) | (digit << userClass.shift);
@@ -1138,7 +1138,7 @@ void PMacFileSystemImp::CopyPermissions(GPathName const& src, GPathName const& d
 void PMacFileSystemImp::CopyAliasPermissions(GPathName const& src, GPathName const& dest) {
     const GString from = Native(src);
     const GString to = Native(dest);
-    TwoPathContext context(kCopyingPermissionsContext, src, dest);
+    TwoPathContext context(cCopyingPermissionsContext, src, dest);
     Cocoa::SetAliasPermissions(to, Cocoa::GetAliasPermissions(from, false, nullptr, nullptr, nullptr));
 }
 
@@ -1150,7 +1150,7 @@ bool PMacFileSystemImp::IsWritable(GPathName const& path) {
     if (IsItemLocked(path))
         return false;
     bool write = false;
-    GetPermissions(path, kCurrentUser, nullptr, &write, nullptr);
+    GetPermissions(path, cCurrentUser, nullptr, &write, nullptr);
     return write;
 }
 
@@ -1161,14 +1161,14 @@ void PMacFileSystemImp::SetWritable(GPathName const& path, bool writable) {
     if (writable) {
         if (IsItemLocked(path))
             SetObjectLocked(path, false);
-        GetPermissions(path, kCurrentUser, &read, &write, &execute);
+        GetPermissions(path, cCurrentUser, &read, &write, &execute);
         if (!write) {
-            GetPermissions(path, kOwner, &read, &write, &execute);
-            SetPermissions(path, kOwner, read, true, execute);
+            GetPermissions(path, cOwner, &read, &write, &execute);
+            SetPermissions(path, cOwner, read, true, execute);
         }
         return;
     }
-    GetPermissions(path, kCurrentUser, &read, &write, &execute);
+    GetPermissions(path, cCurrentUser, &read, &write, &execute);
     if (write) {
         SetObjectLocked(path, false);
         // Every write bit goes and no other bit comes: setting the user's class afresh would
@@ -1198,7 +1198,7 @@ bool PMacFileSystemImp::CheckIfOwner(GPathName const& path) {
 }
 
 bool PMacFileSystemImp::CheckAliasIfOwner(GPathName const& path) {
-    return GetCurrentUserEffectiveType(kCurrentUser, path) == kOwner;
+    return GetCurrentUserEffectiveType(cCurrentUser, path) == cOwner;
 }
 
 bool PMacFileSystemImp::IsSameFileOrFolder(GPathName const& a, GPathName const& b, bool compareLinks) {
@@ -1219,9 +1219,9 @@ bool PMacFileSystemImp::IsSameFileOrFolder(GPathName const& a, GPathName const& 
 // ---- Aliases ----
 
 void PMacFileSystemImp::CreateAlias(GPathName& aliasPath, GPathName const& target, GString const& name) {
-    TwoPathContext context(kCreatingAliasContext, aliasPath, target);
+    TwoPathContext context(cCreatingAliasContext, aliasPath, target);
     const int16_t code = Cocoa::CreateAlias(Native(aliasPath), Native(target), name);
-    if (code == Errors::kFileNotFound) {
+    if (code == Errors::cFileNotFound) {
         CreateSymLink(aliasPath, target);
         return;
     }
@@ -1229,9 +1229,9 @@ void PMacFileSystemImp::CreateAlias(GPathName& aliasPath, GPathName const& targe
 }
 
 void PMacFileSystemImp::CreateSymLink(GPathName const& linkPath, GPathName const& target) {
-    TwoPathContext context(kCreatingAliasContext, linkPath, target);
+    TwoPathContext context(cCreatingAliasContext, linkPath, target);
     if (FileExists(linkPath))
-        throw GSimpleException(kDuplicate);
+        throw GSimpleException(cDuplicate);
     PUNIXFileSystemImp::CheckErrno(symlink(UTF8(target).c_str(), UTF8(linkPath).c_str()) == 0);
 }
 
@@ -1241,12 +1241,12 @@ int PMacFileSystemImp::GetVolumeType(GPathName const& path, bool resolve) {
     PathContext context(path);
     const GString item = Native(resolve ? Resolved(path) : path);
     if (Cocoa::IsVolumeLocal(item))
-        return kLocalVolume;
+        return cLocalVolume;
     if (!Cocoa::IsVolumeInternal(item))
-        return kExternalVolume;
+        return cExternalVolume;
     if (Cocoa::IsVolumeRemovable(item))
-        return kRemovableVolume;
-    return kOtherVolume;
+        return cRemovableVolume;
+    return cOtherVolume;
 }
 
 bool PMacFileSystemImp::IsOnSameVolume(GPathName const& a, GPathName const& b) {
@@ -1319,32 +1319,32 @@ void PMacFileSystemImp::GetSpecialFolder(int16_t domain, uint32_t kind, GPathNam
     out = FromNative(text);
 }
 
-void PMacFileSystemImp::GetTrashFolder(GPathName& out) { GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("trsh"), out); }
+void PMacFileSystemImp::GetTrashFolder(GPathName& out) { GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("trsh"), out); }
 void PMacFileSystemImp::GetUserHomeFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("cusr"), out);
+    GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("cusr"), out);
 }
 void PMacFileSystemImp::GetUserDocumentsFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("docs"), out);
+    GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("docs"), out);
 }
-void PMacFileSystemImp::GetDesktopFolder(GPathName& out) { GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("desk"), out); }
+void PMacFileSystemImp::GetDesktopFolder(GPathName& out) { GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("desk"), out); }
 void PMacFileSystemImp::GetUserPreferenceFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("pref"), out);
+    GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("pref"), out);
 }
 void PMacFileSystemImp::GetUserApplicationDataFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kUserDomain, PMacFourCC::Of("asup"), out);
+    GetSpecialFolder(Cocoa::cUserDomain, PMacFourCC::Of("asup"), out);
 }
 void PMacFileSystemImp::GetApplicationsFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kLocalDomain, PMacFourCC::Of("apps"), out);
+    GetSpecialFolder(Cocoa::cLocalDomain, PMacFourCC::Of("apps"), out);
 }
 void PMacFileSystemImp::GetGlobalPreferenceFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kLocalDomain, PMacFourCC::Of("pref"), out);
+    GetSpecialFolder(Cocoa::cLocalDomain, PMacFourCC::Of("pref"), out);
 }
 void PMacFileSystemImp::GetCommonAppDataFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kLocalDomain, PMacFourCC::Of("asup"), out);
+    GetSpecialFolder(Cocoa::cLocalDomain, PMacFourCC::Of("asup"), out);
 }
-void PMacFileSystemImp::GetSystemFolder(GPathName& out) { GetSpecialFolder(Cocoa::kLocalDomain, PMacFourCC::Of("macs"), out); }
+void PMacFileSystemImp::GetSystemFolder(GPathName& out) { GetSpecialFolder(Cocoa::cLocalDomain, PMacFourCC::Of("macs"), out); }
 void PMacFileSystemImp::GetLocalTempFolder(GPathName& out) {
-    GetSpecialFolder(Cocoa::kLocalDomain, PMacFourCC::Of("temp"), out);
+    GetSpecialFolder(Cocoa::cLocalDomain, PMacFourCC::Of("temp"), out);
 }
 
 // ---- Links, copies under a new name ----
@@ -1352,7 +1352,7 @@ void PMacFileSystemImp::GetLocalTempFolder(GPathName& out) {
 GPathName PMacFileSystemImp::GetTarget(GPathName const& path) {
     GString target;
     const int16_t code = Cocoa::GetTarget(Native(path), target);
-    if (code != Errors::kNoErr && code != Errors::kFileNotFound)
+    if (code != Errors::cNoErr && code != Errors::cFileNotFound)
         CheckForErrors(code);
     return target.IsEmpty() ? path : FromNative(target);
 }
@@ -1375,7 +1375,7 @@ void PMacFileSystemImp::CopyAndRenameFile(GPathName const& src, GPathName const&
         destination = GetTarget(destination);
     const bool taken = FileExists(destination);
     if (taken && !overwrite)
-        throw GSimpleException(kDuplicate);
+        throw GSimpleException(cDuplicate);
     GPathName source = src;
     GString linkText;
     if (followLinks)
@@ -1390,9 +1390,9 @@ void PMacFileSystemImp::CopyAndRenameFile(GPathName const& src, GPathName const&
     }
     std::string text;
     if (!PMacNativePath::ToUTF8(linkText, text))
-        CheckForErrors(Errors::kBadName);
+        CheckForErrors(Errors::cBadName);
     if (taken && IsRealFolder(destination))
-        throw GSimpleException(kIsDirectory);
+        throw GSimpleException(cIsDirectory);
     // A new link beside the old item, then put in its place in one step.
     const GPathName made = taken ? TemporaryBeside(destination) : destination;
     PUNIXFileSystemImp::CheckErrno(symlink(text.c_str(), UTF8(made).c_str()) == 0);
@@ -1476,7 +1476,7 @@ void PMacFileSystemImp::GetApplicationVersion(GPathName const& path, int& major,
     PathContext context(path);
     minor = 0;
     if (!Cocoa::GetApplicationVersion(Native(Resolved(path)), major, minor))
-        throw GSimpleException(GException::kApplicationVersionNotFound);
+        throw GSimpleException(GException::cApplicationVersionNotFound);
 }
 
 void PMacFileSystemImp::FindRealExecutable(GPathName const& path, GPathName& out) {

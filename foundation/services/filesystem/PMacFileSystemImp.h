@@ -33,17 +33,17 @@ class PMacFileSystemImp {
 public:
     PMacFileSystemImp() = delete;
 
-    enum UserType { kOwner = 1, kGroup = 2, kOthers = 4, kCurrentUser = 8 };
-    enum LockStatus { kNotLocked = 1, kItemLocked = 2, kVolumeLocked = 4 };
-    enum VolumeType { kOtherVolume = 0, kLocalVolume = 1, kExternalVolume = 2, kRemovableVolume = 5 };
+    enum UserType { cOwner = 1, cGroup = 2, cOthers = 4, cCurrentUser = 8 };
+    enum LockStatus { cNotLocked = 1, cItemLocked = 2, cVolumeLocked = 4 };
+    enum VolumeType { cOtherVolume = 0, cLocalVolume = 1, cExternalVolume = 2, cRemovableVolume = 5 };
 
-    static constexpr int kFileNotFound = 40010;
-    static constexpr int kDuplicate = 40015;
-    static constexpr int kIsDirectory = 40032;
-    static constexpr int kNotAFolder = 40044;
-    static constexpr int kMovingContext = 40075;
-    static constexpr int kCopyingPermissionsContext = 40077;
-    static constexpr int kCreatingAliasContext = 40078;
+    static constexpr int cFileNotFound = 40010;
+    static constexpr int cDuplicate = 40015;
+    static constexpr int cIsDirectory = 40032;
+    static constexpr int cNotAFolder = 40044;
+    static constexpr int cMovingContext = 40075;
+    static constexpr int cCopyingPermissionsContext = 40077;
+    static constexpr int cCreatingAliasContext = 40078;
 
     // The exception id of a result code: 0 for success, 2450 for a code without an id.
     static int GetExceptionID(int16_t code) noexcept;
@@ -132,8 +132,8 @@ public:
     // walk outside input below a folder of their own. None follows a link at the name, none
     // throws; a name that is not one name ("", ".", "..", one with "/") is refused.
     using FileHandle = PUNIXDescriptor;
-    enum class ItemKind { kMissing, kUnknown, kFolder, kLink, kOther };
-    // What stands at name, not followed; kUnknown when it cannot be looked at.
+    enum class ItemKind { cMissing, cUnknown, cFolder, cLink, cOther };
+    // What stands at name, not followed; cUnknown when it cannot be looked at.
     static ItemKind GetItemKindIn(FolderHandle const& folder, std::string const& name);
     // The real folder at name, open; with make a missing one is made first (0755 under the umask,
     // as the folders of an extraction). No descriptor when a link or anything else stands there.
@@ -197,7 +197,7 @@ public:
 
     // Locks and use.
     static int GetObjectLocked(GPathName const& path);
-    // GetObjectLocked(path) == kItemLocked, without asking the volume.
+    // GetObjectLocked(path) == cItemLocked, without asking the volume.
     static bool IsItemLocked(GPathName const& path);
     static int GetAliasObjectLocked(GPathName const& path);
     static void SetObjectLocked(GPathName const& path, bool locked);
@@ -222,7 +222,7 @@ public:
     static void GetModificationDateTime(GPathName const& path, GDateTime& out);
     static void SetModificationDateTime(GPathName const& path, GDateTime const& value);
 
-    // Attributes and permissions. who: UserType bits; kCurrentUser asks for the effective access.
+    // Attributes and permissions. who: UserType bits; cCurrentUser asks for the effective access.
     static bool IsHidden(GPathName const& path);
     static void SetHidden(GPathName const& path, bool hidden);
     static int16_t GetPermissions(GPathName const& path, int who, bool* read, bool* write, bool* execute);
@@ -314,7 +314,7 @@ private:
     static bool sCopyResourceForks;
     // The item a link leads to (its recorded text when unreachable); path itself otherwise.
     static GPathName GetTarget(GPathName const& path);
-    // who with kCurrentUser replaced by the class the effective user has for the item.
+    // who with cCurrentUser replaced by the class the effective user has for the item.
     static int GetCurrentUserEffectiveType(int who, GPathName const& path);
     // The path with its aliases followed; mapped exception when that fails.
     static GPathName Resolved(GPathName const& path);

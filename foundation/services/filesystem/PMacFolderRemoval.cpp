@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kFiles = 1;
-constexpr int kFolders = 2;
-constexpr int kAliases = 4;
-constexpr int kHidden = 8;
+constexpr int cFiles = 1;
+constexpr int cFolders = 2;
+constexpr int cAliases = 4;
+constexpr int cHidden = 8;
 
 // An open folder descriptor, closed on every way out.
 class Folder {
@@ -122,7 +122,7 @@ bool RemoveThroughAlias(int dir, std::string const& name, std::string const& ali
     if (!folder.IsOpen())
         Throw(errno);
     const bool all = RemoveWalked(folder.Get(), target, removeKinds, descendKinds, walk);
-    if (!all || keep || (removeKinds & kAliases) == 0)
+    if (!all || keep || (removeKinds & cAliases) == 0)
         return false;
     Unlink(dir, name, 0);
     Unlink(parent.Get(), leaf, AT_REMOVEDIR);
@@ -134,11 +134,11 @@ bool RemoveInside(int dir, std::string const& dirPath, int removeKinds, int desc
     for (Entry const& entry : List(dir)) {
         std::string const& name = entry.name;
         const bool hidden = name[0] == '.';
-        const bool keepHidden = hidden && (removeKinds & kHidden) == 0;
+        const bool keepHidden = hidden && (removeKinds & cHidden) == 0;
         // A file the listing names needs no status: it goes or stays by its name alone. One
         // that became a folder since is looked at below.
         if (IsPlainFile(entry.type)) {
-            if (name != ".DS_Store" && (keepHidden || (removeKinds & kFiles) == 0)) {
+            if (name != ".DS_Store" && (keepHidden || (removeKinds & cFiles) == 0)) {
                 result = false;
                 continue;
             }
@@ -165,7 +165,7 @@ bool RemoveInside(int dir, std::string const& dirPath, int removeKinds, int desc
             }
         }
         if (isFile) {
-            if (name == ".DS_Store" || (!keepHidden && (removeKinds & (alias ? kAliases : kFiles)) != 0))
+            if (name == ".DS_Store" || (!keepHidden && (removeKinds & (alias ? cAliases : cFiles)) != 0))
                 Unlink(dir, name, 0);
             else
                 result = false;
@@ -173,13 +173,13 @@ bool RemoveInside(int dir, std::string const& dirPath, int removeKinds, int desc
         }
         if (!isFolder) {
             // A broken alias: removed when aliases go, and never a reason to keep the parent.
-            if (alias && (removeKinds & kAliases) != 0)
+            if (alias && (removeKinds & cAliases) != 0)
                 Unlink(dir, name, 0);
             continue;
         }
-        const int kind = alias ? kAliases : kFolders;
+        const int kind = alias ? cAliases : cFolders;
         if ((descendKinds & kind) != 0) {
-            if (hidden && (descendKinds & kHidden) == 0) {
+            if (hidden && (descendKinds & cHidden) == 0) {
                 result = false;
                 continue;
             }
@@ -222,7 +222,7 @@ bool RemoveInside(int dir, std::string const& dirPath, int removeKinds, int desc
 std::string UTF8(GPathName const& path) {
     std::string bytes;
     if (!PMacNativePath::ToPathBytes(path.GetNativePathString(), bytes))
-        PMacFileSystemImp::CheckForErrors(PMacFileErrors::kBadName);
+        PMacFileSystemImp::CheckForErrors(PMacFileErrors::cBadName);
     return bytes;
 }
 

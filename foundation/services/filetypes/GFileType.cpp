@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kAnyCode[] = "????";
+constexpr char cAnyCode[] = "????";
 
 struct Registry {
     GMutex mutex;
@@ -37,7 +37,7 @@ Registry& TheRegistry() {
 }
 
 // The English texts of the descriptions and of the content kinds.
-constexpr GStringPoolDataStruct kEnglishTexts[] = {
+constexpr GStringPoolDataStruct cEnglishTexts[] = {
     {7000, "PDF Files"},
     {7005, "ICC Profile"},
     {7006, "Temporary File"},
@@ -93,33 +93,33 @@ struct BuiltInType {
 };
 
 // In registration order: lookups give the first match, so the order is part of the table.
-constexpr BuiltInType kBuiltInTypes[] = {
+constexpr BuiltInType cBuiltInTypes[] = {
     {1, 7000, "pdf", "CARO", "PDF "},
     {6, 7005, "icc", "sync", "prof"},
     {7, 7005, "icm", "sync", "prof"},
     {8, 7005, "pf", "KCMM", "prof"},
-    {9, 7006, "tmp", kAnyCode, "TEXT"},
+    {9, 7006, "tmp", cAnyCode, "TEXT"},
     {12, 7010, "joboptions", "DSTL", "JOpt"},
-    {14, 7007, "txt", kAnyCode, "TEXT"},
+    {14, 7007, "txt", cAnyCode, "TEXT"},
     {15, 7008, "ps", "LMAN", "TEXT"},
     {16, 7009, "qpo", "LMAN", "XQPO"},
     {17, 7011, "qpj", "XPR3", "XQPJ"},
     {18, 7012, "pdfs", "LMAN", "TEXT"},
     {19, 7013, "prst", "LMAN", "TEXT"},
     {21, 7015, "ppd", "ALD5", "TEXT"},
-    {10, 7016, "exe", kAnyCode, "APPL"},
-    {23, 7019, "printsettings", kAnyCode, kAnyCode},
-    {26, 7023, "xml", kAnyCode, kAnyCode},
+    {10, 7016, "exe", cAnyCode, "APPL"},
+    {23, 7019, "printsettings", cAnyCode, cAnyCode},
+    {26, 7023, "xml", cAnyCode, cAnyCode},
     {27, 7024, "xml", "XPR3", "XML "},
     {28, 7025, "xml", "XPR3", "XML "},
-    {36, 7231, "csv", kAnyCode, "TEXT"},
+    {36, 7231, "csv", cAnyCode, "TEXT"},
     {37, 7232, "act", "8BIM", "8BCT"},
     {38, 7233, "aco", "8BIM", "8BCO"},
     {39, 7234, "ase", "ART5", "ASE "},
 };
 
 bool IsAny(const GBuffer& code) {
-    return code.GetLength() == 4 && std::memcmp(code.GetPtr(), kAnyCode, 4) == 0;
+    return code.GetLength() == 4 && std::memcmp(code.GetPtr(), cAnyCode, 4) == 0;
 }
 
 bool CodeMatches(const GBuffer& wanted, const GBuffer& own) {
@@ -163,7 +163,7 @@ GFileType::GFileType(int descriptionID, const GString& extension, const GBuffer&
 
 GFileType::GFileType(const GString& descriptor, const GString& extension, const GBuffer& creator,
                      const GBuffer& type, int userID)
-    : mDescriptionID(kNoDescriptionID),
+    : mDescriptionID(cNoDescriptionID),
       mDescriptor(descriptor),
       mExtension(extension),
       mCreator(creator),
@@ -171,7 +171,7 @@ GFileType::GFileType(const GString& descriptor, const GString& extension, const 
       mUserID(userID) {}
 
 GFileType::GFileType(const GString& extension)
-    : mDescriptionID(kNoDescriptionID), mExtension(extension), mCreator(kAnyCode), mType(kAnyCode), mUserID(0) {
+    : mDescriptionID(cNoDescriptionID), mExtension(extension), mCreator(cAnyCode), mType(cAnyCode), mUserID(0) {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
     if (registry.imp)
@@ -179,7 +179,7 @@ GFileType::GFileType(const GString& extension)
 }
 
 GFileType::GFileType(const GBuffer& creator, const GBuffer& type, const GString& extension)
-    : mDescriptionID(kNoDescriptionID), mExtension(extension), mCreator(creator), mType(type), mUserID(0) {
+    : mDescriptionID(cNoDescriptionID), mExtension(extension), mCreator(creator), mType(type), mUserID(0) {
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
     if (registry.imp)
@@ -199,7 +199,7 @@ GString GFileType::GetDescriptor() const {
 }
 
 void GFileType::GetDescriptor(GString& out) const {
-    if (mDescriptionID == kNoDescriptionID) {
+    if (mDescriptionID == cNoDescriptionID) {
         out = mDescriptor;
         return;
     }
@@ -208,7 +208,7 @@ void GFileType::GetDescriptor(GString& out) const {
 }
 
 void GFileType::GetDescriptor(GLngString& out) const {
-    out = mDescriptionID == kNoDescriptionID ? GLngString(mDescriptor) : GLngString(mDescriptionID);
+    out = mDescriptionID == cNoDescriptionID ? GLngString(mDescriptor) : GLngString(mDescriptionID);
 }
 
 uint32_t GFileType::GetMacCreator() const { return BytesToUInt32(mCreator); }
@@ -318,13 +318,13 @@ void GFileType::SetFileTypeImp(GFileTypeImp* imp) {
 }
 
 void GFileType::Initialize() {
-    GStringPoolData::AddEnglishTexts(kEnglishTexts, static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]));
+    GStringPoolData::AddEnglishTexts(cEnglishTexts, static_cast<int>(sizeof cEnglishTexts / sizeof cEnglishTexts[0]));
     Registry& registry = TheRegistry();
     GMutexLocker lock(registry.mutex);
     // A second table would only shadow the first; the lookups give the first match anyway.
     if (registry.initialized)
         return;
-    for (const BuiltInType& row : kBuiltInTypes)
+    for (const BuiltInType& row : cBuiltInTypes)
         AddFileType(row.descriptionID, GString(row.extension), GBuffer(row.creator), GBuffer(row.type), row.userID);
     registry.initialized = true;
 }

@@ -23,9 +23,9 @@ class GLngString;
 class GFileType {
 public:
     // The description id of a type whose description is given as text.
-    static constexpr int kNoDescriptionID = -1;
+    static constexpr int cNoDescriptionID = -1;
     // The temporary-file type, with which lock files are created.
-    static constexpr int kTemporaryFileUserID = 9;
+    static constexpr int cTemporaryFileUserID = 9;
 
     // A pooled description.
     GFileType(int descriptionID, const GString& extension, const GBuffer& creator, const GBuffer& type,

@@ -46,7 +46,7 @@ bool sStartFailed = false;
 // The units count their starts: only the start made here is undone here.
 bool sUnitsStarted = false;
 
-const GStringPoolDataStruct kEnglishTexts[] = {
+const GStringPoolDataStruct cEnglishTexts[] = {
     {GLanguageInfoCache::cNameRomanScriptID, "English"},
     {GLanguageInfoCache::cNameJapaneseScriptID, "English"},
 };
@@ -54,7 +54,7 @@ const GStringPoolDataStruct kEnglishTexts[] = {
 // Throws when the test hook makes the step fail.
 void Enter(Step step) {
     if (sStepHook != nullptr && !sStepHook(step))
-        throw GSimpleException(GException::kGeneralException);
+        throw GSimpleException(GException::cGeneralException);
 }
 
 // A line for the trace; never throws.
@@ -148,42 +148,42 @@ void StopUnits() {
 
 void StopAll() noexcept {
     Teardown teardown;
-    teardown.Run(GBasicFrameworkCoreLayer::kStopUserMessages, [] { GUserMessageHandler::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopPreferences, [] { GPreferences::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopIdleTime, [] { GIdleTimeManager::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopFileTypes, [] { GFileType::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopSpecialPaths, [] { GFileSystem::RemoveAllSpecialPaths(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopAllocatorIdler, [] { GAllocatorIdler::SetInstance(nullptr); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopStringPoolSupport, [] { StopStringPoolSupport(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopSignals, [] { GSignalBase::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopUnits, [] { StopUnits(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopStrings, [] { GBasicFrameworkCoreLayer::FinalizeStrings(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopSingletons, [] { GBasicFrameworkCoreLayer::FinalizeSingletons(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopPlatformLayer, [] { PMacXBasicFrameworkCoreLayer::Finalize(); });
-    teardown.Run(GBasicFrameworkCoreLayer::kStopPlatform, [] { PSystem::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopUserMessages, [] { GUserMessageHandler::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopPreferences, [] { GPreferences::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopIdleTime, [] { GIdleTimeManager::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopFileTypes, [] { GFileType::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopSpecialPaths, [] { GFileSystem::RemoveAllSpecialPaths(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopAllocatorIdler, [] { GAllocatorIdler::SetInstance(nullptr); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopStringPoolSupport, [] { StopStringPoolSupport(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopSignals, [] { GSignalBase::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopUnits, [] { StopUnits(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopStrings, [] { GBasicFrameworkCoreLayer::FinalizeStrings(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopSingletons, [] { GBasicFrameworkCoreLayer::FinalizeSingletons(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopPlatformLayer, [] { PMacXBasicFrameworkCoreLayer::Finalize(); });
+    teardown.Run(GBasicFrameworkCoreLayer::cStopPlatform, [] { PSystem::Finalize(); });
 }
 
 // False when a step reported failure or threw; the caller undoes what was started.
 bool StartAll() noexcept {
-    Step step = GBasicFrameworkCoreLayer::kStartPlatform;
+    Step step = GBasicFrameworkCoreLayer::cStartPlatform;
     try {
         Enter(step);
         if (!PSystem::Initialize())
             return false;
-        Enter(step = GBasicFrameworkCoreLayer::kStartPlatformLayer);
+        Enter(step = GBasicFrameworkCoreLayer::cStartPlatformLayer);
         if (!PMacXBasicFrameworkCoreLayer::Initialize())
             return false;
-        Enter(step = GBasicFrameworkCoreLayer::kStartUnicodeTables);
+        Enter(step = GBasicFrameworkCoreLayer::cStartUnicodeTables);
         GUnicodeEncoding::Initialize();
-        Enter(step = GBasicFrameworkCoreLayer::kStartSignals);
+        Enter(step = GBasicFrameworkCoreLayer::cStartSignals);
         GSignalBase::Initialize();
-        Enter(step = GBasicFrameworkCoreLayer::kStartStringPoolSupport);
+        Enter(step = GBasicFrameworkCoreLayer::cStartStringPoolSupport);
         GStringPoolSupport::Initialize();
-        Enter(step = GBasicFrameworkCoreLayer::kStartSingletons);
+        Enter(step = GBasicFrameworkCoreLayer::cStartSingletons);
         GBasicFrameworkCoreLayer::InitializeSingletons();
-        Enter(step = GBasicFrameworkCoreLayer::kStartStrings);
+        Enter(step = GBasicFrameworkCoreLayer::cStartStrings);
         GBasicFrameworkCoreLayer::InitializeStrings();
-        Enter(step = GBasicFrameworkCoreLayer::kStartServices);
+        Enter(step = GBasicFrameworkCoreLayer::cStartServices);
         GPreferences::Initialize();
         GFileType::Initialize();
         GIdleTimeManager::Initialize();
@@ -276,8 +276,8 @@ void GBasicFrameworkCoreLayer::InitializeStrings() {
     GUnitSupport::Initialize();
     sUnitsStarted = true;
     GException::Initialize();
-    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", kEnglishTexts,
-                                          static_cast<int>(sizeof kEnglishTexts / sizeof kEnglishTexts[0]), false);
+    GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding", cEnglishTexts,
+                                          static_cast<int>(sizeof cEnglishTexts / sizeof cEnglishTexts[0]), false);
 }
 
 void GBasicFrameworkCoreLayer::FinalizeStrings() {

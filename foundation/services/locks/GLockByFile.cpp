@@ -57,7 +57,7 @@ int GLockByFile::GetWaitLimit() {
     if (set >= 0)
         return set;
     const int fromEnvironment = WaitLimitFromEnvironment();
-    return fromEnvironment >= 0 ? fromEnvironment : kDefaultWaitLimitMilliseconds;
+    return fromEnvironment >= 0 ? fromEnvironment : cDefaultWaitLimitMilliseconds;
 }
 
 void GLockByFile::WaitForLock(GLockFile::LockType type) {
@@ -70,7 +70,7 @@ void GLockByFile::WaitForLock(GLockFile::LockType type) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             GLockFile::ThrowCouldNotLock(mLock.GetLockFileSpec());
-        PSystem::MilliSleep(static_cast<int>(left < kRetryMilliseconds ? left : kRetryMilliseconds));
+        PSystem::MilliSleep(static_cast<int>(left < cRetryMilliseconds ? left : cRetryMilliseconds));
         mHeld = mLock.Lock(type);
         if (mHeld)
             return;

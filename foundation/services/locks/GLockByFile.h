@@ -16,8 +16,8 @@ class GPathName;
 
 class GLockByFile {
 public:
-    static constexpr int kRetryMilliseconds = 150;
-    static constexpr int kDefaultWaitLimitMilliseconds = 30000;
+    static constexpr int cRetryMilliseconds = 150;
+    static constexpr int cDefaultWaitLimitMilliseconds = 30000;
 
     GLockByFile(GPathName const& lockFile, GLockFile::LockType type, bool wait);
     GLockByFile(GLockByFile const&) = delete;

@@ -20,7 +20,7 @@ void GLockFile::UnLock() {
 }
 
 bool GLockFile::IsLocked(LockType type) const {
-    if (type == kShared && mImp->IsLocked(kExclusive))
+    if (type == cShared && mImp->IsLocked(cExclusive))
         return true;
     return mImp->IsLocked(type);
 }
@@ -34,8 +34,8 @@ bool GLockFile::IsBlockedByCallingThread(LockType type) const {
 }
 
 void GLockFile::DeleteFile() {
-    if (IsLocked(kShared))
-        throw GSimpleException(kLockFileInUse);
+    if (IsLocked(cShared))
+        throw GSimpleException(cLockFileInUse);
     // Never throws; a lock file left behind does no harm.
     GFileSystem::TryToRemoveFile(GetLockFileSpec());
 }
@@ -43,5 +43,5 @@ void GLockFile::DeleteFile() {
 void GLockFile::ThrowCouldNotLock(GPathName const& lockFile) {
     const GString text = lockFile.GetNativePathString();
     GExceptionLocation where(text);
-    throw GSimpleException(kCouldNotLock);
+    throw GSimpleException(cCouldNotLock);
 }

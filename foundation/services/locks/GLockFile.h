@@ -9,7 +9,7 @@
 //   cannot be made, opened or locked for any other reason throws GSimpleException 40092.
 // - Two GLockFile objects exclude each other like two processes do, even in one thread; closing
 //   some other descriptor of the lock file never drops a lock.
-// - IsLocked(kShared) is also true while this object holds the exclusive lock.
+// - IsLocked(cShared) is also true while this object holds the exclusive lock.
 // - DeleteFile refuses with 40093 while this object holds a lock; it never throws otherwise.
 // - The destructor drops the lock. One object is used by one thread at a time.
 #include <memory>
@@ -19,10 +19,10 @@ class GPathName;
 
 class GLockFile {
 public:
-    enum LockType { kNoLock = 0, kShared = 1, kExclusive = 2 };
+    enum LockType { cNoLock = 0, cShared = 1, cExclusive = 2 };
 
-    static constexpr int kCouldNotLock = 40092;
-    static constexpr int kLockFileInUse = 40093;
+    static constexpr int cCouldNotLock = 40092;
+    static constexpr int cLockFileInUse = 40093;
 
     explicit GLockFile(GPathName const& lockFile);
     // A new, unlocked lock on the other's file: the lock itself is not copied.

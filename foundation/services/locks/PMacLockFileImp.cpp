@@ -31,8 +31,8 @@ public:
     };
 
     static HeldLocks& Instance() {
-        static HeldLocks* table = new HeldLocks;  // never destroyed: locks may outlive statics
-        return *table;
+        static HeldLocks* fTable = new HeldLocks;  // never destroyed: locks may outlive statics
+        return *fTable;
     }
 
     void Add(Entry const& entry) {
@@ -53,7 +53,7 @@ public:
         std::lock_guard<std::mutex> guard(mMutex);
         return std::any_of(mEntries.begin(), mEntries.end(), [&](Entry const& e) {
             return e.owner != asker && e.device == device && e.inode == inode && e.process == process &&
-                   e.thread == thread && (type == GLockFile::kExclusive || e.type == GLockFile::kExclusive);
+                   e.thread == thread && (type == GLockFile::cExclusive || e.type == GLockFile::cExclusive);
         });
     }
 
@@ -79,7 +79,7 @@ PMacLockFileImp::PMacLockFileImp(GPathName const& lockFile) : mPath(lockFile) {}
 PMacLockFileImp::PMacLockFileImp(PMacLockFileImp const& other) : GLockFileImp(other), mPath(other.mPath) {}
 
 PMacLockFileImp::~PMacLockFileImp() {
-    if (mState != GLockFile::kNoLock && mLocker == getpid()) {
+    if (mState != GLockFile::cNoLock && mLocker == getpid()) {
         // Unlocked, not only closed: a forked child may share the open file and keep it alive.
         SetLock(mFD, F_UNLCK);
         HeldLocks::Instance().Remove(this);
@@ -88,12 +88,12 @@ PMacLockFileImp::~PMacLockFileImp() {
 }
 
 bool PMacLockFileImp::Lock(GLockFile::LockType type) {
-    if (mState != GLockFile::kNoLock)
+    if (mState != GLockFile::cNoLock)
         return false;
-    if (type != GLockFile::kShared && type != GLockFile::kExclusive)
+    if (type != GLockFile::cShared && type != GLockFile::cExclusive)
         return false;
     Open(type);
-    if (!SetLock(mFD, type == GLockFile::kShared ? F_RDLCK : F_WRLCK)) {
+    if (!SetLock(mFD, type == GLockFile::cShared ? F_RDLCK : F_WRLCK)) {
         if (errno == EAGAIN || errno == EACCES)
             return false;
         GLockFile::ThrowCouldNotLock(mPath);
@@ -110,17 +110,17 @@ bool PMacLockFileImp::Lock(GLockFile::LockType type) {
 }
 
 void PMacLockFileImp::UnLock() {
-    if (mState == GLockFile::kNoLock)
+    if (mState == GLockFile::cNoLock)
         return;
     // A forked child shares the parent's open file and with it the lock: only the process that
     // took the lock lets it go; the child merely forgets it.
     if (mLocker != getpid()) {
-        mState = GLockFile::kNoLock;
+        mState = GLockFile::cNoLock;
         return;
     }
     if (!SetLock(mFD, F_UNLCK))
         throw PUNIXSystemException(errno);
-    mState = GLockFile::kNoLock;
+    mState = GLockFile::cNoLock;
     HeldLocks::Instance().Remove(this);
 }
 
@@ -133,7 +133,7 @@ bool PMacLockFileImp::IsBlockedByCallingThread(GLockFile::LockType type) const {
 void PMacLockFileImp::CreateTheLockFile() {
     try {
         GPathName file(mPath);
-        GFileSystem::CreateFile(file, GFileType::GetFromUserID(GFileType::kTemporaryFileUserID), false);
+        GFileSystem::CreateFile(file, GFileType::GetFromUserID(GFileType::cTemporaryFileUserID), false);
     } catch (GException const&) {
     }
 }
@@ -148,7 +148,7 @@ void PMacLockFileImp::Open(GLockFile::LockType type) {
     // O_NONBLOCK keeps a FIFO put in its place from stopping the open.
     const int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     int fd = open(mNative.c_str(), O_RDWR | flags);
-    if (fd < 0 && type == GLockFile::kShared && (errno == EACCES || errno == EROFS))
+    if (fd < 0 && type == GLockFile::cShared && (errno == EACCES || errno == EROFS))
         fd = open(mNative.c_str(), O_RDONLY | flags);
     if (fd < 0)
         GLockFile::ThrowCouldNotLock(mPath);

@@ -49,7 +49,7 @@ private:
     bool IsStillNamed() const;
 
     GPathName mPath;
-    int mState = GLockFile::kNoLock;
+    int mState = GLockFile::cNoLock;
     int mFD = -1;
     std::string mNative;
     dev_t mDevice = 0;

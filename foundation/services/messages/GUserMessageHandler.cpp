@@ -39,8 +39,8 @@ void GUserMessageHandler::RegisterMessage(GAutoPtr<GCommand> command) {
     }
     // Outside the queue's mutex: subscribing takes the signal's mutex, which a delivery holds
     // while it takes the queue's.
-    if (wasEmpty && !IsSubscribed(GBasicSignals::kIdleTime))
-        Subscribe(GBasicSignals::kIdleTime);
+    if (wasEmpty && !IsSubscribed(GBasicSignals::cIdleTime))
+        Subscribe(GBasicSignals::cIdleTime);
 }
 
 void GUserMessageHandler::RegisterErrorMessage(GString const& title, GString const& message) {
@@ -48,7 +48,7 @@ void GUserMessageHandler::RegisterErrorMessage(GString const& title, GString con
 }
 
 void GUserMessageHandler::Receive(int id, GEmptyMessage const&) {
-    if (id != GBasicSignals::kIdleTime)
+    if (id != GBasicSignals::cIdleTime)
         return;
     for (;;) {
         GCommand* command;
@@ -56,8 +56,8 @@ void GUserMessageHandler::Receive(int id, GEmptyMessage const&) {
             GMutexLocker lock(mQueueMutex);
             if (mQueue.GetCount() == 0) {
                 // Every listing: two threads that both found the queue empty may have added one each.
-                while (IsSubscribed(GBasicSignals::kIdleTime))
-                    UnSubscribe(GBasicSignals::kIdleTime);
+                while (IsSubscribed(GBasicSignals::cIdleTime))
+                    UnSubscribe(GBasicSignals::cIdleTime);
                 return;
             }
             command = mQueue[0];

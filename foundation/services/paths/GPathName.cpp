@@ -390,7 +390,7 @@ GString GPathName::GetDIPathString() const { return Converted(ConvertPortableToD
 void GPathName::SetDIPathString(GString const& text) {
     const std::u16string units = Units(text);
     if (StartsWithIgnoringCase(units, "http://") || StartsWithIgnoringCase(units, "ftp://"))
-        throw GSimpleException(kURLNotSupported);
+        throw GSimpleException(cURLNotSupported);
     SetCrossPlatformString(Converted(ConvertDISpecToPortable, text));
 }
 
@@ -544,7 +544,7 @@ bool GPathName::StartsWith(GPathName const& other) const {
 
 GPathName GPathName::GetRelativePathFrom(GPathName const& base) const {
     if (IsRelative() || base.IsRelative())
-        throw GSimpleException(kPathNotAbsolute);
+        throw GSimpleException(cPathNotAbsolute);
     static_assert(cVolumePrefixLength == 0, "volume prefixes are compared when the platform has them");
     UnitText own(mPath);
     UnitText from(base.mPath);
@@ -624,18 +624,18 @@ void GPathName::Append(GString const& text) {
 
 GPathName& GPathName::operator/=(GPathName const& other) {
     if (!other.IsRelative())
-        throw GSimpleException(kPathNotRelative);
+        throw GSimpleException(cPathNotRelative);
     Append(other.mPath);
     return *this;
 }
 
 GString GPathName::CreateValidFileName(GString const& name, int kinds, char16_t replacement) {
     std::u16string illegal;
-    if ((kinds & kWin32FileName) != 0)
+    if ((kinds & cWin32FileName) != 0)
         illegal = u":/\\*?\"<>|";
-    else if ((kinds & kCFMFileName) != 0 && (kinds & (kMachOFileName | kUNIXFileName)) != 0)
+    else if ((kinds & cCFMFileName) != 0 && (kinds & (cMachOFileName | cUNIXFileName)) != 0)
         illegal = u"/:";
-    else if ((kinds & kCFMFileName) != 0)
+    else if ((kinds & cCFMFileName) != 0)
         illegal = u":";
     else
         illegal = u"/";
@@ -664,7 +664,7 @@ bool operator!=(GPathName const& a, GPathName const& b) { return !a.Equals(b); }
 
 GPathName operator/(GPathName const& a, GPathName const& b) {
     if (!b.IsRelative())
-        throw GSimpleException(GPathName::kPathNotRelative);
+        throw GSimpleException(GPathName::cPathNotRelative);
     if (b.IsEmpty())
         return a;
     GPathName result;

@@ -22,12 +22,12 @@
 class GPathName : public PMachOPathNameImp {
 public:
     // The kinds of file name for CreateValidFileName, combined as bits.
-    enum FileNameKind { kCFMFileName = 1, kMachOFileName = 2, kWin32FileName = 4, kUNIXFileName = 8 };
+    enum FileNameKind { cCFMFileName = 1, cMachOFileName = 2, cWin32FileName = 4, cUNIXFileName = 8 };
 
-    static constexpr int kFilesOnDifferentVolumes = 40033;
-    static constexpr int kPathNotRelative = 40066;
-    static constexpr int kPathNotAbsolute = 40067;
-    static constexpr int kURLNotSupported = 40090;
+    static constexpr int cFilesOnDifferentVolumes = 40033;
+    static constexpr int cPathNotRelative = 40066;
+    static constexpr int cPathNotAbsolute = 40067;
+    static constexpr int cURLNotSupported = 40090;
 
     static const GPathName cEmptyPathName;
 

@@ -5,18 +5,18 @@
 void GPrefChangeJournal::Apply(Change const& change, Groups& groups) {
     int slot = 0;
     switch (change.kind) {
-    case Change::kSet:
+    case Change::cSet:
         if (!groups.GetExistingIndex(change.group, slot)) {
             groups.Put(change.group, Group(5));
             groups.GetExistingIndex(change.group, slot);
         }
         groups.GetValueAt(slot).Put(change.key, change.value);
         break;
-    case Change::kRemove:
+    case Change::cRemove:
         if (groups.GetExistingIndex(change.group, slot))
             groups.GetValueAt(slot).Remove(change.key);
         break;
-    case Change::kRemoveGroup:
+    case Change::cRemoveGroup:
         groups.Remove(change.group);
         break;
     }
@@ -39,11 +39,11 @@ void GPrefChangeJournal::Drop(size_t index) {
 }
 
 void GPrefChangeJournal::Add(Change change) {
-    if (change.kind == Change::kRemoveGroup) {
+    if (change.kind == Change::cRemoveGroup) {
         for (size_t i = 0; i < mChanges.size(); ++i) {
             if (mDead[i] || !(mChanges[i].group == change.group))
                 continue;
-            if (mChanges[i].kind != Change::kRemoveGroup)
+            if (mChanges[i].kind != Change::cRemoveGroup)
                 mLastByKey.erase(KeyOf(mChanges[i].group, mChanges[i].key));
             Drop(i);
         }
@@ -68,7 +68,7 @@ void GPrefChangeJournal::Compact() {
     for (size_t i = 0; i < mChanges.size(); ++i) {
         if (mDead[i])
             continue;
-        if (mChanges[i].kind != Change::kRemoveGroup)
+        if (mChanges[i].kind != Change::cRemoveGroup)
             mLastByKey[KeyOf(mChanges[i].group, mChanges[i].key)] = live.size();
         live.push_back(std::move(mChanges[i]));
     }

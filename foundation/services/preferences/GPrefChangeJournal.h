@@ -24,7 +24,7 @@ public:
     using Groups = GDict<GBuffer, Group>;
 
     struct Change {
-        enum Kind { kSet, kRemove, kRemoveGroup };
+        enum Kind { cSet, cRemove, cRemoveGroup };
         Kind kind;
         GBuffer group;
         GBuffer key;

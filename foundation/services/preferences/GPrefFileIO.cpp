@@ -14,19 +14,19 @@
 
 namespace {
 
-constexpr int kInvalidDataToEncode = 2462;
-constexpr int kFileTooLarge = 40036;
+constexpr int cInvalidDataToEncode = 2462;
+constexpr int cFileTooLarge = 40036;
 
 [[noreturn]] void ThrowTooLarge(GPathName const& file) {
     const GString where(file.GetNativePathString());
     GExceptionLocation location(where);
-    throw GSimpleException(kFileTooLarge);
+    throw GSimpleException(cFileTooLarge);
 }
 
 // The file's length checked against the limit; 0 for a missing file.
 long long CheckedLength(GPathName const& file, GFileInStream& in) {
     const long long length = in.GetLength();
-    if (length > GPrefFileIO::kMaxFileBytes)
+    if (length > GPrefFileIO::cMaxFileBytes)
         ThrowTooLarge(file);
     return length;
 }
@@ -59,7 +59,7 @@ bool StartsWithMark(GBuffer const& bytes) {
 
 bool Holds(GEncoding const* encoding, GString const& text) {
     GBuffer bytes;
-    return text.GetBuffer(bytes, encoding) == GEncoding::kConvertOK;
+    return text.GetBuffer(bytes, encoding) == GEncoding::cConvertOK;
 }
 
 // Names and keys are bytes, ASCII in practice; shown as UTF-8 so that any other bytes read too.
@@ -98,7 +98,7 @@ GString FindUnwritable(GPrefModule::Groups const& groups, GEncoding const* encod
     GString where(file.GetNativePathString());
     where += FindUnwritable(groups, encoding);
     GExceptionLocation location(where);
-    throw GSimpleException(kInvalidDataToEncode);
+    throw GSimpleException(cInvalidDataToEncode);
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ bool GPrefFileIO::ReadAsWritten(GPathName const& file, GEncoding const* asWritte
         // in the platform encoding, as files without a mark always were.
         GBuffer units;
         if (asWritten != nullptr && !IsUTF16(asWritten) && !StartsWithMark(bytes) &&
-            (asWritten->ConvertTo(bytes, GEncodingFallback::Get<GUnicodeEncoding>(), units) & GEncoding::kConvertFailed) == 0)
+            (asWritten->ConvertTo(bytes, GEncodingFallback::Get<GUnicodeEncoding>(), units) & GEncoding::cConvertFailed) == 0)
             encoding = asWritten;
         GMemoryInStream text(bytes);
         return Read(text, encoding, groups);
@@ -137,7 +137,7 @@ bool GPrefFileIO::IsTooLarge(GPathName const& file) {
     if (!GFileSystem::FileExists(file))
         return false;
     GFileInStream in(file);
-    return in.GetLength() > kMaxFileBytes;
+    return in.GetLength() > cMaxFileBytes;
 }
 
 void GPrefFileIO::Write(GPathName const& file, GPrefModule::Groups const& groups, GEncoding const* encoding,

@@ -5,12 +5,12 @@
 // - Read fills groups from the file (a missing file: empty, complete) and returns whether the
 //   read was complete (GDictListReader::WasComplete; an empty file counts as complete).
 //   Exceptions of the file layer pass through, groups then holding what was read before.
-// - A file longer than kMaxFileBytes is not read: GSimpleException 40036 with the file as its
+// - A file longer than cMaxFileBytes is not read: GSimpleException 40036 with the file as its
 //   context (no preference file comes near it; reading one would take minutes and all memory).
 // - ReadAsWritten reads a file that other processes write as well, in whatever encoding they
 //   wrote it: a byte-order mark names it; without one the text is read in asWritten (the
 //   encoding this module writes, which puts no mark before 8-bit text) when it is valid there,
-//   else in the platform encoding. The file is read into memory whole (kMaxFileBytes at most).
+//   else in the platform encoding. The file is read into memory whole (cMaxFileBytes at most).
 // - Write saves the groups in the preference text format with GSafeFileSave: the old file or the
 //   new one, never a cut one. When backupPending is set, the current file is first kept beside
 //   it (GSafeFileSave::KeepBackup, "<name>.bak", one backup however often the same file is kept)
@@ -28,7 +28,7 @@ class GPrefFileIO {
 public:
     GPrefFileIO() = delete;
 
-    static constexpr long long kMaxFileBytes = 64LL << 20;
+    static constexpr long long cMaxFileBytes = 64LL << 20;
 
     static bool Read(GPathName const& file, GEncoding const* encoding, GPrefModule::Groups& groups);
     static bool Read(GInStream& in, GEncoding const* encoding, GPrefModule::Groups& groups);

@@ -10,7 +10,7 @@
 //   hold as it is gives 2462 naming it. A failed save throws and leaves the module dirty and
 //   the old file as it was.
 // - A read that failed or stopped early (a malformed block, a missing end, text invalid in the
-//   encoding, a file over GPrefFileIO::kMaxFileBytes) is remembered: before its first overwrite
+//   encoding, a file over GPrefFileIO::cMaxFileBytes) is remembered: before its first overwrite
 //   the old file is kept as "<name>.bak" (or the first free "<name>.bakN") beside it, once for
 //   the same contents however often it is read.
 // - The destructor does not save.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kInitialKeys = 5;
+constexpr int cInitialKeys = 5;
 
 GEncoding const* ASCII() { return GEncodingFallback::Get<GASCIIEncoding>(); }
 
@@ -42,7 +42,7 @@ long long EstimatedBytes(GPrefModule::Groups const& groups, GEncoding const* enc
 
 }  // namespace
 
-GPrefModule::GPrefModule(GEncoding const* encoding) : mGroups(kInitialKeys), mEncoding(encoding) {}
+GPrefModule::GPrefModule(GEncoding const* encoding) : mGroups(cInitialKeys), mEncoding(encoding) {}
 
 GPrefModule::~GPrefModule() { delete mSnapshot; }
 
@@ -73,23 +73,23 @@ void GPrefModule::Record(Change::Kind kind, GBuffer const& group, GBuffer const&
 }
 
 void GPrefModule::Set(GBuffer const& group, GBuffer const& key, GString const& value) {
-    Record(Change::kSet, group, key, value);
+    Record(Change::cSet, group, key, value);
 }
 
 void GPrefModule::SetIgnoreTemp(GBuffer const& group, GBuffer const& key, GString const& value) {
-    Record(Change::kSet, group, key, value);
+    Record(Change::cSet, group, key, value);
     if (mSnapshot == nullptr)
         return;
     // The value must outlive a roll-back: it goes into what a roll-back restores as well.
-    Change change{Change::kSet, group, key, value};
+    Change change{Change::cSet, group, key, value};
     GPrefChangeJournal::Apply(change, *mSnapshot);
     mSavedJournal.Add(std::move(change));
     mSavedDirty = true;
 }
 
-void GPrefModule::Remove(GBuffer const& group, GBuffer const& key) { Record(Change::kRemove, group, key, GString()); }
+void GPrefModule::Remove(GBuffer const& group, GBuffer const& key) { Record(Change::cRemove, group, key, GString()); }
 
-void GPrefModule::RemoveGroup(GBuffer const& group) { Record(Change::kRemoveGroup, group, GBuffer(), GString()); }
+void GPrefModule::RemoveGroup(GBuffer const& group) { Record(Change::cRemoveGroup, group, GBuffer(), GString()); }
 
 void GPrefModule::FlushPrefs() { WriteDict(); }
 
@@ -174,7 +174,7 @@ void GPrefModule::ApplyOwnChanges(Groups& groups) const {
 bool GPrefModule::IsWritableName(GBuffer const& name) {
     // Held as ASCII bytes the text converts as it stands; only a conversion shows other bytes.
     GBuffer units;
-    return GString(name, ASCII()).GetBuffer(units, GEncodingFallback::Get<GUnicodeEncoding>()) == GEncoding::kConvertOK;
+    return GString(name, ASCII()).GetBuffer(units, GEncodingFallback::Get<GUnicodeEncoding>()) == GEncoding::cConvertOK;
 }
 
 bool GPrefModule::GetPrefsDataToStream(GOutStream& out, GEncoding const* encoding) const {

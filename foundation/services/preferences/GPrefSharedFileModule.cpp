@@ -30,7 +30,7 @@ void GPrefSharedFileModule::ReadDict() {
     mReadWhole = false;
     GPathName lockFile;
     GetLockPathName(lockFile);
-    GLockByFile lock(lockFile, GLockFile::kShared, true);
+    GLockByFile lock(lockFile, GLockFile::cShared, true);
     mReadWhole = GPrefFileIO::ReadAsWritten(mFile, GetEncoding(), GetMutableGroups());
 }
 
@@ -39,7 +39,7 @@ void GPrefSharedFileModule::WriteDict() {
         return;
     GPathName lockFile;
     GetLockPathName(lockFile);
-    GLockByFile lock(lockFile, GLockFile::kExclusive, true);
+    GLockByFile lock(lockFile, GLockFile::cExclusive, true);
     // What the other processes wrote since this module read the file, with its own changes on top.
     Groups current;
     // A file too large to read is kept aside whole, as an incomplete one is.

@@ -91,24 +91,24 @@ void GPreferences::SetDefaultModules(GString const& name, PrefDefaultModule flag
     GPathName userFolder;
     GPathName systemFolder;
     // The special folders, not the bare preference folders: whoever moves them moves these files.
-    if ((flags & (kUserFileModule | kSharedFileModule)) != 0)
-        userFolder = GFileSystem::GetSpecialPath(GFileSystem::kUserPrefsPath);
-    if ((flags & kSystemFileModule) != 0)
-        systemFolder = GFileSystem::GetSpecialPath(GFileSystem::kGlobalPrefsPath);
-    if ((flags & kUserFileModule) != 0) {
+    if ((flags & (cUserFileModule | cSharedFileModule)) != 0)
+        userFolder = GFileSystem::GetSpecialPath(GFileSystem::cUserPrefsPath);
+    if ((flags & cSystemFileModule) != 0)
+        systemFolder = GFileSystem::GetSpecialPath(GFileSystem::cGlobalPrefsPath);
+    if ((flags & cUserFileModule) != 0) {
         GString leaf(name);
         leaf += GString(".uprefs");
-        SetPrefModule(kUserLevel, new GPrefFileModule(InFolder(userFolder, leaf), sEncoding.Get()), true);
+        SetPrefModule(cUserLevel, new GPrefFileModule(InFolder(userFolder, leaf), sEncoding.Get()), true);
     }
-    if ((flags & kSharedFileModule) != 0)
-        SetPrefModule(kSharedLevel, new GPrefSharedFileModule(InFolder(userFolder, GString("Kelvora.uprefs")), Unicode()),
+    if ((flags & cSharedFileModule) != 0)
+        SetPrefModule(cSharedLevel, new GPrefSharedFileModule(InFolder(userFolder, GString("Kelvora.uprefs")), Unicode()),
                       true);
-    if ((flags & kSystemFileModule) != 0) {
+    if ((flags & cSystemFileModule) != 0) {
         GString leaf(name);
         leaf += GString(".sprefs");
         SetPrefModule(-4, new GPrefFileModule(InFolder(systemFolder, leaf), sEncoding.Get()), true);
     }
-    if ((flags & kMemoryModule) != 0)
+    if ((flags & cMemoryModule) != 0)
         SetPrefModule(-5, new GPrefMemoryModule(), true);
 }
 
@@ -214,8 +214,8 @@ void GPreferences::Remove(int level, GBuffer const& group) {
 }
 
 GPrefModule* GPreferences::WriteTarget(int level, GBuffer const& group) {
-    if (level == kUserLevel && IsPrefSharing(group))
-        return GetPrefModule(kSharedLevel);
+    if (level == cUserLevel && IsPrefSharing(group))
+        return GetPrefModule(cSharedLevel);
     return GetPrefModule(level);
 }
 
@@ -249,7 +249,7 @@ void GPreferences::Set(int level, GBuffer const& group, GBuffer const& key, char
 
 void GPreferences::Set(int level, GBuffer const& group, GBuffer const& key, GPathName const& value) {
     GString text = value.GetCrossPlatformString();
-    SubstituteToVariables(GVariableSubstitution::kPathString, text);
+    SubstituteToVariables(GVariableSubstitution::cPathString, text);
     Set(level, group, key, text);
 }
 
@@ -284,7 +284,7 @@ void GPreferences::SetPrefSharing(int level, GBuffer const& group, bool shared) 
 
 GPrefModule* GPreferences::FindNonShared(GBuffer const& group, GBuffer const& key) {
     for (GPrefsData const& entry : sModules)
-        if (entry.level != kSharedLevel && entry.module->Has(group, key))
+        if (entry.level != cSharedLevel && entry.module->Has(group, key))
             return entry.module;
     return nullptr;
 }
@@ -296,7 +296,7 @@ GString GPreferences::GetNonSharedPref(GBuffer const& group, GBuffer const& key)
 
 GString GPreferences::Get(GBuffer const& group, GBuffer const& key) {
     if (IsPrefSharing(group))
-        return GetPrefModule(kSharedLevel)->Get(group, key);
+        return GetPrefModule(cSharedLevel)->Get(group, key);
     return GetNonSharedPref(group, key);
 }
 
@@ -322,7 +322,7 @@ GPathName GPreferences::GetPathName(GBuffer const& group, GBuffer const& key) {
 
 void GPreferences::Get(GBuffer const& group, GBuffer const& key, GPathName& out) {
     GString text = Get(group, key);
-    SubstituteFromVariables(GVariableSubstitution::kPathString, text);
+    SubstituteFromVariables(GVariableSubstitution::cPathString, text);
     out.SetCrossPlatformString(text);
 }
 
@@ -349,18 +349,18 @@ bool GPreferences::Has(GBuffer const& group, GBuffer const& key) {
 
 bool GPreferences::IsPrefSharing(GBuffer const& group) {
     // Without a shared module a group stays with the per-user module, where its values are.
-    if (group == SharingGroup() || GetPrefModule(kSharedLevel) == nullptr)
+    if (group == SharingGroup() || GetPrefModule(cSharedLevel) == nullptr)
         return false;
     GPrefModule* module = FindNonShared(SharingGroup(), group);
     return module != nullptr && module->Get(SharingGroup(), group) == TrueText();
 }
 
 void GPreferences::CopySharedPreferencesGroup(GBuffer const& group) {
-    GPrefModule* shared = GetPrefModule(kSharedLevel);
+    GPrefModule* shared = GetPrefModule(cSharedLevel);
     if (shared == nullptr || !IsPrefSharing(group))
         return;
     for (GPrefsData const& entry : sModules) {
-        if (entry.level == kSharedLevel)
+        if (entry.level == cSharedLevel)
             continue;
         GTable<GBuffer> keys;
         entry.module->GetGroupPreferences(group, keys);
@@ -373,7 +373,7 @@ void GPreferences::CopySharedPreferencesGroup(GBuffer const& group) {
 void GPreferences::CopySharedPreferences() {
     GTable<GBuffer> groups;
     for (GPrefsData const& entry : sModules)
-        if (entry.level != kSharedLevel)
+        if (entry.level != cSharedLevel)
             entry.module->GetGroupPreferences(SharingGroup(), groups);
     for (GBuffer const& group : groups)
         CopySharedPreferencesGroup(group);

@@ -31,10 +31,10 @@ class GDateTime;
 class GPreferences {
 public:
     enum PrefDefaultModule {
-        kMemoryModule = 1,
-        kSystemFileModule = 2,
-        kUserFileModule = 4,
-        kSharedFileModule = 8,
+        cMemoryModule = 1,
+        cSystemFileModule = 2,
+        cUserFileModule = 4,
+        cSharedFileModule = 8,
     };
 
     struct GPrefsData {
@@ -43,8 +43,8 @@ public:
         bool owned;
     };
 
-    static constexpr int kSharedLevel = -2;
-    static constexpr int kUserLevel = -3;
+    static constexpr int cSharedLevel = -2;
+    static constexpr int cUserLevel = -3;
 
     GPreferences() = delete;
 

@@ -6,7 +6,7 @@ class GString;
 
 class GVariableSubstitution {
 public:
-    enum StringType { kPathString = 1 };
+    enum StringType { cPathString = 1 };
 
     virtual void SubstituteToVariables(GString& text) = 0;
     virtual void SubstituteFromVariables(GString& text) = 0;

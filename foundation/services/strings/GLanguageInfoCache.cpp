@@ -43,7 +43,7 @@ void GLanguageInfoCache::SetInstance(GLanguageInfoCache* cache) {
 }
 
 GLanguageInfoCache::GLanguageInfoCache()
-    : mScript(PSystem::IsJapaneseUIEnabled() ? kJapaneseScript : kRomanScript) {}
+    : mScript(PSystem::IsJapaneseUIEnabled() ? cJapaneseScript : cRomanScript) {}
 
 GLanguageInfoCache::~GLanguageInfoCache() {
     try {
@@ -110,9 +110,9 @@ GLanguageInfo const* GLanguageInfoCache::GetLanguageInfoFromID(GString const& id
 
 GString const* GLanguageInfoCache::NameIn(GLanguageInfo const& info, LanguageScript script) {
     switch (script) {
-    case kRomanScript:
+    case cRomanScript:
         return &info.GetLanguageNameRomanScript();
-    case kJapaneseScript:
+    case cJapaneseScript:
         return &info.GetLanguageNameJapaneseScript();
     }
     return nullptr;
@@ -145,13 +145,13 @@ void GLanguageInfoCache::GetLanguageName(GString const& id, GString& out) const 
     out.Clear();
     GLanguageInfo const* info = GetLanguageInfoFromID(id);
     switch (GetLanguageScript()) {
-    case kJapaneseScript:
+    case cJapaneseScript:
         if (info != nullptr)
             out = info->GetLanguageNameJapaneseScript();
         else
             GStringPool::GetString(id, cNameJapaneseScriptID, out);
         break;
-    case kRomanScript:
+    case cRomanScript:
         if (info != nullptr)
             out = info->GetLanguageNameRomanScript();
         else
@@ -167,8 +167,8 @@ void GLanguageInfoCache::GetLanguageID(GString const& name, GString& out) const 
         return;
     }
     LanguageScript const script = mScript;
-    int const id = script == kJapaneseScript ? cNameJapaneseScriptID : cNameRomanScriptID;
-    if (script == kRomanScript || script == kJapaneseScript) {
+    int const id = script == cJapaneseScript ? cNameJapaneseScriptID : cNameRomanScriptID;
+    if (script == cRomanScript || script == cJapaneseScript) {
         GString english;
         GStringPool::GetString(GStringPool::GetEnglish(), id, english);
         if (name == english)

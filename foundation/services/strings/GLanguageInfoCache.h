@@ -26,7 +26,7 @@
 class GLanguageInfoCache {
 public:
     // Any other value is a script without names (held as it is, never read as either).
-    enum LanguageScript : int32_t { kRomanScript = 0, kJapaneseScript = 1 };
+    enum LanguageScript : int32_t { cRomanScript = 0, cJapaneseScript = 1 };
 
     static constexpr int cNameRomanScriptID = 921032;
     static constexpr int cNameJapaneseScriptID = 921033;
@@ -68,5 +68,5 @@ private:
     mutable GMutex mMutex;
     // A deque keeps the entries where they are while more are added.
     std::deque<GLanguageInfo> mEntries;
-    std::atomic<LanguageScript> mScript{kRomanScript};
+    std::atomic<LanguageScript> mScript{cRomanScript};
 };

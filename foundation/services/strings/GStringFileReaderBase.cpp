@@ -97,10 +97,10 @@ GString GStringFileReaderBase::CorrectedLanguage(GString const& token) {
     static constexpr struct {
         char const* written;
         char const* code;
-    } kNames[] = {
+    } cNames[] = {
         {"English", "enUS"}, {"French", "frFR"}, {"German", "deDE"}, {"Spanish", "esES"}, {"\"Neutral\"", "Neutral"},
     };
-    for (auto const& name : kNames) {
+    for (auto const& name : cNames) {
         if (Is(token, name.written))
             return GString(name.code);
     }

@@ -41,16 +41,16 @@ struct DefaultParams {
 };
 
 DefaultParams& Params() {
-    static DefaultParams params;
-    return params;
+    static DefaultParams fParams;
+    return fParams;
 }
 
 GString& ProductPrefix() {
-    static GString prefix;
-    return prefix;
+    static GString fPrefix;
+    return fPrefix;
 }
 
-bool gCacheInstalledHere = false;
+bool sCacheInstalledHere = false;
 
 // The text in ASCII bytes; false when a character is not ASCII.
 bool ToASCII(GString const& text, GBuffer& out) {
@@ -135,21 +135,21 @@ std::string FileNameLanguage(GString const& language) {
 
 // Whether a table's language goes into a header and reads back as itself: one token of the
 // reader, not one it renames. Non-ASCII names need a file with a byte-order mark.
-enum class HeaderLanguage { kASCII, kNeedsUTF16, kUnreadable };
+enum class HeaderLanguage { cASCII, cNeedsUTF16, cUnreadable };
 
 HeaderLanguage HeaderLanguageOf(GString const& language) {
     language.EnsureUnicode();
     GBuffer const& units = language.GetEncodedBuffer();
     if (units.GetLength() < 2 || !(GStringFileReaderBase::CorrectedLanguage(language) == language))
-        return HeaderLanguage::kUnreadable;
-    HeaderLanguage kind = HeaderLanguage::kASCII;
+        return HeaderLanguage::cUnreadable;
+    HeaderLanguage kind = HeaderLanguage::cASCII;
     for (int i = 0; i + 1 < units.GetLength(); i += 2) {
         uint16_t unit = 0;
         __builtin_memcpy(&unit, units.GetPtr() + i, 2);
         if (unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n' || unit == 0)
-            return HeaderLanguage::kUnreadable;
+            return HeaderLanguage::cUnreadable;
         if (unit >= 0x80)
-            kind = HeaderLanguage::kNeedsUTF16;
+            kind = HeaderLanguage::cNeedsUTF16;
     }
     return kind;
 }
@@ -160,12 +160,12 @@ HeaderLanguage HeaderLanguageOf(GString const& language) {
 GEncoding* FileEncodingOf(GEncoding* encoding, std::vector<GStringPoolSupport::SortElement> const& elements,
                           size_t first, size_t last, HeaderLanguage language) {
     GEncoding* const unicode = GUnicodeEncoding::GetInstance();
-    if (encoding == nullptr || encoding == GShiftJISEncoding::GetInstance() || language != HeaderLanguage::kASCII ||
+    if (encoding == nullptr || encoding == GShiftJISEncoding::GetInstance() || language != HeaderLanguage::cASCII ||
         GStringPoolData::GetEncoding(encoding->GetASCIIDescription()) != encoding)
         return unicode;
     GBuffer bytes;
     for (size_t i = first; i < last; ++i) {
-        if (elements[i].text.GetBuffer(bytes, encoding) != GEncoding::kConvertOK)
+        if (elements[i].text.GetBuffer(bytes, encoding) != GEncoding::cConvertOK)
             return unicode;
     }
     return encoding;
@@ -263,16 +263,16 @@ void GStringPoolSupport::Initialize() {
     GStringPool::SetStringFileHooks(hooks);
     if (GLanguageInfoCache::GetInstance() == nullptr) {
         GLanguageInfoCache::SetInstance(new GLanguageInfoCache);
-        gCacheInstalledHere = true;
+        sCacheInstalledHere = true;
     }
 }
 
 void GStringPoolSupport::Finalize() {
     Params().set = false;
     GStringPool::SetStringFileHooks(GStringPool::StringFileHooks());
-    if (gCacheInstalledHere) {
+    if (sCacheInstalledHere) {
         GLanguageInfoCache::SetInstance(nullptr);
-        gCacheInstalledHere = false;
+        sCacheInstalledHere = false;
     }
 }
 
@@ -444,8 +444,8 @@ GString GStringPoolSupport::ToIETF(GString const& code) {
     static constexpr struct {
         char const* code;
         char const* tag;
-    } kTags[] = {{"zhCN", "zh-Hans"}, {"zhTW", "zh-Hant"}, {"jaJA", "ja-JP"}};
-    for (auto const& tag : kTags) {
+    } cTags[] = {{"zhCN", "zh-Hans"}, {"zhTW", "zh-Hant"}, {"jaJA", "ja-JP"}};
+    for (auto const& tag : cTags) {
         if (code == GString(tag.code))
             return GString(tag.tag);
     }
@@ -468,7 +468,7 @@ void GStringPoolSupport::WriteStringFiles(GPathName const& folder) {
     std::map<std::string, int> runs;
     for (GString const& language : GStringPool::GetTableNames()) {
         HeaderLanguage const headerLanguage = HeaderLanguageOf(language);
-        if (headerLanguage == HeaderLanguage::kUnreadable) {
+        if (headerLanguage == HeaderLanguage::cUnreadable) {
             GString message("String file not written for the language \"");
             message += language;
             message += GString("\": a header cannot name it");
@@ -549,7 +549,7 @@ void GStringPoolSupport::WriteStringFiles(GString const& runName) {
 }
 
 bool GStringPoolSupport::NeedToWriteStringFiles(GPathName& out) {
-    GPathName const application = GFileSystem::GetSpecialPath(GFileSystem::kApplicationPath);
+    GPathName const application = GFileSystem::GetSpecialPath(GFileSystem::cApplicationPath);
     GPathName folder = application.GetBranch();
     GString const text = application.GetCrossPlatformString();
     int const at = text.Find(GString(".app/"));

@@ -25,15 +25,15 @@ std::atomic<GTrace*> sInstance{nullptr};
 std::atomic<unsigned> sGeneration{0};
 
 // Tries of the numbered trace-file names after the first one fails.
-constexpr int kLastCounter = 11;
+constexpr int cLastCounter = 11;
 
-char const* const kDefaultsGroup = "Defaults";
-char const* const kAssertCategory = "AssertAS";
-char const* const kStringPoolCategory = "StringPool";
+char const* const cDefaultsGroup = "Defaults";
+char const* const cAssertCategory = "AssertAS";
+char const* const cStringPoolCategory = "StringPool";
 
 // The leaf of the running code's file without its extension: the name of both trace files.
 GString GetTraceName() {
-    return GFileSystem::GetSpecialPath(GFileSystem::kDllPath).GetLeafWithoutExtension();
+    return GFileSystem::GetSpecialPath(GFileSystem::cDllPath).GetLeafWithoutExtension();
 }
 
 GPathName GetTraceFilePath(GString const& leaf) {
@@ -116,9 +116,9 @@ bool GTrace::ReadPrefsFile(GPathName const& file) {
     GPrefFileIO::Read(file, nullptr, groups);
     GMutexLocker lock(mMutex);
     int slot;
-    if (groups.GetExistingIndex(GBuffer(kDefaultsGroup), slot)) {
+    if (groups.GetExistingIndex(GBuffer(cDefaultsGroup), slot)) {
         ReadDefaultsGroup(groups.GetValueAt(slot));
-        groups.Remove(GBuffer(kDefaultsGroup));
+        groups.Remove(GBuffer(cDefaultsGroup));
     }
     for (int i = 0; i < groups.GetAllocation(); ++i) {
         if (groups.IsSlotUsed(i))
@@ -150,12 +150,12 @@ void GTrace::ReadDefaultsGroup(GDict<GBuffer, GString> const& group) {
         bool* value;
     };
     BoolKey const keys[] = {
-        {"Log", &mLog[kOrdinary]},
-        {"LogAssert", &mLog[kAssertion]},
-        {"LogDetail", &mLog[kDetail]},
-        {"AssertOnLog", &mAlert[kOrdinary]},
-        {"AssertOnAssert", &mAlert[kAssertion]},
-        {"AssertOnDetail", &mAlert[kDetail]},
+        {"Log", &mLog[cOrdinary]},
+        {"LogAssert", &mLog[cAssertion]},
+        {"LogDetail", &mLog[cDetail]},
+        {"AssertOnLog", &mAlert[cOrdinary]},
+        {"AssertOnAssert", &mAlert[cAssertion]},
+        {"AssertOnDetail", &mAlert[cDetail]},
         {"LogLocation", &mLogLocation},
         {"LogTime", &mLogTime},
         {"AlwaysUseNewFile", &mAlwaysUseNewFile},
@@ -181,19 +181,19 @@ void GTrace::ReadCategoryGroup(GBuffer const& category, GDict<GBuffer, GString> 
         ReadBool(group.GetValueAt(slot), log);
     if (group.GetExistingIndex(GBuffer("Assert"), slot))
         ReadBool(group.GetValueAt(slot), alert);
-    mCategories.Put(category, (log ? kLogFlag : 0) | (alert ? kAlertFlag : 0));
+    mCategories.Put(category, (log ? cLogFlag : 0) | (alert ? cAlertFlag : 0));
 }
 
 int GTrace::GetCatType(GBuffer const& category) {
     const int length = category.GetLength();
     if (length < 2)
-        return kOrdinary;
+        return cOrdinary;
     unsigned char const* end = category.GetPtr() + length - 2;
     if (end[0] == 'A' && end[1] == 'S')
-        return kAssertion;
+        return cAssertion;
     if (end[0] == 'D' && end[1] == 'E')
-        return kDetail;
-    return kOrdinary;
+        return cDetail;
+    return cOrdinary;
 }
 
 int GTrace::GetFlags(GBuffer const& category) const {
@@ -202,12 +202,12 @@ int GTrace::GetFlags(GBuffer const& category) const {
     if (mCategories.GetExistingIndex(category, slot))
         return mCategories.GetValueAt(slot);
     const int type = GetCatType(category);
-    return (mLog[type] ? kLogFlag : 0) | (mAlert[type] ? kAlertFlag : 0);
+    return (mLog[type] ? cLogFlag : 0) | (mAlert[type] ? cAlertFlag : 0);
 }
 
-bool GTrace::GetNeedsLogging(GBuffer const& category) const { return (GetFlags(category) & kLogFlag) != 0; }
+bool GTrace::GetNeedsLogging(GBuffer const& category) const { return (GetFlags(category) & cLogFlag) != 0; }
 
-bool GTrace::GetAlertOnLog(GBuffer const& category) const { return (GetFlags(category) & kAlertFlag) != 0; }
+bool GTrace::GetAlertOnLog(GBuffer const& category) const { return (GetFlags(category) & cAlertFlag) != 0; }
 
 bool GTrace::IsEnabled() const {
     GMutexLocker lock(mMutex);
@@ -229,7 +229,7 @@ void GTrace::Trace<char const*>(GBuffer const& category, GCodeLocation const& lo
 }
 
 void GTrace::TraceAssert(char const* text, GCodeLocation const& location) {
-    Trace<char const*>(GBuffer(kAssertCategory), location, text);
+    Trace<char const*>(GBuffer(cAssertCategory), location, text);
 }
 
 void GTrace::ShowAssert(char const*, GCodeLocation const&) {}
@@ -338,14 +338,14 @@ void GTrace::OpenTraceFile() {
                 path.ReplaceLeaf(NumberedLeaf(name, counter));
                 if (!GFileSystem::FileExists(path) || !GFileSystem::FileInUse(path))
                     break;
-                if (++counter > kLastCounter)
+                if (++counter > cLastCounter)
                     throw PUNIXSystemException(EBUSY);
             }
         }
         try {
             using File = GFileOutStream::File;
-            const int mode = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate | PUNIXFileImp::kTruncate |
-                             PUNIXFileImp::kOwnFile;
+            const int mode = PUNIXFileImp::cWrite | PUNIXFileImp::cCreate | PUNIXFileImp::cTruncate |
+                             PUNIXFileImp::cOwnFile;
             GAutoPtr<File, GDeletePtr> file(new File(path, false));
             file->SetOpenMode(mode);
             file->Open(mode);
@@ -354,7 +354,7 @@ void GTrace::OpenTraceFile() {
             mOwnsStream = true;
             return;
         } catch (GException const& error) {
-            if (counter >= kLastCounter || IsRefusal(error))
+            if (counter >= cLastCounter || IsRefusal(error))
                 throw;
             failed = true;
             ++counter;
@@ -421,7 +421,7 @@ void GTrace::TraceStringPoolMessage(GString const& message) {
     try {
         GBuffer bytes;
         message.GetBuffer(bytes, GEncodingFallback::GetPlatform());
-        TraceToInstance(GBuffer(kStringPoolCategory), GCODE_LOCATION, bytes);
+        TraceToInstance(GBuffer(cStringPoolCategory), GCODE_LOCATION, bytes);
     } catch (...) {
     }
 }

@@ -31,8 +31,8 @@ class GPathName;
 
 class GTrace {
 public:
-    enum CatType { kOrdinary = 0, kAssertion = 1, kDetail = 2 };
-    enum CatFlags { kLogFlag = 1, kAlertFlag = 2 };
+    enum CatType { cOrdinary = 0, cAssertion = 1, cDetail = 2 };
+    enum CatFlags { cLogFlag = 1, cAlertFlag = 2 };
 
     GTrace();
     explicit GTrace(GAutoPtr<GOutStream, GDeletePtr> const& stream);

@@ -15,7 +15,7 @@ struct UnitInfo {
     double pointsPerUnit;
 };
 
-constexpr UnitInfo sUnitInfo[GUnitSupport::kUnitCount] = {
+constexpr UnitInfo sUnitInfo[GUnitSupport::cUnitCount] = {
     {"pt", 1.0},           {"p", 12.0},          {"in", 72.0}, {"cm", 72.0 / 2.54},
     {"mm", 72.0 / 25.4},   {"m", 7200.0 / 2.54}, {"ft", 864.0},
 };
@@ -30,15 +30,15 @@ GBuffer Static(char const* text) {
 
 // The preference key that held the unit as a number before symbols were stored.
 GBuffer const& NumericUnitKey() {
-    static GBuffer const key = Static("2");
-    return key;
+    static GBuffer const cKey = Static("2");
+    return cKey;
 }
 
-bool IsUnitCode(int code) { return code >= 0 && code < GUnitSupport::kUnitCount; }
+bool IsUnitCode(int code) { return code >= 0 && code < GUnitSupport::cUnitCount; }
 
 // A code that did not come from the table (a stored number, a cast) reads as points.
 GUnitSupport::Unit Checked(int code) {
-    return IsUnitCode(code) ? static_cast<GUnitSupport::Unit>(code) : GUnitSupport::kPoints;
+    return IsUnitCode(code) ? static_cast<GUnitSupport::Unit>(code) : GUnitSupport::cPoints;
 }
 
 UnitInfo const& InfoOf(GUnitSupport::Unit code) { return sUnitInfo[Checked(code)]; }
@@ -46,7 +46,7 @@ UnitInfo const& InfoOf(GUnitSupport::Unit code) { return sUnitInfo[Checked(code)
 int DecimalsFor(GUnitSupport::Unit code, int decimals) {
     if (decimals < 0)
         decimals = 0;
-    return code == GUnitSupport::kPoints || code == GUnitSupport::kMillimeters ? decimals : decimals + 1;
+    return code == GUnitSupport::cPoints || code == GUnitSupport::cMillimeters ? decimals : decimals + 1;
 }
 
 GString Number(double value, int decimals) {
@@ -141,13 +141,13 @@ GString GUnitSupport::GetSymbolForUnitCode(Unit code) { return GString(InfoOf(co
 double GUnitSupport::GetFactorForUnitCode(Unit code) { return InfoOf(code).pointsPerUnit; }
 
 GUnitSupport::Unit GUnitSupport::GetUnitCodeForSymbol(GString const& symbol) {
-    Unit code = kPoints;
+    Unit code = cPoints;
     GetUnitCodeForSymbol(symbol, code);
     return code;
 }
 
 bool GUnitSupport::GetUnitCodeForSymbol(GString const& symbol, Unit& code) {
-    for (int i = 0; i < kUnitCount; ++i) {
+    for (int i = 0; i < cUnitCount; ++i) {
         if (symbol == GString(sUnitInfo[i].symbol)) {
             code = static_cast<Unit>(i);
             return true;
@@ -157,8 +157,8 @@ bool GUnitSupport::GetUnitCodeForSymbol(GString const& symbol, Unit& code) {
 }
 
 GUnitSupport::Unit GUnitSupport::GetUnitForIndex(int index) {
-    static Unit const fDisplayOrder[kUnitCount] = {kPoints, kPicas, kInches, kFeet, kMillimeters, kCentimeters, kMeters};
-    return IsUnitCode(index) ? fDisplayOrder[index] : kPoints;
+    static Unit const cDisplayOrder[cUnitCount] = {cPoints, cPicas, cInches, cFeet, cMillimeters, cCentimeters, cMeters};
+    return IsUnitCode(index) ? cDisplayOrder[index] : cPoints;
 }
 
 void GUnitSupport::FormatValueWithUnit(GString& out, double points, int decimals) {
@@ -196,12 +196,12 @@ GString GUnitSupport::FormatValueWithUnit(GSizeBase<double> const& size, int dec
 
 GString GUnitSupport::FormatValueWithUnit(GRectBase<double> const& rect, int decimals) {
     DefaultUnitFormat const unit;
-    static int const fOrder[] = {0, 2, 1, 3};
+    static int const cOrder[] = {0, 2, 1, 3};
     GString out("(");
     for (int i = 0; i < 4; ++i) {
         if (i > 0)
             out += GString(", ");
-        out += unit.Format(rect.Get(fOrder[i]), decimals);
+        out += unit.Format(rect.Get(cOrder[i]), decimals);
     }
     out += GString(")");
     out += unit.Suffix();

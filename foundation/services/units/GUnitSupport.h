@@ -25,22 +25,22 @@ public:
     GUnitSupport() = delete;
 
     enum Unit : int32_t {
-        kPoints = 0,
-        kPicas = 1,
-        kInches = 2,
-        kCentimeters = 3,
-        kMillimeters = 4,
-        kMeters = 5,
-        kFeet = 6,
+        cPoints = 0,
+        cPicas = 1,
+        cInches = 2,
+        cCentimeters = 3,
+        cMillimeters = 4,
+        cMeters = 5,
+        cFeet = 6,
     };
-    static constexpr int kUnitCount = 7;
+    static constexpr int cUnitCount = 7;
 
     // Ids of the units' names: plural 1300 + code, singular 1400 + code, abbreviation 1500 + code;
     // the resolution unit (pixels per inch) at 1325, 1425 and 1525.
-    static constexpr int kPluralNameBase = 1300;
-    static constexpr int kSingularNameBase = 1400;
-    static constexpr int kAbbreviationBase = 1500;
-    static constexpr int kResolutionOffset = 25;
+    static constexpr int cPluralNameBase = 1300;
+    static constexpr int cSingularNameBase = 1400;
+    static constexpr int cAbbreviationBase = 1500;
+    static constexpr int cResolutionOffset = 25;
 
     static GBuffer const cPrefUnitV3;  // "UnitV3"
     static GBuffer const cPrefUnitV2;  // "Unit"

@@ -35,39 +35,39 @@ GBuffer const& PMacPlatformEncoding::GetASCIIDescription() const { return mDescr
 int32_t PMacPlatformEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const*, GBuffer& output) const {
     if (source.IsEmpty()) {
         output.Clear();
-        return kConvertOK;
+        return cConvertOK;
     }
     std::u16string units;
     const bool decoded = StandinStringEncoding::Decode(mEncoding, source.GetPtr(),
                                                        static_cast<std::size_t>(source.GetLength()), units);
     if (!decoded || units.empty()) {
         output.Clear();
-        return kConvertFailed;
+        return cConvertFailed;
     }
     output.Set(reinterpret_cast<unsigned char const*>(units.data()), static_cast<int>(units.size() * 2));
-    return kConvertOK;
+    return cConvertOK;
 }
 
 int32_t PMacPlatformEncoding::ConvertFromUnicode(GBuffer const& source, GBuffer& output) const {
     if (source.IsEmpty()) {
         output.Clear();
-        return kConvertOK;
+        return cConvertOK;
     }
     const std::u16string units = UnitsOf(source);
     std::string bytes;
     const std::size_t converted = StandinStringEncoding::Encode(mEncoding, units.data(), units.size(), bytes);
     output.Set(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
     if (converted == 0)
-        return kConvertFailed;
-    return converted < units.size() ? kConvertLossy : kConvertOK;
+        return cConvertFailed;
+    return converted < units.size() ? cConvertLossy : cConvertOK;
 }
 
 void PMacPlatformEncoding::EnsureComposedUnicode(GBuffer& text, bool compatibility) const {
     std::u16string units = UnitsOf(text);
     if (units.empty())
         return;
-    const auto form = compatibility ? StandinStringEncoding::NormalizationForm::kKC
-                                    : StandinStringEncoding::NormalizationForm::kC;
+    const auto form = compatibility ? StandinStringEncoding::NormalizationForm::cKC
+                                    : StandinStringEncoding::NormalizationForm::cC;
     if (!StandinStringEncoding::Normalize(units, form))
         return;
     GBuffer result(reinterpret_cast<unsigned char const*>(units.data()), static_cast<int>(units.size() * 2));

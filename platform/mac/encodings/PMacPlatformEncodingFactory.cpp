@@ -28,10 +28,10 @@ GPlatformEncoding* PMacPlatformEncodingFactory::GetPlatformEncoding() {
 GPlatformEncoding* PMacPlatformEncodingFactory::GetShiftJISEncoding() {
     GMutexLocker lock(mMutex);
     if (!mShiftJISEncoding)
-        mShiftJISEncoding = GetEncodingForCFStringEncoding(StandinStringEncoding::kMacJapanese);
+        mShiftJISEncoding = GetEncodingForCFStringEncoding(StandinStringEncoding::cMacJapanese);
     return mShiftJISEncoding.Get();
 }
 
 GPlatformEncoding* PMacPlatformEncodingFactory::GetPRCEncoding() {
-    return GetEncodingForCFStringEncoding(StandinStringEncoding::kDOSChineseSimplified);
+    return GetEncodingForCFStringEncoding(StandinStringEncoding::cDOSChineseSimplified);
 }

@@ -9,58 +9,58 @@
 int16_t PMacFileErrors::FromErrno(int error) noexcept {
     switch (error) {
     case 0:
-        return kNoErr;
+        return cNoErr;
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
-        return kFileNotFound;
+        return cFileNotFound;
     case EEXIST:
-        return kDuplicate;
+        return cDuplicate;
     case EACCES:
     case EPERM:
-        return kAccessDenied;
+        return cAccessDenied;
     case ENAMETOOLONG:
     case EILSEQ:
-        return kBadName;
+        return cBadName;
     case EXDEV:
-        return kDifferentVolumes;
+        return cDifferentVolumes;
     case ENOSPC:
     case EDQUOT:
-        return kDiskFull;
+        return cDiskFull;
     case EROFS:
-        return kVolumeLocked;
+        return cVolumeLocked;
     case EBUSY:
     case ETXTBSY:
     case ENOTEMPTY:
-        return kBusy;
+        return cBusy;
     case EMFILE:
     case ENFILE:
-        return kTooManyFiles;
+        return cTooManyFiles;
     case EISDIR:
-        return kNotAFile;
+        return cNotAFile;
     case EFBIG:
-        return kFileTooLarge;
+        return cFileTooLarge;
     case ENOMEM:
-        return kMemoryFull;
+        return cMemoryFull;
     case EINVAL:
-        return kParamErr;
+        return cParamErr;
     case ENODEV:
     case ENXIO:
-        return kNoSuchVolume;
+        return cNoSuchVolume;
     default:
-        return kIOErr;
+        return cIOErr;
     }
 }
 
 void PMacFileErrors::ThrowInternal(int error) {
     const PUNIXSystemException system(error);
-    throw GCustomException(kInternalError, *system.GetCustomText());
+    throw GCustomException(cInternalError, *system.GetCustomText());
 }
 
-void PMacFileErrors::ThrowBadName() { throw GCustomException(kBadNameException); }
+void PMacFileErrors::ThrowBadName() { throw GCustomException(cBadNameException); }
 
 void PMacFileErrors::ThrowInternalFor(int error, std::string const& path) {
-    static char const* const hex = "0123456789ABCDEF";
+    static char const* const cHex = "0123456789ABCDEF";
     std::string named;
     for (const char c : path) {
         const auto byte = static_cast<unsigned char>(c);
@@ -68,13 +68,13 @@ void PMacFileErrors::ThrowInternalFor(int error, std::string const& path) {
             named += c;
         } else {
             named += "\\x";
-            named += hex[byte >> 4];
-            named += hex[byte & 15];
+            named += cHex[byte >> 4];
+            named += cHex[byte & 15];
         }
     }
     const PUNIXSystemException system(error);
     GString text(named.c_str());
     text += GString(": ");
     text += *system.GetCustomText();
-    throw GCustomException(kInternalError, text);
+    throw GCustomException(cInternalError, text);
 }

@@ -64,7 +64,7 @@ std::string Join(std::string const& folder, std::string const& leaf) {
 
 // ---- Items ----
 
-enum Kind : unsigned char { kFile, kRegular, kFolder, kLink };
+enum Kind : unsigned char { cFile, cRegular, cFolder, cLink };
 
 // A listed entry: its name's place in one buffer of names, and its kind.
 struct Listed {
@@ -82,14 +82,14 @@ bool Exists(std::string const& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
-// The item itself (a link is not followed) for the operations that return a code: kBadName,
-// the errno's code, or kNoErr with the path's bytes in item.
+// The item itself (a link is not followed) for the operations that return a code: cBadName,
+// the errno's code, or cNoErr with the path's bytes in item.
 int16_t LookAt(GString const& path, std::string& item, struct stat& info) {
     if (!Native(path, item))
-        return Errors::kBadName;
+        return Errors::cBadName;
     if (lstat(item.c_str(), &info) != 0)
         return Errors::FromErrno(errno);
-    return Errors::kNoErr;
+    return Errors::cNoErr;
 }
 
 // The item itself (a link is not followed); throws 40275 when it cannot be read.
@@ -114,7 +114,7 @@ std::vector<std::string> Components(std::string const& path) {
     return parts;
 }
 
-enum class Resolution { kResolved, kBroken };
+enum class Resolution { cResolved, cBroken };
 
 // Whether the whole path exists without a link on the way or at its end, asked of the kernel
 // in one call; false whenever it cannot tell (a missing item, a link, an older kernel), so that
@@ -148,7 +148,7 @@ Resolution ResolveLinks(std::string const& path, std::string& out, bool& sawLink
         out = absolute ? "/" : "";
         for (std::size_t i = 0; i < rest.size(); ++i)
             out += (i == 0 ? "" : "/") + rest[i];
-        return Resolution::kResolved;
+        return Resolution::cResolved;
     }
     std::vector<std::string> done;
     std::size_t fromLink = 0;  // how many of the first entries of rest came from link texts
@@ -178,14 +178,14 @@ Resolution ResolveLinks(std::string const& path, std::string& out, bool& sawLink
         done.push_back(part);
         if (missing) {
             if (inLink)
-                return Resolution::kBroken;
+                return Resolution::cBroken;
             continue;
         }
         const std::string current = running();
         struct stat info {};
         if (lstat(current.c_str(), &info) != 0) {
             if (inLink)
-                return Resolution::kBroken;
+                return Resolution::cBroken;
             missing = true;
             continue;
         }
@@ -193,8 +193,8 @@ Resolution ResolveLinks(std::string const& path, std::string& out, bool& sawLink
             continue;
         sawLink = true;
         std::string text;
-        if (++hops > PMacFileSystemImpCocoa::kMaxLinkHops || !Tree::ReadLink(current, text) || text.empty())
-            return Resolution::kBroken;
+        if (++hops > PMacFileSystemImpCocoa::cMaxLinkHops || !Tree::ReadLink(current, text) || text.empty())
+            return Resolution::cBroken;
         done.pop_back();
         if (text[0] == '/') {
             done.clear();
@@ -205,7 +205,7 @@ Resolution ResolveLinks(std::string const& path, std::string& out, bool& sawLink
         fromLink += parts.size();
     }
     out = running();
-    return Resolution::kResolved;
+    return Resolution::cResolved;
 }
 
 // ---- Dates ----
@@ -214,7 +214,7 @@ bool ReadTime(std::string const& path, PMacFileSystemImpCocoa::DateTimeType type
     struct statx info {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
         return false;
-    if (type == PMacFileSystemImpCocoa::kCreationDate && (info.stx_mask & STATX_BTIME) != 0)
+    if (type == PMacFileSystemImpCocoa::cCreationDate && (info.stx_mask & STATX_BTIME) != 0)
         out = static_cast<std::time_t>(info.stx_btime.tv_sec);
     else
         out = static_cast<std::time_t>(info.stx_mtime.tv_sec);
@@ -225,7 +225,7 @@ bool ReadTime(std::string const& path, PMacFileSystemImpCocoa::DateTimeType type
 std::string ResolvedExisting(std::string const& path) {
     std::string resolved;
     bool sawLink = false;
-    if (ResolveLinks(path, resolved, sawLink) != Resolution::kResolved || !Exists(resolved))
+    if (ResolveLinks(path, resolved, sawLink) != Resolution::cResolved || !Exists(resolved))
         return std::string();
     return resolved;
 }
@@ -235,13 +235,13 @@ std::string ResolvedExisting(std::string const& path) {
 
 bool FolderKind(uint32_t code, StandinSpecialFolders::Kind& kind) {
     using Kind = StandinSpecialFolders::Kind;
-    static const std::pair<uint32_t, Kind> kinds[] = {
+    static const std::pair<uint32_t, Kind> cKinds[] = {
         {PMacFourCC::Of("cusr"), Kind::Home},         {PMacFourCC::Of("temp"), Kind::Temporary},
         {PMacFourCC::Of("apps"), Kind::Applications}, {PMacFourCC::Of("asup"), Kind::ApplicationSupport},
         {PMacFourCC::Of("desk"), Kind::Desktop},      {PMacFourCC::Of("docs"), Kind::Documents},
         {PMacFourCC::Of("macs"), Kind::System},       {PMacFourCC::Of("pref"), Kind::Preferences},
         {PMacFourCC::Of("trsh"), Kind::Trash}};
-    for (auto const& [value, found] : kinds) {
+    for (auto const& [value, found] : cKinds) {
         if (value == code) {
             kind = found;
             return true;
@@ -294,14 +294,14 @@ bool PMacFileSystemImpCocoa::ReplaceItem(char const* itemPath, char const* repla
 void PMacFileSystemImpCocoa::CopyFileTo(GString const& src, GString const& dst, bool syncEachFile) {
     const std::string from = NativeOrThrow(src);
     const std::string to = NativeOrThrow(dst);
-    if (const int error = Tree::CopyItem(from, to, syncEachFile ? Tree::Sync::kEachFile : Tree::Sync::kNone))
+    if (const int error = Tree::CopyItem(from, to, syncEachFile ? Tree::Sync::cEachFile : Tree::Sync::cNone))
         Errors::ThrowInternal(error);
 }
 
 bool PMacFileSystemImpCocoa::CopyFileToFree(GString const& src, GString const& dst, bool listedRegular) {
     const std::string from = NativeOrThrow(src);
     const std::string to = NativeOrThrow(dst);
-    const int error = Tree::CopyItem(from, to, Tree::CopyOptions{Tree::Sync::kNone, false, listedRegular});
+    const int error = Tree::CopyItem(from, to, Tree::CopyOptions{Tree::Sync::cNone, false, listedRegular});
     if (error != 0 && error != EEXIST)
         Errors::ThrowInternal(error);
     return error == 0;
@@ -318,7 +318,7 @@ int CopyEntryInto(std::string const& from, std::string const& to, bool overwrite
     failed = from;
     struct stat there {};
     if (lstat(to.c_str(), &there) != 0)
-        return Tree::CopyItem(from, to, Tree::CopyOptions{Tree::Sync::kNone, true});
+        return Tree::CopyItem(from, to, Tree::CopyOptions{Tree::Sync::cNone, true});
     struct stat source {};
     if (lstat(from.c_str(), &source) != 0)
         return errno;
@@ -339,7 +339,7 @@ int CopyEntryInto(std::string const& from, std::string const& to, bool overwrite
         return EISDIR;  // only a file is replaced by a copy
     // Complete beside the old item before it takes its place.
     const std::string temporary = Tree::TemporaryBeside(to);
-    int error = Tree::CopyItem(from, temporary, Tree::CopyOptions{Tree::Sync::kEachFile, true});
+    int error = Tree::CopyItem(from, temporary, Tree::CopyOptions{Tree::Sync::cEachFile, true});
     if (error == 0 && (error = Tree::ReplaceItem(to, temporary)) != 0 && Exists(temporary))
         Tree::RemoveTree(temporary);
     return error;
@@ -363,9 +363,9 @@ int16_t PMacFileSystemImpCocoa::MoveFileTo(GString const& src, GString const& ds
     std::string from;
     std::string to;
     if (!Native(src, from) || !Native(dst, to))
-        return Errors::kBadName;
+        return Errors::cBadName;
     const int error = Tree::MoveItem(from, to);
-    return error == 0 && !Exists(from) && Exists(to) ? Errors::kNoErr : Errors::kBadMove;
+    return error == 0 && !Exists(from) && Exists(to) ? Errors::cNoErr : Errors::cBadMove;
 }
 
 bool PMacFileSystemImpCocoa::MoveFolderTo(GString const& src, GString const& dst) {
@@ -394,10 +394,10 @@ int16_t PMacFileSystemImpCocoa::RemoveItem(GString const& path, DeleteItemType t
     struct stat info {};
     if (const int16_t code = LookAt(path, item, info))
         return code;
-    if (type == kDeleteFolder && !S_ISDIR(info.st_mode))
-        return Errors::kFileNotFound;
-    if (type == kDeleteFile && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
-        return Errors::kFileNotFound;
+    if (type == cDeleteFolder && !S_ISDIR(info.st_mode))
+        return Errors::cFileNotFound;
+    if (type == cDeleteFile && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode))
+        return Errors::cFileNotFound;
     return Errors::FromErrno(Tree::RemoveTree(item));
 }
 
@@ -406,7 +406,7 @@ int16_t PMacFileSystemImpCocoa::RemoveItem(GString const& path, DeleteItemType t
 int16_t PMacFileSystemImpCocoa::CreateFile(GString const& path) {
     std::string item;
     if (!Native(path, item))
-        return Errors::kBadName;
+        return Errors::cBadName;
     // One step, so nothing can slip in between a check and the creation; O_EXCL also refuses
     // a link in the file's place, dangling or not.
     const int fd = open(item.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -414,13 +414,13 @@ int16_t PMacFileSystemImpCocoa::CreateFile(GString const& path) {
         return Errors::FromErrno(errno);
     if (close(fd) != 0)
         return Errors::FromErrno(errno);
-    return Errors::kNoErr;
+    return Errors::cNoErr;
 }
 
 int16_t PMacFileSystemImpCocoa::CreateFolder(GString const& path) {
     std::string folder;
     if (!Native(path, folder))
-        return Errors::kBadName;
+        return Errors::cBadName;
     return Errors::FromErrno(mkdir(folder.c_str(), 0777) == 0 ? 0 : errno);
 }
 
@@ -428,18 +428,18 @@ int16_t PMacFileSystemImpCocoa::CreateAlias(GString const& aliasPath, GString co
     std::string alias;
     std::string target;
     if (!Native(aliasPath, alias) || !Native(targetPath, target))
-        return Errors::kBadName;
+        return Errors::cBadName;
     if (Exists(alias))
-        return Errors::kDuplicate;
+        return Errors::cDuplicate;
     struct stat info {};
     if (stat(target.c_str(), &info) != 0)
-        return Errors::kFileNotFound;
+        return Errors::cFileNotFound;
     if (symlink(target.c_str(), alias.c_str()) != 0) {
         if (errno == EEXIST)
-            return Errors::kDuplicate;
+            return Errors::cDuplicate;
         Errors::ThrowInternal(errno);
     }
-    return Errors::kNoErr;
+    return Errors::cNoErr;
 }
 
 // ---- Kinds and links ----
@@ -451,7 +451,7 @@ int16_t PMacFileSystemImpCocoa::IsFolder(GString const& path, bool* isFolder) {
         return code;
     if (isFolder != nullptr)
         *isFolder = S_ISDIR(info.st_mode);
-    return Errors::kNoErr;
+    return Errors::cNoErr;
 }
 
 bool PMacFileSystemImpCocoa::FolderExists(GString const& path) {
@@ -459,7 +459,7 @@ bool PMacFileSystemImpCocoa::FolderExists(GString const& path) {
     struct stat followed {};
     struct stat itself {};
     if (stat(item.c_str(), &followed) != 0 || lstat(item.c_str(), &itself) != 0)
-        throw GCustomException(Errors::kCannotFindFile);
+        throw GCustomException(Errors::cCannotFindFile);
     return S_ISDIR(itself.st_mode);
 }
 
@@ -477,42 +477,42 @@ bool PMacFileSystemImpCocoa::IsAlias(GString const& path) {
 int16_t PMacFileSystemImpCocoa::ResolveAlias(GString const& path, GString& out, bool* wasAlias) {
     std::string given;
     if (!Native(path, given))
-        return Errors::kBadName;
+        return Errors::cBadName;
     std::string resolved;
     bool sawLink = false;
     const Resolution result = ResolveLinks(given, resolved, sawLink);
     if (wasAlias != nullptr)
         *wasAlias = sawLink;
-    if (result != Resolution::kResolved)
-        return Errors::kFileNotFound;
+    if (result != Resolution::cResolved)
+        return Errors::cFileNotFound;
     GString text;
     if (!PMacNativePath::FromUTF8(resolved, text))
-        return Errors::kBadName;
+        return Errors::cBadName;
     out = text;
     if (Exists(resolved))
-        return Errors::kNoErr;
-    return Exists(given) ? Errors::kFileNotFound : Errors::kAccessDenied;
+        return Errors::cNoErr;
+    return Exists(given) ? Errors::cFileNotFound : Errors::cAccessDenied;
 }
 
 int16_t PMacFileSystemImpCocoa::GetTarget(GString const& path, GString& out) {
     std::string item;
     if (!Native(path, item))
-        return Errors::kBadName;
+        return Errors::cBadName;
     struct stat info {};
     if (lstat(item.c_str(), &info) != 0)
-        return Errors::kAccessDenied;
+        return Errors::cAccessDenied;
     out.Clear();
     if (!S_ISLNK(info.st_mode)) {
         out = path;
-        return Errors::kNoErr;
+        return Errors::cNoErr;
     }
     const std::string resolved = ResolvedExisting(item);
     GString text;
     if (!resolved.empty()) {
         if (!PMacNativePath::FromUTF8(resolved, text))
-            return Errors::kBadName;
+            return Errors::cBadName;
         out = text;
-        return Errors::kNoErr;
+        return Errors::cNoErr;
     }
     // Unreachable: what the link records, made absolute against the link's folder.
     std::string recorded;
@@ -522,7 +522,7 @@ int16_t PMacFileSystemImpCocoa::GetTarget(GString const& path, GString& out) {
         if (PMacNativePath::FromUTF8(recorded, text))
             out = text;
     }
-    return Errors::kFileNotFound;
+    return Errors::cFileNotFound;
 }
 
 bool PMacFileSystemImpCocoa::GetAliasTarget(GString const& path, GString& out) {
@@ -548,7 +548,7 @@ bool PMacFileSystemImpCocoa::AreLinksIdentical(GString const& a, GString const& 
 void PMacFileSystemImpCocoa::GetFileSystemDateTime(DateTimeType type, GString const& path, GDateTime& out) {
     const std::string resolved = ResolvedExisting(NativeOrThrow(path));
     if (resolved.empty())
-        throw GCustomException(Errors::kNoDateToQuery);
+        throw GCustomException(Errors::cNoDateToQuery);
     std::time_t moment = 0;
     if (!ReadTime(resolved, type, moment))
         Errors::ThrowInternal(errno);
@@ -562,10 +562,10 @@ void PMacFileSystemImpCocoa::SetFileSystemDateTime(DateTimeType type, GString co
     const std::string given = NativeOrThrow(path);
     std::string resolved;
     bool sawLink = false;
-    if (ResolveLinks(given, resolved, sawLink) != Resolution::kResolved)
+    if (ResolveLinks(given, resolved, sawLink) != Resolution::cResolved)
         Errors::ThrowInternal(ENOENT);
     StatOrThrow(resolved);
-    if (type == kCreationDate)
+    if (type == cCreationDate)
         return;  // no file system here lets the birth time be set
     std::tm fields{};
     value.GetAnsiCTm(fields);
@@ -580,13 +580,13 @@ void PMacFileSystemImpCocoa::SetFileSystemDateTime(DateTimeType type, GString co
 // ---- Special folders ----
 
 void PMacFileSystemImpCocoa::GetSpecialFolder(int16_t domain, uint32_t folderType, GString& out, bool create) {
-    if (domain != kUserDomain && domain != kLocalDomain)
-        throw GCustomException(Errors::kInvalidDomain);
+    if (domain != cUserDomain && domain != cLocalDomain)
+        throw GCustomException(Errors::cInvalidDomain);
     StandinSpecialFolders::Kind kind;
     if (!FolderKind(folderType, kind))
-        throw GCustomException(Errors::kInvalidFolderType);
+        throw GCustomException(Errors::cInvalidFolderType);
     std::string folder;
-    const auto which = domain == kUserDomain ? StandinSpecialFolders::Domain::User : StandinSpecialFolders::Domain::Local;
+    const auto which = domain == cUserDomain ? StandinSpecialFolders::Domain::User : StandinSpecialFolders::Domain::Local;
     if (const int error = StandinSpecialFolders::GetFolder(which, kind, create, folder))
         Errors::ThrowInternal(error);
     out = TextOrThrow(folder);
@@ -689,7 +689,7 @@ bool PMacFileSystemImpCocoa::VolumeNameExists(GString const& name) {
         return true;
     // The table alone answers: no mount's folder is looked at, so a hung one cannot stop this.
     bool found = false;
-    StandinVolumes::ReadMountTable(StandinVolumes::kProcessMountTable, [&](mntent const& entry) {
+    StandinVolumes::ReadMountTable(StandinVolumes::cProcessMountTable, [&](mntent const& entry) {
         found = found || (folder == entry.mnt_dir && !StandinVolumes::IsKernelFileSystem(entry.mnt_type));
     });
     return found;
@@ -843,11 +843,11 @@ bool PMacFileSystemImpCocoa::ListFolder(GTable<IteratorCacheItem>& cache, char c
         char const* name = entry->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        Kind kind = kFile;
+        Kind kind = cFile;
         switch (entry->d_type) {
-            case DT_DIR: kind = kFolder; break;
-            case DT_LNK: kind = kLink; break;
-            case DT_REG: kind = kRegular; break;
+            case DT_DIR: kind = cFolder; break;
+            case DT_LNK: kind = cLink; break;
+            case DT_REG: kind = cRegular; break;
             case DT_UNKNOWN: {
                 struct stat info {};
                 if (fstatat(descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -855,10 +855,10 @@ bool PMacFileSystemImpCocoa::ListFolder(GTable<IteratorCacheItem>& cache, char c
                         continue;  // gone since the listing
                     Errors::ThrowInternal(errno);
                 }
-                kind = S_ISDIR(info.st_mode)   ? kFolder
-                       : S_ISLNK(info.st_mode) ? kLink
-                       : S_ISREG(info.st_mode) ? kRegular
-                                               : kFile;
+                kind = S_ISDIR(info.st_mode)   ? cFolder
+                       : S_ISLNK(info.st_mode) ? cLink
+                       : S_ISREG(info.st_mode) ? cRegular
+                                               : cFile;
                 break;
             }
             default: break;
@@ -885,9 +885,9 @@ bool PMacFileSystemImpCocoa::ListFolder(GTable<IteratorCacheItem>& cache, char c
         }
         IteratorCacheItem& added = cache.AddItem(IteratorCacheItem());
         added.path = PMacPathText::FromUnits(units);
-        added.isFolder = item.kind == kFolder;
-        added.isAlias = item.kind == kLink;
-        added.isRegular = item.kind == kRegular;
+        added.isFolder = item.kind == cFolder;
+        added.isAlias = item.kind == cLink;
+        added.isRegular = item.kind == cRegular;
         added.isHidden = names[item.offset] == '.';
     }
     return true;

@@ -5,10 +5,10 @@
 //
 // Callers may rely on:
 // - Operations returning a code (PMacFileErrors) never throw for a failure of the system: the
-//   errno goes through PMacFileErrors::FromErrno. Text that has no UTF-8 form is kBadName there
+//   errno goes through PMacFileErrors::FromErrno. Text that has no UTF-8 form is cBadName there
 //   and GCustomException 40004 in the operations that throw; a failing system call in those is
 //   GCustomException 40275 with the system's description.
-// - Aliases are symbolic links. Resolution follows at most kMaxLinkHops links in one path and
+// - Aliases are symbolic links. Resolution follows at most cMaxLinkHops links in one path and
 //   reports a cycle as a link that cannot be resolved.
 // - Nothing removes through a link: removal deletes the link itself, and a folder's contents
 //   are removed without following any link inside.
@@ -38,9 +38,9 @@
 
 class PMacFileSystemImpCocoa {
 public:
-    enum DateTimeType : int { kCreationDate = 0, kModificationDate = 1 };
+    enum DateTimeType : int { cCreationDate = 0, cModificationDate = 1 };
     // Any other value accepts any kind of item.
-    enum DeleteItemType : int { kDeleteFile = 0, kDeleteFolder = 1, kDeleteAny = 2 };
+    enum DeleteItemType : int { cDeleteFile = 0, cDeleteFolder = 1, cDeleteAny = 2 };
 
     // One entry of a listed folder: its path (the folder's path joined with the entry's name)
     // and what the listing learnt of it. A symbolic link is an alias and never a folder,
@@ -53,9 +53,9 @@ public:
         bool isRegular = false;  // a regular file, by the listing's kind
     };
 
-    static constexpr int16_t kUserDomain = -32763;
-    static constexpr int16_t kLocalDomain = -32765;
-    static constexpr int kMaxLinkHops = 40;
+    static constexpr int16_t cUserDomain = -32763;
+    static constexpr int16_t cLocalDomain = -32765;
+    static constexpr int cMaxLinkHops = 40;
 
     PMacFileSystemImpCocoa() = delete;
 
@@ -74,7 +74,7 @@ public:
     // listedRegular: a folder listing named src a regular file.
     static bool CopyFileToFree(GString const& src, GString const& dst, bool listedRegular = false);
 
-    // domain kUserDomain or kLocalDomain (else 40276); folderType a four-character code: 'cusr',
+    // domain cUserDomain or cLocalDomain (else 40276); folderType a four-character code: 'cusr',
     // 'temp', 'apps', 'asup', 'desk', 'docs', 'macs', 'pref', 'trsh' (else 40277). A folder the
     // domain lacks or that cannot be made throws 40275.
     static void GetSpecialFolder(int16_t domain, uint32_t folderType, GString& out, bool create);
@@ -121,7 +121,7 @@ public:
     static void RenameItem(GString const& src, GString const& dst);
     // Moves the item into the freedesktop trash; trashed receives its new path.
     static void MoveObjectToTrash(GString const& path, GString& trashed);
-    // kDeleteFile: a regular file or a link; kDeleteFolder: a folder (with its contents); -43
+    // cDeleteFile: a regular file or a link; cDeleteFolder: a folder (with its contents); -43
     // when nothing or the wrong kind is there (nothing removed).
     static int16_t RemoveItem(GString const& path, DeleteItemType type);
 

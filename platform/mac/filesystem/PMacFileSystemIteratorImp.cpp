@@ -50,7 +50,7 @@ bool IsHiddenLeaf(std::string const& path) {
 }
 
 bool Allows(int mask, int bit, bool isHidden) {
-    return (mask & bit) != 0 && ((mask & PMacFileSystemIteratorImp::kHidden) != 0 || !isHidden);
+    return (mask & bit) != 0 && ((mask & PMacFileSystemIteratorImp::cHidden) != 0 || !isHidden);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ PMacFileSystemIteratorImp::~PMacFileSystemIteratorImp() = default;
 
 bool PMacFileSystemIteratorImp::BeginIterate(GString const& folder, int reportMask, int descendMask) {
     mSubIterator.reset();
-    mState = kFinished;
+    mState = cFinished;
     std::string bytes;
     if (!PMacNativePath::ToPathBytes(folder, bytes) || !IsFolder(bytes.c_str()))
         return false;
@@ -79,7 +79,7 @@ bool PMacFileSystemIteratorImp::BeginListing(char const* folder, int reportMask,
     auto admit = [visitedFolders](struct stat const& status) { return visitedFolders->Enter(status.st_dev, status.st_ino); };
     int failure = 0;
     if (!PMacFileSystemImpCocoa::ListFolder(mCache, folder, admit, nullptr, &failure)) {
-        mState = kFinished;
+        mState = cFinished;
         // A folder gone or closed to this user is passed over; one that could not be read for
         // another reason (beyond the path length limit, say) would leave the walk short unseen.
         if (failure != 0 && failure != ENOENT && failure != ENOTDIR && failure != EACCES && failure != EPERM)
@@ -89,7 +89,7 @@ bool PMacFileSystemIteratorImp::BeginListing(char const* folder, int reportMask,
     mIndex = 0;
     mReportMask = reportMask;
     mDescendMask = descendMask;
-    mState = kListing;
+    mState = cListing;
     return true;
 }
 
@@ -105,9 +105,9 @@ bool PMacFileSystemIteratorImp::FillCache(GString const& folder) {
 bool PMacFileSystemIteratorImp::GetNextFileOrFolder(GString& out) {
     for (;;) {
         switch (mState) {
-            case kListing: {
+            case cListing: {
                 if (mIndex >= mCache.GetCount()) {
-                    mState = kFinished;
+                    mState = cFinished;
                     out.Clear();
                     return false;
                 }
@@ -118,14 +118,14 @@ bool PMacFileSystemIteratorImp::GetNextFileOrFolder(GString& out) {
                     return true;
                 break;
             }
-            case kInSubIterator:
+            case cInSubIterator:
                 if (mSubIterator && mSubIterator->GetNextFileOrFolder(out))
                     return true;
                 mSubIterator.reset();
                 out.Clear();
-                mState = kListing;
+                mState = cListing;
                 break;
-            case kAliasPending:
+            case cAliasPending:
                 if (NextPendingAliasTarget(out))
                     return true;
                 break;
@@ -137,7 +137,7 @@ bool PMacFileSystemIteratorImp::GetNextFileOrFolder(GString& out) {
 }
 
 bool PMacFileSystemIteratorImp::NextPendingAliasTarget(GString& out) {
-    mState = kListing;
+    mState = cListing;
     std::string alias;
     if (!PMacNativePath::ToPathBytes(mPendingAlias, alias))
         return false;
@@ -153,26 +153,26 @@ bool PMacFileSystemIteratorImp::NextPendingAliasTarget(GString& out) {
 
 bool PMacFileSystemIteratorImp::CheckObject(GString const& path, bool isFolder, bool isHidden, bool isAlias) {
     if (isFolder) {
-        mState = kListing;
-        if (Allows(mDescendMask, kFolders, isHidden)) {
+        mState = cListing;
+        if (Allows(mDescendMask, cFolders, isHidden)) {
             std::string bytes;
             if (!mVisited)
                 mVisited = std::make_shared<VisitedFolders>();
             mSubIterator = std::make_unique<PMacFileSystemIteratorImp>();
             if (PMacNativePath::ToPathBytes(path, bytes))
                 mSubIterator->BeginListing(bytes.c_str(), mReportMask, mDescendMask, mVisited);
-            mState = kInSubIterator;
+            mState = cInSubIterator;
         }
-        return Allows(mReportMask, kFolders, isHidden);
+        return Allows(mReportMask, cFolders, isHidden);
     }
     if (isAlias) {
-        mState = kListing;
-        if (Allows(mDescendMask, kAliases, isHidden)) {
+        mState = cListing;
+        if (Allows(mDescendMask, cAliases, isHidden)) {
             mPendingAlias = path;
-            mState = kAliasPending;
+            mState = cAliasPending;
         }
-        return Allows(mReportMask, kAliases, isHidden);
+        return Allows(mReportMask, cAliases, isHidden);
     }
-    mState = kListing;
-    return Allows(mReportMask, kFiles, isHidden);
+    mState = cListing;
+    return Allows(mReportMask, cFiles, isHidden);
 }

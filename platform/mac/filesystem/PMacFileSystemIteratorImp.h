@@ -27,8 +27,8 @@
 
 class PMacFileSystemIteratorImp : public GNonCopyable {
 public:
-    enum State { kListing = 0, kInSubIterator = 1, kAliasPending = 2, kFinished = 3 };
-    enum Mask { kFiles = 1, kFolders = 2, kAliases = 4, kHidden = 8 };
+    enum State { cListing = 0, cInSubIterator = 1, cAliasPending = 2, cFinished = 3 };
+    enum Mask { cFiles = 1, cFolders = 2, cAliases = 4, cHidden = 8 };
     using IteratorCacheItem = PMacFileSystemImpCocoa::IteratorCacheItem;
 
     PMacFileSystemIteratorImp();
@@ -42,7 +42,7 @@ public:
     bool FillCache(GString const& folder);
     // Whether the entry is handed out; enters the folder or keeps the alias as the masks say.
     bool CheckObject(GString const& path, bool isFolder, bool isHidden, bool isAlias);
-    void EndIterate() { mState = kFinished; }
+    void EndIterate() { mState = cFinished; }
     int GetSearchState() const { return mState; }
 
 private:
@@ -52,7 +52,7 @@ private:
                       std::shared_ptr<VisitedFolders> const& visited);
     bool NextPendingAliasTarget(GString& out);
 
-    int mState = kFinished;
+    int mState = cFinished;
     int mReportMask = 0;
     int mDescendMask = 0;
     GString mPendingAlias;

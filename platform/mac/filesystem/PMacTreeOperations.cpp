@@ -157,8 +157,8 @@ int WriteAll(int fd, char const* data, std::size_t n, off_t offset) {
 // offsets; answers where the copy ended.
 int ReadAndWrite(int in, int out, off_t offset, off_t end, off_t& reached) {
     // No larger than the range: a small file's copy fills no block it does not need.
-    constexpr off_t kBlock = 1 << 16;
-    const off_t size = end < 0 ? kBlock : std::min(kBlock, std::max<off_t>(end - offset, 1));
+    constexpr off_t cBlock = 1 << 16;
+    const off_t size = end < 0 ? cBlock : std::min(cBlock, std::max<off_t>(end - offset, 1));
     std::vector<char> buffer(static_cast<std::size_t>(size));
     reached = offset;
     while (end < 0 || reached < end) {
@@ -202,7 +202,7 @@ int CopyRange(int in, int out, off_t offset, off_t end, off_t& reached) {
 }
 
 // Up to this size a dense file is copied through one buffer.
-constexpr off_t kSmallFile = 1 << 16;
+constexpr off_t cSmallFile = 1 << 16;
 
 // Whether the file's blocks cover its size, so that it has no hole to keep (the test cp makes
 // too): the data is then copied as one range, without looking for holes.
@@ -218,7 +218,7 @@ int CopyContents(int in, int out, struct stat const& info) {
     if (IsDense(info)) {
         // A small file goes through one buffer: cheaper than the kernel's splice for a few bytes.
         const int error =
-            size <= kSmallFile ? ReadAndWrite(in, out, 0, size, reached) : CopyRange(in, out, 0, size, reached);
+            size <= cSmallFile ? ReadAndWrite(in, out, 0, size, reached) : CopyRange(in, out, 0, size, reached);
         if (error != 0)
             return error;
         // A file that shrank meanwhile keeps the size it had, as below.
@@ -283,7 +283,7 @@ int CopyFileData(std::string const& src, bool followLink, int to, Sync sync) {
     if (futimens(to, times) != 0)
         return errno;
     // A full disk may only show when the data reaches it.
-    if (sync == Sync::kEachFile && fsync(to) != 0)
+    if (sync == Sync::cEachFile && fsync(to) != 0)
         return errno;
     return 0;
 }
@@ -358,7 +358,7 @@ int CopyTree(std::string const& src, std::string const& dst, CopyOptions const& 
 // meanwhile; a failed copy is removed, so dst is absent or complete once this returns.
 int CopyFileToFreeName(std::string const& src, bool followLink, std::string const& dst) {
     bool made = false;
-    const int error = CopyFileAt(src, followLink, dst, Sync::kNone, &made);
+    const int error = CopyFileAt(src, followLink, dst, Sync::cNone, &made);
     // Only what this copy made goes: a name that could not be created may be another's item.
     if (error != 0 && made)
         unlink(dst.c_str());
@@ -399,9 +399,10 @@ int CopyBeside(std::string const& src, std::string const& dst, CopyOptions const
 }  // namespace
 
 std::string PMacTreeOperations::TemporaryBeside(std::string const& item) {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> fCounter{0};
     return Join(StandinPathParts::Branch(item),
-                "." + StandinPathParts::Leaf(item) + ".copy-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+                "." + StandinPathParts::Leaf(item) + ".copy-" + std::to_string(getpid()) + "-" +
+                        std::to_string(++fCounter));
 }
 
 bool PMacTreeOperations::ReadLink(std::string const& path, std::string& out) {
@@ -475,7 +476,7 @@ bool PMacTreeOperations::IsInside(std::string const& path, std::string const& fo
 }
 
 int PMacTreeOperations::CopyItem(std::string const& src, std::string const& dst, CopyOptions const& options) {
-    if (options.listedRegular && options.sync == Sync::kNone) {
+    if (options.listedRegular && options.sync == Sync::cNone) {
         const int error = CopyFileToFreeName(src, false, dst);
         // No longer a regular file (ENOTSUP once open): looked at afresh below.
         if (error != ENOTSUP)
@@ -490,7 +491,7 @@ int PMacTreeOperations::CopyItem(std::string const& src, std::string const& dst,
     const bool fileThroughLink =
         S_ISLNK(info.st_mode) && options.fileLinksAsContent && stat(src.c_str(), &target) == 0 && S_ISREG(target.st_mode);
     // O_EXCL refuses a taken name there, before anything is read.
-    if (options.sync == Sync::kNone && (S_ISREG(info.st_mode) || fileThroughLink))
+    if (options.sync == Sync::cNone && (S_ISREG(info.st_mode) || fileThroughLink))
         return CopyFileToFreeName(src, fileThroughLink, dst);
     if (Exists(dst))
         return EEXIST;
@@ -506,7 +507,7 @@ int PMacTreeOperations::MoveItem(std::string const& src, std::string const& dst)
     // Checked before anything is copied, so that a source that cannot go stays whole.
     if (const int blocked = CheckRemovable(src))
         return blocked;
-    if (const int copied = CopyItem(src, dst, Sync::kEachFile))
+    if (const int copied = CopyItem(src, dst, Sync::cEachFile))
         return copied;
     return RemoveTree(src);
 }
@@ -524,7 +525,7 @@ int PMacTreeOperations::ReplaceItem(std::string const& item, std::string const& 
         if (const int blocked = CheckRemovable(item))
             return blocked;
     }
-    const CopyOptions options{Sync::kEachFile, false};
+    const CopyOptions options{Sync::cEachFile, false};
     if (const int copied = CopyBeside(replacement, item, options,
                                       [&](std::string const& temporary) { return PutInPlace(temporary, item); }))
         return copied;

@@ -25,11 +25,11 @@ class PMacTreeOperations {
 public:
     PMacTreeOperations() = delete;
 
-    // kEachFile: every file is on the disk before the copy takes its name (a copy that replaces
+    // cEachFile: every file is on the disk before the copy takes its name (a copy that replaces
     // an item, or a moved source that is removed after).
-    enum class Sync { kNone, kEachFile };
+    enum class Sync { cNone, cEachFile };
     struct CopyOptions {
-        Sync sync = Sync::kNone;
+        Sync sync = Sync::cNone;
         // A link that leads to a regular file is copied as that file's contents.
         bool fileLinksAsContent = false;
         // The caller's folder listing named src a regular file: it is opened without a status

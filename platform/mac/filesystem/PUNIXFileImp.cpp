@@ -75,10 +75,10 @@ PUNIXFileImp::~PUNIXFileImp() {
 
 void PUNIXFileImp::Open(int mode) {
     const std::string path = NativeBytes(GetFilePath());
-    const bool read = (mode & kRead) != 0;
-    const bool write = (mode & kWrite) != 0;
-    const bool truncate = (mode & kTruncate) != 0;
-    const bool ownFile = (mode & kOwnFile) != 0;
+    const bool read = (mode & cRead) != 0;
+    const bool write = (mode & cWrite) != 0;
+    const bool truncate = (mode & cTruncate) != 0;
+    const bool ownFile = (mode & cOwnFile) != 0;
 
     int flags = O_NONBLOCK | O_CLOEXEC | (ownFile ? O_NOFOLLOW : 0);
     if (read && (write || truncate))
@@ -87,7 +87,7 @@ void PUNIXFileImp::Open(int mode) {
         flags |= O_WRONLY;
     else
         flags |= O_RDONLY;
-    if ((mode & kCreate) != 0) {
+    if ((mode & cCreate) != 0) {
         if (!ownFile)
             MakeContainingFolders(path);
         flags |= O_CREAT;
@@ -116,9 +116,9 @@ void PUNIXFileImp::Open(int mode) {
     mFileDescriptor = descriptor;
 
     short lockType = F_UNLCK;
-    if (write && (mode & kShareWrite) == 0)
+    if (write && (mode & cShareWrite) == 0)
         lockType = F_WRLCK;
-    else if (read && (mode & kShareRead) == 0)
+    else if (read && (mode & cShareRead) == 0)
         lockType = F_RDLCK;
     if (lockType != F_UNLCK && !SetLock(descriptor, lockType, 0, 0))
         ThrowErrno();

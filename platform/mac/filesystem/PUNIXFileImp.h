@@ -33,7 +33,7 @@
 
 class PUNIXFileImp {
 public:
-    enum OpenMode { kRead = 1, kWrite = 2, kCreate = 4, kTruncate = 8, kShareRead = 16, kShareWrite = 32, kOwnFile = 64 };
+    enum OpenMode { cRead = 1, cWrite = 2, cCreate = 4, cTruncate = 8, cShareRead = 16, cShareWrite = 32, cOwnFile = 64 };
 
     PUNIXFileImp();
     // Closes a descriptor still open, quietly.

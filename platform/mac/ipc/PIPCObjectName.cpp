@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kMaxPrefix = 64;
+constexpr int cMaxPrefix = 64;
 
 bool IsIDCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -22,11 +22,11 @@ GBuffer PIPCObjectName::GetPrefix() {
     if (text == nullptr || text[0] == 0)
         return GBuffer();
     const std::size_t n = std::strlen(text);
-    if (n > static_cast<std::size_t>(kMaxPrefix))
-        throw GSimpleException(GException::kShMemInvalidID);
+    if (n > static_cast<std::size_t>(cMaxPrefix))
+        throw GSimpleException(GException::cShMemInvalidID);
     for (std::size_t i = 0; i < n; ++i) {
         if (!IsIDCharacter(text[i]))
-            throw GSimpleException(GException::kShMemInvalidID);
+            throw GSimpleException(GException::cShMemInvalidID);
     }
     return GBuffer(reinterpret_cast<unsigned char const*>(text), static_cast<int>(n));
 }

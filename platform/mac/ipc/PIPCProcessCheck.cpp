@@ -30,8 +30,8 @@ std::atomic<int> OwnProcessID::sID{0};
 }  // namespace
 
 int PIPCProcessCheck::GetCurrentProcessID() {
-    static const OwnProcessID own;
-    return own.Get();
+    static const OwnProcessID cOwn;
+    return cOwn.Get();
 }
 
 bool PIPCProcessCheck::IsRunning(int pid) { return PMacXProcessInfo::IsProcessRunning(pid); }

@@ -20,7 +20,7 @@ struct Slot {
 
 // Busy mappings are tracked too, so that Unmap knows their object; one without a slot is mapped
 // and unmapped plainly.
-constexpr int kSlots = 4 * PShmMappingCache::cMaxKept;
+constexpr int cSlots = 4 * PShmMappingCache::cMaxKept;
 
 class Cache {
 public:
@@ -35,8 +35,8 @@ public:
     }
 
     static Cache& Instance() {
-        static Cache cache;
-        return cache;
+        static Cache fCache;
+        return fCache;
     }
     // Until the first Map nothing was kept; after static destruction (exit, unloading) nothing is.
     static bool Alive() { return sState == cAlive; }
@@ -143,7 +143,7 @@ private:
 
     static std::atomic<State> sState;
     std::mutex mLock;
-    Slot mSlots[kSlots];
+    Slot mSlots[cSlots];
     unsigned long long mClock = 0;
 };
 

@@ -13,16 +13,16 @@
 
 namespace {
 
-std::atomic<int> gLockTimeout{3000};
+std::atomic<int> sLockTimeout{3000};
 // How long a creator may take between its exclusive create and its magic store before its object
 // counts as damaged; a living creator needs microseconds.
-constexpr long long kCreatorGrace = 1000;
+constexpr long long cCreatorGrace = 1000;
 // Waits that end in short sleeps start by watching the word, then yield a few times: an owner
 // holds the lock for a moment only, and a waiter that sleeps at once loses the lock to one that
 // keeps taking it.
-constexpr int kSpins = 128;
-constexpr int kYields = 64;
-constexpr int kPausesPerSpin = 64;
+constexpr int cSpins = 128;
+constexpr int cYields = 64;
+constexpr int cPausesPerSpin = 64;
 
 bool CompareAndSwap(int expected, int value, int* word) {
     return __atomic_compare_exchange_n(word, &expected, value, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
@@ -33,7 +33,7 @@ int Load(int const* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 void Store(int* word, int value) { __atomic_store_n(word, value, __ATOMIC_RELEASE); }
 
 void Pause(int& rounds) {
-    if (rounds++ < kYields)
+    if (rounds++ < cYields)
         sched_yield();
     else
         PShmCalls::PauseMillisecond();
@@ -50,13 +50,13 @@ void CpuRelax() {
 // The wait of a lock: first watching the word until it is free (a few microseconds), then yields,
 // then millisecond sleeps.
 void WaitForWord(int const* word, int& rounds) {
-    if (rounds < kSpins) {
+    if (rounds < cSpins) {
         ++rounds;
-        for (int i = 0; i < kPausesPerSpin && __atomic_load_n(word, __ATOMIC_RELAXED) != 0; ++i)
+        for (int i = 0; i < cPausesPerSpin && __atomic_load_n(word, __ATOMIC_RELAXED) != 0; ++i)
             CpuRelax();
         return;
     }
-    int pauses = rounds++ - kSpins;
+    int pauses = rounds++ - cSpins;
     Pause(pauses);
 }
 
@@ -78,13 +78,13 @@ int DeadOwner(int* word) {
 
 PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
     if (id.IsEmpty() || id.GetLength() >= 30 || HasInvalidByte(id))
-        throw GSimpleException(GException::kMutexInvalidID);
+        throw GSimpleException(GException::cMutexInvalidID);
     name = PIPCObjectName::Make(id);
-    const long long deadline = PShmCalls::NowMilliseconds() + gLockTimeout + 2 * kCreatorGrace;
+    const long long deadline = PShmCalls::NowMilliseconds() + sLockTimeout + 2 * cCreatorGrace;
     for (;;) {
         if (PShmCalls::NowMilliseconds() > deadline) {
             Release();
-            throw GSimpleException(GException::kMutexCreateFailed);
+            throw GSimpleException(GException::cMutexCreateFailed);
         }
         bool created = false;
         if (!Create(created))
@@ -106,7 +106,7 @@ PUNIXIPMutexImp::PUNIXIPMutexImp(GBuffer const& id) {
 }
 
 PUNIXIPMutexImp::~PUNIXIPMutexImp() {
-    if (countLeftToPeers)
+    if (mCountLeftToPeers)
         Release();
     else
         Cleanup(false);
@@ -117,17 +117,17 @@ bool PUNIXIPMutexImp::Create(bool& created) {
     fd = PShmCalls::OpenExisting(text);
     if (fd < 0) {
         if (errno != ENOENT)
-            throw GSimpleException(GException::kMutexCreateFailed);
+            throw GSimpleException(GException::cMutexCreateFailed);
         fd = PShmCalls::CreateExclusive(text);
         if (fd < 0) {
             if (errno == EEXIST)
                 return false;  // another creator won; open what it made
-            throw GSimpleException(GException::kMutexCreateFailed);
+            throw GSimpleException(GException::cMutexCreateFailed);
         }
         if (ftruncate(fd, cSegmentSize) != 0) {
             PShmCalls::UnlinkIfSame(text, fd);
             PShmCalls::Close(fd);
-            throw GSimpleException(GException::kShMemResizeFailed);
+            throw GSimpleException(GException::cShMemResizeFailed);
         }
         created = true;
         return true;
@@ -139,7 +139,7 @@ bool PUNIXIPMutexImp::Create(bool& created) {
         const long long size = PShmCalls::SizeOf(fd);
         if (size == cSegmentSize)
             return true;
-        if (size > cSegmentSize || PShmCalls::NowMilliseconds() - start > kCreatorGrace) {
+        if (size > cSegmentSize || PShmCalls::NowMilliseconds() - start > cCreatorGrace) {
             PShmCalls::UnlinkIfSame(text, fd);
             PShmCalls::Close(fd);
             return false;
@@ -152,7 +152,7 @@ void PUNIXIPMutexImp::Map() {
     map = static_cast<int*>(PShmCalls::Map(fd, cSegmentSize));
     if (map == nullptr) {
         Release();
-        throw GSimpleException(GException::kShMemMapFailed);
+        throw GSimpleException(GException::cShMemMapFailed);
     }
 }
 
@@ -161,7 +161,7 @@ bool PUNIXIPMutexImp::Join() {
     const long long start = PShmCalls::NowMilliseconds();
     int rounds = 0;
     while (Load(WordAt(cMagicWord)) != cMagic) {
-        if (PShmCalls::NowMilliseconds() - start > kCreatorGrace) {
+        if (PShmCalls::NowMilliseconds() - start > cCreatorGrace) {
             PShmCalls::UnlinkIfSame(text, fd);
             Release();
             return false;
@@ -170,11 +170,11 @@ bool PUNIXIPMutexImp::Join() {
     }
     if (Load(WordAt(cVersionWord)) != cVersion) {
         Release();
-        throw GSimpleException(GException::kUnknownIPCVersion);
+        throw GSimpleException(GException::cUnknownIPCVersion);
     }
-    if (!LockWithin(WordAt(cManagementWord), gLockTimeout)) {
+    if (!LockWithin(WordAt(cManagementWord), sLockTimeout)) {
         Release();
-        throw GSimpleException(GException::kMutexCreateFailed);
+        throw GSimpleException(GException::cMutexCreateFailed);
     }
     const int count = Load(WordAt(cCountWord));
     if (count > 0) {
@@ -196,7 +196,7 @@ bool PUNIXIPMutexImp::Join() {
 void PUNIXIPMutexImp::Cleanup(bool alreadyHeld) {
     if (map != nullptr && Load(WordAt(cMagicWord)) == cMagic && Load(WordAt(cVersionWord)) == cVersion) {
         // Without the management lock the count stays too high: the segment lives on, harmlessly.
-        if (alreadyHeld || LockWithin(WordAt(cManagementWord), gLockTimeout)) {
+        if (alreadyHeld || LockWithin(WordAt(cManagementWord), sLockTimeout)) {
             const int count = Load(WordAt(cCountWord));
             if (count >= 2) {
                 Store(WordAt(cCountWord), count - 1);
@@ -221,8 +221,8 @@ int* PUNIXIPMutexImp::WordAt(Word word) const { return map + word; }
 void PUNIXIPMutexImp::Lock() { Lock(WordAt(cLockWord)); }
 
 void PUNIXIPMutexImp::Lock(int* word) {
-    if (!LockWithin(word, gLockTimeout))
-        throw GSimpleException(GException::kMutexLockFailed);
+    if (!LockWithin(word, sLockTimeout))
+        throw GSimpleException(GException::cMutexLockFailed);
 }
 
 bool PUNIXIPMutexImp::TryToLock(int seconds) { return TryToLock(WordAt(cLockWord), seconds); }
@@ -255,7 +255,7 @@ bool PUNIXIPMutexImp::LockWithin(int* word, int milliseconds) {
         // The owner is looked at once the word has been watched a while (or the time is up), and
         // again each time the whole second changes: a dead owner's lock is had at once.
         int expected = 0;
-        if (!looked ? rounds >= kSpins || elapsed >= limit : elapsed / 1000000 != lastSecond) {
+        if (!looked ? rounds >= cSpins || elapsed >= limit : elapsed / 1000000 != lastSecond) {
             looked = true;
             lastSecond = elapsed / 1000000;
             expected = DeadOwner(word);
@@ -282,16 +282,16 @@ void PUNIXIPMutexImp::RemoveName() {
 }
 
 void PUNIXIPMutexImp::ForgetDeadUsers(int count) {
-    if (count <= 0 || map == nullptr || !LockWithin(WordAt(cManagementWord), gLockTimeout))
+    if (count <= 0 || map == nullptr || !LockWithin(WordAt(cManagementWord), sLockTimeout))
         return;
     const int users = Load(WordAt(cCountWord));
     Store(WordAt(cCountWord), users - count < 1 ? 1 : users - count);
     Unlock(WordAt(cManagementWord));
 }
 
-void PUNIXIPMutexImp::SetLockTimeout(int milliseconds) { gLockTimeout = milliseconds < 0 ? 0 : milliseconds; }
+void PUNIXIPMutexImp::SetLockTimeout(int milliseconds) { sLockTimeout = milliseconds < 0 ? 0 : milliseconds; }
 
-int PUNIXIPMutexImp::GetLockTimeout() { return gLockTimeout; }
+int PUNIXIPMutexImp::GetLockTimeout() { return sLockTimeout; }
 
 int* PUNIXIPMutexImp::GetLockWord() const { return WordAt(cLockWord); }
 

@@ -53,7 +53,7 @@ public:
     void ForgetDeadUsers(int count);
     // This object leaves without taking its own count off: for a user whose entry stays in the
     // guarded segment, so that whoever drops that entry later takes the count off with it.
-    void LeaveCountToPeers() { countLeftToPeers = true; }
+    void LeaveCountToPeers() { mCountLeftToPeers = true; }
 
     static int GetMaxIDSize() { return 28; }
     // The bound of every Lock, in milliseconds (default 3000); process-wide.
@@ -86,5 +86,5 @@ private:
     GBuffer name;
     int fd = -1;
     int* map = nullptr;
-    bool countLeftToPeers = false;
+    bool mCountLeftToPeers = false;
 };

@@ -27,9 +27,9 @@ bool IsValidCount(int count) {
 // 0 for a healthy header of an object of size bytes, else the error that describes the damage.
 int JudgeHeader(int const* header, long long size) {
     if (size < PUNIXSharedMemory::cHeaderSize)
-        return GException::kShMemMapFailed;
+        return GException::cShMemMapFailed;
     if (Load(&header[cTotalWord]) != size || !IsValidCount(Load(&header[cCountWord])))
-        return GException::kShMemSizeMismatch;
+        return GException::cShMemSizeMismatch;
     return 0;
 }
 
@@ -44,7 +44,7 @@ bool HasInvalidByte(GBuffer const& id) {
 GBuffer NameFor(GBuffer const& id) {
     // The limit counts "/" + ID; a test prefix does not count.
     if (id.IsEmpty() || id.GetLength() + 1 >= 30 || HasInvalidByte(id))
-        throw GSimpleException(GException::kShMemInvalidID);
+        throw GSimpleException(GException::cShMemInvalidID);
     return PIPCObjectName::Make(id);
 }
 
@@ -60,7 +60,7 @@ PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path, GBuffer const& id, int
     : mPath(path), mName(NameFor(id)) {
     created = false;
     if (dataSize < 0 || dataSize > 0x7FFFFFFF - cHeaderSize)
-        throw GSimpleException(GException::kShMemResizeFailed);
+        throw GSimpleException(GException::cShMemResizeFailed);
     const int wanted = dataSize + cHeaderSize;
     CheckConsistency(mName);
     char const* text = PIPCObjectName::CString(mName);
@@ -68,19 +68,19 @@ PUNIXSharedMemory::PUNIXSharedMemory(GBuffer const& path, GBuffer const& id, int
     if (mFd >= 0) {
         OpenExisting();
         if (mTotalSize != wanted)
-            Fail(GException::kShMemSizeMismatch);
+            Fail(GException::cShMemSizeMismatch);
         JoinOpened();
         return;
     }
     mFd = PShmCalls::CreateExclusive(text);
     if (mFd < 0)
-        throw GSimpleException(GException::kShMemCreateFailed);
+        throw GSimpleException(GException::cShMemCreateFailed);
     created = true;
     mTotalSize = wanted;
     if (ftruncate(mFd, wanted) != 0) {
         PShmCalls::UnlinkIfSame(text, mFd);
         PShmCalls::Close(mFd);
-        throw GSimpleException(GException::kShMemResizeFailed);
+        throw GSimpleException(GException::cShMemResizeFailed);
     }
     MapHandleToPtr();
     Store(&Header()[cCountWord], 0);
@@ -100,12 +100,12 @@ void PUNIXSharedMemory::OpenExisting() {
     if (mFd < 0)
         mFd = PShmCalls::OpenExisting(text);
     if (mFd < 0)
-        throw GSimpleException(GException::kShMemOpenFailed);
+        throw GSimpleException(GException::cShMemOpenFailed);
     const long long size = PShmCalls::SizeOf(mFd);
     // A size no header can state is damage without a look; any other is mapped once, whole, and
     // the header judged there.
-    int damage = size < cHeaderSize   ? GException::kShMemMapFailed
-                 : size > 0x7FFFFFFF ? GException::kShMemSizeMismatch
+    int damage = size < cHeaderSize   ? GException::cShMemMapFailed
+                 : size > 0x7FFFFFFF ? GException::cShMemSizeMismatch
                                      : 0;
     if (damage == 0) {
         mTotalSize = static_cast<int>(size);
@@ -120,7 +120,7 @@ void PUNIXSharedMemory::OpenExisting() {
 
 void PUNIXSharedMemory::JoinOpened() {
     if (Load(&Header()[cVersionWord]) != cVersion)
-        Fail(GException::kUnknownIPCVersion);
+        Fail(GException::cUnknownIPCVersion);
     try {
         MarkAcquired();
     } catch (...) {
@@ -132,7 +132,7 @@ void PUNIXSharedMemory::JoinOpened() {
 void PUNIXSharedMemory::MapHandleToPtr() {
     mMap = static_cast<unsigned char*>(PShmCalls::Map(mFd, mTotalSize));
     if (mMap == nullptr)
-        Fail(GException::kShMemMapFailed);
+        Fail(GException::cShMemMapFailed);
 }
 
 void PUNIXSharedMemory::Fail(int id) {
@@ -186,7 +186,7 @@ void PUNIXSharedMemory::Read(int offset, unsigned char* to, int count) const {
     if (count <= 0)
         return;
     if (offset < 0 || offset > GetLength() || count > GetLength() - offset)
-        throw GSimpleException(GException::kShMemReadFailed);
+        throw GSimpleException(GException::cShMemReadFailed);
     std::memcpy(to, mMap + cHeaderSize + offset, static_cast<size_t>(count));
 }
 
@@ -194,14 +194,14 @@ void PUNIXSharedMemory::Write(int offset, unsigned char const* from, int count) 
     if (count <= 0)
         return;
     if (offset < 0 || offset > GetLength() || count > GetLength() - offset)
-        throw GSimpleException(GException::kShMemWriteFailed);
+        throw GSimpleException(GException::cShMemWriteFailed);
     std::memcpy(mMap + cHeaderSize + offset, from, static_cast<size_t>(count));
 }
 
 void PUNIXSharedMemory::MarkAcquired() {
     const int count = Load(&Header()[cCountWord]);
     if (count >= cPIDListLimit || !IsValidCount(count))
-        throw GSimpleException(GException::kShMemTooManyInstances);
+        throw GSimpleException(GException::cShMemTooManyInstances);
     Store(&Header()[cListWord + count / 4], PIPCProcessCheck::GetCurrentProcessID());
     Store(&Header()[cCountWord], count + 4);
     mAttached = true;

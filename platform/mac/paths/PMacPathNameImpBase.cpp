@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr char const* cProcessMountTable = StandinVolumes::kProcessMountTable;
 constexpr char16_t cVolumesPrefix[] = u"/Volumes/";
 constexpr std::size_t cVolumesPrefixLength = 9;
 
@@ -50,7 +49,7 @@ public:
 
     void SetFile(std::string const& path) {
         std::lock_guard<std::mutex> lock(mMutex);
-        mFile = path.empty() ? cProcessMountTable : path;
+        mFile = path.empty() ? StandinVolumes::cProcessMountTable : path;
         CloseWatch();
         mLoaded = false;
     }
@@ -67,7 +66,7 @@ private:
     }
 
     void Load() {
-        if (mFile == cProcessMountTable && mWatch < 0) {
+        if (mFile == StandinVolumes::cProcessMountTable && mWatch < 0) {
             mWatch = open(mFile.c_str(), O_RDONLY | O_CLOEXEC);
             // The first poll takes the table's present state as seen.
             Changed();
@@ -92,7 +91,7 @@ private:
     }
 
     std::mutex mMutex;
-    std::string mFile = cProcessMountTable;
+    std::string mFile = StandinVolumes::cProcessMountTable;
     int mWatch = -1;
     bool mLoaded = false;
     std::vector<Volume> mVolumes;

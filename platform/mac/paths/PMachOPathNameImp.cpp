@@ -53,7 +53,7 @@ void PMachOPathNameImp::MakeRootDirectory() {
     if (!text.empty() && text[0] == u'/')
         return;
     if (text.compare(0, 2, u"..") == 0)
-        throw GSimpleException(kInvalidPath);
+        throw GSimpleException(cInvalidPath);
     SetCrossPlatformString(PMacPathText::FromUnits(u"/" + text));
 }
 

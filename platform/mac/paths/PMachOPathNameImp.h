@@ -38,5 +38,5 @@ public:
     // MakeRootDirectory; the text is not used.
     void SetCrossPlatformRootPathString(GString const& text);
 
-    static constexpr int kInvalidPath = 40068;
+    static constexpr int cInvalidPath = 40068;
 };

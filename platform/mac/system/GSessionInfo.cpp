@@ -5,6 +5,6 @@
 
 GSessionInfo* GSessionInfo::GetInstance() {
     // A function-local static: made once, thread-safe, deleted at process exit.
-    static PUNIXSessionInfo sInstance;
-    return &sInstance;
+    static PUNIXSessionInfo fInstance;
+    return &fInstance;
 }

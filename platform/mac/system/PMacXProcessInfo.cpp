@@ -470,8 +470,8 @@ private:
 };
 
 ProgramRecords& TheProgramRecords() {
-    static ProgramRecords records;
-    return records;
+    static ProgramRecords fRecords;
+    return fRecords;
 }
 
 // One process entry of /proc; counted is false for another user's process when only the

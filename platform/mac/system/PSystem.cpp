@@ -42,13 +42,13 @@ struct SharedText {
 };
 
 SharedText& PathSeparators() {
-    static SharedText separators;
-    return separators;
+    static SharedText fSeparators;
+    return fSeparators;
 }
 
 SharedText& BundleIdentifier() {
-    static SharedText identifier;
-    return identifier;
+    static SharedText fIdentifier;
+    return fIdentifier;
 }
 
 // The first two characters of a language, lower-cased; empty for a shorter one.
@@ -65,9 +65,9 @@ std::string LanguagePrefix(const std::string& language) {
 
 // The framework's comparison: non-literal and localized, case-insensitive on request.
 int LocalizedCompare(char16_t const* a, std::size_t na, char16_t const* b, std::size_t nb, bool caseSensitive) {
-    unsigned options = StandinStringCompare::kCompareNonliteral | StandinStringCompare::kCompareLocalized;
+    unsigned options = StandinStringCompare::cCompareNonliteral | StandinStringCompare::cCompareLocalized;
     if (!caseSensitive)
-        options |= StandinStringCompare::kCompareCaseInsensitive;
+        options |= StandinStringCompare::cCompareCaseInsensitive;
     return StandinStringCompare::Compare(a, na, b, nb, options);
 }
 
@@ -247,14 +247,14 @@ int PSystem::GetOSCodeFor(int major, int minor) {
 }
 
 int PSystem::GetOSCode() {
-    static std::atomic<int> sCode{0};
-    const int cached = sCode.load(std::memory_order_relaxed);
+    static std::atomic<int> fCode{0};
+    const int cached = fCode.load(std::memory_order_relaxed);
     if (cached != 0)
         return cached;
     const StandinSystemVersion::Version version = StandinSystemVersion::GetVersion();
     const int code = GetOSCodeFor(version.major, version.minor);
     if (code != 0)
-        sCode.store(code, std::memory_order_relaxed);
+        fCode.store(code, std::memory_order_relaxed);
     return code;
 }
 

@@ -18,7 +18,7 @@ GString Describe(int error) {
     if (message != nullptr && *message != '\0') {
         GBuffer units;
         const int length = static_cast<int>(std::strlen(message));
-        if (GUTF8Encoding::DecodeUTF8(reinterpret_cast<const unsigned char*>(message), length, units) != GEncoding::kConvertFailed)
+        if (GUTF8Encoding::DecodeUTF8(reinterpret_cast<const unsigned char*>(message), length, units) != GEncoding::cConvertFailed)
             return GString(reinterpret_cast<const char16_t*>(units.GetPtr()));
     }
     return GString("UNIX error ") + GString(error);
@@ -26,6 +26,6 @@ GString Describe(int error) {
 
 }  // namespace
 
-PUNIXSystemException::PUNIXSystemException(int error) : GCustomException(kID, Describe(error)), mErrno(error) {}
+PUNIXSystemException::PUNIXSystemException(int error) : GCustomException(cID, Describe(error)), mErrno(error) {}
 
 PUNIXSystemException::~PUNIXSystemException() = default;

@@ -14,7 +14,7 @@ public:
     int GetSystemErrorCode() const noexcept { return mErrno; }
     int GetErrno() const noexcept { return mErrno; }
 
-    static constexpr int kID = 40074;
+    static constexpr int cID = 40074;
 
 private:
     int mErrno;

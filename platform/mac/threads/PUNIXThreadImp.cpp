@@ -21,11 +21,11 @@ void* StartRoutine(void* raw) {
 int ErrorID(int error) {
     switch (error) {
     case EINVAL:
-        return GException::kThreadInvalidAttributes;
+        return GException::cThreadInvalidAttributes;
     case EAGAIN:
-        return GException::kThreadNoResources;
+        return GException::cThreadNoResources;
     default:
-        return GException::kThreadCreateFailed;
+        return GException::cThreadCreateFailed;
     }
 }
 

@@ -13,12 +13,12 @@ TEST(ShortcutTextTest, ParsesModifiersInAnyOrderAndCase) {
         const char* shown;
     };
     const Case cases[] = {
-        {"Opt+Shift+E", 'E', ShortcutText::kOption | ShortcutText::kShift, false, "Opt+Shift+E"},
-        {"shift+opt+b", 'B', ShortcutText::kOption | ShortcutText::kShift, false, "Opt+Shift+B"},
+        {"Opt+Shift+E", 'E', ShortcutText::cOption | ShortcutText::cShift, false, "Opt+Shift+E"},
+        {"shift+opt+b", 'B', ShortcutText::cOption | ShortcutText::cShift, false, "Opt+Shift+B"},
         {"Shift+Ctrl+Opt+Cmd+1", '1', 15, false, "Cmd+Ctrl+Opt+Shift+1"},
-        {"Cmd+F5", ShortcutText::kFunctionKeyBase + 5, ShortcutText::kCommand, true, "Cmd+F5"},
-        {"F15", ShortcutText::kFunctionKeyBase + 15, 0, true, "F15"},
-        {"Ctrl+,", ',', ShortcutText::kControl, false, "Ctrl+,"},
+        {"Cmd+F5", ShortcutText::cFunctionKeyBase + 5, ShortcutText::cCommand, true, "Cmd+F5"},
+        {"F15", ShortcutText::cFunctionKeyBase + 15, 0, true, "F15"},
+        {"Ctrl+,", ',', ShortcutText::cControl, false, "Ctrl+,"},
     };
     for (const Case& c : cases) {
         VirtualKey key = 0;

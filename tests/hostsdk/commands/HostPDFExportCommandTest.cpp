@@ -10,7 +10,7 @@ using namespace hostsdktest;
 using poppler::Box;
 
 // Five pages of 300 x 400 points; pages 4 and 5 form section "B".
-const char* const kBrochure = R"({
+const char* const cBrochure = R"({
   "name": "Brochure.indd", "pageSize": [300, 400],
   "bleed": {"top": 9, "bottom": 9, "inside": 6, "outside": 12}, "slug": 24,
   "pages": [{"text": ["Page 1"], "rectangle": [20, 80, 100, 50]}, {"text": ["Page 2"]},
@@ -23,7 +23,7 @@ class HostPDFExportCommandTest : public HostExportFixture {
 protected:
     void SetUp() override {
         HostExportFixture::SetUp();
-        mDocument = Open(Write("brochure.json", kBrochure));
+        mDocument = Open(Write("brochure.json", cBrochure));
         ASSERT_TRUE(mDocument);
     }
     void TearDown() override {

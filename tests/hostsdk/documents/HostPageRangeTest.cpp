@@ -5,7 +5,7 @@
 namespace {
 
 // Seven pages: 1-3 without prefix, then "A" numbered from 1 (A:1-A:2), then "B" from 10 (B:10-B:11).
-const std::vector<HostSectionRecord> kSections = {{4, "A", 1}, {6, "B", 10}};
+const std::vector<HostSectionRecord> cSections = {{4, "A", 1}, {6, "B", 10}};
 
 TEST(HostPageRangeTest, RangesSelectPagesInTheOrderNamed) {
     struct Case {
@@ -28,7 +28,7 @@ TEST(HostPageRangeTest, RangesSelectPagesInTheOrderNamed) {
     for (const Case& c : cases) {
         std::vector<int> pages = {99};
         std::string error;
-        EXPECT_TRUE(HostPageRange::Parse(c.text, 7, kSections, pages, error)) << c.text << ": " << error;
+        EXPECT_TRUE(HostPageRange::Parse(c.text, 7, cSections, pages, error)) << c.text << ": " << error;
         EXPECT_EQ(pages, c.pages) << c.text;
     }
 }
@@ -39,16 +39,16 @@ TEST(HostPageRangeTest, MalformedRangesAndAbsentPagesFailAndLeaveTheList) {
     for (const char* text : cases) {
         std::vector<int> pages = {99};
         std::string error;
-        EXPECT_FALSE(HostPageRange::Parse(text, 7, kSections, pages, error)) << text;
+        EXPECT_FALSE(HostPageRange::Parse(text, 7, cSections, pages, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(pages, std::vector<int>{99}) << text;
     }
 }
 
 TEST(HostPageRangeTest, PageNamesFollowTheSections) {
-    EXPECT_EQ(HostPageRange::PageName(0, kSections), "1");
-    EXPECT_EQ(HostPageRange::PageName(3, kSections), "A:1");
-    EXPECT_EQ(HostPageRange::PageName(6, kSections), "B:11");
+    EXPECT_EQ(HostPageRange::PageName(0, cSections), "1");
+    EXPECT_EQ(HostPageRange::PageName(3, cSections), "A:1");
+    EXPECT_EQ(HostPageRange::PageName(6, cSections), "B:11");
     EXPECT_EQ(HostPageRange::PageName(2, {}), "3");
     // A first section from page 1 replaces the one without prefix.
     EXPECT_EQ(HostPageRange::PageName(1, {{1, "i", 5}}), "i:6");

@@ -121,7 +121,7 @@ TEST_F(StandInHostTest, ShortcutTextsParseThroughTheUtilities) {
     bool16 functionKey = 1;
     EXPECT_EQ(utils->ParseShortcutString("Opt+Shift+E", &key, &modifiers, &functionKey), kSuccess);
     EXPECT_EQ(key, static_cast<VirtualKey>('E'));
-    EXPECT_EQ(modifiers, ShortcutText::kOption | ShortcutText::kShift);
+    EXPECT_EQ(modifiers, ShortcutText::cOption | ShortcutText::cShift);
     EXPECT_EQ(functionKey, 0);
     EXPECT_EQ(utils->ParseShortcutString("Opt+", &key, &modifiers, &functionKey), kFailure);
 }

@@ -51,7 +51,7 @@ protected:
     static std::vector<std::string> Notices() {
         std::vector<std::string> notices;
         for (const HostCallEntry& entry : HostCallLog::Entries())
-            if (entry.kind == HostCallEntry::kNotice)
+            if (entry.kind == HostCallEntry::cNotice)
                 notices.push_back(entry.text);
         return notices;
     }
@@ -95,7 +95,7 @@ struct Script {
     std::string missing;
 };
 
-const Script kScripts[] = {
+const Script cScripts[] = {
     {"Japanese", "日本語の段落です", "日本語の段落です", ""},
     {"Chinese", "中文的段落，还有标点。", "中文的段落，还有标点。", ""},
     {"Hangul", "한국어 문장입니다", "한국어 문장입니다", ""},
@@ -143,21 +143,21 @@ TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(kScripts),
+INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(cScripts),
                          [](const ::testing::TestParamInfo<Script>& info) { return std::string(info.param.name); });
 
 // Every script one after another on one page, each followed by a Latin line: the fonts the
 // setter adds on the way change nothing already set.
 TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
     std::vector<std::string> text;
-    for (const Script& script : kScripts) {
+    for (const Script& script : cScripts) {
         text.push_back(script.paragraph);
         text.push_back(std::string("after ") + script.name);
     }
     const std::string pdf = Write(Document(612, 792, {Page(text)}), {0});
     const std::string shown = poppler::Text(pdf, 1);
     std::string::size_type at = 0;
-    for (const Script& script : kScripts) {
+    for (const Script& script : cScripts) {
         if (!script.shown.empty()) {
             at = shown.find(script.shown, at);
             ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
@@ -168,7 +168,7 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
     std::set<std::string> notices;
     for (const std::string& notice : Notices())
         EXPECT_TRUE(notices.insert(notice).second) << notice;
-    for (const Script& script : kScripts) {
+    for (const Script& script : cScripts) {
         if (!script.missing.empty()) {
             EXPECT_EQ(notices.count(NoticeOfMissing(script.missing, "1")), 1u) << script.name;
         }

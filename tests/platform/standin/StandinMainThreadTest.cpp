@@ -39,11 +39,11 @@ public:
         done.get();
     }
 
-    void Serve(int) override { ++serveCalls; }
+    void Serve(int) override { ++mServeCalls; }
 
     std::thread::id MainId() const { return mThread.get_id(); }
 
-    std::atomic<int> serveCalls{0};
+    std::atomic<int> mServeCalls{0};
 
 private:
     void Loop() {
@@ -129,9 +129,9 @@ TEST_F(StandinMainThreadTest, InstalledHookCarriesCallsAndNullRestoresTheDefault
 
     // Serving is asked of the hook only on its main thread.
     StandinMainThread::Serve(5);
-    EXPECT_EQ(hook->serveCalls, 0);
+    EXPECT_EQ(hook->mServeCalls, 0);
     StandinMainThread::RunOnMainThread(ServeFive, nullptr);
-    EXPECT_EQ(hook->serveCalls, 1);
+    EXPECT_EQ(hook->mServeCalls, 1);
 
     StandinMainThread::SetHook(nullptr);
     EXPECT_TRUE(StandinMainThread::IsMainThread());

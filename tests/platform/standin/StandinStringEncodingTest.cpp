@@ -40,25 +40,25 @@ TEST(StandinStringEncoding, DecodesWholeTextsOrNothing) {
         std::u16string units;
     };
     const Case cases[] = {
-        {"empty", SE::kMacRoman, "", true, u""},
-        {"Mac Roman upper half", SE::kMacRoman, "A\x8E\xDB", true, u"A\u00E9\u20AC"},
-        {"Mac Japanese hiragana", SE::kMacJapanese, "\x82\xA0", true, u"\u3042"},
-        {"Mac Japanese 0x5C is yen, 0x80 backslash", SE::kMacJapanese, "\x5C\x80", true, u"\u00A5\\"},
-        {"Mac Japanese trail byte 0x5C", SE::kMacJapanese, "\x83\x5C\x95\x5C\x94\x5C", true, u"\u30BD\u8868\u80FD"},
-        {"Mac Japanese lead byte at the end", SE::kMacJapanese, std::string("A\x82"), false, u""},
-        {"Mac Japanese lead byte alone", SE::kMacJapanese, "\x82", false, u""},
-        {"Mac Japanese trail byte out of range", SE::kMacJapanese, "\x82\x20", false, u""},
-        {"Mac Japanese unassigned code", SE::kMacJapanese, "\xFC\xFD", false, u""},
-        {"Shift-JIS trail byte 0x5C, 0x5C itself", SE::kShiftJIS, "\x83\x5C\x5C", true, u"\u30BD\\"},
-        {"Shift-JIS lead byte at the end", SE::kShiftJIS, "\x83", false, u""},
-        {"code page 936", SE::kDOSChineseSimplified, "\xC4\xE3\xBA\xC3", true, u"\u4F60\u597D"},
-        {"code page 936 cut", SE::kDOSChineseSimplified, "\xC4\xE3\xBA", false, u""},
-        {"GB 18030 four bytes", SE::kGB18030, "\x81\x30\x81\x30", true, u"\u0080"},
-        {"UTF-8 pair", SE::kUTF8, "\xF0\x9F\x98\x80", true, u"\U0001F600"},
-        {"UTF-8 invalid byte after text", SE::kUTF8, "A\xFF", false, u""},
-        {"ASCII upper half", SE::kASCII, "A\x80", false, u""},
-        {"UTF-16 lone surrogate", SE::kUnicode, std::string("\x00\xD8", 2), true, u"\xD800"},
-        {"UTF-16 odd byte count", SE::kUnicode, "A", false, u""},
+        {"empty", SE::cMacRoman, "", true, u""},
+        {"Mac Roman upper half", SE::cMacRoman, "A\x8E\xDB", true, u"A\u00E9\u20AC"},
+        {"Mac Japanese hiragana", SE::cMacJapanese, "\x82\xA0", true, u"\u3042"},
+        {"Mac Japanese 0x5C is yen, 0x80 backslash", SE::cMacJapanese, "\x5C\x80", true, u"\u00A5\\"},
+        {"Mac Japanese trail byte 0x5C", SE::cMacJapanese, "\x83\x5C\x95\x5C\x94\x5C", true, u"\u30BD\u8868\u80FD"},
+        {"Mac Japanese lead byte at the end", SE::cMacJapanese, std::string("A\x82"), false, u""},
+        {"Mac Japanese lead byte alone", SE::cMacJapanese, "\x82", false, u""},
+        {"Mac Japanese trail byte out of range", SE::cMacJapanese, "\x82\x20", false, u""},
+        {"Mac Japanese unassigned code", SE::cMacJapanese, "\xFC\xFD", false, u""},
+        {"Shift-JIS trail byte 0x5C, 0x5C itself", SE::cShiftJIS, "\x83\x5C\x5C", true, u"\u30BD\\"},
+        {"Shift-JIS lead byte at the end", SE::cShiftJIS, "\x83", false, u""},
+        {"code page 936", SE::cDOSChineseSimplified, "\xC4\xE3\xBA\xC3", true, u"\u4F60\u597D"},
+        {"code page 936 cut", SE::cDOSChineseSimplified, "\xC4\xE3\xBA", false, u""},
+        {"GB 18030 four bytes", SE::cGB18030, "\x81\x30\x81\x30", true, u"\u0080"},
+        {"UTF-8 pair", SE::cUTF8, "\xF0\x9F\x98\x80", true, u"\U0001F600"},
+        {"UTF-8 invalid byte after text", SE::cUTF8, "A\xFF", false, u""},
+        {"ASCII upper half", SE::cASCII, "A\x80", false, u""},
+        {"UTF-16 lone surrogate", SE::cUnicode, std::string("\x00\xD8", 2), true, u"\xD800"},
+        {"UTF-16 odd byte count", SE::cUnicode, "A", false, u""},
         {"unknown number", 12345, "A", false, u""},
     };
     for (Case const& c : cases) {
@@ -77,21 +77,21 @@ TEST(StandinStringEncoding, EncodingStopsBeforeTheFirstCharacterTheTargetCannotH
         std::string bytes;
     };
     const Case cases[] = {
-        {"empty", SE::kMacRoman, u"", 0, ""},
-        {"Mac Roman all", SE::kMacRoman, u"A\u00E9", 2, "A\x8E"},
-        {"Mac Roman hiragana first", SE::kMacRoman, u"\u3042A", 0, ""},
-        {"Mac Roman hiragana second", SE::kMacRoman, u"A\u3042B", 1, "A"},
-        {"Mac Roman pair", SE::kMacRoman, u"A\U0001F600B", 1, "A"},
-        {"Mac Roman lone surrogate", SE::kMacRoman, u"A\xD800" u"B", 1, "A"},
-        {"Mac Roman lead surrogate at the end", SE::kMacRoman, u"AB\xD83D", 2, "AB"},
-        {"Mac Japanese", SE::kMacJapanese, u"\u3042\u00A5\\", 3, "\x82\xA0\x5C\x80"},
-        {"Mac Japanese pair", SE::kMacJapanese, u"A\U0001F600", 1, "A"},
-        {"Mac Japanese Thai", SE::kMacJapanese, u"\u3042\u0E01\u3044", 1, "\x82\xA0"},
-        {"Shift-JIS", SE::kShiftJIS, u"\u30BD\\", 2, "\x83\x5C\x5C"},
-        {"code page 936", SE::kDOSChineseSimplified, u"\u4F60\u597D\u0E01", 2, "\xC4\xE3\xBA\xC3"},
-        {"UTF-8 pair", SE::kUTF8, u"\U0001F600", 2, "\xF0\x9F\x98\x80"},
-        {"UTF-8 lone surrogate", SE::kUTF8, u"A\xDC00", 1, "A"},
-        {"UTF-16 lone surrogate", SE::kUnicode, u"\xD800", 1, std::string("\x00\xD8", 2)},
+        {"empty", SE::cMacRoman, u"", 0, ""},
+        {"Mac Roman all", SE::cMacRoman, u"A\u00E9", 2, "A\x8E"},
+        {"Mac Roman hiragana first", SE::cMacRoman, u"\u3042A", 0, ""},
+        {"Mac Roman hiragana second", SE::cMacRoman, u"A\u3042B", 1, "A"},
+        {"Mac Roman pair", SE::cMacRoman, u"A\U0001F600B", 1, "A"},
+        {"Mac Roman lone surrogate", SE::cMacRoman, u"A\xD800" u"B", 1, "A"},
+        {"Mac Roman lead surrogate at the end", SE::cMacRoman, u"AB\xD83D", 2, "AB"},
+        {"Mac Japanese", SE::cMacJapanese, u"\u3042\u00A5\\", 3, "\x82\xA0\x5C\x80"},
+        {"Mac Japanese pair", SE::cMacJapanese, u"A\U0001F600", 1, "A"},
+        {"Mac Japanese Thai", SE::cMacJapanese, u"\u3042\u0E01\u3044", 1, "\x82\xA0"},
+        {"Shift-JIS", SE::cShiftJIS, u"\u30BD\\", 2, "\x83\x5C\x5C"},
+        {"code page 936", SE::cDOSChineseSimplified, u"\u4F60\u597D\u0E01", 2, "\xC4\xE3\xBA\xC3"},
+        {"UTF-8 pair", SE::cUTF8, u"\U0001F600", 2, "\xF0\x9F\x98\x80"},
+        {"UTF-8 lone surrogate", SE::cUTF8, u"A\xDC00", 1, "A"},
+        {"UTF-16 lone surrogate", SE::cUnicode, u"\xD800", 1, std::string("\x00\xD8", 2)},
         {"unknown number", 12345, u"A", 0, ""},
     };
     for (Case const& c : cases) {
@@ -104,10 +104,10 @@ TEST(StandinStringEncoding, EncodingStopsBeforeTheFirstCharacterTheTargetCannotH
 TEST(StandinStringEncoding, LongTextsGrowTheOutput) {
     const std::u16string units(5000, u'\u3042');
     std::string bytes;
-    ASSERT_EQ(Encode(SE::kUTF8, units, bytes), units.size());
+    ASSERT_EQ(Encode(SE::cUTF8, units, bytes), units.size());
     EXPECT_EQ(bytes.size(), 15000u);
     std::u16string back;
-    ASSERT_TRUE(Decode(SE::kUTF8, bytes, back));
+    ASSERT_TRUE(Decode(SE::cUTF8, bytes, back));
     EXPECT_EQ(back, units);
 }
 
@@ -118,19 +118,19 @@ TEST(StandinStringEncoding, MacJapaneseRoundTripsEveryTableEntry) {
         const std::string bytes = BytesOf(m);
         const std::u16string units = UnitsOf(m);
         std::u16string decoded;
-        ASSERT_TRUE(Decode(SE::kMacJapanese, bytes, decoded)) << std::hex << m.code;
+        ASSERT_TRUE(Decode(SE::cMacJapanese, bytes, decoded)) << std::hex << m.code;
         EXPECT_EQ(decoded, units) << std::hex << m.code;
         std::string encoded;
-        EXPECT_EQ(Encode(SE::kMacJapanese, units, encoded), units.size()) << std::hex << m.code;
+        EXPECT_EQ(Encode(SE::cMacJapanese, units, encoded), units.size()) << std::hex << m.code;
         EXPECT_EQ(encoded, bytes) << std::hex << m.code;
         allBytes += bytes;
         allUnits += units;
     }
     std::u16string decoded;
-    ASSERT_TRUE(Decode(SE::kMacJapanese, allBytes, decoded));
+    ASSERT_TRUE(Decode(SE::cMacJapanese, allBytes, decoded));
     EXPECT_EQ(decoded, allUnits);
     std::string encoded;
-    EXPECT_EQ(Encode(SE::kMacJapanese, allUnits, encoded), allUnits.size());
+    EXPECT_EQ(Encode(SE::cMacJapanese, allUnits, encoded), allUnits.size());
     EXPECT_EQ(encoded, allBytes);
 }
 
@@ -153,7 +153,7 @@ TEST(StandinStringEncoding, MacJapaneseEncodesTheLongestSequence) {
     };
     for (Case const& c : cases) {
         std::string bytes;
-        EXPECT_EQ(Encode(SE::kMacJapanese, c.units, bytes), c.converted) << c.what;
+        EXPECT_EQ(Encode(SE::cMacJapanese, c.units, bytes), c.converted) << c.what;
         EXPECT_EQ(bytes, c.bytes) << c.what;
     }
 }
@@ -177,10 +177,10 @@ TEST(StandinStringEncoding, MacJapaneseUserDefinedAreaBothWays) {
     };
     for (Case const& c : cases) {
         std::u16string units;
-        ASSERT_TRUE(Decode(SE::kMacJapanese, c.bytes, units)) << c.what;
+        ASSERT_TRUE(Decode(SE::cMacJapanese, c.bytes, units)) << c.what;
         EXPECT_EQ(units, std::u16string(1, c.unit)) << c.what;
         std::string bytes;
-        EXPECT_EQ(Encode(SE::kMacJapanese, std::u16string(1, c.unit), bytes), 1u) << c.what;
+        EXPECT_EQ(Encode(SE::cMacJapanese, std::u16string(1, c.unit), bytes), 1u) << c.what;
         EXPECT_EQ(bytes, c.bytes) << c.what;
     }
 }
@@ -195,10 +195,10 @@ TEST(StandinStringEncoding, MacJapaneseUserDefinedAreaRoundTripsWhole) {
                 continue;
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
             std::u16string units;
-            ASSERT_TRUE(Decode(SE::kMacJapanese, bytes, units)) << std::hex << lead << ' ' << trail;
+            ASSERT_TRUE(Decode(SE::cMacJapanese, bytes, units)) << std::hex << lead << ' ' << trail;
             ASSERT_EQ(units, std::u16string(1, expected)) << std::hex << lead << ' ' << trail;
             std::string encoded;
-            EXPECT_EQ(Encode(SE::kMacJapanese, units, encoded), 1u) << std::hex << lead << ' ' << trail;
+            EXPECT_EQ(Encode(SE::cMacJapanese, units, encoded), 1u) << std::hex << lead << ' ' << trail;
             EXPECT_EQ(encoded, bytes) << std::hex << lead << ' ' << trail;
             allBytes += bytes;
             allUnits += expected++;
@@ -209,10 +209,10 @@ TEST(StandinStringEncoding, MacJapaneseUserDefinedAreaRoundTripsWhole) {
     const std::string text = "A\x82\xA0" + allBytes + "\xFD\x5C";
     const std::u16string textUnits = u"A\u3042" + allUnits + u"\u00A9\u00A5";
     std::u16string decoded;
-    ASSERT_TRUE(Decode(SE::kMacJapanese, text, decoded));
+    ASSERT_TRUE(Decode(SE::cMacJapanese, text, decoded));
     EXPECT_EQ(decoded, textUnits);
     std::string encoded;
-    EXPECT_EQ(Encode(SE::kMacJapanese, textUnits, encoded), textUnits.size());
+    EXPECT_EQ(Encode(SE::cMacJapanese, textUnits, encoded), textUnits.size());
     EXPECT_EQ(encoded, text);
 }
 
@@ -238,7 +238,7 @@ TEST(StandinStringEncoding, MacJapaneseNeighboursOfTheUserDefinedArea) {
     };
     for (Decoding const& c : decodings) {
         std::u16string units = u"stale";
-        EXPECT_EQ(Decode(SE::kMacJapanese, c.bytes, units), c.ok) << c.what;
+        EXPECT_EQ(Decode(SE::cMacJapanese, c.bytes, units), c.ok) << c.what;
         EXPECT_EQ(units, c.units) << c.what;
     }
     struct Encoding {
@@ -255,7 +255,7 @@ TEST(StandinStringEncoding, MacJapaneseNeighboursOfTheUserDefinedArea) {
     };
     for (Encoding const& c : encodings) {
         std::string bytes = "stale";
-        EXPECT_EQ(Encode(SE::kMacJapanese, c.units, bytes), c.converted) << c.what;
+        EXPECT_EQ(Encode(SE::cMacJapanese, c.units, bytes), c.converted) << c.what;
         EXPECT_EQ(bytes, c.bytes) << c.what;
     }
 }
@@ -267,15 +267,15 @@ TEST(StandinStringEncoding, NormalisesToFormsCAndKC) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"", SE::NormalizationForm::kC, u""},
-        {u"e\u0301", SE::NormalizationForm::kC, u"\u00E9"},
-        {u"\uFB01", SE::NormalizationForm::kC, u"\uFB01"},
-        {u"\uFB01", SE::NormalizationForm::kKC, u"fi"},
-        {u"\u30AB\u3099", SE::NormalizationForm::kC, u"\u30AC"},
-        {u"\uFF76\uFF9E", SE::NormalizationForm::kKC, u"\u30AC"},
-        {u"A\xD800" u"e\u0301", SE::NormalizationForm::kC, u"A\xD800\u00E9"},
+        {u"", SE::NormalizationForm::cC, u""},
+        {u"e\u0301", SE::NormalizationForm::cC, u"\u00E9"},
+        {u"\uFB01", SE::NormalizationForm::cC, u"\uFB01"},
+        {u"\uFB01", SE::NormalizationForm::cKC, u"fi"},
+        {u"\u30AB\u3099", SE::NormalizationForm::cC, u"\u30AC"},
+        {u"\uFF76\uFF9E", SE::NormalizationForm::cKC, u"\u30AC"},
+        {u"A\xD800" u"e\u0301", SE::NormalizationForm::cC, u"A\xD800\u00E9"},
         // One character that form KC makes 18.
-        {u"\uFDFA", SE::NormalizationForm::kKC,
+        {u"\uFDFA", SE::NormalizationForm::cKC,
          u"\u0635\u0644\u0649 \u0627\u0644\u0644\u0647 \u0639\u0644\u064A\u0647 \u0648\u0633\u0644\u0645"},
     };
     for (Case const& c : cases) {
@@ -286,17 +286,17 @@ TEST(StandinStringEncoding, NormalisesToFormsCAndKC) {
 }
 
 TEST(StandinStringEncoding, SystemEncodingIsMacRomanUntilChanged) {
-    EXPECT_EQ(SE::GetSystemEncoding(), SE::kMacRoman);
-    SE::SetSystemEncoding(SE::kMacJapanese);
-    EXPECT_EQ(SE::GetSystemEncoding(), SE::kMacJapanese);
-    SE::SetSystemEncoding(SE::kMacRoman);
+    EXPECT_EQ(SE::GetSystemEncoding(), SE::cMacRoman);
+    SE::SetSystemEncoding(SE::cMacJapanese);
+    EXPECT_EQ(SE::GetSystemEncoding(), SE::cMacJapanese);
+    SE::SetSystemEncoding(SE::cMacRoman);
 }
 
 TEST(StandinStringEncoding, KnowsItsNumbersAndNoOthers) {
-    for (int encoding : {SE::kMacRoman, SE::kMacJapanese, SE::kMacGreek, SE::kMacCyrillic, SE::kMacCentralEurRoman,
-                         SE::kMacTurkish, SE::kUnicode, SE::kISOLatin1, SE::kDOSJapanese,
-                         SE::kDOSChineseSimplified, SE::kWindowsLatin1, SE::kASCII, SE::kGB18030, SE::kShiftJIS,
-                         SE::kUTF8})
+    for (int encoding : {SE::cMacRoman, SE::cMacJapanese, SE::cMacGreek, SE::cMacCyrillic, SE::cMacCentralEurRoman,
+                         SE::cMacTurkish, SE::cUnicode, SE::cISOLatin1, SE::cDOSJapanese,
+                         SE::cDOSChineseSimplified, SE::cWindowsLatin1, SE::cASCII, SE::cGB18030, SE::cShiftJIS,
+                         SE::cUTF8})
         EXPECT_TRUE(SE::IsSupported(encoding)) << encoding;
     EXPECT_FALSE(SE::IsSupported(-1));
     EXPECT_FALSE(SE::IsSupported(12345));

@@ -39,7 +39,7 @@ TEST(StandinVolumesTest, AHungMountElsewhereDoesNotStopTheLookUp) {
     WriteFile(dir / "file", "x");
     RUN_WITH_PRIVATE_MOUNTS([&] {
         if (PrivateMounts::MountUnanswered(dir / "hung") < 0)
-            _exit(PrivateMounts::kUnavailable);
+            _exit(PrivateMounts::cUnavailable);
         StandinVolumes::Volume volume;
         EXPECT_EQ(StandinVolumes::VolumeOf(dir / "file", volume), 0);
         EXPECT_NE(volume.folder, dir / "hung");

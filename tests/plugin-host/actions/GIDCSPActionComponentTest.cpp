@@ -116,7 +116,7 @@ DialogFailure RunDocumentActionThatFails(StandInHost& host, GIDCSPActionComponen
             dialog);
         raise();
     });
-    component.DoAction(nullptr, GIDCSPIDs::kDocumentAction, SysPoint{}, nullptr);
+    component.DoAction(nullptr, GIDCSPIDs::cDocumentAction, SysPoint{}, nullptr);
     // When the exception ended the dialog, the last look is still to come; it must not outlive
     // this call.
     QElapsedTimer waited;
@@ -174,7 +174,7 @@ TEST_F(GIDCSPActionComponentTest, UnknownIDsAndEmptyListsAreLeftAlone) {
         component->UpdateActionStates(nullptr, &list, SysPoint{}, nullptr);
         list.Apply(mHost.Actions());
         EXPECT_EQ(mHost.Actions().Find(0x198C05)->shownName, "");
-        EXPECT_TRUE(mHost.Actions().Find(GIDCSPIDs::kDocumentAction)->shortcuts.empty());
+        EXPECT_TRUE(mHost.Actions().Find(GIDCSPIDs::cDocumentAction)->shortcuts.empty());
     }
     {
         HostCallLog::Clear();
@@ -262,10 +262,10 @@ TEST_F(GIDCSPActionComponentTest, AnExceptionInsideTheDialogsLoopIsShownAndTheHo
 // shown through the user message, every modal state is given back, the action is inactive again
 // and a second run of the dialog works.
 TEST_F(GIDCSPActionComponentTest, AnExceptionThatLeavesTheDialogsExecIsShownAndTheHostStaysBalanced) {
-    static int argc = 1;
-    static char name[] = "host";
-    static char* argv[] = {name, nullptr};
-    QApplication hostApplication(argc, argv);
+    static int fArgc = 1;
+    static char fName[] = "host";
+    static char* fArgv[] = {fName, nullptr};
+    QApplication hostApplication(fArgc, fArgv);
     HostDocumentRecord document;
     document.name = "Brochure.indd";
     mHost.Documents().OpenDocument(document);
@@ -287,7 +287,7 @@ TEST_F(GIDCSPActionComponentTest, AnExceptionThatLeavesTheDialogsExecIsShownAndT
         depth = mHost.ModalState().Depth();
         static_cast<QDialog*>(dialog)->reject();
     });
-    component->DoAction(nullptr, GIDCSPIDs::kDocumentAction, SysPoint{}, nullptr);
+    component->DoAction(nullptr, GIDCSPIDs::cDocumentAction, SysPoint{}, nullptr);
     EXPECT_EQ(depth, 1u);
     EXPECT_EQ(mHost.ModalState().Depth(), 0u);
     EXPECT_EQ(HostCallLog::Violations(), 0);
@@ -313,11 +313,11 @@ std::string BroughtUp(StandInHost const& host) {
     };
     if (foundation)
         up += 'F';
-    if (foundation && endsWith(GFileSystem::kStringsPath, "Resources/Strings"))
+    if (foundation && endsWith(GFileSystem::cStringsPath, "Resources/Strings"))
         up += 'S';
-    if (foundation && endsWith(GFileSystem::kOwnFolderPath, "Trovel_DO2024_InDesign"))
+    if (foundation && endsWith(GFileSystem::cOwnFolderPath, "Trovel_DO2024_InDesign"))
         up += 'O';
-    if (foundation && GPreferences::GetPrefModule(GPreferences::kUserLevel) != nullptr)
+    if (foundation && GPreferences::GetPrefModule(GPreferences::cUserLevel) != nullptr)
         up += 'P';
     if (GCCLTrovelCoreLayer::GetInitCount() > 0)
         up += 'I';

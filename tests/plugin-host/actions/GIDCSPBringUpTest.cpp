@@ -74,7 +74,7 @@ TEST_F(GIDCSPBringUpTest, AFailureAtEveryStepOfTheComponentLeavesNoLayerRunning)
 }
 
 TEST_F(GIDCSPBringUpTest, AFoundationThatCannotStartIsStoppedAndReported) {
-    GBasicFrameworkCoreLayer::SetStepHook([](GBasicFrameworkCoreLayer::Step step) { return step != GBasicFrameworkCoreLayer::kStartServices; });
+    GBasicFrameworkCoreLayer::SetStepHook([](GBasicFrameworkCoreLayer::Step step) { return step != GBasicFrameworkCoreLayer::cStartServices; });
     bool handlerSet = false;
     GIDCSPBringUp bringUp;
     EXPECT_THROW(bringUp.Run(GIDCSPActionComponent::LayerSteps(handlerSet)), std::runtime_error);
@@ -96,7 +96,7 @@ TEST_F(GIDCSPBringUpTest, StartsAndStopsTwiceAndMakesTheOwnFolderOnce) {
             EXPECT_GT(GBasicFrameworkCoreLayer::GetInitCount(), 0u);
             EXPECT_GT(GCCLTrovelCoreLayer::GetInitCount(), 0);
         EXPECT_EQ(GCSPUPluginUILayer::GetInitCount(), 1);
-            EXPECT_TRUE(GFileSystem::TryFolderExists(GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath)));
+            EXPECT_TRUE(GFileSystem::TryFolderExists(GFileSystem::GetSpecialPath(GFileSystem::cOwnFolderPath)));
         }
         EXPECT_EQ(GBasicFrameworkCoreLayer::GetInitCount(), 0u);
         EXPECT_EQ(GCCLTrovelCoreLayer::GetInitCount(), 0);
@@ -109,16 +109,16 @@ TEST(GIDCSPActionComponentUnits, HostUnitIDsGiveUnitCodes) {
     struct Case {
         ClassID host;
         GUnitSupport::Unit code;
-    } const cases[] = {{Units::kPointsUnit - 1, GUnitSupport::kPoints},
-                       {Units::kPointsUnit, GUnitSupport::kPoints},
-                       {Units::kPicasUnit, GUnitSupport::kPicas},
-                       {Units::kInchesUnit, GUnitSupport::kInches},
-                       {Units::kInchesDecimalUnit, GUnitSupport::kInches},
-                       {Units::kMillimetersUnit, GUnitSupport::kMillimeters},
-                       {Units::kCentimetersUnit, GUnitSupport::kCentimeters},
-                       {Units::kCentimetersUnit + 1, GUnitSupport::kPoints},
-                       {0, GUnitSupport::kPoints},
-                       {0xFFFFFFFF, GUnitSupport::kPoints}};
+    } const cases[] = {{Units::kPointsUnit - 1, GUnitSupport::cPoints},
+                       {Units::kPointsUnit, GUnitSupport::cPoints},
+                       {Units::kPicasUnit, GUnitSupport::cPicas},
+                       {Units::kInchesUnit, GUnitSupport::cInches},
+                       {Units::kInchesDecimalUnit, GUnitSupport::cInches},
+                       {Units::kMillimetersUnit, GUnitSupport::cMillimeters},
+                       {Units::kCentimetersUnit, GUnitSupport::cCentimeters},
+                       {Units::kCentimetersUnit + 1, GUnitSupport::cPoints},
+                       {0, GUnitSupport::cPoints},
+                       {0xFFFFFFFF, GUnitSupport::cPoints}};
     for (Case const& c : cases)
         EXPECT_EQ(GIDCSPActionComponent::UnitForHostUnitID(c.host), c.code) << std::hex << c.host;
 }

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char* kDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
-constexpr const char* kDocumentAction = "0x198C04";
-constexpr const char* kBookAction = "0x198C06";
+constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
+constexpr const char* cDocumentAction = "0x198C04";
+constexpr const char* cBookAction = "0x198C06";
 
 class TrovelExportBundleTest : public ::testing::Test {
 protected:
@@ -42,13 +42,13 @@ protected:
         std::vector<std::string> arguments{HostRun::Bundle("TrovelExport")};
         for (int i = 0; i < documents; ++i) {
             arguments.push_back("--document");
-            arguments.push_back(mRun.Write("doc.json", kDocument));
+            arguments.push_back(mRun.Write("doc.json", cDocument));
         }
         if (chapters >= 0) {
             std::string list;
             for (int i = 0; i < chapters; ++i)
                 list += std::string(i == 0 ? "" : ", ") + "\"doc.json\"";
-            mRun.Write("doc.json", kDocument);
+            mRun.Write("doc.json", cDocument);
             arguments.push_back("--book");
             arguments.push_back(mRun.Write("book.json", R"({"name": "Catalogue.indb", "chapters": [)" + list + "]}"));
         }
@@ -117,7 +117,7 @@ TEST_F(TrovelExportBundleTest, TheActionNamesAreShownInTheUsersLanguage) {
     mEnvironment.Set("LANG", "de_DE.UTF-8");
     const HostResult result = mRun.Run(With(1, 1));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
-    for (const char* action : {kDocumentAction, kBookAction})
+    for (const char* action : {cDocumentAction, cBookAction})
         EXPECT_NE(result.out.find("action " + std::string(action) + " \"Nach Trovelor exportieren...\" enabled"),
                   std::string::npos)
             << result.out;
@@ -127,7 +127,7 @@ TEST_F(TrovelExportBundleTest, TheActionNamesAreShownInTheUsersLanguage) {
 // Without a script the host closes each export dialog with Escape: nothing is exported.
 TEST_F(TrovelExportBundleTest, AboutAlertsAndTheExportActionsOpenTheirDialog) {
     const HostResult result =
-        mRun.Run(With(1, 1, {"--run", "0x198C00", "--run", kDocumentAction, "--run", kBookAction}));
+        mRun.Run(With(1, 1, {"--run", "0x198C00", "--run", cDocumentAction, "--run", cBookAction}));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
     EXPECT_TRUE(result.Printed("host: alert \"Trovel Export, version 24\" buttons \"OK\" default 1 icon 1, answered 1"))
         << result.out;
@@ -141,7 +141,7 @@ TEST_F(TrovelExportBundleTest, AboutAlertsAndTheExportActionsOpenTheirDialog) {
 }
 
 TEST_F(TrovelExportBundleTest, TheMeasurementUnitIsReadForAnExport) {
-    const HostResult result = mRun.Run(With(1, -1, {"--unit", "0x1206", "--run", kDocumentAction, "--calls"}));
+    const HostResult result = mRun.Run(With(1, -1, {"--unit", "0x1206", "--run", cDocumentAction, "--calls"}));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
     EXPECT_NE(result.out.find("IMeasurementUnitPrefs"), std::string::npos) << result.out;
     ExpectClean(result);
@@ -150,7 +150,7 @@ TEST_F(TrovelExportBundleTest, TheMeasurementUnitIsReadForAnExport) {
 // Every host call the plug-in makes, failed in turn (each time it is made): the host sees no
 // exception, keeps no reference, and the plug-in's layers stop.
 TEST_F(TrovelExportBundleTest, AFailureOfEveryHostCallLeavesNothingBehind) {
-    const std::vector<std::string> run{"--run", "0x198C00", "--run", kDocumentAction, "--run", kBookAction};
+    const std::vector<std::string> run{"--run", "0x198C00", "--run", cDocumentAction, "--run", cBookAction};
     const HostResult all = mRun.Run(With(1, 1, [&] {
         std::vector<std::string> more = run;
         more.push_back("--calls");
@@ -199,7 +199,7 @@ TEST_F(TrovelExportBundleTest, AFailureOfEveryHostCallLeavesNothingBehind) {
 }
 
 TEST_F(TrovelExportBundleTest, AComponentThatCannotBeMadeLeavesNothingBehind) {
-    const HostResult result = mRun.Run(With(1, 1, {"--fail", "create#2", "--run", kDocumentAction}));
+    const HostResult result = mRun.Run(With(1, 1, {"--fail", "create#2", "--run", cDocumentAction}));
     EXPECT_NE(result.errors.find("creating implementation 0x198C00 failed"), std::string::npos) << result.errors;
     ExpectClean(result);
 }

@@ -25,7 +25,7 @@ struct Notice {
     char const* soname;  // a pattern
     char const* heading;
 };
-constexpr Notice kNotices[] = {
+constexpr Notice cNotices[] = {
     {R"(libQt5(Core|Gui|Widgets)\.so.*)", "Qt 5"},
     {R"(libicu(uc|i18n|data)\.so.*)", "ICU"},
     {R"(libboost_.*\.so.*)", "Boost"},
@@ -48,7 +48,7 @@ constexpr Notice kNotices[] = {
 // Libraries of the system the plug-in runs on, which carry no notice of ours and are not followed:
 // the C and C++ runtimes, the window system's client libraries that Qt's GUI module opens, and the
 // host SDK, which the host itself provides.
-constexpr char const* kSystem =
+constexpr char const* cSystem =
     R"((libc|libm|libpthread|libdl|librt|ld-linux-x86-64|libstdc\+\+|libgcc_s|libGL|libGLX|libGLdispatch|libEGL|)"
     R"(libOpenGL|libX11|libX11-xcb|libxcb.*|libXau|libXdmcp|libhostsdk)\.so.*)";
 
@@ -86,7 +86,7 @@ std::string Locate(std::string const& soname) {
 }
 
 char const* HeadingOf(std::string const& soname) {
-    for (Notice const& notice : kNotices)
+    for (Notice const& notice : cNotices)
         if (std::regex_match(soname, std::regex(notice.soname)))
             return notice.heading;
     return nullptr;
@@ -130,7 +130,7 @@ TEST(TrovelExportNotices, EveryLinkedLibraryHasItsOwnHeading) {
     for (std::string const& soname : Needed(Bundle() + "/Contents/MacOS/TrovelExport.so"))
         needed.emplace_back(soname, "the bundle");
     ASSERT_GT(needed.size(), 1u) << "readelf found nothing in the bundle";
-    std::regex const system(kSystem);
+    std::regex const system(cSystem);
     std::set<std::string> seen;
     std::set<std::string> reached;
     while (!needed.empty()) {

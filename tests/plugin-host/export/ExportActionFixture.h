@@ -48,7 +48,7 @@ protected:
         PluginPrefs::SetUp();
         GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding",
                                               GCPTZARidizoToolsLayer::GetStringPoolData(),
-                                              GCPTZARidizoToolsLayer::kStringCount, false);
+                                              GCPTZARidizoToolsLayer::cStringCount, false);
         GQUILayerStrings::Register();
         MakeTrovelor("bleedTop = 2\n");
         mFolder = mSandbox.Root() + "/out";
@@ -69,7 +69,7 @@ protected:
         writer.AddPrinterFile("press.joboptions", jobOptions);
         GPrefMemoryModule prefs;
         GGPCPluginCSSettings settings(prefs);
-        settings.SetMarkWeight(GGPCPluginCSSettings::kMarkWeight025);
+        settings.SetMarkWeight(GGPCPluginCSSettings::cMarkWeightType025);
         ASSERT_TRUE(writer.AddProjectPrefs(prefs));
         GPathName const package = GPPTrovelorPackageWriter::GetPackagePath(T("GUID-Press"));
         std::string error;

@@ -22,16 +22,16 @@ struct Failure {
     std::string message;
 };
 
-std::string const E = "Plug-in Error: ";
-std::string const cNotFound = E + "PDF Export command not found";
-std::string const cFailed = E + "Unable to execute PDF Export command";
-std::string const cNoPrefs = E + "Unable to retrieve PDF Export preferences";
-std::string const cJobOptions = E +
+std::string const cErrorPrefix = "Plug-in Error: ";
+std::string const cNotFound = cErrorPrefix + "PDF Export command not found";
+std::string const cFailed = cErrorPrefix + "Unable to execute PDF Export command";
+std::string const cNoPrefs = cErrorPrefix + "Unable to retrieve PDF Export preferences";
+std::string const cJobOptions = cErrorPrefix +
     "Unable to read job options. Reselect the job options setting under the Printer tab and recreate the "
     "Trovelor again.";
-std::string const cOneFont = E + "Font is Missing! Correct the following font and try again:";
-std::string const cFonts = E + "Fonts are Missing! Correct the following fonts and try again:";
-std::string const cNoBook = E + "Book is either empty or invalid.";
+std::string const cOneFont = cErrorPrefix + "Font is Missing! Correct the following font and try again:";
+std::string const cFonts = cErrorPrefix + "Fonts are Missing! Correct the following fonts and try again:";
+std::string const cNoBook = cErrorPrefix + "Book is either empty or invalid.";
 
 Failure const cFailures[] = {
     // The document's PDF.
@@ -40,12 +40,12 @@ Failure const cFailures[] = {
     {"DocumentPdfJobOptionsUnreadable",
      Subject::Document, Step::PDF, "IPDFExportPrefs::ReadJobOptions", {}, cJobOptions},
     {"DocumentPdfNoSystemFileData",
-     Subject::Document, Step::PDF, "ISysFileData", {}, E + "Unable to retrieve system file data"},
+     Subject::Document, Step::PDF, "ISysFileData", {}, cErrorPrefix + "Unable to retrieve system file data"},
     {"DocumentPdfNoFrontDocument",
-     Subject::Document, Step::PDF, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
+     Subject::Document, Step::PDF, "IFrontDocumentUtils::QueryFrontDocument", {}, cErrorPrefix + "No current document"},
     {"UntitledDocumentNotSaved", Subject::UntitledDocument, Step::PDF, "IDocumentUtils::DoSave", {},
-     E + "Unable to save current document. Save the document and try again."},
-    {"DocumentPdfNoPageList", Subject::Document, Step::PDF, "IPageList", {}, E + "Pages"},
+     cErrorPrefix + "Unable to save current document. Save the document and try again."},
+    {"DocumentPdfNoPageList", Subject::Document, Step::PDF, "IPageList", {}, cErrorPrefix + "Pages"},
     {"DocumentPdfNoExportData", Subject::Document, Step::PDF, "IPDFExportData", {}, cNotFound},
     {"DocumentPdfOneFontMissing",
      Subject::Document, Step::PDF, "", {"Minion", "!Futura Bold"}, cOneFont + "\n    1. Futura Bold\n"},
@@ -55,20 +55,21 @@ Failure const cFailures[] = {
     {"DocumentPdfPageNotDrawn", Subject::Document, Step::PDF, "HostPdfWriter::DrawPage#2", {}, cFailed},
     // The document's package.
     {"DocumentPackageCommandNotCreated",
-     Subject::Document, Step::Package, "CreateObject#1", {}, E + "Create Package command not found"},
-    {"DocumentPackageNoFrontDocument",
-     Subject::Document, Step::Package, "IFrontDocumentUtils::QueryFrontDocument", {}, E + "No current document"},
-    {"DocumentPackageCommandFails",
-     Subject::Document, Step::Package, "IPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
+     Subject::Document, Step::Package, "CreateObject#1", {}, cErrorPrefix + "Create Package command not found"},
+    {"DocumentPackageNoFrontDocument", Subject::Document, Step::Package, "IFrontDocumentUtils::QueryFrontDocument", {},
+     cErrorPrefix + "No current document"},
+    {"DocumentPackageCommandFails", Subject::Document, Step::Package, "IPackageCommand::Execute", {},
+     cErrorPrefix + "Unable to execute Create Package command"},
     {"DocumentPackageReportCommandNotCreated",
-     Subject::Document, Step::Package, "CreateObject#2", {}, E + "Create Package Report command not found"},
+     Subject::Document, Step::Package, "CreateObject#2", {}, cErrorPrefix + "Create Package Report command not found"},
     {"DocumentPackageReportFails", Subject::Document, Step::Package, "IPackageReport::RunReport", {},
-     E + "Unable to execute Create Package Report command"},
+     cErrorPrefix + "Unable to execute Create Package Report command"},
     // The book's PDF.
     {"BookPdfNoBookManager", Subject::Book, Step::PDF, "IBookManager", {}, cNoBook},
     {"BookPdfChapterNotOpened",
-     Subject::Book, Step::PDF, "IOpenDocumentUtils::OpenDocument#2", {}, E + "Unable to open document."},
-    {"BookPdfChapterInvalid", Subject::Book, Step::PDF, "IDataBase::Instantiate#4", {}, E + "Invalid document."},
+     Subject::Book, Step::PDF, "IOpenDocumentUtils::OpenDocument#2", {}, cErrorPrefix + "Unable to open document."},
+    {"BookPdfChapterInvalid", Subject::Book, Step::PDF, "IDataBase::Instantiate#4", {},
+     cErrorPrefix + "Invalid document."},
     {"BookPdfFontMissingInEveryChapter",
      Subject::Book, Step::PDF, "", {"!Minion"}, cFonts + "\nChapter1.indd : \n    1. Minion\n"
                                                 "\nChapter2.indd : \n    1. Minion\n"},
@@ -83,10 +84,10 @@ Failure const cFailures[] = {
     {"BookPdfPageNotDrawn", Subject::Book, Step::PDF, "HostPdfWriter::DrawPage#3", {}, cFailed},
     // The book's package.
     {"BookPackageCommandNotCreated",
-     Subject::Book, Step::Package, "CreateObject", {}, E + "Create Package command not found"},
+     Subject::Book, Step::Package, "CreateObject", {}, cErrorPrefix + "Create Package command not found"},
     {"BookPackageNoBookManager", Subject::Book, Step::Package, "IBookManager", {}, cNoBook},
-    {"BookPackageCommandFails",
-     Subject::Book, Step::Package, "IBookPackageCommand::Execute", {}, E + "Unable to execute Create Package command"},
+    {"BookPackageCommandFails", Subject::Book, Step::Package, "IBookPackageCommand::Execute", {},
+     cErrorPrefix + "Unable to execute Create Package command"},
 };
 
 void PrintTo(Failure const& failure, std::ostream* os) { *os << failure.name; }

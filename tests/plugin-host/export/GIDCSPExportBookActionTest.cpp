@@ -61,7 +61,7 @@ class ErrorLog : public Kelvora::ILogInterface {
 public:
     ErrorLog() : ILogInterface(true) {}
     void DoLog(Severity severity, QString const& message, QString const&) override {
-        if (severity == kError)
+        if (severity == cError)
             mErrors.push_back(message.toStdString());
     }
     std::vector<std::string> mErrors;

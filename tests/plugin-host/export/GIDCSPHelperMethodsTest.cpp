@@ -36,7 +36,7 @@ protected:
         StartFoundation();
         GStringPoolSupport::AddStringPoolData(GBuffer("enUS"), "WinAnsiEncoding",
                                               GCPTZARidizoToolsLayer::GetStringPoolData(),
-                                              GCPTZARidizoToolsLayer::kStringCount, false);
+                                              GCPTZARidizoToolsLayer::cStringCount, false);
         HostFaults::Reset();
         HostCallLog::Clear();
         std::ofstream(mFolder / "good.joboptions") << "cropMarks = true\nmarksOffset = 9\nbleedTop = 2\n";
@@ -82,7 +82,7 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsThatAreOffLeaveTheJobOptionsButTheMarkWe
 }
 
 TEST_F(GIDCSPHelperMethodsTest, GivenBleedValuesAndMarksAreAppliedInOrder) {
-    mSettings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+    mSettings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
     mSettings.SetBleedTopValue(1);
     mSettings.SetBleedInsideValue(2);
     mSettings.SetBleedOutsideValue(3);
@@ -91,7 +91,7 @@ TEST_F(GIDCSPHelperMethodsTest, GivenBleedValuesAndMarksAreAppliedInOrder) {
     mSettings.SetMarkBleedAllow(true);
     mSettings.SetMarkPageInfoAllow(true);
     mSettings.SetMarkOffset(0);
-    mSettings.SetMarkWeight(GGPCPluginCSSettings::kMarkWeight050);
+    mSettings.SetMarkWeight(GGPCPluginCSSettings::cMarkWeightType050);
     InterfacePtr<IPDFExportPrefs> prefs = Prefs();
     int errorId = 0;
     ASSERT_TRUE(GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), mSettings, prefs, errorId));
@@ -105,8 +105,8 @@ TEST_F(GIDCSPHelperMethodsTest, GivenBleedValuesAndMarksAreAppliedInOrder) {
     EXPECT_EQ(SettingsOf(prefs).marksOffset, 9);
     EXPECT_EQ(SettingsOf(prefs).bleed, (HostEdges{1, 4, 2, 3}));
     // The document's bleed, the thinnest weight.
-    mSettings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseDocSettings);
-    mSettings.SetMarkWeight(GGPCPluginCSSettings::kMarkWeight0125);
+    mSettings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseDocSettings);
+    mSettings.SetMarkWeight(GGPCPluginCSSettings::cMarkWeightType0125);
     prefs = Prefs();
     ASSERT_TRUE(GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), mSettings, prefs, errorId));
     EXPECT_TRUE(SettingsOf(prefs).useDocumentBleed);
@@ -123,7 +123,7 @@ TEST_F(GIDCSPHelperMethodsTest, EachMarkTheSpreadsAndAPositiveOffsetReachTheirOw
                           &HostPdfSettings::registrationMarks, &HostPdfSettings::colorBars,
                           &HostPdfSettings::pageInformation};
     struct Case {
-        const char* setter;
+        char const* setter;
         void (GGPCPluginCSSettings::*turnOn)(bool);
         Flag flag;
     };
@@ -141,7 +141,7 @@ TEST_F(GIDCSPHelperMethodsTest, EachMarkTheSpreadsAndAPositiveOffsetReachTheirOw
     std::vector<std::string> all;
     GPrefMemoryModule allStore;
     GGPCPluginCSSettings allOn{allStore};
-    for (const Case& c : cases) {
+    for (Case const& c : cases) {
         SCOPED_TRACE(c.setter);
         GPrefMemoryModule store;
         GGPCPluginCSSettings settings{store};
@@ -160,11 +160,11 @@ TEST_F(GIDCSPHelperMethodsTest, EachMarkTheSpreadsAndAPositiveOffsetReachTheirOw
     // The offset is set only when positive; otherwise the job options' own stays.
     struct Offset {
         double value;
-        const char* setter;
+        char const* setter;
         double result;
     };
-    for (const Offset& o : {Offset{12.5, "IPDFExportPrefs::SetMarksOffset 12.5", 12.5}, Offset{0, nullptr, 9},
-                            Offset{-3, nullptr, 9}}) {
+    for (Offset const& o :
+         {Offset{12.5, "IPDFExportPrefs::SetMarksOffset 12.5", 12.5}, Offset{0, nullptr, 9}, Offset{-3, nullptr, 9}}) {
         SCOPED_TRACE(o.value);
         GPrefMemoryModule store;
         GGPCPluginCSSettings settings{store};
@@ -204,7 +204,7 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoun
     };
     auto const bleeds = [](double top, double inside) {
         return [top, inside](GGPCPluginCSSettings& settings) {
-            settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+            settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
             settings.SetBleedTopValue(top);
             settings.SetBleedInsideValue(inside);
         };
@@ -226,7 +226,7 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoun
         SCOPED_TRACE(c.name);
         GPrefMemoryModule store;
         GGPCPluginCSSettings settings{store};
-        settings.SetMarkWeight(GGPCPluginCSSettings::kMarkWeight050);
+        settings.SetMarkWeight(GGPCPluginCSSettings::cMarkWeightType050);
         c.set(settings);
         HostCallLog::Clear();
         InterfacePtr<IPDFExportPrefs> prefs = Prefs();
@@ -239,7 +239,7 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoun
             EXPECT_EQ(0.5, SettingsOf(prefs).marksWeight);
             continue;
         }
-        EXPECT_EQ(GCPTStringIDs::kAdjustmentOutOfBounds, errorId);
+        EXPECT_EQ(GCPTStringIDs::cAdjustmentOutOfBounds, errorId);
         EXPECT_TRUE(Setters().empty());
         // The job options were read; nothing of the settings reached the preferences.
         EXPECT_NE(loaded, SettingsOf(prefs));
@@ -248,7 +248,7 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoun
         EXPECT_EQ(0.25, SettingsOf(prefs).marksWeight);
     }
     GString text;
-    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kAdjustmentOutOfBounds, GString(), text);
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::cAdjustmentOutOfBounds, GString(), text);
     EXPECT_EQ("Plug-in Error: The bleed, the offset or the weight of the printer's marks is outside what the PDF "
               "export accepts.",
               UTF8(text));
@@ -259,12 +259,12 @@ TEST_F(GIDCSPHelperMethodsTest, JobOptionsThatDoNotLoadChangeNothing) {
     int errorId = 0;
     EXPECT_FALSE(GIDCSPHelperMethods::ToExportPrefs(Path("good.joboptions"), mSettings,
                                                     InterfacePtr<IPDFExportPrefs>(), errorId));
-    EXPECT_EQ(errorId, GCPTStringIDs::kNoPreferences);
+    EXPECT_EQ(errorId, GCPTStringIDs::cNoPreferences);
     for (char const* leaf : {"bad.joboptions", "absent.joboptions"}) {
         InterfacePtr<IPDFExportPrefs> prefs = Prefs();
         errorId = 0;
         EXPECT_FALSE(GIDCSPHelperMethods::ToExportPrefs(Path(leaf), mSettings, prefs, errorId));
-        EXPECT_EQ(errorId, GCPTStringIDs::kJobOptionsNotRead);
+        EXPECT_EQ(errorId, GCPTStringIDs::cJobOptionsNotRead);
         EXPECT_TRUE(Setters().empty());
         EXPECT_EQ(SettingsOf(prefs), HostPdfSettings());
     }
@@ -279,7 +279,7 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     int errorId = 0;
     GString text = Text("old");
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(document.get(), errorId, text), 1);
-    EXPECT_EQ(errorId, GCPTStringIDs::kOneFontMissing);
+    EXPECT_EQ(errorId, GCPTStringIDs::cOneFontMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Minion Pro\n");
     GString rendered;
     GIDCSPHelperMethods::ToLocaleString(errorId, text, rendered);
@@ -290,22 +290,22 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     InterfacePtr<IDocument> two(
         InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::kDefaultIID)));
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 2);
-    EXPECT_EQ(errorId, GCPTStringIDs::kFontsMissing);
+    EXPECT_EQ(errorId, GCPTStringIDs::cFontsMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Gill Sans\n    2. Minion Pro\n");
 
     errorId = 0;
     HostFaults::Arm("IDocumentFontUsage", 0);
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 0);
-    EXPECT_EQ(errorId, GCPTStringIDs::kNoFontUsage);
+    EXPECT_EQ(errorId, GCPTStringIDs::cNoFontUsage);
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(nullptr, errorId, text), 0);
 }
 
 TEST_F(GIDCSPHelperMethodsTest, FailuresRenderInTheTemplate) {
     GString out;
-    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kCommandFailed, GString(), out);
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::cCommandFailed, GString(), out);
     EXPECT_EQ(UTF8(out), "Plug-in Error: Unable to execute PDF Export command");
-    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::kNoBook, Text(" (detail)"), out);
+    GIDCSPHelperMethods::ToLocaleString(GCPTStringIDs::cNoBook, Text(" (detail)"), out);
     EXPECT_EQ(UTF8(out), "Plug-in Error: Book is either empty or invalid. (detail)");
 }
 

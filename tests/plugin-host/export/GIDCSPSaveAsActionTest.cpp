@@ -214,7 +214,7 @@ TEST_F(DocumentExport, APackageFolderChosenIsHeldSoThatAnExportAtTheSameTimeTake
     InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
     ASSERT_TRUE(front);
     InterfacePtr<IDocument> document(front->QueryFrontDocument());
-    InterfacePtr<IPackageCommand> first(CreateObject<IPackageCommand>(GIDCSPExportIDs::kPackageClass));
+    InterfacePtr<IPackageCommand> first(CreateObject<IPackageCommand>(GIDCSPExportIDs::cPackageClass));
     ASSERT_TRUE(document && first);
     first->SetDocument(document.get());
     first->SetDestination(GIDCSConvertMethods::ConvertToIDFile(chosen));
@@ -238,7 +238,7 @@ TEST_F(DocumentExport, GivenBleedAndSlugShapeTheBoxesAndNegativeValuesCountAsNon
     OpenSaved(document);
     GCPTSaveAsProperties request(T("Press"));
     GGPCPluginCSSettings& settings = *request.GetPluginSettings();
-    settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+    settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
     settings.SetBleedTopValue(5);
     settings.SetBleedInsideValue(7);
     settings.SetBleedOutsideValue(6);
@@ -269,7 +269,7 @@ TEST_F(DocumentExport, ABleedBeyondWhatTheHostTakesWritesNothingAndSaysWhy) {
     OpenSaved(Document("Brochure.indd", 2));
     GCPTSaveAsProperties request(T("Press"));
     GGPCPluginCSSettings& settings = *request.GetPluginSettings();
-    settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+    settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
     for (auto set : {&GGPCPluginCSSettings::SetBleedTopValue, &GGPCPluginCSSettings::SetBleedBottomValue,
                      &GGPCPluginCSSettings::SetBleedInsideValue, &GGPCPluginCSSettings::SetBleedOutsideValue})
         (settings.*set)(500);

@@ -21,28 +21,28 @@ struct Entry {
 };
 
 std::vector<Entry>& Journal() {
-    static std::vector<Entry> journal;
-    return journal;
+    static std::vector<Entry> fJournal;
+    return fJournal;
 }
 
 class RecordingLogger : public ILogInterface {
 public:
     RecordingLogger(QString name, bool registerSelf, bool* deleted = nullptr)
-        : ILogInterface(registerSelf), m_name(std::move(name)), m_deleted(deleted) {}
+        : ILogInterface(registerSelf), mName(std::move(name)), mDeleted(deleted) {}
     ~RecordingLogger() override {
-        if (m_deleted)
-            *m_deleted = true;
+        if (mDeleted)
+            *mDeleted = true;
     }
     void DoLog(Severity severity, const QString& message, const QString& location) override {
-        Journal().push_back({m_name, severity, message, location});
+        Journal().push_back({mName, severity, message, location});
         if (onLog)
             onLog();
     }
     std::function<void()> onLog;
 
 private:
-    QString m_name;
-    bool* m_deleted;
+    QString mName;
+    bool* mDeleted;
 };
 
 int CountFor(const QString& logger) {

@@ -25,7 +25,7 @@ protected:
     static void Remember(std::string const& guid, bool value) { SetIncludeFilePackageValue(T(guid), value); }
     static bool HasGroup(std::string const& group) {
         GTable<GBuffer> names;
-        GPreferences::GetGroupNames(GPreferences::kUserLevel, names);
+        GPreferences::GetGroupNames(GPreferences::cUserLevel, names);
         for (GBuffer const& name : names)
             if (S(name) == group)
                 return true;
@@ -37,8 +37,8 @@ protected:
         Remember("GUID-B", false);
         Remember("GUID-C", true);
         SetLastUsedPDFSetting(T("Alpha"));
-        GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, 0);
-        GPreferences::Set(GPreferences::kUserLevel, GBuffer("GUID-D"), GBuffer("Other"), T("x"));
+        GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, 0);
+        GPreferences::Set(GPreferences::cUserLevel, GBuffer("GUID-D"), GBuffer("Other"), T("x"));
     }
 };
 
@@ -65,7 +65,7 @@ TEST_F(PluginPrefTool, TheFilePackageChoiceIsKeptPerTrovelor) {
     SetIncludeFilePackageValue(guid, false);
     EXPECT_TRUE(HasIncludeFilePackageValue(guid));
     EXPECT_FALSE(GetIncludeFilePackageValue(guid));
-    GPreferences::Set(GPreferences::kUserLevel, B("0123abcd-Ü"), cIncludeFilePackageChecked, T("TRUE"));
+    GPreferences::Set(GPreferences::cUserLevel, B("0123abcd-Ü"), cIncludeFilePackageChecked, T("TRUE"));
     EXPECT_FALSE(GetIncludeFilePackageValue(guid));
 }
 

@@ -66,9 +66,9 @@ TEST_F(SmartPathName, KeysAreNumberedOnFromAValidMaxCount) {
     for (Case c : {Case{nullptr, "FilePathName_1", "1"}, Case{"7", "FilePathName_8", "8"}, Case{"0", "FilePathName_1", "1"},
                    Case{"", "FilePathName_1", "1"}, Case{"-5", "FilePathName_1", "1"},
                    Case{"2147483647", "FilePathName_1", "1"}, Case{"junk", "FilePathName_1", "1"}}) {
-        GPreferences::Remove(GPreferences::kUserLevel, cFilePath_GroupId);
+        GPreferences::Remove(GPreferences::cUserLevel, cFilePath_GroupId);
         if (c.stored != nullptr)
-            GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T(c.stored));
+            GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T(c.stored));
         int const writes = mModule->mWrites;
         GBuffer key;
         GCPTSmartPathName::RegisterFilePath(P(mInstance + "/a"), key);
@@ -119,7 +119,7 @@ TEST_F(SmartPathName, RemoveKeepsTheRecordAndSetPathReusesIt) {
     EXPECT_EQ(second, Value(cFilePath_GroupId, path.GetKey()));
 
     // A record dropped meanwhile (a clean-up) gets a new key.
-    GPreferences::Remove(GPreferences::kUserLevel, cFilePath_GroupId, path.GetKey());
+    GPreferences::Remove(GPreferences::cUserLevel, cFilePath_GroupId, path.GetKey());
     std::string const third = mInstance + "/third";
     WriteFile(third);
     path.SetPath(P(third));
@@ -189,17 +189,17 @@ TEST_F(SmartPathName, TheCleanUpLooksOnlyAtTheKeysThatExist) {
     std::string const beyond = mInstance + "/beyond";
     WriteFile(inRange);
     WriteFile(beyond);
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, GBuffer("FilePathName_3"), P(inRange));
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, GBuffer("FilePathName_12"), P(beyond));
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, GBuffer("FilePathName_x"), P(beyond));
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T("10"));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, GBuffer("FilePathName_3"), P(inRange));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, GBuffer("FilePathName_12"), P(beyond));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, GBuffer("FilePathName_x"), P(beyond));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T("10"));
     GCPTSmartPathName::ClearOldFilePaths();
     EXPECT_FALSE(Exists(inRange));
     EXPECT_TRUE(Exists(beyond)) << "keys past MaxCount and foreign keys are not the list's";
-    EXPECT_TRUE(GPreferences::Has(GPreferences::kUserLevel, cFilePath_GroupId, GBuffer("FilePathName_12")));
+    EXPECT_TRUE(GPreferences::Has(GPreferences::cUserLevel, cFilePath_GroupId, GBuffer("FilePathName_12")));
 
     // A planted count of two billion costs no more than the keys there are.
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T("2000000000"));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount, T("2000000000"));
     GCPTSmartPathName::ClearOldFilePaths();
     EXPECT_FALSE(Exists(beyond));
     EXPECT_EQ("0", Value(cFilePath_GroupId, cFilePath_PrefIdMaxCount));
@@ -208,10 +208,10 @@ TEST_F(SmartPathName, TheCleanUpLooksOnlyAtTheKeysThatExist) {
 TEST_F(SmartPathName, WithoutMaxCountTheCleanUpDoesNothing) {
     std::string const file = mInstance + "/kept";
     WriteFile(file);
-    GPreferences::Set(GPreferences::kUserLevel, cFilePath_GroupId, GBuffer("FilePathName_1"), P(file));
+    GPreferences::Set(GPreferences::cUserLevel, cFilePath_GroupId, GBuffer("FilePathName_1"), P(file));
     GCPTSmartPathName::ClearOldFilePaths();
     EXPECT_TRUE(Exists(file));
-    EXPECT_FALSE(GPreferences::Has(GPreferences::kUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount));
+    EXPECT_FALSE(GPreferences::Has(GPreferences::cUserLevel, cFilePath_GroupId, cFilePath_PrefIdMaxCount));
 }
 
 TEST_F(SmartPathName, ARootThatIsNotAPrivateFolderOfOursIsNeverDeletedFrom) {

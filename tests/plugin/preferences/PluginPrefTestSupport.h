@@ -32,8 +32,8 @@ public:
 };
 
 inline void ForgetSpecialPaths() {
-    for (int id : {GFileSystem::kUserApplicationDataPath, GFileSystem::kUserPreferencePath, GFileSystem::kTempPath,
-                   GFileSystem::kStringsPath, GFileSystem::kUserPrefsPath, GFileSystem::kPackageCachePath})
+    for (int id : {GFileSystem::cUserApplicationDataPath, GFileSystem::cUserPreferencePath, GFileSystem::cTempPath,
+                   GFileSystem::cStringsPath, GFileSystem::cUserPrefsPath, GFileSystem::cPackageCachePath})
         GFileSystem::RemoveSpecialPath(id);
 }
 
@@ -42,23 +42,23 @@ protected:
     void SetUp() override {
         StartFoundation();
         ForgetSpecialPaths();
-        mOuterModule = GPreferences::GetPrefModule(GPreferences::kUserLevel);
+        mOuterModule = GPreferences::GetPrefModule(GPreferences::cUserLevel);
         if (mOuterModule != nullptr)  // disowned first, so that replacing it does not delete it
-            GPreferences::SetPrefModule(GPreferences::kUserLevel, mOuterModule, false);
+            GPreferences::SetPrefModule(GPreferences::cUserLevel, mOuterModule, false);
         mModule = new CountingModule;
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, mModule, true);
+        GPreferences::SetPrefModule(GPreferences::cUserLevel, mModule, true);
     }
     void TearDown() override {
         if (mOuterModule != nullptr)
-            GPreferences::SetPrefModule(GPreferences::kUserLevel, mOuterModule, false);
+            GPreferences::SetPrefModule(GPreferences::cUserLevel, mOuterModule, false);
         else
-            GPreferences::RemovePrefModule(GPreferences::kUserLevel);
+            GPreferences::RemovePrefModule(GPreferences::cUserLevel);
         ForgetSpecialPaths();
     }
 
     static std::string Text(GString const& text) { return S(text.GetBuffer(UTF8())); }
     static std::string Value(GBuffer const& group, GBuffer const& key) {
-        return Text(GPreferences::Get(GPreferences::kUserLevel, group, key));
+        return Text(GPreferences::Get(GPreferences::cUserLevel, group, key));
     }
     static bool Exists(std::string const& path) {
         struct stat info;

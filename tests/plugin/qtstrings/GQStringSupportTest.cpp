@@ -99,10 +99,10 @@ TEST_F(QStringSupportTest, PathsAndTablesKeepTheirOrder) {
 }
 
 TEST_F(QStringSupportTest, StringPoolTextsAndLists) {
-    static GStringPoolDataStruct const rows[] = {
+    static GStringPoolDataStruct const cRows[] = {
         {39990100, "First\rline"}, {39990101, "Second"}, {39990102, "Third that is long enough to be broken into two lines "
                                                                      "for a tool tip, since it goes past eighty"}};
-    GStringPoolData::AddEnglishTexts(rows, 3);
+    GStringPoolData::AddEnglishTexts(cRows, 3);
     EXPECT_EQ(QString("First\nline"), GQStringSupport::StringIDToQString(39990100));
     EXPECT_EQ(3, GQStringSupport::StringIDToQStringList(39990100).size());
     EXPECT_EQ(QStringList{"Second"}.first(), GQStringSupport::StringIDToQStringList(39990101).first());

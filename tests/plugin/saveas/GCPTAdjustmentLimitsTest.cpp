@@ -18,10 +18,10 @@ namespace {
 using Settings = GGPCPluginCSSettings;
 using Adjustment = GCPTAdjustmentLimits::Adjustment;
 
-double const kInfinity = std::numeric_limits<double>::infinity();
+double const cInfinity = std::numeric_limits<double>::infinity();
 
 void GivenBleeds(Settings& settings, double top, double bottom, double inside, double outside) {
-    settings.SetBleedChoice(Settings::kBleedUseGivenValue);
+    settings.SetBleedChoice(Settings::cBleedChoiceUseGivenValue);
     settings.SetBleedTopValue(top);
     settings.SetBleedBottomValue(bottom);
     settings.SetBleedInsideValue(inside);
@@ -52,54 +52,54 @@ TEST_P(AdjustmentLimits, FindsWhatTheExportWouldHandOverBeyondItsBound) {
 INSTANTIATE_TEST_SUITE_P(
         Cases, AdjustmentLimits,
         ::testing::Values(
-                Case{"Nothing", [](Settings&) {}, GCPTAdjustmentLimits::kNone},
+                Case{"Nothing", [](Settings&) {}, GCPTAdjustmentLimits::cNone},
                 Case{"BleedsAtTheBound", [](Settings& s) { GivenBleeds(s, 432, 432, 432, 432); },
-                     GCPTAdjustmentLimits::kNone},
+                     GCPTAdjustmentLimits::cNone},
                 // Each side alone: a check that looked at the top only would pass these.
-                Case{"TopAbove", [](Settings& s) { GivenBleeds(s, 432.01, 0, 0, 0); }, GCPTAdjustmentLimits::kBleed},
-                Case{"BottomAbove", [](Settings& s) { GivenBleeds(s, 0, 500, 0, 0); }, GCPTAdjustmentLimits::kBleed},
-                Case{"InsideAbove", [](Settings& s) { GivenBleeds(s, 0, 0, 433, 0); }, GCPTAdjustmentLimits::kBleed},
+                Case{"TopAbove", [](Settings& s) { GivenBleeds(s, 432.01, 0, 0, 0); }, GCPTAdjustmentLimits::cBleed},
+                Case{"BottomAbove", [](Settings& s) { GivenBleeds(s, 0, 500, 0, 0); }, GCPTAdjustmentLimits::cBleed},
+                Case{"InsideAbove", [](Settings& s) { GivenBleeds(s, 0, 0, 433, 0); }, GCPTAdjustmentLimits::cBleed},
                 Case{"OutsideAbove", [](Settings& s) { GivenBleeds(s, 0, 0, 0, 2834.6457); },
-                     GCPTAdjustmentLimits::kBleed},
-                Case{"InfiniteBleed", [](Settings& s) { GivenBleeds(s, kInfinity, 0, 0, 0); },
-                     GCPTAdjustmentLimits::kBleed},
+                     GCPTAdjustmentLimits::cBleed},
+                Case{"InfiniteBleed", [](Settings& s) { GivenBleeds(s, cInfinity, 0, 0, 0); },
+                     GCPTAdjustmentLimits::cBleed},
                 // A negative bleed is handed over as none.
                 Case{"NegativeBleeds", [](Settings& s) { GivenBleeds(s, -500, -1e9, 0, 0); },
-                     GCPTAdjustmentLimits::kNone},
+                     GCPTAdjustmentLimits::cNone},
                 // The stored values are not handed over unless the given bleed is used.
                 Case{"DocumentBleedChosen",
                      [](Settings& s) {
                          GivenBleeds(s, 500, 500, 500, 500);
-                         s.SetBleedChoice(Settings::kBleedUseDocSettings);
+                         s.SetBleedChoice(Settings::cBleedChoiceUseDocSettings);
                      },
-                     GCPTAdjustmentLimits::kNone},
+                     GCPTAdjustmentLimits::cNone},
                 Case{"NoBleedChosen",
                      [](Settings& s) {
                          GivenBleeds(s, 500, 500, 500, 500);
-                         s.SetBleedChoice(Settings::kBleedNotSet);
+                         s.SetBleedChoice(Settings::cBleedChoiceNotSet);
                      },
-                     GCPTAdjustmentLimits::kNone},
-                Case{"OffsetAtTheBound", [](Settings& s) { s.SetMarkOffset(72); }, GCPTAdjustmentLimits::kNone},
-                Case{"OffsetAbove", [](Settings& s) { s.SetMarkOffset(72.001); }, GCPTAdjustmentLimits::kMarkOffset},
-                Case{"NegativeOffset", [](Settings& s) { s.SetMarkOffset(-100); }, GCPTAdjustmentLimits::kNone},
-                Case{"WeightAtTheBound", [](Settings& s) { s.SetMarkWeight(Settings::kMarkWeight025); },
-                     GCPTAdjustmentLimits::kNone},
-                Case{"WeightAbove", [](Settings& s) { s.SetMarkWeight(Settings::kMarkWeight050); },
-                     GCPTAdjustmentLimits::kMarkWeight},
+                     GCPTAdjustmentLimits::cNone},
+                Case{"OffsetAtTheBound", [](Settings& s) { s.SetMarkOffset(72); }, GCPTAdjustmentLimits::cNone},
+                Case{"OffsetAbove", [](Settings& s) { s.SetMarkOffset(72.001); }, GCPTAdjustmentLimits::cMarkOffset},
+                Case{"NegativeOffset", [](Settings& s) { s.SetMarkOffset(-100); }, GCPTAdjustmentLimits::cNone},
+                Case{"WeightAtTheBound", [](Settings& s) { s.SetMarkWeight(Settings::cMarkWeightType025); },
+                     GCPTAdjustmentLimits::cNone},
+                Case{"WeightAbove", [](Settings& s) { s.SetMarkWeight(Settings::cMarkWeightType050); },
+                     GCPTAdjustmentLimits::cMarkWeight},
                 // The first in the order bleed, offset, weight is named.
                 Case{"BleedBeforeOffsetAndWeight",
                      [](Settings& s) {
                          GivenBleeds(s, 500, 0, 0, 0);
                          s.SetMarkOffset(100);
-                         s.SetMarkWeight(Settings::kMarkWeight050);
+                         s.SetMarkWeight(Settings::cMarkWeightType050);
                      },
-                     GCPTAdjustmentLimits::kBleed},
+                     GCPTAdjustmentLimits::cBleed},
                 Case{"OffsetBeforeWeight",
                      [](Settings& s) {
                          s.SetMarkOffset(100);
-                         s.SetMarkWeight(Settings::kMarkWeight050);
+                         s.SetMarkWeight(Settings::cMarkWeightType050);
                      },
-                     GCPTAdjustmentLimits::kMarkOffset}),
+                     GCPTAdjustmentLimits::cMarkOffset}),
         [](::testing::TestParamInfo<Case> const& info) { return info.param.name; });
 
 TEST(AdjustmentLimitsUnset, BoundNothingButInfinity) {
@@ -108,9 +108,9 @@ TEST(AdjustmentLimitsUnset, BoundNothingButInfinity) {
     Settings settings{store};
     GivenBleeds(settings, 1e300, 1e300, 1e300, 1e300);
     settings.SetMarkOffset(1e300);
-    settings.SetMarkWeight(Settings::kMarkWeight050);
+    settings.SetMarkWeight(Settings::cMarkWeightType050);
     GCPTAdjustmentLimits const unset;
-    EXPECT_EQ(GCPTAdjustmentLimits::kNone, unset.FindOutOfBounds(settings));
-    settings.SetMarkOffset(kInfinity);
-    EXPECT_EQ(GCPTAdjustmentLimits::kMarkOffset, unset.FindOutOfBounds(settings));
+    EXPECT_EQ(GCPTAdjustmentLimits::cNone, unset.FindOutOfBounds(settings));
+    settings.SetMarkOffset(cInfinity);
+    EXPECT_EQ(GCPTAdjustmentLimits::cMarkOffset, unset.FindOutOfBounds(settings));
 }

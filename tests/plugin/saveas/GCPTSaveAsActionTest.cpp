@@ -19,12 +19,12 @@ using namespace preftest;
 
 namespace {
 
-constexpr int kExport = GCPTSaveAsAction::cExportRequestSignal;
-constexpr int kStop = GCPTSaveAsAction::cStopRequestSignal;
+constexpr int cExport = GCPTSaveAsAction::cExportRequestSignal;
+constexpr int cStop = GCPTSaveAsAction::cStopRequestSignal;
 using Codes = std::vector<int>;
-Codes const kSucceeded{GCPTSaveAsAction::cExportSucceeded};
-Codes const kFailed{GCPTSaveAsAction::cExportFailed};
-Codes const kStopped{GCPTSaveAsAction::cExportStopped};
+Codes const cSucceeded{GCPTSaveAsAction::cExportSucceeded};
+Codes const cFailed{GCPTSaveAsAction::cExportFailed};
+Codes const cStopped{GCPTSaveAsAction::cExportStopped};
 
 class SaveAsAction : public SaveAsFixture {
 protected:
@@ -38,8 +38,8 @@ protected:
     void ExpectExportFails(char const* name, std::string const& message) {
         TestAction action;
         Outcomes outcomes(action);
-        SendRequest(kExport, Request(name));
-        EXPECT_EQ(kFailed, outcomes.mCodes);
+        SendRequest(cExport, Request(name));
+        EXPECT_EQ(cFailed, outcomes.mCodes);
         EXPECT_EQ(message, U8(action.GetLastError()));
         EXPECT_TRUE(action.mSaveFolders.empty());
     }
@@ -48,8 +48,8 @@ protected:
 }  // namespace
 
 TEST_F(SaveAsAction, ItListensToBothSignalsForItsLifetimeAndIsNamedInTheCurrentLanguage) {
-    auto* exportSignal = GSignal<GCPTSaveAsProperties>::GetSignal(kExport);
-    auto* stopSignal = GSignal<GCPTSaveAsProperties>::GetSignal(kStop);
+    auto* exportSignal = GSignal<GCPTSaveAsProperties>::GetSignal(cExport);
+    auto* stopSignal = GSignal<GCPTSaveAsProperties>::GetSignal(cStop);
     int const exports = exportSignal->GetReceiverCount();
     int const stops = stopSignal->GetReceiverCount();
     {
@@ -78,8 +78,8 @@ TEST_F(SaveAsAction, OnlyTheActiveActionTakesAndExportsARequest) {
     book.SetActiveState(false);
     Outcomes documentOutcomes(document);
     Outcomes bookOutcomes(book);
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kFailed, documentOutcomes.mCodes);
+    SendRequest(cExport, Request("Press"));
+    EXPECT_EQ(cFailed, documentOutcomes.mCodes);
     EXPECT_EQ("Unable to retrieve PDF setting: Press", U8(document.GetLastError()));
     EXPECT_EQ("Press", U8(document.GetPackageName()));
     EXPECT_TRUE(bookOutcomes.mCodes.empty());
@@ -98,7 +98,7 @@ TEST_F(SaveAsAction, AnEmptyTrovelorOnlyUpdatesTheCopy) {
     Outcomes outcomes(action);
     GCPTSaveAsProperties request = Request("", true);
     request.SetPageRange(T("2-4"));
-    SendRequest(kExport, request);
+    SendRequest(cExport, request);
     EXPECT_TRUE(outcomes.mCodes.empty());
     EXPECT_TRUE(action.mSaveFolders.empty());
     ASSERT_NE(nullptr, action.GetRequest());
@@ -111,20 +111,20 @@ TEST_F(SaveAsAction, AnEmptyTrovelorOnlyUpdatesTheCopy) {
 TEST_F(SaveAsAction, AStopRequestAloneNotifiesNothingAndTheNextExportClearsIt) {
     PackageReadAction action(ExportFolder());
     Outcomes outcomes(action);
-    SendRequest(kStop, Request("Press"));
+    SendRequest(cStop, Request("Press"));
     EXPECT_TRUE(outcomes.mCodes.empty());
     EXPECT_TRUE(action.IsStopProcessing());
     EXPECT_EQ("Press", U8(action.GetPackageName()));
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kSucceeded, outcomes.mCodes);
+    SendRequest(cExport, Request("Press"));
+    EXPECT_EQ(cSucceeded, outcomes.mCodes);
     EXPECT_FALSE(action.IsStopProcessing());
 }
 
 TEST_F(SaveAsAction, ASuccessfulExportRecordsThePDFAndNoPackageUnlessAsked) {
     PackageReadAction action(ExportFolder());
     Outcomes outcomes(action);
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kSucceeded, outcomes.mCodes);
+    SendRequest(cExport, Request("Press"));
+    EXPECT_EQ(cSucceeded, outcomes.mCodes);
     EXPECT_EQ(std::vector<std::string>{Folder()}, action.mSaveFolders);
     EXPECT_EQ(Folder() + "/Brochure.pdf", Native(action.GetSaveAsPDF()));
     EXPECT_TRUE(Exists(Folder() + "/Brochure.pdf"));
@@ -136,12 +136,12 @@ TEST_F(SaveAsAction, ASuccessfulExportRecordsThePDFAndNoPackageUnlessAsked) {
 TEST_F(SaveAsAction, ASecondExportGoesToAUniqueFolderWithItsPackageBesideIt) {
     PackageReadAction action(ExportFolder());
     Outcomes outcomes(action);
-    SendRequest(kExport, Request("Press", true));
-    ASSERT_EQ(kSucceeded, outcomes.mCodes);
+    SendRequest(cExport, Request("Press", true));
+    ASSERT_EQ(cSucceeded, outcomes.mCodes);
     EXPECT_EQ(Folder() + "/Brochure.pdf", Native(action.GetSaveAsPDF()));
     EXPECT_EQ(Folder() + "/Brochure Folder", Native(action.GetPackagePath()));
 
-    SendRequest(kExport, Request("Press", true));
+    SendRequest(cExport, Request("Press", true));
     ASSERT_EQ(Codes({11, 11}), outcomes.mCodes);
     GPathName const second = action.GetSaveAsPDF().GetBranch();
     EXPECT_EQ(Folder(), Native(second.GetBranch()));
@@ -186,8 +186,8 @@ TEST_F(SaveAsAction, AFailedStepAlwaysSaysWhyAndNeverWithAnEarlierReason) {
         action.mSave = c.save;
         action.mPackage = c.package;
         outcomes.mCodes.clear();
-        ASSERT_NO_THROW(SendRequest(kExport, Request("Press", true))) << c.what;
-        EXPECT_EQ(kFailed, outcomes.mCodes) << c.what;
+        ASSERT_NO_THROW(SendRequest(cExport, Request("Press", true))) << c.what;
+        EXPECT_EQ(cFailed, outcomes.mCodes) << c.what;
         EXPECT_EQ(c.error, U8(action.GetLastError())) << c.what;
     }
 }
@@ -195,12 +195,12 @@ TEST_F(SaveAsAction, AFailedStepAlwaysSaysWhyAndNeverWithAnEarlierReason) {
 TEST_F(SaveAsAction, AnExportThatRecordsNothingLeavesNoEarlierPathBehind) {
     PackageReadAction action(ExportFolder());
     Outcomes outcomes(action);
-    SendRequest(kExport, Request("Press", true));
+    SendRequest(cExport, Request("Press", true));
     ASSERT_FALSE(action.GetSaveAsPDF().IsEmpty());
     ASSERT_FALSE(action.GetPackagePath().IsEmpty());
     action.mSave = [](TestAction&, GCPTSaveAsProperties const&, GPathName const&) { return true; };
     action.mPackage = [](TestAction&, GPathName const&) { return true; };
-    SendRequest(kExport, Request("Press", true));
+    SendRequest(cExport, Request("Press", true));
     EXPECT_EQ(Codes({11, 11}), outcomes.mCodes);
     EXPECT_TRUE(action.GetSaveAsPDF().IsEmpty());
     EXPECT_TRUE(action.GetPackagePath().IsEmpty());
@@ -213,7 +213,7 @@ TEST_F(SaveAsAction, AStopDuringTheExportKeepsTheRequestInUseAndEndsAsStopped) {
     std::string seenName;
     int seenRange = -1;
     action.mSave = [&](TestAction& a, GCPTSaveAsProperties const& request, GPathName const&) {
-        SendRequest(kStop, Request("Other"));
+        SendRequest(cStop, Request("Other"));
         // The request in use is the one this export began with, whole.
         seenName = U8(request.GetName());
         seenRange = request.GetHasRange();
@@ -222,8 +222,8 @@ TEST_F(SaveAsAction, AStopDuringTheExportKeepsTheRequestInUseAndEndsAsStopped) {
     };
     GCPTSaveAsProperties request = Request("Press");
     request.SetPageRange(T("1"));
-    SendRequest(kExport, request);
-    EXPECT_EQ(kStopped, outcomes.mCodes);
+    SendRequest(cExport, request);
+    EXPECT_EQ(cStopped, outcomes.mCodes);
     EXPECT_EQ("Press", seenName);
     EXPECT_EQ(1, seenRange);
     EXPECT_EQ("Press", U8(action.GetPackageName()));
@@ -231,23 +231,23 @@ TEST_F(SaveAsAction, AStopDuringTheExportKeepsTheRequestInUseAndEndsAsStopped) {
 
     // A stop that comes while an export still succeeds does not hide the success.
     action.mSave = [](TestAction& a, GCPTSaveAsProperties const&, GPathName const& folder) {
-        SendRequest(kStop, Request("Press"));
+        SendRequest(cStop, Request("Press"));
         return a.WritePDF(folder);
     };
     outcomes.mCodes.clear();
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kSucceeded, outcomes.mCodes);
+    SendRequest(cExport, Request("Press"));
+    EXPECT_EQ(cSucceeded, outcomes.mCodes);
 }
 
 TEST_F(SaveAsAction, AnExportRequestDuringAnExportIsNotRunInsideIt) {
     PackageReadAction action(ExportFolder());
     Outcomes outcomes(action);
     action.mSave = [](TestAction& a, GCPTSaveAsProperties const&, GPathName const& folder) {
-        SendRequest(kExport, Request("Other"));
+        SendRequest(cExport, Request("Other"));
         return a.WritePDF(folder);
     };
-    SendRequest(kExport, Request("Press"));
-    EXPECT_EQ(kSucceeded, outcomes.mCodes);
+    SendRequest(cExport, Request("Press"));
+    EXPECT_EQ(cSucceeded, outcomes.mCodes);
     EXPECT_EQ(1u, action.mSaveFolders.size());
     EXPECT_EQ("Press", U8(action.GetRequest()->GetName()));
 }
@@ -294,11 +294,11 @@ TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMake
         }
         ScopedEnvironment environment;
         environment.Set("TMPDIR", temporary);
-        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
         if (c.unprivileged) {
             if (!UnprivilegedChild::IsRoot()) {
                 std::printf("skipped: %s needs root to run the export as another user\n", c.what);
-                GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+                GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
                 continue;
             }
             // The way to the folder is open to the user the child runs as; the folder is root's.
@@ -314,7 +314,7 @@ TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMake
         } else {
             ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data");
         }
-        GFileSystem::RemoveSpecialPath(GFileSystem::kTempPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
         if (c.mode < 0) {
             EXPECT_FALSE(Exists(mSandbox.Root() + "/missing")) << "nothing above the plug-in's folder is made";
         } else {

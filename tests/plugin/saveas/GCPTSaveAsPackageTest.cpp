@@ -15,9 +15,9 @@ using namespace preftest;
 
 namespace {
 
-std::string const kJobOptions = "<< /CompatibilityLevel 1.4 /PDFXSetBleedBoxToMediaBox true >>\n";
+std::string const cJobOptions = "<< /CompatibilityLevel 1.4 /PDFXSetBleedBoxToMediaBox true >>\n";
 
-enum class Shape { kWhole, kDamagedSettings, kDamagedJobOptions, kNoPrinterFile };
+enum class Shape { cWhole, cDamagedSettings, cDamagedJobOptions, cNoPrinterFile };
 
 class SaveAsPackage : public SaveAsFixture {
 protected:
@@ -25,17 +25,17 @@ protected:
     // AddSettings) and build number; the package's native path.
     static std::string Make(std::string const& name, Shape shape, int build) {
         GPPTrovelorPackageWriter writer;
-        if (shape != Shape::kNoPrinterFile)
-            writer.AddPrinterFile("Press.joboptions", kJobOptions);
+        if (shape != Shape::cNoPrinterFile)
+            writer.AddPrinterFile("Press.joboptions", cJobOptions);
         packagetest::AddSettings(writer);
         GPathName const package = GPPTrovelorPackageWriter::GetPackagePath(T("GUID-" + name));
         std::string error;
         EXPECT_TRUE(writer.Write(package, error)) << error;
         EXPECT_TRUE(GPPTrovelorPackageWriter::Register(T(name), package, build, T("Press")));
         std::string const path = Native(package);
-        if (shape == Shape::kDamagedSettings)
+        if (shape == Shape::cDamagedSettings)
             packagetest::DamageEntry(path, GPPTrovelorPackage::cProjectPrefsEntry);
-        if (shape == Shape::kDamagedJobOptions)
+        if (shape == Shape::cDamagedJobOptions)
             packagetest::DamageEntry(path, "PrinterFiles/Press.joboptions");
         return path;
     }
@@ -59,11 +59,11 @@ struct RequestCase {
 
 TEST_F(SaveAsPackage, ARequestTakesWhatItsPackageHoldsAndTheRegistrysBuildNumber) {
     RequestCase const cases[] = {
-        {"whole", Shape::kWhole, 637640, true, true},
+        {"whole", Shape::cWhole, 637640, true, true},
         // The build number comes from the registry whether or not the package could be read.
-        {"damaged settings", Shape::kDamagedSettings, 665, true, false},
-        {"damaged job options", Shape::kDamagedJobOptions, 637639, false, true},
-        {"no printer file", Shape::kNoPrinterFile, 12, false, true},
+        {"damaged settings", Shape::cDamagedSettings, 665, true, false},
+        {"damaged job options", Shape::cDamagedJobOptions, 637639, false, true},
+        {"no printer file", Shape::cNoPrinterFile, 12, false, true},
     };
     for (RequestCase const& c : cases) {
         std::string const name = std::string("Press ") + c.what;
@@ -84,7 +84,7 @@ TEST_F(SaveAsPackage, ARequestTakesWhatItsPackageHoldsAndTheRegistrysBuildNumber
             EXPECT_EQ(c.build, request.GetBuildNumber());
             ASSERT_EQ(c.jobOptions, !request.GetJobOptions().IsEmpty());
             if (c.jobOptions) {
-                EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(request.GetJobOptions())));
+                EXPECT_EQ(cJobOptions, packagetest::ReadBytes(Native(request.GetJobOptions())));
             }
             if (c.settings) {
                 EXPECT_EQ(2.5, request.GetPluginSettings()->GetMarkOffset());
@@ -99,13 +99,13 @@ TEST_F(SaveAsPackage, ARequestTakesWhatItsPackageHoldsAndTheRegistrysBuildNumber
 // The export dialog's first choice is made right after its list was read: while the tool holds
 // that list it reads the listed package; once it lets go, the registry decides again.
 TEST_F(SaveAsPackage, AToolWithAListTakesTheListedPackage) {
-    Make("Press", Shape::kWhole, 637640);
+    Make("Press", Shape::cWhole, 637640);
     GTable<ZARidizoTools::PluginTrovelor> listed;
     ZARidizoTools::GetPluginTrovelors(listed);
     ASSERT_EQ(1, listed.GetCount());
     std::vector<ZARidizoTools::PluginTrovelor> const list{listed[0]};
     // Registered again behind the list's back, with another build number.
-    Make("Press", Shape::kNoPrinterFile, 12);
+    Make("Press", Shape::cNoPrinterFile, 12);
     TestAction action;
     GCPTSaveAsTool tool(action, nullptr);
     tool.SetListedTrovelors(&list);
@@ -118,7 +118,7 @@ TEST_F(SaveAsPackage, AToolWithAListTakesTheListedPackage) {
 }
 
 TEST_F(SaveAsPackage, ACopyCarriesChangedSettingsWithoutReadingThePackageAgain) {
-    std::string const package = Make("Press", Shape::kWhole, 700000);
+    std::string const package = Make("Press", Shape::cWhole, 700000);
     GCPTSaveAsProperties request(T("Press"));
     request.GetPluginSettings()->SetMarkOffset(7.0);
     request.GetPluginSettings()->IncludeFilePackage(true);
@@ -129,12 +129,12 @@ TEST_F(SaveAsPackage, ACopyCarriesChangedSettingsWithoutReadingThePackageAgain) 
     EXPECT_TRUE(copy.GetPluginSettings()->IsFilePackageIncluded());
     EXPECT_EQ(700000, copy.GetBuildNumber());
     EXPECT_EQ(U8(request.GetJobOptions().GetNativePathString()), U8(copy.GetJobOptions().GetNativePathString()));
-    EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(copy.GetJobOptions())));
+    EXPECT_EQ(cJobOptions, packagetest::ReadBytes(Native(copy.GetJobOptions())));
 }
 
 namespace {
 
-enum class Step { kWrite, kStop, kFail, kThrow, kPackageFails };
+enum class Step { cWrite, cStop, cFail, cThrow, cPackageFails };
 
 struct ExportCase {
     char const* what;
@@ -153,17 +153,17 @@ struct ExportCase {
 TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
     std::vector<int> const failed{GCPTSaveAsAction::cExportFailed};
     ExportCase const cases[] = {
-        {"whole", Shape::kWhole, Step::kWrite, {GCPTSaveAsAction::cExportSucceeded}, "", true},
+        {"whole", Shape::cWhole, Step::cWrite, {GCPTSaveAsAction::cExportSucceeded}, "", true},
         // Only the job options are needed to export.
-        {"damaged settings", Shape::kDamagedSettings, Step::kWrite, {GCPTSaveAsAction::cExportSucceeded}, "", true},
-        {"stopped", Shape::kWhole, Step::kStop, {GCPTSaveAsAction::cExportStopped}, "", true},
-        {"pdf fails", Shape::kWhole, Step::kFail, failed, "Plug-in Error: Unable to execute PDF Export command", true},
-        {"pdf throws", Shape::kWhole, Step::kThrow, failed, "Plug-in Error: Unable to execute PDF Export command", true},
-        {"package fails", Shape::kWhole, Step::kPackageFails, failed,
+        {"damaged settings", Shape::cDamagedSettings, Step::cWrite, {GCPTSaveAsAction::cExportSucceeded}, "", true},
+        {"stopped", Shape::cWhole, Step::cStop, {GCPTSaveAsAction::cExportStopped}, "", true},
+        {"pdf fails", Shape::cWhole, Step::cFail, failed, "Plug-in Error: Unable to execute PDF Export command", true},
+        {"pdf throws", Shape::cWhole, Step::cThrow, failed, "Plug-in Error: Unable to execute PDF Export command", true},
+        {"package fails", Shape::cWhole, Step::cPackageFails, failed,
          "Plug-in Error: Unable to execute Create Package command", true},
-        {"no printer file", Shape::kNoPrinterFile, Step::kWrite, failed,
+        {"no printer file", Shape::cNoPrinterFile, Step::cWrite, failed,
          "Unable to retrieve PDF setting: Press no printer file", false},
-        {"damaged job options", Shape::kDamagedJobOptions, Step::kWrite, failed,
+        {"damaged job options", Shape::cDamagedJobOptions, Step::cWrite, failed,
          "Unable to retrieve PDF setting: Press damaged job options", false},
     };
     for (ExportCase const& c : cases) {
@@ -178,18 +178,18 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
             seenJobOptions = packagetest::ReadBytes(Native(request.GetJobOptions()));
             foldersInStep = packagetest::PackageFolders();
             switch (c.step) {
-            case Step::kStop:
+            case Step::cStop:
                 SendRequest(GCPTSaveAsAction::cStopRequestSignal, request);
                 return false;
-            case Step::kFail:
+            case Step::cFail:
                 return false;
-            case Step::kThrow:
+            case Step::cThrow:
                 throw 1;
             default:
                 return self.WritePDF(folder);
             }
         };
-        if (c.step == Step::kPackageFails)
+        if (c.step == Step::cPackageFails)
             action.mPackage = [](TestAction&, GPathName const&) { return false; };
         {
             GCPTSaveAsProperties request(T(name));
@@ -203,19 +203,19 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
         }
         EXPECT_EQ(0, packagetest::PackageFolders()) << "left behind";
         GTable<GBuffer> recorded;
-        GPreferences::GetPrefModule(GPreferences::kUserLevel)->GetGroupPreferences(GBuffer("SmartFileList"), recorded);
+        GPreferences::GetPrefModule(GPreferences::cUserLevel)->GetGroupPreferences(GBuffer("SmartFileList"), recorded);
         EXPECT_LE(recorded.GetCount(), 1) << "only MaxCount";
         EXPECT_EQ(c.outcomes, outcomes.mCodes);
         EXPECT_EQ(c.stepRan ? 1u : 0u, action.mSaveFolders.size());
         if (c.stepRan) {
-            EXPECT_EQ(kJobOptions, seenJobOptions);
+            EXPECT_EQ(cJobOptions, seenJobOptions);
             EXPECT_EQ(1, foldersInStep) << "the package was read again";
         }
         if (c.outcomes.front() == GCPTSaveAsAction::cExportFailed) {
             EXPECT_EQ(c.error, U8(action.GetLastError()));
             continue;
         }
-        if (c.step == Step::kStop) {
+        if (c.step == Step::cStop) {
             EXPECT_TRUE(action.mPackageFolders.empty());
             EXPECT_FALSE(action.IsStopProcessing());
             continue;
@@ -233,23 +233,23 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
 // request was made: removing, replacing or overwriting the package in place meanwhile changes
 // nothing, for the request and for a copy made before or after.
 TEST_F(SaveAsPackage, TheJobOptionsAreThoseOfThePackageAsTheRequestFoundIt) {
-    enum class Change { kRemoved, kReplaced, kOverwritten };
-    for (Change const change : {Change::kRemoved, Change::kReplaced, Change::kOverwritten}) {
+    enum class Change { cRemoved, cReplaced, cOverwritten };
+    for (Change const change : {Change::cRemoved, Change::cReplaced, Change::cOverwritten}) {
         SCOPED_TRACE(int(change));
         std::string const name = "Press " + std::to_string(int(change));
-        std::string const path = Make(name, Shape::kWhole, 637640);
+        std::string const path = Make(name, Shape::cWhole, 637640);
         GCPTSaveAsProperties request(T(name));
         GCPTSaveAsProperties const early(request);
         EXPECT_EQ(0, packagetest::PackageFolders());
-        std::string const other = packagetest::ReadBytes(Make("Other " + std::to_string(int(change)), Shape::kNoPrinterFile, 1));
+        std::string const other = packagetest::ReadBytes(Make("Other " + std::to_string(int(change)), Shape::cNoPrinterFile, 1));
         switch (change) {
-        case Change::kRemoved:
+        case Change::cRemoved:
             ASSERT_EQ(0, unlink(path.c_str()));
             break;
-        case Change::kReplaced:
-            Make(name, Shape::kNoPrinterFile, 637640);
+        case Change::cReplaced:
+            Make(name, Shape::cNoPrinterFile, 637640);
             break;
-        case Change::kOverwritten: {
+        case Change::cOverwritten: {
             FILE* file = fopen(path.c_str(), "r+");
             ASSERT_NE(nullptr, file);
             ASSERT_EQ(other.size(), fwrite(other.data(), 1, other.size(), file));
@@ -259,13 +259,13 @@ TEST_F(SaveAsPackage, TheJobOptionsAreThoseOfThePackageAsTheRequestFoundIt) {
         }
         }
         GCPTSaveAsProperties const late(request);
-        EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(late.GetJobOptions())));
+        EXPECT_EQ(cJobOptions, packagetest::ReadBytes(Native(late.GetJobOptions())));
         EXPECT_EQ(Native(late.GetJobOptions()), Native(early.GetJobOptions()));
         EXPECT_EQ(Native(late.GetJobOptions()), Native(request.GetJobOptions()));
         EXPECT_EQ(1, packagetest::PackageFolders());
         request.ReleaseJobOptions();
         EXPECT_TRUE(request.GetJobOptions().IsEmpty());
-        EXPECT_EQ(kJobOptions, packagetest::ReadBytes(Native(early.GetJobOptions())));
+        EXPECT_EQ(cJobOptions, packagetest::ReadBytes(Native(early.GetJobOptions())));
     }
     EXPECT_EQ(0, packagetest::PackageFolders());
 }
@@ -276,7 +276,7 @@ TEST_F(SaveAsPackage, AnExportUsesTheJobOptionsOfItsRequestOnly) {
     RegisterTrovelor("Press late");
     GCPTSaveAsProperties request(T("Press late"));
     ASSERT_TRUE(request.GetJobOptions().IsEmpty());
-    Make("Press late", Shape::kWhole, 637640);
+    Make("Press late", Shape::cWhole, 637640);
     TestAction action;
     Outcomes outcomes(action);
     SendRequest(GCPTSaveAsAction::cExportRequestSignal, request);

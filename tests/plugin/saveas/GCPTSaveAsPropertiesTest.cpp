@@ -24,10 +24,10 @@ protected:
         request.GetProjectPreferences().GetGroupNames(groups);
         EXPECT_EQ(0, groups.GetCount());
         Settings const& settings = *request.GetPluginSettings();
-        EXPECT_EQ(Settings::kBleedNotSet, settings.GetBleedChoice());
+        EXPECT_EQ(Settings::cBleedChoiceNotSet, settings.GetBleedChoice());
         EXPECT_FALSE(settings.IsUserSettingEnabled());
         EXPECT_FALSE(settings.IsFilePackageIncluded());
-        EXPECT_EQ(Settings::kMarkWeight025, settings.GetMarkWeight());
+        EXPECT_EQ(Settings::cMarkWeightType025, settings.GetMarkWeight());
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(SaveAsProperties, ARegistryThatCannotBeReadLeavesTheRequestEmptyWithoutTh
 TEST_F(SaveAsProperties, ACopyCarriesTheAdjustmentsAndRangeAndIsIndependent) {
     GCPTSaveAsProperties request(T("Press"));
     request.GetPluginSettings()->SetUserSettingEnable(true);
-    request.GetPluginSettings()->SetBleedChoice(Settings::kBleedUseGivenValue);
+    request.GetPluginSettings()->SetBleedChoice(Settings::cBleedChoiceUseGivenValue);
     request.GetPluginSettings()->SetBleedTopValue(9.5);
     request.GetPluginSettings()->IncludeFilePackage(true);
     request.SetPageRange(T("1-3, 5"));
@@ -76,7 +76,7 @@ TEST_F(SaveAsProperties, ACopyCarriesTheAdjustmentsAndRangeAndIsIndependent) {
     copy.GetPluginSettings()->IncludeFilePackage(false);
     EXPECT_TRUE(request.GetPluginSettings()->IsFilePackageIncluded());
     EXPECT_TRUE(second.GetPluginSettings()->IsFilePackageIncluded());
-    EXPECT_EQ(Settings::kBleedUseGivenValue, second.GetPluginSettings()->GetBleedChoice());
+    EXPECT_EQ(Settings::cBleedChoiceUseGivenValue, second.GetPluginSettings()->GetBleedChoice());
 }
 
 TEST_F(SaveAsProperties, ACopyOutlivesItsSource) {

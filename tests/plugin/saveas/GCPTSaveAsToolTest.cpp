@@ -9,7 +9,7 @@ using namespace preftest;
 
 namespace {
 
-std::pair<std::string, std::string> const kNotLaunched{
+std::pair<std::string, std::string> const cNotLaunched{
     "Export to Trovelor error", "Unable to automatically launch Trovelor. Launch the Trovelor manually and try again."};
 
 class SaveAsTool : public SaveAsFixture {};
@@ -93,7 +93,7 @@ TEST_F(SaveAsTool, AnUndeliveredNoticeIsShownOnceAndTheSecondIsNotTried) {
     tool.GetPluginSettings()->IncludeFilePackage(true);
     EXPECT_EQ(0, tool.ExportToPDF());  // nobody listens
     EXPECT_FALSE(action.GetPackagePath().IsEmpty());
-    EXPECT_EQ(Shown({kNotLaunched}), mErrors);
+    EXPECT_EQ(Shown({cNotLaunched}), mErrors);
 }
 
 TEST_F(SaveAsTool, ASuccessWithoutARecordedFileIsNotAnnouncedAsAJob) {
@@ -102,7 +102,7 @@ TEST_F(SaveAsTool, ASuccessWithoutARecordedFileIsNotAnnouncedAsAJob) {
     GCPTSaveAsTool tool(action, nullptr);
     tool.SetPrinterName(T("Press"));
     tool.ExportToPDF();
-    EXPECT_EQ(Shown({kNotLaunched}), mErrors);
+    EXPECT_EQ(Shown({cNotLaunched}), mErrors);
 }
 
 TEST_F(SaveAsTool, NewerReceiversGetThePackageAsAMarkedFileURL) {

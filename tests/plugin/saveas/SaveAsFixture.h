@@ -36,7 +36,7 @@ protected:
         PluginPrefs::SetUp();
         for (char const* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
             mLanguages.Unset(name);
-        GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, GPathName(preftest::T(TROVEL_PLUGIN_STRINGS_DIR)));
+        GFileSystem::AddSpecialPath(GFileSystem::cStringsPath, GPathName(preftest::T(TROVEL_PLUGIN_STRINGS_DIR)));
         GCPTZARidizoToolsLayer::Initialize();
         GUserMessage::SetInstance(new RecordingMessages(mErrors));
     }

@@ -85,8 +85,8 @@ private:
 }  // namespace
 
 TEST_F(PluginSettingsTest, AnEmptyStoreReadsTheDefaultsAndWritesNothing) {
-    EXPECT_EQ(Settings::kBleedNotSet, mSettings.GetBleedChoice());
-    EXPECT_EQ(Settings::kMarkWeight025, mSettings.GetMarkWeight());
+    EXPECT_EQ(Settings::cBleedChoiceNotSet, mSettings.GetBleedChoice());
+    EXPECT_EQ(Settings::cMarkWeightType025, mSettings.GetMarkWeight());
     for (BoolKey const& k : BoolKeys())
         EXPECT_FALSE(k.get(mSettings)) << k.key;
     for (RealKey const& k : RealKeys())
@@ -164,10 +164,10 @@ TEST_F(PluginSettingsTest, TheEnumerationsHaveTheirTextsAndUnknownValuesTheDefau
     }
     for (char const* text : {"bleedvalueset", "BleedValueSet ", "1"}) {
         Store("BleedChoice", text);
-        EXPECT_EQ(Settings::kBleedNotSet, mSettings.GetBleedChoice()) << text;
+        EXPECT_EQ(Settings::cBleedChoiceNotSet, mSettings.GetBleedChoice()) << text;
     }
     Store("MarkWeight", "MarkWeight050x");
-    EXPECT_EQ(Settings::kMarkWeight025, mSettings.GetMarkWeight());
+    EXPECT_EQ(Settings::cMarkWeightType025, mSettings.GetMarkWeight());
 }
 
 TEST_F(PluginSettingsTest, EqualityFollowsTheStoredValuesItCompares) {
@@ -212,11 +212,11 @@ TEST_F(PluginSettingsTest, BleedValuesCountAsTextsOnlyWhenTheGivenValuesAreUsed)
     Store("BleedTopValue", "3");
     otherStore.Set(Settings::cPluginSettingsGroup, GBuffer("BleedTopValue"), T("3.000000"));
     EXPECT_TRUE(mSettings == other) << "bleed not set: the values do not count";
-    mSettings.SetBleedChoice(Settings::kBleedUseDocSettings);
-    other.SetBleedChoice(Settings::kBleedUseDocSettings);
+    mSettings.SetBleedChoice(Settings::cBleedChoiceUseDocSettings);
+    other.SetBleedChoice(Settings::cBleedChoiceUseDocSettings);
     EXPECT_TRUE(mSettings == other);
-    mSettings.SetBleedChoice(Settings::kBleedUseGivenValue);
-    other.SetBleedChoice(Settings::kBleedUseGivenValue);
+    mSettings.SetBleedChoice(Settings::cBleedChoiceUseGivenValue);
+    other.SetBleedChoice(Settings::cBleedChoiceUseGivenValue);
     EXPECT_FALSE(mSettings == other) << "3 and 3.000000 differ as texts";
     other.SetBleedTopValue(3);
     mSettings.SetBleedTopValue(3);

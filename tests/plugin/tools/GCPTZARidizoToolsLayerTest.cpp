@@ -42,7 +42,7 @@ protected:
         PluginPrefs::TearDown();
     }
     static void UseStringsFolder(std::string const& folder) {
-        GFileSystem::AddSpecialPath(GFileSystem::kStringsPath, GPathName(T(folder)));
+        GFileSystem::AddSpecialPath(GFileSystem::cStringsPath, GPathName(T(folder)));
     }
     void PreferLanguage(char const* language) { mLanguages.Set("LANGUAGE", language); }
     static std::string PoolText(int id) { return Text(GStringPool::GetString(id)); }
@@ -82,7 +82,7 @@ TEST_F(ToolsLayer, AStopWithoutAStartLeavesTheNextStartWhole) {
     EXPECT_EQ(1, GCPTZARidizoToolsLayer::GetInitCount());
     EXPECT_NE(nullptr, GCPTZARidizoToolsLayer::GetApplicationLocale());
     EXPECT_EQ(printerProcessor + 1, GPPPrinterProcessorLayer::GetInitializeCount());
-    EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::kPluginError)) << "the texts are registered";
+    EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::cPluginError)) << "the texts are registered";
 }
 
 // This process's folder in the plug-in's temporary root goes with the last stop, not before.
@@ -122,13 +122,13 @@ TEST_F(ToolsLayer, TheLanguageIsTheFirstSupportedOneTheUserPrefers) {
 
 TEST_F(ToolsLayer, TheMessageTextsAreRegisteredInEnglish) {
     GCPTZARidizoToolsLayer::Initialize();
-    EXPECT_EQ("Can't acquire plug-in", PoolText(GCPTStringIDs::kCannotAcquirePlugin));
-    EXPECT_EQ("No current book.", PoolText(GCPTStringIDs::kNoCurrentBook));
-    EXPECT_TRUE(GStringPool::GetString(GCPTStringIDs::kEndOfStrings).IsEmpty());
-    GString error = GStringPool::GetString(GCPTStringIDs::kPluginError);
+    EXPECT_EQ("Can't acquire plug-in", PoolText(GCPTStringIDs::cCannotAcquirePlugin));
+    EXPECT_EQ("No current book.", PoolText(GCPTStringIDs::cNoCurrentBook));
+    EXPECT_TRUE(GStringPool::GetString(GCPTStringIDs::cEndOfStrings).IsEmpty());
+    GString error = GStringPool::GetString(GCPTStringIDs::cPluginError);
     error.SubstituteParams(T("Pages"));
     EXPECT_EQ("Plug-in Error: Pages", Text(error));
-    GLngString message(GCPTStringIDs::kPluginError);
+    GLngString message(GCPTStringIDs::cPluginError);
     message.AddString(T("Pages"));
     EXPECT_EQ("Plug-in Error: Pages", Text(message.GetReadableString()));
     EXPECT_EQ(QString("Export to Trovelor..."), Menu()) << "no English translation changes a text";
@@ -141,8 +141,8 @@ TEST_F(ToolsLayer, GermanTextsComeFromTheStringFilesAndTheQtTranslation) {
     EXPECT_EQ("deDE", Text(locale->GetLanguage()));
     EXPECT_TRUE(locale->HasTranslation());
     EXPECT_EQ("deDE", Text(GStringPool::GetLanguage()));
-    EXPECT_EQ("Plug-in-Fehler: %1", PoolText(GCPTStringIDs::kPluginError));
-    EXPECT_EQ("Kein aktuelles Buch.", PoolText(GCPTStringIDs::kNoCurrentBook));
+    EXPECT_EQ("Plug-in-Fehler: %1", PoolText(GCPTStringIDs::cPluginError));
+    EXPECT_EQ("Kein aktuelles Buch.", PoolText(GCPTStringIDs::cNoCurrentBook));
     EXPECT_EQ(QString::fromUtf8("Nach Trovelor exportieren..."), Menu());
     GCPTZARidizoToolsLayer::Finalize();
     EXPECT_EQ(QString("Export to Trovelor..."), Menu()) << "the translator leaves with the layer";
@@ -184,7 +184,7 @@ TEST_F(ToolsLayer, AMissingStringsFolderLeavesEnglish) {
         PreferLanguage("de");
         GCPTZARidizoToolsLayer::Initialize();
         EXPECT_FALSE(GCPTZARidizoToolsLayer::GetApplicationLocale()->HasTranslation());
-        EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::kPluginError));
+        EXPECT_EQ("Plug-in Error: %1", PoolText(GCPTStringIDs::cPluginError));
         EXPECT_EQ(QString("Export to Trovelor..."), Menu());
         GCPTZARidizoToolsLayer::Finalize();
     });

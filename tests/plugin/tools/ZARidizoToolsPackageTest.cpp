@@ -101,7 +101,7 @@ protected:
     // The temporary paths recorded in the plug-in's preferences.
     static int RecordedPaths() {
         GTable<GBuffer> keys;
-        if (GPrefModule* module = GPreferences::GetPrefModule(GPreferences::kUserLevel))
+        if (GPrefModule* module = GPreferences::GetPrefModule(GPreferences::cUserLevel))
             module->GetGroupPreferences(B("SmartFileList"), keys);
         int count = 0;
         for (GBuffer const& key : keys)

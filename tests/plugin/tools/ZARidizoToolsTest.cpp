@@ -199,7 +199,7 @@ TEST_F(TrovelorLookup, ATemporaryFolderWithoutPathBytesGivesNoOutputFolder) {
         ASSERT_EQ('/', standIn[0]) << c.what;
         mkdir(standIn.c_str(), 0750);
         ASSERT_EQ(0, chmod(standIn.c_str(), 0750)) << c.what;
-        GFileSystem::AddSpecialPath(GFileSystem::kTempPath, temporary);
+        GFileSystem::AddSpecialPath(GFileSystem::cTempPath, temporary);
 
         GPathName out(T("/kept"));
         EXPECT_FALSE(ZARidizoTools::GetOutputPDFPath(out)) << c.what;

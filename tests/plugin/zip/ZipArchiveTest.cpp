@@ -542,7 +542,7 @@ class RecordingLogger : public Kelvora::ILogInterface {
 public:
     RecordingLogger() : ILogInterface(true) {}
     void DoLog(Severity severity, const QString& message, const QString& location) override {
-        calls.push_back({severity, message, location});
+        mCalls.push_back({severity, message, location});
     }
     struct Call {
         Severity severity;
@@ -552,7 +552,7 @@ public:
             return severity == o.severity && message == o.message && location == o.location;
         }
     };
-    std::vector<Call> calls;
+    std::vector<Call> mCalls;
 };
 
 TEST(ZipArchiveTest, FailuresAreLoggedAsAssertions) {
@@ -571,7 +571,7 @@ TEST(ZipArchiveTest, FailuresAreLoggedAsAssertions) {
         {-2, "Error with zipfile in unzOpenCurrentFilePassword", "ExtractCurrentToMemory"},
         {-2, "d.txt: Wrong password provided", "ExtractCurrentToMemory"},
     };
-    EXPECT_EQ(logger.calls, expected);
+    EXPECT_EQ(logger.mCalls, expected);
 }
 
 void PrintTo(const RecordingLogger::Call& call, std::ostream* out) {
@@ -652,17 +652,17 @@ TEST(ZipArchiveTest, RefusedAndDamagedEntriesLogWhyAndGiveNothing) {
         bool ok = true;
         EXPECT_TRUE(archive.ExtractCurrentToMemory(Q(c.password), &ok).isEmpty());
         EXPECT_FALSE(ok);
-        ASSERT_FALSE(logger.calls.empty());
-        EXPECT_EQ(logger.calls.back(), (RecordingLogger::Call{-2, line, "ExtractCurrentToMemory"}));
-        logger.calls.clear();
+        ASSERT_FALSE(logger.mCalls.empty());
+        EXPECT_EQ(logger.mCalls.back(), (RecordingLogger::Call{-2, line, "ExtractCurrentToMemory"}));
+        logger.mCalls.clear();
         EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), Q(c.password), 0));
-        EXPECT_EQ(logger.calls, (std::vector<RecordingLogger::Call>{{-2, line, "ExtractCurrentFile"}}));
+        EXPECT_EQ(logger.mCalls, (std::vector<RecordingLogger::Call>{{-2, line, "ExtractCurrentFile"}}));
         EXPECT_TRUE(ListAll(layout.destination).empty());
     }
 }
 
 TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
-    const int limit = int(ZipArchive::kMaxMemoryEntrySize);
+    const int limit = int(ZipArchive::cMaxMemoryEntrySize);
     struct Case {
         const char* label;
         Builder build;
@@ -684,9 +684,9 @@ TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(bytes.size(), c.ok ? limit : 0);
         if (!c.ok) {
-            ASSERT_EQ(logger.calls.size(), 2u);
-            EXPECT_TRUE(logger.calls[1].message.contains(QStringLiteral("above the 67108864 bytes read into memory")))
-                << logger.calls[1].message.toStdString();
+            ASSERT_EQ(logger.mCalls.size(), 2u);
+            EXPECT_TRUE(logger.mCalls[1].message.contains(QStringLiteral("above the 67108864 bytes read into memory")))
+                << logger.mCalls[1].message.toStdString();
         }
     }
 }
@@ -695,7 +695,7 @@ TEST(ZipArchiveTest, EntriesAboveTheMemoryLimitAreRefusedBeforeReading) {
 // declared size before anything is written, and when it declares less than it holds, at the
 // declared size, which is below the cap. The cap is lowered here, so no test writes 256 MiB.
 TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
-    EXPECT_EQ(ZipArchive::kMaxFileEntrySize, quint64(256) << 20);
+    EXPECT_EQ(ZipArchive::cMaxFileEntrySize, quint64(256) << 20);
     const quint64 cap = 64 * 1024;
     const std::string zeros(size_t(4) << 20, '\0'); // 4 MiB: about 4 KiB deflated
     struct Case {
@@ -713,7 +713,7 @@ TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
         {"a deflated bomb", Libzip({{"p", zeros, true, "pw"}}), cap, tooLarge,
          "its declared size of 4194304 bytes is above the 65536 bytes extracted to a file"},
         {"a small entry declaring more than the default cap",
-         Raw({Stored("p", std::string(164, 'p'), (int64_t(256) << 20) + 1)}), ZipArchive::kMaxFileEntrySize,
+         Raw({Stored("p", std::string(164, 'p'), (int64_t(256) << 20) + 1)}), ZipArchive::cMaxFileEntrySize,
          "Can't extract p from %1: it is larger than 256 MiB.",
          "its declared size of 268435457 bytes is above the 268435456 bytes extracted to a file"},
         {"a bomb declaring less than it holds", [&](const Layout& l) {
@@ -738,8 +738,8 @@ TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
         }
         EXPECT_EQ(archive.GetLastError(), Q(c.error).arg(Q(layout.archive)));
         EXPECT_TRUE(ListAll(layout.destination).empty());
-        ASSERT_FALSE(built.logger.calls.empty());
-        EXPECT_EQ(built.logger.calls.back(),
+        ASSERT_FALSE(built.logger.mCalls.empty());
+        EXPECT_EQ(built.logger.mCalls.back(),
                   (RecordingLogger::Call{-2, Q("p: " + c.logged), "ExtractCurrentFile"}));
     }
 }

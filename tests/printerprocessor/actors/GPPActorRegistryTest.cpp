@@ -26,7 +26,7 @@ using namespace actortest;
 
 namespace {
 
-const char* const kGroup = "PrinterProcessorRegistry";
+const char* const cGroup = "PrinterProcessorRegistry";
 
 GPPSettings SampleSettings(std::string const& tag) {
     GPPSettings settings;
@@ -66,21 +66,21 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(RegistryFile()).parent_path());
         GPrefSharedFileModule module(Path(), Unicode());
         for (auto const& [key, text] : records)
-            module.Set(B(kGroup), B(key), text);
+            module.Set(B(cGroup), B(key), text);
         module.FlushPrefs();
     }
     // The keys in the order the registry tries them.
     std::vector<std::string> Keys() const {
         GPrefSharedFileModule module(Path(), Unicode());
         GTable<GBuffer> keys;
-        module.GetGroupPreferences(B(kGroup), keys);
+        module.GetGroupPreferences(B(cGroup), keys);
         std::vector<std::string> out;
         for (GBuffer const& key : keys)
             out.push_back(S(key));
         return out;
     }
     GString RawRecord(std::string const& key) const {
-        return GPrefSharedFileModule(Path(), Unicode()).Get(B(kGroup), B(key));
+        return GPrefSharedFileModule(Path(), Unicode()).Get(B(cGroup), B(key));
     }
     std::string RecordEntry(std::string const& key, std::string const& entry) const {
         GDict<GBuffer, GString> record;
@@ -501,7 +501,7 @@ TEST_F(ActorRegistry, AWriteThatCannotLockFailsAndLeavesTheFile) {
     ScopedWaitLimit limit(200);
     GPPActorRegistry registry;
     {
-        LockHolder holder(RegistryFile() + "lock", GLockFile::kExclusive);
+        LockHolder holder(RegistryFile() + "lock", GLockFile::cExclusive);
         ASSERT_TRUE(holder.Locked());
         EXPECT_THROW(registry.Register(T("New"), GPPSettings()), GException);
         EXPECT_THROW(registry.UnRegister(T("Kept")), GException);
@@ -528,20 +528,20 @@ TEST_F(ActorRegistry, AWriteThatCannotLockFailsAndLeavesTheFile) {
 // Every child keeps one registry from the start and writes from that stale view; the records of
 // the others must all survive, and each child's removals take its own records only.
 TEST_F(ActorRegistry, ConcurrentRegistriesInChildProcessesLoseNoRecord) {
-    constexpr int kChildren = 6;
-    constexpr int kRecords = 12;
+    constexpr int cChildren = 6;
+    constexpr int cRecords = 12;
     auto name = [](int c, int r) { return "child " + std::to_string(c) + " record " + std::to_string(r); };
     auto removed = [](int r) { return r % 3 == 1; };
     std::filesystem::create_directories(std::filesystem::path(RegistryFile()).parent_path());
     std::vector<std::unique_ptr<ForkedChild>> children;
-    for (int c = 0; c < kChildren; ++c) {
+    for (int c = 0; c < cChildren; ++c) {
         children.push_back(std::make_unique<ForkedChild>([&, c](ForkedChild& self) {
             GLockByFile::SetWaitLimit(60000);
             GPPActorRegistry registry;
             self.Signal();
             if (!self.AwaitGo())
                 return 2;
-            for (int r = 0; r < kRecords; ++r) {
+            for (int r = 0; r < cRecords; ++r) {
                 GPPSettings settings;
                 settings.TrovelorName = T(name(c, r));
                 if (!registry.Register(T(name(c, r)), settings))
@@ -568,9 +568,9 @@ TEST_F(ActorRegistry, ConcurrentRegistriesInChildProcessesLoseNoRecord) {
     std::map<std::string, int> counts;
     for (std::string const& n : names)
         ++counts[n];
-    for (int c = 0; c < kChildren; ++c) {
-        for (int r = 0; r < kRecords; ++r) {
-            const bool gone = removed(r) && r + 1 < kRecords;
+    for (int c = 0; c < cChildren; ++c) {
+        for (int r = 0; r < cRecords; ++r) {
+            const bool gone = removed(r) && r + 1 < cRecords;
             EXPECT_EQ(counts[name(c, r)], gone ? 0 : 1) << name(c, r);
             if (!gone) {
                 EXPECT_EQ(TrovelorOf(name(c, r)), name(c, r));
@@ -578,9 +578,9 @@ TEST_F(ActorRegistry, ConcurrentRegistriesInChildProcessesLoseNoRecord) {
         }
     }
     int expected = 0;
-    for (int r = 0; r < kRecords; ++r)
-        expected += removed(r) && r + 1 < kRecords ? 0 : 1;
-    EXPECT_EQ(names.size(), static_cast<size_t>(kChildren * expected));
+    for (int r = 0; r < cRecords; ++r)
+        expected += removed(r) && r + 1 < cRecords ? 0 : 1;
+    EXPECT_EQ(names.size(), static_cast<size_t>(cChildren * expected));
 }
 
 // A writer killed at any moment of a write leaves the old file or the new one, never a cut one.

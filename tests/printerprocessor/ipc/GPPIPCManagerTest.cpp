@@ -33,30 +33,30 @@
 
 namespace {
 
-constexpr int kNotice = 145;
-constexpr int kSession = -1;
+constexpr int cNotice = 145;
+constexpr int cSession = -1;
 // One send to a receiver that never reads: 11 sleeps of 300 ms and the looks between them.
-constexpr long long kFullWaitMs = 3300;
+constexpr long long cFullWaitMs = 3300;
 
 // What a receiver child records, in memory shared with the test process; the test steers the
 // child through command.
 struct SharedLog {
-    static constexpr int kMax = 256;
-    static constexpr int kText = 48;
+    static constexpr int cMax = 256;
+    static constexpr int cText = 48;
     enum Command { cHold = 0, cRead = 1, cStop = 2 };
 
     std::atomic<int> command{cRead};
     std::atomic<int> registrationID{0};
     std::atomic<int> count{0};
-    int senders[kMax];
-    char texts[kMax][kText];
+    int senders[cMax];
+    char texts[cMax][cText];
 
     void Add(int sender, const GBuffer& data) {
         const int at = count.load();
-        if (at >= kMax)
+        if (at >= cMax)
             return;
         senders[at] = sender;
-        const int n = data.GetLength() < kText - 1 ? data.GetLength() : kText - 1;
+        const int n = data.GetLength() < cText - 1 ? data.GetLength() : cText - 1;
         std::memcpy(texts[at], data.GetPtr(), static_cast<size_t>(n));
         texts[at][n] = 0;
         count.store(at + 1);
@@ -99,7 +99,7 @@ public:
     explicit SecondQueue(SharedLog* log) : mLog(log) {
         mID = mTable.Register(getpid());
         bool created = false;
-        mQueue = std::make_unique<GPPIPCMessageQueue>(kSession, getpid(), mID, created);
+        mQueue = std::make_unique<GPPIPCMessageQueue>(cSession, getpid(), mID, created);
     }
     void Read() {
         GTable<GSmartPtr<GPPIPCMessage> > messages;
@@ -123,7 +123,7 @@ int ReceiverBody(ForkedChild& self, SharedLog* log, bool twice = false) {
     GPPIPCManager::Initialize();
     GPPIPCManager* manager = GPPIPCManager::GetInstance();
     LogReceiver receiver(log);
-    manager->Register(kNotice, &receiver);
+    manager->Register(cNotice, &receiver);
     log->registrationID = manager->GetRegistrationID();
     std::unique_ptr<SecondQueue> second = twice ? std::make_unique<SecondQueue>(log) : nullptr;
     self.Signal();
@@ -140,7 +140,7 @@ int ReceiverBody(ForkedChild& self, SharedLog* log, bool twice = false) {
     }
     second.reset();
     manager->ForceProcessPendingMessages();
-    manager->Unregister(kNotice, &receiver);
+    manager->Unregister(cNotice, &receiver);
     GPPIPCManager::Finalize();
     return 0;
 }
@@ -240,7 +240,7 @@ TEST_F(GPPIPCManagerTest, ListeningStatesAndWaitTillListening) {
     EXPECT_LT(MillisecondsSince(start), 2000);
 
     LogReceiver receiver(nullptr);
-    manager.Register(kNotice, &receiver);
+    manager.Register(cNotice, &receiver);
     EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(getpid()));
     EXPECT_NO_THROW(manager.WaitTillListening(getpid(), 0));
     {
@@ -249,14 +249,14 @@ TEST_F(GPPIPCManagerTest, ListeningStatesAndWaitTillListening) {
         EXPECT_EQ(GPPIPCManager::cNotReachable, manager.GetListeningState(dead));
         table.Unregister(dead);
     }
-    manager.Unregister(kNotice, &receiver);
+    manager.Unregister(cNotice, &receiver);
     EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(getpid()));
 }
 
 TEST_F(GPPIPCManagerTest, SendToAProcessWithoutRegistrationReportsFalseAtOnce) {
     const auto start = Clock::now();
-    EXPECT_FALSE(Manager().SendOnceRaw(getppid(), kNotice, Text("nobody")));
-    EXPECT_FALSE(Manager().BroadcastOnceRaw(kNotice, Text("nobody")));
+    EXPECT_FALSE(Manager().SendOnceRaw(getppid(), cNotice, Text("nobody")));
+    EXPECT_FALSE(Manager().BroadcastOnceRaw(cNotice, Text("nobody")));
     EXPECT_LT(MillisecondsSince(start), 1000);
 }
 
@@ -266,15 +266,15 @@ TEST_F(GPPIPCManagerTest, RegistrationLivesFromFirstRegisterToLastUnregister) {
     GPPIPCManager& manager = Manager();
     LogReceiver a(nullptr), b(nullptr);
     auto repeaterReceivers = [] {
-        GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(GBasicSignals::kRepeaterTime);
+        GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(GBasicSignals::cRepeaterTime);
         return signal == nullptr ? 0 : signal->GetReceiverCount();
     };
-    manager.Register(kNotice, &a);
+    manager.Register(cNotice, &a);
     const int id = manager.GetRegistrationID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(1, repeaterReceivers());
     manager.Register(146, &b);
-    manager.Register(kNotice, &b);
+    manager.Register(cNotice, &b);
     EXPECT_EQ(id, manager.GetRegistrationID());
     const std::string queueName = ShmTestEnvironment::Prefix() + "KvoShDP" + std::to_string(getpid()) + "MQ" + std::to_string(id);
     auto queueExists = [&] {
@@ -284,8 +284,8 @@ TEST_F(GPPIPCManagerTest, RegistrationLivesFromFirstRegisterToLastUnregister) {
         return false;
     };
     EXPECT_TRUE(queueExists());
-    manager.Unregister(kNotice, &a);
-    manager.Unregister(kNotice, &b);
+    manager.Unregister(cNotice, &a);
+    manager.Unregister(cNotice, &b);
     manager.Unregister(999, &b);  // unknown: nothing
     EXPECT_EQ(id, manager.GetRegistrationID());
     EXPECT_TRUE(queueExists());
@@ -302,14 +302,14 @@ TEST_F(GPPIPCManagerTest, RegistrationLivesFromFirstRegisterToLastUnregister) {
 class DispatchTest : public GPPIPCManagerTest {
 protected:
     void SetUp() override {
-        Manager().Register(kNotice, &mFirst);
-        mQueue = std::make_unique<GPPIPCMessageQueue>(kSession, getpid(), Manager().GetRegistrationID());
+        Manager().Register(cNotice, &mFirst);
+        mQueue = std::make_unique<GPPIPCMessageQueue>(cSession, getpid(), Manager().GetRegistrationID());
     }
     void TearDown() override {
         mQueue.reset();
         GPPIPCManagerTest::TearDown();
     }
-    void Put(const std::string& text, int messageID = kNotice, int flag = 1) {
+    void Put(const std::string& text, int messageID = cNotice, int flag = 1) {
         ASSERT_TRUE(mQueue->TryToAddRawMessage(messageID, Text(text)));
         GPPIPCMessageQueueMgr table(false, 0);
         GSharedMemoryLocker<GPPIPCMessageQueueMgr::Table> lock(table.GetTable());
@@ -338,10 +338,10 @@ protected:
 };
 
 TEST_F(DispatchTest, ReadOnlyWhileFlaggedInOrderThenFlagLowered) {
-    ASSERT_TRUE(mQueue->TryToAddRawMessage(kNotice, Text("unflagged")));
+    ASSERT_TRUE(mQueue->TryToAddRawMessage(cNotice, Text("unflagged")));
     Manager().ProcessReceivedMessages();
     EXPECT_TRUE(mFirst.seen.empty());
-    Put("second", kNotice, 2);
+    Put("second", cNotice, 2);
     Put("other ID", 146, 2);
     Manager().ProcessReceivedMessages();
     EXPECT_EQ((std::vector<std::string>{"unflagged", "second"}), mFirst.seen);
@@ -351,7 +351,7 @@ TEST_F(DispatchTest, ReadOnlyWhileFlaggedInOrderThenFlagLowered) {
 
 TEST_F(DispatchTest, RepeaterSignalDispatchesAndSwallowsAThrowingReceiver) {
     Calls second;
-    Manager().Register(kNotice, &second);
+    Manager().Register(cNotice, &second);
     mFirst.then = [](const GPPIPCMessage&) { throw GSimpleException(40163); };
     Put("a");
     Put("b");
@@ -365,13 +365,13 @@ TEST_F(DispatchTest, RepeaterSignalDispatchesAndSwallowsAThrowingReceiver) {
 // nothing.
 TEST_F(DispatchTest, ReceiversUnregisterAndReadAgainDuringDispatch) {
     Calls second, third;
-    Manager().Register(kNotice, &second);
-    Manager().Register(kNotice, &third);
+    Manager().Register(cNotice, &second);
+    Manager().Register(cNotice, &third);
     mFirst.then = [&](const GPPIPCMessage&) {
         Put("nested");
         Manager().ForceProcessPendingMessages();
-        Manager().Unregister(kNotice, &mFirst);
-        Manager().Unregister(kNotice, &third);
+        Manager().Unregister(cNotice, &mFirst);
+        Manager().Unregister(cNotice, &third);
     };
     Put("one");
     Manager().ProcessReceivedMessages();
@@ -383,7 +383,7 @@ TEST_F(DispatchTest, ReceiversUnregisterAndReadAgainDuringDispatch) {
     EXPECT_EQ((std::vector<std::string>{"one", "nested"}), second.seen);
     EXPECT_EQ(std::vector<std::string>{"one"}, mFirst.seen);
     // The last receiver leaving inside dispatch releases the registration safely.
-    second.then = [&](const GPPIPCMessage&) { Manager().Unregister(kNotice, &second); };
+    second.then = [&](const GPPIPCMessage&) { Manager().Unregister(cNotice, &second); };
     Put("last");
     mQueue.reset();
     Manager().ProcessReceivedMessages();
@@ -394,7 +394,7 @@ TEST_F(DispatchTest, ReceiversUnregisterAndReadAgainDuringDispatch) {
 // message, the instance is gone for callers at once and deleted when the dispatch ends.
 TEST_F(DispatchTest, FinalizeFromAHandlerEndsTheManagerAfterTheDispatch) {
     Calls second;
-    Manager().Register(kNotice, &second);
+    Manager().Register(cNotice, &second);
     mFirst.then = [this](const GPPIPCMessage& message) {
         if (message.GetData() == Text("terminate")) {
             // Left for the manager's last read as it goes.
@@ -415,13 +415,13 @@ TEST_F(DispatchTest, FinalizeFromAHandlerEndsTheManagerAfterTheDispatch) {
 TEST_F(GPPIPCManagerTest, TooLargeMessageThrowsAndKeepsTheRegistration) {
     GPPIPCManager& manager = Manager();
     LogReceiver receiver(nullptr);
-    manager.Register(kNotice, &receiver);
+    manager.Register(cNotice, &receiver);
     GBuffer large;
     large.SetLength(GPPIPCMessageQueue::cQueueSize);
-    EXPECT_EQ(40153, ThrownID([&] { manager.SendOnceRaw(getpid(), kNotice, large); }));
-    EXPECT_EQ(40153, ThrownID([&] { manager.BroadcastOnceRaw(kNotice, large); }));
+    EXPECT_EQ(40153, ThrownID([&] { manager.SendOnceRaw(getpid(), cNotice, large); }));
+    EXPECT_EQ(40153, ThrownID([&] { manager.BroadcastOnceRaw(cNotice, large); }));
     EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(getpid()));
-    manager.Unregister(kNotice, &receiver);
+    manager.Unregister(cNotice, &receiver);
 }
 
 // Cross-process cases: a child registers as receiver and reads every 10 ms when told to.
@@ -433,7 +433,7 @@ TEST_F(GPPIPCManagerTest, SentMessageIsTakenExactlyOnce) {
     GPPIPCManager& manager = Manager();
     EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(child->Pid()));
     const auto start = Clock::now();
-    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), kNotice, Text("job 1")));
+    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), cNotice, Text("job 1")));
     EXPECT_LT(MillisecondsSince(start), 1500);
     EXPECT_EQ(0, StopReceiver(*child, log.get()));
     EXPECT_EQ(std::vector<std::string>{"job 1"}, log->Texts());
@@ -450,14 +450,14 @@ TEST_F(GPPIPCManagerTest, UnreadMessageIsTakenBackAndNeverArrives) {
     auto child = StartReceiver(log.get());
     const int otherSender = DeadPID();
     {
-        GPPIPCMessageQueue queue(kSession, child->Pid(), log->registrationID);
-        ASSERT_TRUE(queue.TryToAddRawMessage(otherSender, kNotice, Text("theirs")));
+        GPPIPCMessageQueue queue(cSession, child->Pid(), log->registrationID);
+        ASSERT_TRUE(queue.TryToAddRawMessage(otherSender, cNotice, Text("theirs")));
     }
     GPPIPCManager& manager = Manager();
     const auto start = Clock::now();
-    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("late")));
-    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("theirs")));
-    EXPECT_GE(MillisecondsSince(start), 2 * kFullWaitMs);
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), cNotice, Text("late")));
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), cNotice, Text("theirs")));
+    EXPECT_GE(MillisecondsSince(start), 2 * cFullWaitMs);
     EXPECT_EQ(GPPIPCManager::cListening, manager.GetListeningState(child->Pid()));
     log->command = SharedLog::cRead;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -479,7 +479,7 @@ TEST_F(GPPIPCManagerTest, KilledReceiverIsSweptAndSendFailsQuickly) {
     ASSERT_TRUE(child->AwaitZombie());
     GPPIPCManager& manager = Manager();
     const auto start = Clock::now();
-    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("to the dead")));
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), cNotice, Text("to the dead")));
     EXPECT_LT(MillisecondsSince(start), 1000);
     {
         GPPIPCMessageQueueMgr table(false, 0);
@@ -508,7 +508,7 @@ TEST_F(GPPIPCManagerTest, ReceiverKilledAfterTheAppendEndsTheWaitWithFalse) {
     });
     GPPIPCManager& manager = Manager();
     const auto start = Clock::now();
-    EXPECT_FALSE(manager.SendOnceRaw(target, kNotice, Text("unread")));
+    EXPECT_FALSE(manager.SendOnceRaw(target, cNotice, Text("unread")));
     EXPECT_LT(MillisecondsSince(start), 400 + 1500);
     killer.join();
     EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(target));
@@ -526,10 +526,10 @@ TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBo
     auto child = std::make_unique<ForkedChild>([&](ForkedChild& self) {
         GPPIPCManager::Initialize();
         LogReceiver receiver(log.get());
-        GPPIPCManager::GetInstance()->Register(kNotice, &receiver);
+        GPPIPCManager::GetInstance()->Register(cNotice, &receiver);
         log->registrationID = GPPIPCManager::GetInstance()->GetRegistrationID();
         {
-            GPPIPCMessageQueue mine(kSession, getpid(), log->registrationID);
+            GPPIPCMessageQueue mine(cSession, getpid(), log->registrationID);
             GSharedMemoryLocker<GSharedMemoryBase<PUNIXSharedMemory> > lock(mine.GetMemory());
             self.Signal();
             raise(SIGSTOP);
@@ -546,13 +546,13 @@ TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBo
     PUNIXIPMutexImp::SetLockTimeout(500);
     GPPIPCManager& manager = Manager();
     auto start = Clock::now();
-    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("blocked")));
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), cNotice, Text("blocked")));
     EXPECT_LT(MillisecondsSince(start), 500 + 1500);
     PUNIXIPMutexImp::SetLockTimeout(old);
     GPPIPCMessageQueueMgr table(false, 0);
     EXPECT_TRUE(table.IsRegistered(child->Pid()));
     kill(child->Pid(), SIGCONT);
-    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), kNotice, Text("after")));
+    EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), cNotice, Text("after")));
     EXPECT_EQ(0, StopReceiver(*child, log.get()));
     EXPECT_EQ(std::vector<std::string>{"after"}, log->Texts());
 }
@@ -561,19 +561,19 @@ TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBo
 // reports true, though senders raise and lower the same flag.
 TEST_F(GPPIPCManagerTest, ConcurrentSendersEachMessageArrivesOnce) {
     Watchdog watchdog(std::chrono::seconds(120), "concurrent senders");
-    constexpr int kSenders = 4;
-    constexpr int kMessages = 8;
+    constexpr int cSenders = 4;
+    constexpr int cMessages = 8;
     const int receiver = getpid();
     std::vector<std::unique_ptr<ForkedChild> > senders;
-    for (int s = 0; s < kSenders; ++s) {
+    for (int s = 0; s < cSenders; ++s) {
         senders.push_back(std::make_unique<ForkedChild>([s, receiver](ForkedChild& self) {
             if (!self.AwaitGo(30000))
                 return 90;
             GPPIPCManager::Initialize();
             int failed = 0;
-            for (int m = 0; m < kMessages; ++m) {
+            for (int m = 0; m < cMessages; ++m) {
                 const std::string text = "s" + std::to_string(s) + "m" + std::to_string(m);
-                failed += GPPIPCManager::GetInstance()->SendOnceRaw(receiver, kNotice, Text(text)) ? 0 : 1;
+                failed += GPPIPCManager::GetInstance()->SendOnceRaw(receiver, cNotice, Text(text)) ? 0 : 1;
             }
             GPPIPCManager::Finalize();
             return failed;
@@ -581,15 +581,15 @@ TEST_F(GPPIPCManagerTest, ConcurrentSendersEachMessageArrivesOnce) {
     }
     SharedLogPtr log = NewSharedLog();
     LogReceiver logger(log.get());
-    Manager().Register(kNotice, &logger);
+    Manager().Register(cNotice, &logger);
     for (auto& sender : senders)
         sender->Go();
-    std::vector<int> results(kSenders, -1);
+    std::vector<int> results(cSenders, -1);
     const auto deadline = Clock::now() + std::chrono::seconds(90);
-    for (int done = 0; done < kSenders && Clock::now() < deadline;) {
+    for (int done = 0; done < cSenders && Clock::now() < deadline;) {
         Manager().ForceProcessPendingMessages();
         usleep(10000);
-        for (int s = 0; s < kSenders; ++s) {
+        for (int s = 0; s < cSenders; ++s) {
             if (results[s] == -1) {
                 const int status = senders[s]->Wait(0);
                 if (status != -1) {
@@ -600,19 +600,19 @@ TEST_F(GPPIPCManagerTest, ConcurrentSendersEachMessageArrivesOnce) {
         }
     }
     Manager().ForceProcessPendingMessages();
-    EXPECT_EQ(std::vector<int>(kSenders, 0), results);
+    EXPECT_EQ(std::vector<int>(cSenders, 0), results);
     std::vector<std::string> texts = log->Texts();
-    ASSERT_EQ(static_cast<size_t>(kSenders * kMessages), texts.size());
-    for (int s = 0; s < kSenders; ++s) {
+    ASSERT_EQ(static_cast<size_t>(cSenders * cMessages), texts.size());
+    for (int s = 0; s < cSenders; ++s) {
         std::vector<std::string> own;
         for (const std::string& text : texts)
             if (text.compare(0, 2, "s" + std::to_string(s)) == 0)
                 own.push_back(text);
-        ASSERT_EQ(static_cast<size_t>(kMessages), own.size()) << "sender " << s;
-        for (int m = 0; m < kMessages; ++m)
+        ASSERT_EQ(static_cast<size_t>(cMessages), own.size()) << "sender " << s;
+        for (int m = 0; m < cMessages; ++m)
             EXPECT_EQ("s" + std::to_string(s) + "m" + std::to_string(m), own[m]);
     }
-    Manager().Unregister(kNotice, &logger);
+    Manager().Unregister(cNotice, &logger);
 }
 
 TEST_F(GPPIPCManagerTest, TwoReceiversBothGetEveryMessageInOrder) {
@@ -623,7 +623,7 @@ TEST_F(GPPIPCManagerTest, TwoReceiversBothGetEveryMessageInOrder) {
     GPPIPCManager& manager = Manager();
     const std::vector<std::string> sent = {"one", "two", "three"};
     for (const std::string& text : sent)
-        EXPECT_TRUE(manager.BroadcastOnceRaw(kNotice, Text(text)));
+        EXPECT_TRUE(manager.BroadcastOnceRaw(cNotice, Text(text)));
     EXPECT_EQ(0, StopReceiver(*first, firstLog.get()));
     EXPECT_EQ(0, StopReceiver(*second, secondLog.get()));
     EXPECT_EQ(sent, firstLog->Texts());
@@ -637,7 +637,7 @@ TEST_F(GPPIPCManagerTest, ProcessRegisteredTwiceGetsTheMessageInEachQueue) {
     SharedLogPtr log = NewSharedLog();
     auto child = StartReceiver(log.get(), true);
     EXPECT_EQ(GPPIPCManager::cListening, Manager().GetListeningState(child->Pid()));
-    EXPECT_TRUE(Manager().SendOnceRaw(child->Pid(), kNotice, Text("both")));
+    EXPECT_TRUE(Manager().SendOnceRaw(child->Pid(), cNotice, Text("both")));
     EXPECT_EQ(0, StopReceiver(*child, log.get()));
     EXPECT_EQ((std::vector<std::string>{"both", "both"}), log->Texts());
 }
@@ -650,18 +650,18 @@ TEST_F(GPPIPCManagerTest, FullQueueReportsFalseAndTheMessageNeverArrives) {
     auto child = StartReceiver(log.get());
     int fillers = 0;
     {
-        GPPIPCMessageQueue queue(kSession, child->Pid(), log->registrationID);
+        GPPIPCMessageQueue queue(cSession, child->Pid(), log->registrationID);
         GBuffer block;
         block.SetLength(8000);
         std::memset(block.GetWritePtr(), 'x', 8000);
-        while (queue.TryToAddRawMessage(kNotice, block))
+        while (queue.TryToAddRawMessage(cNotice, block))
             ++fillers;
-        while (queue.TryToAddRawMessage(kNotice, Text("f")))
+        while (queue.TryToAddRawMessage(cNotice, Text("f")))
             ++fillers;
     }
     ASSERT_GT(fillers, 0);
     GPPIPCManager& manager = Manager();
-    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), kNotice, Text("no room")));
+    EXPECT_FALSE(manager.SendOnceRaw(child->Pid(), cNotice, Text("no room")));
     log->command = SharedLog::cRead;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (log->count < fillers && Clock::now() < deadline)
@@ -689,7 +689,7 @@ TEST_F(GPPIPCManagerTest, StaleRegistrationsDoNotKeepANewReceiverOut) {
     SharedLogPtr log = NewSharedLog();
     auto child = StartReceiver(log.get());
     EXPECT_GT(log->registrationID, 0);
-    EXPECT_TRUE(Manager().SendOnceRaw(child->Pid(), kNotice, Text("through")));
+    EXPECT_TRUE(Manager().SendOnceRaw(child->Pid(), cNotice, Text("through")));
     EXPECT_EQ(0, StopReceiver(*child, log.get()));
     EXPECT_EQ(std::vector<std::string>{"through"}, log->Texts());
 }
@@ -712,12 +712,12 @@ TEST_F(GPPIPCManagerTest, TransientFailureDoesNotUnregisterALivingReceiver) {
         std::vector<int> spare;
         for (int fd; (fd = dup(0)) >= 0;)
             spare.push_back(fd);
-        const bool sent = manager->SendOnceRaw(target, kNotice, Text("no descriptors"));
+        const bool sent = manager->SendOnceRaw(target, cNotice, Text("no descriptors"));
         for (int fd : spare)
             close(fd);
         if (sent)
             return 1;
-        if (!manager->SendOnceRaw(target, kNotice, Text("descriptors again")))
+        if (!manager->SendOnceRaw(target, cNotice, Text("descriptors again")))
             return 2;
         GPPIPCManager::Finalize();
         return 0;
@@ -747,13 +747,13 @@ TEST_F(GPPIPCManagerTest, UnopenableTableStartsAnywayAndSendsReportFalse) {
         GPPIPCManager* other = GPPIPCManager::GetInstance();
         if (other == nullptr)
             return 2;
-        if (other->SendOnceRaw(target, kNotice, Text("denied")))
+        if (other->SendOnceRaw(target, cNotice, Text("denied")))
             return 3;
         if (other->GetListeningState(target) != GPPIPCManager::cNotRegistered)
             return 4;
         LogReceiver refused(nullptr);
         try {
-            other->Register(kNotice, &refused);
+            other->Register(cNotice, &refused);
             return 5;
         } catch (const GException&) {
         }

@@ -83,7 +83,7 @@ TEST(GCCLTrovelCoreLayer, RegistersItsTexts) {
     });
 }
 
-bool FailTheUnicodeTables(Foundation::Step step) { return step != Foundation::kStartUnicodeTables; }
+bool FailTheUnicodeTables(Foundation::Step step) { return step != Foundation::cStartUnicodeTables; }
 
 TEST(GCCLTrovelCoreLayer, FailedFoundationStartReportsFalseAndKeepsTheCountsMatched) {
     InFreshProcess([] {

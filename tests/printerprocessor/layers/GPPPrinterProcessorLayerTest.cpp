@@ -47,7 +47,7 @@ TEST(GPPPrinterProcessorLayer, FailedStartUndoesItselfAndTheNextStartWorks) {
         while (GBasicFrameworkCoreLayer::GetInitCount() > 0)
             GBasicFrameworkCoreLayer::Finalize();
         GBasicFrameworkCoreLayer::SetStepHook([](GBasicFrameworkCoreLayer::Step step) {
-            return step != GBasicFrameworkCoreLayer::kStartStrings;
+            return step != GBasicFrameworkCoreLayer::cStartStrings;
         });
         if (GPPPrinterProcessorLayer::Initialize())
             return 1;

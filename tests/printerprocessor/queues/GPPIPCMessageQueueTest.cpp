@@ -30,7 +30,7 @@ using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 using Messages = GTable<GSmartPtr<GPPIPCMessage> >;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRegistration = 77;
+constexpr int cRegistration = 77;
 
 GBuffer Bytes(int n, unsigned char fill = 'x') {
     GBuffer data;
@@ -44,7 +44,7 @@ GBuffer Bytes(int n, unsigned char fill = 'x') {
 class RawQueue {
 public:
     explicit RawQueue(int receiver = getpid())
-        : mMemory(GBuffer(), GPPIPCMessageQueue::ConvertToMemoryID(receiver, kRegistration)) {}
+        : mMemory(GBuffer(), GPPIPCMessageQueue::ConvertToMemoryID(receiver, cRegistration)) {}
     int Get(int offset) {
         int value = 0;
         mMemory.SetCursor(offset);
@@ -69,7 +69,7 @@ class GPPIPCMessageQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         bool created = false;
-        mQueue = std::make_unique<GPPIPCMessageQueue>(-1, getpid(), kRegistration, created);
+        mQueue = std::make_unique<GPPIPCMessageQueue>(-1, getpid(), cRegistration, created);
         ASSERT_TRUE(created);
     }
     std::vector<std::string> Drain() {
@@ -96,7 +96,7 @@ TEST_F(GPPIPCMessageQueueTest, NewQueueIsEmptyVersionOne) {
     EXPECT_EQ(1, raw.Get(0));
     EXPECT_EQ(8, raw.Get(4));
     EXPECT_TRUE(Drain().empty());
-    GPPIPCMessageQueue opened(-1, getpid(), kRegistration);
+    GPPIPCMessageQueue opened(-1, getpid(), cRegistration);
     EXPECT_TRUE(opened.TryToAddRawMessage(145, GBuffer("via another attachment")));
     EXPECT_EQ(std::vector<std::string>{"via another attachment"}, Drain());
 }
@@ -167,9 +167,9 @@ TEST_F(GPPIPCMessageQueueTest, RecordsOfOtherVersionsAreSkippedAndDrainedToo) {
 TEST_F(GPPIPCMessageQueueTest, VersionTwoIsNeitherOpenedNorWritten) {
     RawQueue raw;
     raw.Set(0, 2);
-    EXPECT_EQ(40154, ThrownID([] { GPPIPCMessageQueue queue(-1, getpid(), kRegistration); }));
+    EXPECT_EQ(40154, ThrownID([] { GPPIPCMessageQueue queue(-1, getpid(), cRegistration); }));
     bool created = false;
-    EXPECT_EQ(40154, ThrownID([&] { GPPIPCMessageQueue queue(-1, getpid(), kRegistration, created); }));
+    EXPECT_EQ(40154, ThrownID([&] { GPPIPCMessageQueue queue(-1, getpid(), cRegistration, created); }));
     EXPECT_EQ(2, raw.Get(0));
     EXPECT_EQ(8, raw.Get(4));
 }
@@ -292,13 +292,13 @@ TEST_F(GPPIPCMessageQueueTest, OtherUsersCanNeitherReadNorJoinAQueue) {
         if (shm_open(segment.c_str(), O_RDONLY, 0) >= 0 || errno != EACCES)
             return 1;
         try {
-            GPPIPCMessageQueue queue(-1, receiver, kRegistration);
+            GPPIPCMessageQueue queue(-1, receiver, cRegistration);
             return 2;
         } catch (const GException&) {
         }
         try {
             bool created = false;
-            GPPIPCMessageQueue queue(-1, receiver, kRegistration, created);
+            GPPIPCMessageQueue queue(-1, receiver, cRegistration, created);
             return 3;
         } catch (const GException&) {
         }
@@ -314,7 +314,7 @@ TEST_F(GPPIPCMessageQueueTest, TheDrainWakesTheSenderWaitingForItsRecord) {
     Watchdog watchdog(std::chrono::seconds(30), "sender woken by the drain");
     const int receiver = getpid();
     ForkedChild child([receiver](ForkedChild& self) {
-        GPPIPCMessageQueue queue(-1, receiver, kRegistration);
+        GPPIPCMessageQueue queue(-1, receiver, cRegistration);
         const GBuffer data("wake me");
         const GPPIPCMessageQueue::Placement placed = queue.Place(getpid(), 145, data, false);
         self.Signal();
@@ -334,7 +334,7 @@ TEST_F(GPPIPCMessageQueueTest, MessagesFromAnotherProcessArriveInOrder) {
     const int receiver = getpid();
     ForkedChild child([receiver](ForkedChild&) {
         bool created = false;
-        GPPIPCMessageQueue queue(-1, receiver, kRegistration, created);
+        GPPIPCMessageQueue queue(-1, receiver, cRegistration, created);
         for (int i = 0; i < 2000; ++i) {
             const std::string text = std::to_string(i);
             const auto deadline = Clock::now() + std::chrono::seconds(10);

@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr int kBoundMs = 3000;
+constexpr int cBoundMs = 3000;
 
 class GIPLockBudgetTest : public ::testing::Test {
 protected:
-    GIPLockBudgetTest() : mOld(PUNIXIPMutexImp::GetLockTimeout()) { PUNIXIPMutexImp::SetLockTimeout(kBoundMs); }
+    GIPLockBudgetTest() : mOld(PUNIXIPMutexImp::GetLockTimeout()) { PUNIXIPMutexImp::SetLockTimeout(cBoundMs); }
     ~GIPLockBudgetTest() override { PUNIXIPMutexImp::SetLockTimeout(mOld); }
 
 private:
@@ -26,7 +26,7 @@ void SpendMs(long long milliseconds) { GIPLockBudget::Spend(milliseconds * 1000)
 // and what they spend is not charged to the operation, which finds its budget as it left it.
 TEST_F(GIPLockBudgetTest, AsideHasItsOwnBoundAndLeavesTheOperationsBudgetAsItWas) {
     const GIPLockBudget operation;
-    SpendMs(kBoundMs - 200);
+    SpendMs(cBoundMs - 200);
     ASSERT_EQ(GIPLockBudget::NextWaitMs(), 200);
     {
         const GIPLockBudget::Aside looks(2000);
@@ -43,8 +43,8 @@ TEST_F(GIPLockBudgetTest, AsideHasItsOwnBoundAndLeavesTheOperationsBudgetAsItWas
     }
     EXPECT_EQ(GIPLockBudget::NextWaitMs(), 200);
     {
-        const GIPLockBudget::Aside longer(2 * kBoundMs);
-        EXPECT_EQ(GIPLockBudget::NextWaitMs(), kBoundMs) << "no wait is longer than the lock bound";
+        const GIPLockBudget::Aside longer(2 * cBoundMs);
+        EXPECT_EQ(GIPLockBudget::NextWaitMs(), cBoundMs) << "no wait is longer than the lock bound";
     }
     {
         const GIPLockBudget::Aside past(-5);
@@ -62,5 +62,5 @@ TEST_F(GIPLockBudgetTest, AsideWithoutAnOperationLeavesNoBudgetOpen) {
         EXPECT_EQ(GIPLockBudget::NextWaitMs(), 100);
     }
     EXPECT_FALSE(GIPLockBudget::IsOpen());
-    EXPECT_EQ(GIPLockBudget::NextWaitMs(), kBoundMs);
+    EXPECT_EQ(GIPLockBudget::NextWaitMs(), cBoundMs);
 }

@@ -138,13 +138,13 @@ TEST(GSharedMemoryBaseTest, LockerIsRecursiveAndReleasesOnEveryExit) {
 TEST(GSharedMemoryBaseTest, ProcessesIncrementACounterWithoutLosingOne) {
     Watchdog watchdog(std::chrono::seconds(60), "counting processes");
     auto memory = Make("Counter", 4);
-    constexpr int kChildren = 4;
-    constexpr int kRounds = 500;
+    constexpr int cChildren = 4;
+    constexpr int cRounds = 500;
     std::vector<std::unique_ptr<ForkedChild>> children;
-    for (int i = 0; i < kChildren; ++i) {
+    for (int i = 0; i < cChildren; ++i) {
         children.push_back(std::make_unique<ForkedChild>([](ForkedChild&) {
             Memory mine(GBuffer(), GBuffer("Counter"));
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < cRounds; ++r) {
                 GSharedMemoryLocker<Memory> lock(mine);
                 int value = 0;
                 mine.SetCursor(0);
@@ -160,7 +160,7 @@ TEST(GSharedMemoryBaseTest, ProcessesIncrementACounterWithoutLosingOne) {
     int total = 0;
     memory->SetCursor(0);
     GBinaryShMemUtils::Read(*memory, total);
-    EXPECT_EQ(kChildren * kRounds, total);
+    EXPECT_EQ(cChildren * cRounds, total);
 }
 
 TEST(GSharedMemoryBaseTest, LockHeldByAStoppedProcessThrowsWithinTheBound) {

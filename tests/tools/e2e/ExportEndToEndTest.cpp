@@ -28,16 +28,16 @@ using namespace standin;
 
 namespace {
 
-constexpr const char* kDocumentAction = "0x198C04";
-constexpr const char* kBookAction = "0x198C06";
-constexpr const char* kTrovelor = "Proof Press";
-constexpr const char* kGUID = "e2e-press";
-constexpr const char* kLaunchManually =
+constexpr const char* cDocumentAction = "0x198C04";
+constexpr const char* cBookAction = "0x198C06";
+constexpr const char* cTrovelor = "Proof Press";
+constexpr const char* cGUID = "e2e-press";
+constexpr const char* cLaunchManually =
     "message \"Export to Trovelor error\": Unable to automatically launch Trovelor. Launch the Trovelor manually and "
     "try again.";
 // The dialog as a user fills it for a document: the Trovelor, pages 1-3 and 5, a 3 mm bleed, the
 // file package, OK.
-constexpr const char* kWholeDialog =
+constexpr const char* cWholeDialog =
     "choose Press Quality\n"
     "check Range:\n"
     "type rangeEdit 1-3,5\n"
@@ -119,7 +119,7 @@ protected:
     void SetUp() override {
         mEnvironment.Set("QT_QPA_PLATFORM", "offscreen");
         mEnvironment.Set("XDG_CACHE_HOME", mSandbox.Root() + "/data");
-        MakeTrovelor(kTrovelor, kGUID, "Press Quality", {"UserSettings=true", "IncludeFilePackage=false"});
+        MakeTrovelor(cTrovelor, cGUID, "Press Quality", {"UserSettings=true", "IncludeFilePackage=false"});
         MakeTrovelor("Screen Proof", "e2e-screen", "Smallest File Size", {});
     }
 
@@ -176,7 +176,7 @@ protected:
     }
 
     HostResult ExportDocument(const std::string& script) {
-        return Export("--document", Sample("Brochure.json"), script, {kDocumentAction});
+        return Export("--document", Sample("Brochure.json"), script, {cDocumentAction});
     }
 
     // A receiver that never takes a notice costs each send of the host this bound, not the
@@ -204,14 +204,14 @@ protected:
     }
 
     static void ExpectNotice(const Line& line, const std::string& job, const std::string& detail) {
-        ASSERT_GT(line.size(), static_cast<std::size_t>(kDetail)) << job;
-        EXPECT_EQ("accepted", line[kVerdict]) << job;
-        EXPECT_EQ(job, line[kJobPath]);
-        EXPECT_EQ(kTrovelor, line[kPrinter]);
-        EXPECT_EQ("10987", line[kPort]);
-        EXPECT_EQ("1", line[kCopies]);
+        ASSERT_GT(line.size(), static_cast<std::size_t>(cDetail)) << job;
+        EXPECT_EQ("accepted", line[cVerdict]) << job;
+        EXPECT_EQ(job, line[cJobPath]);
+        EXPECT_EQ(cTrovelor, line[cPrinter]);
+        EXPECT_EQ("10987", line[cPort]);
+        EXPECT_EQ("1", line[cCopies]);
         if (!detail.empty()) {
-            EXPECT_EQ(detail, line[kDetail]) << job;
+            EXPECT_EQ(detail, line[cDetail]) << job;
         }
     }
 
@@ -219,8 +219,8 @@ protected:
     // user is asked to launch the Trovelor.
     void ExpectLaunchManually(const HostResult& result) {
         EXPECT_EQ(0, result.exit) << result.out << result.errors;
-        EXPECT_TRUE(result.Printed(kLaunchManually)) << result.out;
-        EXPECT_TRUE(IsFile(OutputOf(kTrovelor) + "/Brochure.pdf")) << result.out;
+        EXPECT_TRUE(result.Printed(cLaunchManually)) << result.out;
+        EXPECT_TRUE(IsFile(OutputOf(cTrovelor) + "/Brochure.pdf")) << result.out;
         ExpectClean(result);
     }
 
@@ -234,7 +234,7 @@ protected:
 TEST_F(ExportEndToEnd, TheWholeDialogGivesThePdfThePackageBothNoticesAndRemembersTheChoices) {
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
-    const HostResult result = ExportDocument(kWholeDialog);
+    const HostResult result = ExportDocument(cWholeDialog);
     ASSERT_EQ(0, result.exit) << result.out << result.errors;
     EXPECT_EQ(std::string::npos, result.out.find("(not possible)")) << result.out;
     EXPECT_EQ(std::string::npos, result.out.find("message ")) << result.out;
@@ -244,8 +244,8 @@ TEST_F(ExportEndToEnd, TheWholeDialogGivesThePdfThePackageBothNoticesAndRemember
     EXPECT_TRUE(result.Printed("host: modal state 1 released, depth 0")) << result.out;
     ExpectClean(result);
 
-    const std::string pdf = OutputOf(kTrovelor) + "/Brochure.pdf";
-    const std::string package = OutputOf(kTrovelor) + "/Brochure Folder";
+    const std::string pdf = OutputOf(cTrovelor) + "/Brochure.pdf";
+    const std::string package = OutputOf(cTrovelor) + "/Brochure Folder";
     EXPECT_TRUE(result.Printed("host: PDF \"" + pdf + "\" written, 4 pages")) << result.out;
     // The boxes as poppler reads them: the trim is the page, the bleed 3 mm (8.50 pt) beyond it.
     const std::string boxes = Shell("pdfinfo -box -f 1 -l 4 '" + pdf + "' 2>&1");
@@ -269,8 +269,8 @@ TEST_F(ExportEndToEnd, TheWholeDialogGivesThePdfThePackageBothNoticesAndRemember
     ASSERT_EQ(2u, lines.size());
     ExpectNotice(lines[0], pdf, "");
     ExpectNotice(lines[1], package, "folder");
-    EXPECT_EQ(lines[0][kSender], lines[1][kSender]);
-    EXPECT_EQ(std::to_string(receiver.Registration()), lines[0][kRegistration]);
+    EXPECT_EQ(lines[0][cSender], lines[1][cSender]);
+    EXPECT_EQ(std::to_string(receiver.Registration()), lines[0][cRegistration]);
 
     // The plug-in's preference file keeps the Trovelor picked and the package choice for its GUID.
     const std::string prefs = ReadUTF16AsASCII(mSandbox.Root() +
@@ -286,18 +286,18 @@ TEST_F(ExportEndToEnd, TheSampleBookGoesOutWholeWithItsPackage) {
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
     const HostResult result = Export("--book", Sample("Catalogue.json"),
-                                     "choose Press Quality\ncheck Include File Package\nbutton OK\n", {kBookAction});
+                                     "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cBookAction});
     ASSERT_EQ(0, result.exit) << result.out << result.errors;
     EXPECT_EQ(std::string::npos, result.out.find("message ")) << result.out;
     // A book has no page range: the range controls cannot be used.
-    const std::string pdf = OutputOf(kTrovelor) + "/Catalogue.pdf";
+    const std::string pdf = OutputOf(cTrovelor) + "/Catalogue.pdf";
     EXPECT_TRUE(result.Printed("host: PDF \"" + pdf + "\" written, 3 chapters, 5 pages")) << result.out;
     EXPECT_TRUE(result.Printed("session PDF preferences: unchanged")) << result.out;
     ExpectClean(result);
     const std::vector<Line> lines = receiver.AwaitLines(2);
     ASSERT_EQ(2u, lines.size());
     ExpectNotice(lines[0], pdf, "");
-    ExpectNotice(lines[1], OutputOf(kTrovelor) + "/Catalogue Folder", "folder");
+    ExpectNotice(lines[1], OutputOf(cTrovelor) + "/Catalogue Folder", "folder");
     EXPECT_EQ(0, Stop(receiver));
 }
 
@@ -308,12 +308,12 @@ TEST_F(ExportEndToEnd, ABookNamedOtherThanItsFileNamesItsPdfAndItsPackageApart) 
     const std::string book = mHost.Write("book-dup.json", "{\"name\": \"Mein Buch.indb\", \"chapters\": [\"" +
                                                               Sample("chapters/Cover.json") + "\"]}");
     const HostResult result =
-        Export("--book", book, "choose Press Quality\ncheck Include File Package\nbutton OK\n", {kBookAction});
+        Export("--book", book, "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cBookAction});
     ASSERT_EQ(0, result.exit) << result.out << result.errors;
-    EXPECT_NE(std::string::npos, result.out.find("host: PDF \"" + OutputOf(kTrovelor) + "/Mein Buch.pdf\" written"))
+    EXPECT_NE(std::string::npos, result.out.find("host: PDF \"" + OutputOf(cTrovelor) + "/Mein Buch.pdf\" written"))
         << result.out;
-    EXPECT_TRUE(IsFolder(OutputOf(kTrovelor) + "/book-dup Folder")) << result.out;
-    EXPECT_FALSE(IsFolder(OutputOf(kTrovelor) + "/Mein Buch Folder")) << result.out;
+    EXPECT_TRUE(IsFolder(OutputOf(cTrovelor) + "/book-dup Folder")) << result.out;
+    EXPECT_FALSE(IsFolder(OutputOf(cTrovelor) + "/Mein Buch Folder")) << result.out;
     ExpectClean(result);
     EXPECT_EQ(2u, receiver.AwaitLines(2).size());
     EXPECT_EQ(0, Stop(receiver));
@@ -325,7 +325,7 @@ TEST_F(ExportEndToEnd, EscapeExportsNothing) {
     const HostResult result = ExportDocument("choose Press Quality\nkey Escape\n");
     ASSERT_EQ(0, result.exit) << result.out << result.errors;
     EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
-    EXPECT_FALSE(IsFolder(OutputOf(kTrovelor))) << result.out;
+    EXPECT_FALSE(IsFolder(OutputOf(cTrovelor))) << result.out;
     ExpectClean(result);
     // Every notice is taken before its send returns: none can still be on its way.
     EXPECT_TRUE(receiver.Lines().empty());
@@ -341,13 +341,13 @@ TEST_F(ExportEndToEnd, ABleedBeyondTheHostsBoundIsRefusedInTheDialog) {
                                "check Include File Package\nbutton OK\nkey Escape\nkey Escape\n";
     for (const bool book : {false, true}) {
         SCOPED_TRACE(book ? "book" : "document");
-        const HostResult result = book ? Export("--book", Sample("Catalogue.json"), script, {kBookAction})
+        const HostResult result = book ? Export("--book", Sample("Catalogue.json"), script, {cBookAction})
                                        : ExportDocument(script);
         ASSERT_EQ(0, result.exit) << result.out << result.errors;
         EXPECT_TRUE(result.Printed("message \"Export as Ambrelled PDF Error\": The bleed must be from 0 pt to 432 pt."))
             << result.out;
         EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
-        EXPECT_FALSE(IsFolder(OutputOf(kTrovelor))) << result.out;
+        EXPECT_FALSE(IsFolder(OutputOf(cTrovelor))) << result.out;
         ExpectClean(result);
     }
     EXPECT_TRUE(receiver.Lines().empty());
@@ -376,13 +376,13 @@ TEST_F(ExportEndToEnd, TwoExportsInARowKeepBothPdfs) {
     const HostResult result = Export("--document", Sample("Brochure.json"),
                                      "choose Press Quality\ncheck Include File Package\nbutton OK\n"
                                      "uncheck Include File Package\nbutton OK\n",
-                                     {kDocumentAction, kDocumentAction});
+                                     {cDocumentAction, cDocumentAction});
     ASSERT_EQ(0, result.exit) << result.out << result.errors;
     EXPECT_EQ(std::string::npos, result.out.find("(not possible)")) << result.out;
     ExpectClean(result);
     const std::vector<std::string> pdfs = PdfsWritten(result);
     ASSERT_EQ(2u, pdfs.size()) << result.out;
-    const std::string output = OutputOf(kTrovelor);
+    const std::string output = OutputOf(cTrovelor);
     EXPECT_EQ(output + "/Brochure.pdf", pdfs[0]);
     // The second goes into a new folder beside the first, which stays.
     EXPECT_EQ(output.size() + 1 + 5 + 1 + std::string("Brochure.pdf").size(), pdfs[1].size()) << pdfs[1];
@@ -407,8 +407,8 @@ TEST_F(ExportEndToEnd, TwoHostsExportingAtOnceReachOneReceiver) {
     const std::string script = mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n");
     SpawnedProgram document;
     SpawnedProgram book;
-    ASSERT_TRUE(document.Start(TROVEL_HOST, HostArguments("--document", Sample("Brochure.json"), script, {kDocumentAction})));
-    ASSERT_TRUE(book.Start(TROVEL_HOST, HostArguments("--book", Sample("Catalogue.json"), script, {kBookAction})));
+    ASSERT_TRUE(document.Start(TROVEL_HOST, HostArguments("--document", Sample("Brochure.json"), script, {cDocumentAction})));
+    ASSERT_TRUE(book.Start(TROVEL_HOST, HostArguments("--book", Sample("Catalogue.json"), script, {cBookAction})));
     std::set<std::string> senders;
     for (SpawnedProgram* host : {&document, &book}) {
         std::string out;
@@ -424,11 +424,11 @@ TEST_F(ExportEndToEnd, TwoHostsExportingAtOnceReachOneReceiver) {
     ASSERT_EQ(4u, lines.size());
     std::multiset<std::string> jobs;
     for (const Line& line : lines) {
-        EXPECT_EQ("accepted", line[kVerdict]) << line[kJobPath];
-        EXPECT_EQ(1u, senders.count(line[kSender])) << line[kSender];
-        jobs.insert(line[kJobPath]);
+        EXPECT_EQ("accepted", line[cVerdict]) << line[cJobPath];
+        EXPECT_EQ(1u, senders.count(line[cSender])) << line[cSender];
+        jobs.insert(line[cJobPath]);
     }
-    const std::string output = OutputOf(kTrovelor);
+    const std::string output = OutputOf(cTrovelor);
     EXPECT_EQ((std::multiset<std::string>{output + "/Brochure.pdf", output + "/Brochure Folder",
                                           output + "/Catalogue.pdf", output + "/Catalogue Folder"}),
               jobs);
@@ -442,7 +442,7 @@ TEST_F(ExportEndToEnd, WithoutAListeningReceiverTheUserIsAskedToLaunchTheTrovelo
         ASSERT_TRUE(StartReceiver(receiver));
         receiver.Program().Signal(SIGKILL);
         ASSERT_EQ(100 + SIGKILL, receiver.Program().Wait());
-        ExpectLaunchManually(ExportDocumentWithShortWait(kWholeDialog));
+        ExpectLaunchManually(ExportDocumentWithShortWait(cWholeDialog));
         EXPECT_TRUE(receiver.Lines().empty());
         EXPECT_TRUE(RemoveLeftoversOfKilled(receiver.Pid(), receiver.Registration()).empty());
     }
@@ -470,7 +470,7 @@ TEST_F(ExportEndToEnd, WithoutAListeningReceiverTheUserIsAskedToLaunchTheTrovelo
 }
 
 TEST_F(ExportEndToEnd, ADamagedPackageExportsNothingAndSaysWhy) {
-    packagetest::DamageEntry(Package(kGUID), "PrinterFiles/Press.joboptions");
+    packagetest::DamageEntry(Package(cGUID), "PrinterFiles/Press.joboptions");
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
     const HostResult result = ExportDocument("choose Press Quality\nbutton OK\n");
@@ -515,7 +515,7 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
     };
     ASSERT_EQ(0, mkdir(TemporaryRoot().c_str(), 0700));
     ASSERT_EQ(0, mkdir(UserOutput().c_str(), 0700));
-    const std::string place = OutputOf(kTrovelor);
+    const std::string place = OutputOf(cTrovelor);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -528,7 +528,7 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
         ASSERT_EQ(0, lstat(place.c_str(), &before));
         StandIn receiver;
         ASSERT_TRUE(StartReceiver(receiver));
-        const HostResult result = ExportDocument(kWholeDialog);
+        const HostResult result = ExportDocument(cWholeDialog);
         EXPECT_EQ(0, result.exit) << result.out << result.errors;
         EXPECT_TRUE(result.Printed(
             "message \"Export to Trovelor error\": Plug-in Error: Unable to retrieve system file data"))
@@ -564,7 +564,7 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
-    const std::string output = OutputOf(kTrovelor);
+    const std::string output = OutputOf(cTrovelor);
     const std::string pdf = output + "/Brochure.pdf";
     std::size_t notices = 0;
     for (const Case& c : cases) {
@@ -572,7 +572,7 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         std::filesystem::remove_all(UserOutput());
         std::vector<std::string> arguments{"--crash", c.crash};
         for (const std::string& argument :
-             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", kWholeDialog), {kDocumentAction}))
+             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", cWholeDialog), {cDocumentAction}))
             arguments.push_back(argument);
         const HostResult killed = mHost.Run(arguments);
         ASSERT_EQ(100 + SIGKILL, killed.exit) << killed.out << killed.errors;

@@ -20,14 +20,14 @@ using namespace standin;
 // Named: the end-to-end files are compiled together.
 namespace shmend {
 
-constexpr const char* kRunDocumentAction = "0x198C04";
+constexpr const char* cRunDocumentAction = "0x198C04";
 
 enum class Order {
-    kReceiverEndsLast,
-    kReceiverEndsFirst,
-    kHostNeverSends,
-    kNoticeAfterTheReceiverEnded,
-    kAfterAKilledReceiver,
+    cReceiverEndsLast,
+    cReceiverEndsFirst,
+    cHostNeverSends,
+    cNoticeAfterTheReceiverEnded,
+    cAfterAKilledReceiver,
 };
 
 struct Case {
@@ -77,7 +77,7 @@ protected:
         const std::string file = mSandbox.Out() + "/script.txt";
         std::ofstream(file) << script;
         std::vector<std::string> arguments{"--document", SampleFile("Brochure.json"), "--script", file, "--run",
-                                           kRunDocumentAction, "--events", Events()};
+                                           cRunDocumentAction, "--events", Events()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         arguments.push_back(TROVEL_EXPORT_BUNDLE);
         return host.Start(TROVEL_HOST, arguments);
@@ -104,7 +104,7 @@ protected:
 
 TEST_P(SharedMemoryAfterEnd, NothingWithThePrefixIsLeft) {
     const Order order = GetParam().order;
-    if (order == Order::kAfterAKilledReceiver) {
+    if (order == Order::cAfterAKilledReceiver) {
         StandIn killed;
         ASSERT_TRUE(StartReceiver(killed));
         killed.Program().Signal(SIGKILL);
@@ -112,26 +112,26 @@ TEST_P(SharedMemoryAfterEnd, NothingWithThePrefixIsLeft) {
     }
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
-    if (order == Order::kReceiverEndsFirst) {
+    if (order == Order::cReceiverEndsFirst) {
         ASSERT_EQ(0, Stop(receiver));
     }
 
     SpawnedProgram host;
-    const std::string script = order == Order::kHostNeverSends ? "key Escape\n" : "choose Press Quality\nbutton OK\n";
+    const std::string script = order == Order::cHostNeverSends ? "key Escape\n" : "choose Press Quality\nbutton OK\n";
     // Slow steps: the receiver ends while the dialog is open, before OK sends the notice.
     const std::vector<std::string> pace =
-            order == Order::kNoticeAfterTheReceiverEnded ? std::vector<std::string>{"--pace", "300"}
+            order == Order::cNoticeAfterTheReceiverEnded ? std::vector<std::string>{"--pace", "300"}
                                                          : std::vector<std::string>{};
     ASSERT_TRUE(StartHost(host, script, pace));
-    if (order == Order::kNoticeAfterTheReceiverEnded) {
+    if (order == Order::cNoticeAfterTheReceiverEnded) {
         ASSERT_TRUE(AwaitEvent("\"event\":\"modal-state-acquired\""));
         ASSERT_EQ(0, Stop(receiver));
     }
     ASSERT_EQ(0, host.Wait(60000)) << ReadFile(Events());
-    if (order == Order::kReceiverEndsLast || order == Order::kAfterAKilledReceiver) {
+    if (order == Order::cReceiverEndsLast || order == Order::cAfterAKilledReceiver) {
         EXPECT_FALSE(receiver.AwaitLines(1).empty());
     }
-    if (order != Order::kReceiverEndsFirst && order != Order::kNoticeAfterTheReceiverEnded) {
+    if (order != Order::cReceiverEndsFirst && order != Order::cNoticeAfterTheReceiverEnded) {
         ASSERT_EQ(0, Stop(receiver));
     }
 
@@ -139,11 +139,11 @@ TEST_P(SharedMemoryAfterEnd, NothingWithThePrefixIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SharedMemoryAfterEnd,
-                         ::testing::Values(Case{"ReceiverEndsLast", Order::kReceiverEndsLast},
-                                           Case{"ReceiverEndsFirst", Order::kReceiverEndsFirst},
-                                           Case{"HostNeverSends", Order::kHostNeverSends},
-                                           Case{"NoticeAfterTheReceiverEnded", Order::kNoticeAfterTheReceiverEnded},
-                                           Case{"AfterAKilledReceiver", Order::kAfterAKilledReceiver}),
+                         ::testing::Values(Case{"ReceiverEndsLast", Order::cReceiverEndsLast},
+                                           Case{"ReceiverEndsFirst", Order::cReceiverEndsFirst},
+                                           Case{"HostNeverSends", Order::cHostNeverSends},
+                                           Case{"NoticeAfterTheReceiverEnded", Order::cNoticeAfterTheReceiverEnded},
+                                           Case{"AfterAKilledReceiver", Order::cAfterAKilledReceiver}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace shmend

@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr const char* kDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
-constexpr const char* kDocumentAction = "0x7A0004";
-constexpr const char* kBookAction = "0x7A0006";
+constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
+constexpr const char* cDocumentAction = "0x7A0004";
+constexpr const char* cBookAction = "0x7A0006";
 
 class TrovelHostTest : public ::testing::Test {
 protected:
     // The bundle, a front document and a book of `chapters` chapters, then `more`.
     std::vector<std::string> WithDocuments(int chapters, std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments{HostRun::Bundle("TestHost"), "--document", mRun.Write("doc.json", kDocument)};
+        std::vector<std::string> arguments{HostRun::Bundle("TestHost"), "--document", mRun.Write("doc.json", cDocument)};
         std::string list;
         for (int i = 0; i < chapters; ++i)
             list += std::string(i == 0 ? "" : ", ") + "\"doc.json\"";
@@ -75,7 +75,7 @@ TEST_F(TrovelHostTest, FrontDocumentAndBookWithChaptersEnableTheActions) {
 }
 
 TEST_F(TrovelHostTest, BookWithoutChaptersLeavesTheBookActionDisabled) {
-    const HostResult result = mRun.Run(WithDocuments(0, {"--run", kBookAction}));
+    const HostResult result = mRun.Run(WithDocuments(0, {"--run", cBookAction}));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
     EXPECT_NE(result.out.find("action 0x7A0006 \"Export Book...\" disabled"), std::string::npos) << result.out;
     EXPECT_TRUE(result.Printed("run 0x7A0006: disabled, not run"));
@@ -83,7 +83,7 @@ TEST_F(TrovelHostTest, BookWithoutChaptersLeavesTheBookActionDisabled) {
 
 TEST_F(TrovelHostTest, RunningActionsShowsNestedModalStatesAndAlerts) {
     const HostResult result =
-        mRun.Run(WithDocuments(3, {"--unit", "0x1206", "--run", kDocumentAction, "--run", kBookAction, "--run", "0x7A0000"}));
+        mRun.Run(WithDocuments(3, {"--unit", "0x1206", "--run", cDocumentAction, "--run", cBookAction, "--run", "0x7A0000"}));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
     const std::string expected =
         "run 0x7A0004\n"
@@ -104,7 +104,7 @@ TEST_F(TrovelHostTest, RunningActionsShowsNestedModalStatesAndAlerts) {
 // modal states and alerts of the run as the log shows them, the last one the end with its status.
 TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
     const std::string events = mRun.Folder() / "events.jsonl";
-    const HostResult result = mRun.Run(WithDocuments(3, {"--run", kDocumentAction, "--events", events}));
+    const HostResult result = mRun.Run(WithDocuments(3, {"--run", cDocumentAction, "--events", events}));
     ASSERT_EQ(result.exit, 0) << result.out << result.errors;
     std::vector<QJsonObject> lines;
     std::ifstream in(events);
@@ -174,7 +174,7 @@ TEST_F(TrovelHostTest, ADocumentWhoseNameIsNoFileNameIsRefusedAndNothingIsSaved)
         const std::string document =
             mRun.Write("escaped.json", std::string(R"({"name": ")") + c.name + R"(", "pages": [{}, {}]})");
         const HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", document, "--save-folder", save,
-                                            "--run", kDocumentAction, "--events", events});
+                                            "--run", cDocumentAction, "--events", events});
         EXPECT_EQ(result.exit, 1) << result.out << result.errors;
         EXPECT_NE(result.errors.find("trovel-host: " + document + ": " + c.reason), std::string::npos) << result.errors;
         std::ifstream in(events);
@@ -218,7 +218,7 @@ TEST_F(TrovelHostTest, PlugInMisbehaviourIsReportedAndFailsTheRun) {
         {"out-of-order", "host: broken rule: modal state 1 released before modal state 2"},
     };
     for (const Case& c : cases) {
-        const HostResult result = mRun.Run(WithDocuments(1, {"--run", kDocumentAction}), c.misbehaviour);
+        const HostResult result = mRun.Run(WithDocuments(1, {"--run", cDocumentAction}), c.misbehaviour);
         EXPECT_EQ(result.exit, 3) << c.misbehaviour << "\n" << result.out;
         EXPECT_TRUE(result.Printed(c.printed)) << c.misbehaviour << "\n" << result.out;
         EXPECT_NE(result.errors.find("the plug-in left the host unclean"), std::string::npos) << result.errors;
@@ -226,7 +226,7 @@ TEST_F(TrovelHostTest, PlugInMisbehaviourIsReportedAndFailsTheRun) {
 }
 
 TEST_F(TrovelHostTest, AnExceptionFromThePlugInIsCaughtAndFailsTheRun) {
-    const HostResult result = mRun.Run(WithDocuments(1, {"--run", kDocumentAction}), "throw");
+    const HostResult result = mRun.Run(WithDocuments(1, {"--run", cDocumentAction}), "throw");
     EXPECT_EQ(result.exit, 3);
     EXPECT_NE(result.errors.find("exception from DoAction 0x7A0004: the test plug-in throws"), std::string::npos)
         << result.errors;
@@ -234,7 +234,7 @@ TEST_F(TrovelHostTest, AnExceptionFromThePlugInIsCaughtAndFailsTheRun) {
 }
 
 TEST_F(TrovelHostTest, AnActionWhoseComponentCouldNotBeMadeIsNotRun) {
-    const HostResult result = mRun.Run(WithDocuments(1, {"--fail", "create#3", "--run", kDocumentAction}));
+    const HostResult result = mRun.Run(WithDocuments(1, {"--fail", "create#3", "--run", cDocumentAction}));
     EXPECT_EQ(result.exit, 3) << result.out << result.errors;
     EXPECT_NE(result.errors.find("action component 0x7A0000: creating implementation 0x7A0000 failed"), std::string::npos)
         << result.errors;
@@ -254,8 +254,8 @@ TEST_F(TrovelHostTest, InjectedFailuresReachThePlugIn) {
         // The first start-up's second AddAction fails; the second start-up adds it.
         {{"--fail", "IActionManager::AddAction#2", "--calls"}, "call: IActionManager::AddAction 0x7A0000 0x7A0006 \"\" "
                                                               "\"KBSCE Palette Menus: Book: \" 0 1 0 1 -> injected failure"},
-        {{"--fail", "IFrontDocumentUtils::QueryFrontDocument", "--run", kDocumentAction}, "run 0x7A0004: disabled, not run"},
-        {{"--fail", "IModalDialogUtils::AcquireModalDialogState#2", "--run", kDocumentAction},
+        {{"--fail", "IFrontDocumentUtils::QueryFrontDocument", "--run", cDocumentAction}, "run 0x7A0004: disabled, not run"},
+        {{"--fail", "IModalDialogUtils::AcquireModalDialogState#2", "--run", cDocumentAction},
          "host: modal state 1 released, depth 0"},
     };
     for (const Case& c : cases) {
@@ -317,19 +317,19 @@ TEST_F(TrovelHostTest, ThePlugInsExportsWriteRealPdfsAndChangedSessionPreference
     environment.Set("QT_QPA_PLATFORM", "offscreen");
     mRun.Write("three.json", R"({"name": "Three.indd", "pages": [{}, {}, {}]})");
     const std::string untitled = mRun.Write("untitled.json", R"({"name": "Untitled-1", "pages": [{}, {}]})");
-    HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", untitled, "--run", kDocumentAction});
+    HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", untitled, "--run", cDocumentAction});
     // No folder for new documents: the untitled document is not saved, so not exported.
     EXPECT_EQ(result.exit, 0) << result.out << result.errors;
     EXPECT_NE(result.out.find("alert \"Not exported\""), std::string::npos) << result.out;
     result = mRun.Run({HostRun::Bundle("TestHost"), "--document", untitled, "--save-folder", mRun.Folder().Path(),
-                       "--run", kDocumentAction});
+                       "--run", cDocumentAction});
     EXPECT_NE(result.out.find("host: document \"Untitled-1.indd\" saved to"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("alert \"Exported\""), std::string::npos) << result.out;
     EXPECT_TRUE(result.Printed("session PDF preferences: unchanged")) << result.out;
     struct stat info {};
     ASSERT_EQ(stat(pdf.c_str(), &info), 0);
     const std::string book = mRun.Write("b.json", R"({"name": "B.indb", "chapters": ["three.json", "untitled.json"]})");
-    result = mRun.Run({HostRun::Bundle("TestHost"), "--book", book, "--run", kBookAction});
+    result = mRun.Run({HostRun::Bundle("TestHost"), "--book", book, "--run", cBookAction});
     EXPECT_EQ(result.exit, 0) << result.out << result.errors;
     EXPECT_NE(result.out.find("host: PDF \"" + pdf + "\" written, 2 chapters, 5 pages"), std::string::npos)
         << result.out;

@@ -27,26 +27,26 @@ TEST(GPPJobPathGuard, VerdictsForPathsInsideAndOutside) {
         GPPJobPathGuard::Verdict verdict;
         const char* detail;
     } const cases[] = {
-        {root / "outlink/sub/a.pdf", GPPJobPathGuard::kAccepted, "3"},
-        {out + "/sub/a.pdf", GPPJobPathGuard::kAccepted, "3"},
-        {out + "//sub//a.pdf", GPPJobPathGuard::kAccepted, "3"},
-        {out + "/sub", GPPJobPathGuard::kAccepted, "folder"},
-        {out + "/sub/none.pdf", GPPJobPathGuard::kMissing, "missing"},
-        {out + "/none/a.pdf", GPPJobPathGuard::kMissing, "missing"},
-        {out + "/pipe", GPPJobPathGuard::kRefused, "not a regular file"},
-        {out + "/sublink/a.pdf", GPPJobPathGuard::kRefused, "symbolic link"},
-        {out + "/sublink", GPPJobPathGuard::kRefused, "symbolic link"},
-        {out + "/sub/../sub/a.pdf", GPPJobPathGuard::kRefused, "dot component"},
-        {out + "/sub/a.pdf/..", GPPJobPathGuard::kRefused, "dot component"},
-        {out + "/../out/sub/a.pdf", GPPJobPathGuard::kRefused, "dot component"},
-        {out + "/sub/a.pdf/x", GPPJobPathGuard::kRefused, "symbolic link"},
-        {out + "x/sub/a.pdf", GPPJobPathGuard::kRefused, "outside folder"},
-        {root / "other.pdf", GPPJobPathGuard::kRefused, "outside folder"},
-        {"sub/a.pdf", GPPJobPathGuard::kRefused, "not absolute"},
-        {"", GPPJobPathGuard::kRefused, "not absolute"},
-        {out, GPPJobPathGuard::kRefused, "the folder itself"},
-        {out + "/", GPPJobPathGuard::kRefused, "the folder itself"},
-        {out + "/sub/a.pdf" + std::string(1, '\0') + "x", GPPJobPathGuard::kRefused, "zero byte"},
+        {root / "outlink/sub/a.pdf", GPPJobPathGuard::cAccepted, "3"},
+        {out + "/sub/a.pdf", GPPJobPathGuard::cAccepted, "3"},
+        {out + "//sub//a.pdf", GPPJobPathGuard::cAccepted, "3"},
+        {out + "/sub", GPPJobPathGuard::cAccepted, "folder"},
+        {out + "/sub/none.pdf", GPPJobPathGuard::cMissing, "missing"},
+        {out + "/none/a.pdf", GPPJobPathGuard::cMissing, "missing"},
+        {out + "/pipe", GPPJobPathGuard::cRefused, "not a regular file"},
+        {out + "/sublink/a.pdf", GPPJobPathGuard::cRefused, "symbolic link"},
+        {out + "/sublink", GPPJobPathGuard::cRefused, "symbolic link"},
+        {out + "/sub/../sub/a.pdf", GPPJobPathGuard::cRefused, "dot component"},
+        {out + "/sub/a.pdf/..", GPPJobPathGuard::cRefused, "dot component"},
+        {out + "/../out/sub/a.pdf", GPPJobPathGuard::cRefused, "dot component"},
+        {out + "/sub/a.pdf/x", GPPJobPathGuard::cRefused, "symbolic link"},
+        {out + "x/sub/a.pdf", GPPJobPathGuard::cRefused, "outside folder"},
+        {root / "other.pdf", GPPJobPathGuard::cRefused, "outside folder"},
+        {"sub/a.pdf", GPPJobPathGuard::cRefused, "not absolute"},
+        {"", GPPJobPathGuard::cRefused, "not absolute"},
+        {out, GPPJobPathGuard::cRefused, "the folder itself"},
+        {out + "/", GPPJobPathGuard::cRefused, "the folder itself"},
+        {out + "/sub/a.pdf" + std::string(1, '\0') + "x", GPPJobPathGuard::cRefused, "zero byte"},
     };
     for (const Case& c : cases) {
         std::string detail;
@@ -60,5 +60,5 @@ TEST(GPPJobPathGuard, MissingFolderRefusesEverything) {
     const GPPJobPathGuard guard(root / "nowhere");
     EXPECT_FALSE(guard.IsUsable());
     std::string detail;
-    EXPECT_EQ(guard.Check(root / "nowhere/a.pdf", detail), GPPJobPathGuard::kRefused);
+    EXPECT_EQ(guard.Check(root / "nowhere/a.pdf", detail), GPPJobPathGuard::cRefused);
 }

@@ -22,9 +22,9 @@ using namespace standin;
 namespace {
 
 // The IPC manager's whole wait for a receiver: 11 looks, 300 ms apart.
-constexpr long long kFullWaitMs = 3300;
+constexpr long long cFullWaitMs = 3300;
 // What a loaded machine under the sanitizers may add to a wait that ends at its bound.
-constexpr long long kSlackMs = 2000;
+constexpr long long cSlackMs = 2000;
 
 void SetWord(GPPIPCMessageQueueMgr::Table& table, int offset, int value) {
     table.SetCursor(offset);
@@ -47,7 +47,7 @@ TEST(PrinterProcessorFault, ReceiverThatReadsTooLateGetsFalseAndNeverTheNotice) 
 
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("late", job))) << "not taken within the wait: not delivered";
-    EXPECT_GE(MillisecondsSince(start), kFullWaitMs);
+    EXPECT_GE(MillisecondsSince(start), cFullWaitMs);
 
     // Read after its delay; then a notice that is taken proves it reads.
     EXPECT_TRUE(Notify(Notice("after", job)));
@@ -66,7 +66,7 @@ TEST(PrinterProcessorFault, ReceiverThatNeverReadsGetsFalseAndEndsOnSIGTERM) {
     ASSERT_TRUE(deaf.Start(sandbox.Out() + "/deaf.txt", {"--no-read"}));
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("deaf", job)));
-    EXPECT_LT(MillisecondsSince(start), kFullWaitMs + kSlackMs);
+    EXPECT_LT(MillisecondsSince(start), cFullWaitMs + cSlackMs);
     deaf.Program().Signal(SIGTERM);
     EXPECT_EQ(deaf.Program().Wait(5000), 0);
     EXPECT_TRUE(deaf.Lines().empty());
@@ -90,7 +90,7 @@ TEST(PrinterProcessorFault, ReceiverKilledAfterTheAppendKeepsItsLineAndLaterSend
         EXPECT_LT(MillisecondsSince(start), 1500) << "a dead receiver costs no wait";
         const std::vector<Line> lines = receiver.Lines();
         ASSERT_EQ(lines.size(), 1u) << "the synced line survives the kill";
-        EXPECT_EQ(lines[0][kUser], "first");
+        EXPECT_EQ(lines[0][cUser], "first");
     }
     EXPECT_TRUE(RemoveLeftoversOfKilled(receiver.Pid(), receiver.Registration()).empty());
 }
@@ -146,7 +146,7 @@ TEST(PrinterProcessorFault, ReceiverStoppedHoldingItsQueueLockCostsABoundedWaitA
     const auto start = Clock::now();
     const bool delivered = Notify(Notice("stopped", job));
     EXPECT_FALSE(delivered) << "a stopped receiver takes nothing";
-    EXPECT_LT(MillisecondsSince(start), 3000 + kFullWaitMs + kSlackMs);
+    EXPECT_LT(MillisecondsSince(start), 3000 + cFullWaitMs + cSlackMs);
 
     receiver.Program().Signal(SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));
@@ -158,21 +158,21 @@ TEST(PrinterProcessorFault, ReceiverStoppedHoldingItsQueueLockCostsABoundedWaitA
 
 TEST(PrinterProcessorFault, ConcurrentSendersEachNoticeArrivesExactlyOnce) {
     const Watchdog watchdog(std::chrono::seconds(120), "concurrent senders");
-    constexpr int kSenders = 4;
-    constexpr int kNotices = 5;
+    constexpr int cSenders = 4;
+    constexpr int cNotices = 5;
     Sandbox sandbox;
     const std::string job = sandbox.WriteJob("job.pdf", "x");
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/many.txt"));
 
     std::vector<pid_t> senders;
-    for (int s = 0; s < kSenders; ++s) {
+    for (int s = 0; s < cSenders; ++s) {
         senders.push_back(ForkedChild::StartCheck([s, &job] {
             LayerScope layer;
             if (!layer.Started())
                 return 99;
             int failed = 0;
-            for (int n = 0; n < kNotices; ++n)
+            for (int n = 0; n < cNotices; ++n)
                 failed += !Notify(Notice("s" + std::to_string(s) + "n" + std::to_string(n), job));
             return failed;
         }));
@@ -180,17 +180,17 @@ TEST(PrinterProcessorFault, ConcurrentSendersEachNoticeArrivesExactlyOnce) {
     for (pid_t sender : senders)
         EXPECT_EQ(ForkedChild::WaitFor(sender, std::chrono::seconds(90)), 0) << "every send reported delivered";
 
-    const std::vector<Line> lines = receiver.AwaitLines(kSenders * kNotices);
-    EXPECT_EQ(lines.size(), static_cast<std::size_t>(kSenders * kNotices));
+    const std::vector<Line> lines = receiver.AwaitLines(cSenders * cNotices);
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(cSenders * cNotices));
     std::map<std::string, int> lastBySender;
-    for (int s = 0; s < kSenders; ++s)
-        for (int n = 0; n < kNotices; ++n)
+    for (int s = 0; s < cSenders; ++s)
+        for (int n = 0; n < cNotices; ++n)
             EXPECT_EQ(Count(lines, "s" + std::to_string(s) + "n" + std::to_string(n)), 1) << s << "/" << n;
     // One sender's notices arrive in the order it sent them.
     for (const Line& line : lines) {
-        const std::string& sender = line[kSender];
-        const int n = std::stoi(line[kUser].substr(line[kUser].find('n') + 1));
-        EXPECT_GT(n, lastBySender.count(sender) ? lastBySender[sender] : -1) << line[kUser];
+        const std::string& sender = line[cSender];
+        const int n = std::stoi(line[cUser].substr(line[cUser].find('n') + 1));
+        EXPECT_GT(n, lastBySender.count(sender) ? lastBySender[sender] : -1) << line[cUser];
         lastBySender[sender] = n;
     }
     LayerScope layer;
@@ -212,7 +212,7 @@ TEST(PrinterProcessorFault, TwoReceiversBothGetEveryNoticeInOrder) {
         const std::vector<Line> lines = receiver->AwaitLines(4);
         ASSERT_EQ(lines.size(), 4u);
         for (int n = 0; n < 4; ++n)
-            EXPECT_EQ(lines[n][kUser], "n" + std::to_string(n));
+            EXPECT_EQ(lines[n][cUser], "n" + std::to_string(n));
     }
     EXPECT_TRUE(GPPJobNotifier::TrySendTerminateNotification(false));
     EXPECT_EQ(a.Program().Wait(5000), 0);
@@ -229,7 +229,7 @@ TEST(PrinterProcessorFault, ReceiverRegisteredTwiceGetsTheNoticeInBothQueues) {
     EXPECT_TRUE(Notify(Notice("both", job)));
     const std::vector<Line> lines = twice.AwaitLines(2);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0][kRegistration], lines[1][kRegistration]);
+    EXPECT_NE(lines[0][cRegistration], lines[1][cRegistration]);
     EXPECT_EQ(Count(lines, "both"), 2);
     EXPECT_EQ(twice.Terminate(), 0);
 }

@@ -22,9 +22,9 @@ using namespace standin;
 
 namespace {
 
-constexpr long long kFullWaitMs = 3300;
+constexpr long long cFullWaitMs = 3300;
 // What a loaded machine under the sanitizers may add to a wait that ends at its bound.
-constexpr long long kSlackMs = 2000;
+constexpr long long cSlackMs = 2000;
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 
 int CurrentSession() { return GSessionInfo::GetInstance()->GetCurrentSession(); }
@@ -163,7 +163,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
 // and so do the start and the end of the hand-off layer.
 TEST(PrinterProcessorPeerFault, TableLockStuckAtALivingProcessCostsOneBoundPerOperation) {
     const Watchdog watchdog(std::chrono::seconds(120), "stuck table lock");
-    constexpr int kBoundMs = 1000;
+    constexpr int cBoundMs = 1000;
     Sandbox sandbox;
     const std::string job = sandbox.WriteJob("job.pdf", "x");
     StandIn receivers[3];
@@ -186,7 +186,7 @@ TEST(PrinterProcessorPeerFault, TableLockStuckAtALivingProcessCostsOneBoundPerOp
         return 0;
     });
     {
-        const LockTimeout bound(kBoundMs);
+        const LockTimeout bound(cBoundMs);
         LayerScope layer;
         ASSERT_TRUE(layer.Started());
         holder.Go();
@@ -194,14 +194,14 @@ TEST(PrinterProcessorPeerFault, TableLockStuckAtALivingProcessCostsOneBoundPerOp
         auto start = Clock::now();
         EXPECT_FALSE(Notify(Notice("stuck", job)));
         const long long notify = MillisecondsSince(start);
-        EXPECT_GE(notify, kBoundMs - 50);
-        EXPECT_LT(notify, 2 * kBoundMs) << "one bound for all three receivers";
+        EXPECT_GE(notify, cBoundMs - 50);
+        EXPECT_LT(notify, 2 * cBoundMs) << "one bound for all three receivers";
         start = Clock::now();
         GPPPrinterProcessorLayer::Finalize();
-        EXPECT_LT(MillisecondsSince(start), 2 * kBoundMs) << "the manager's end";
+        EXPECT_LT(MillisecondsSince(start), 2 * cBoundMs) << "the manager's end";
         start = Clock::now();
         EXPECT_TRUE(GPPPrinterProcessorLayer::Initialize());
-        EXPECT_LT(MillisecondsSince(start), 2 * kBoundMs) << "the manager's start";
+        EXPECT_LT(MillisecondsSince(start), 2 * cBoundMs) << "the manager's start";
     }
     holder.Go();
     EXPECT_EQ(holder.Wait(), 0);
@@ -238,8 +238,8 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     const long long waited = MillisecondsSince(start);
     hog.Go();
     EXPECT_EQ(hog.Wait(), 0);
-    EXPECT_GE(waited, kFullWaitMs);
-    EXPECT_LT(waited, kFullWaitMs + kSlackMs) << "a wait that counts looks runs seconds past its bound";
+    EXPECT_GE(waited, cFullWaitMs);
+    EXPECT_LT(waited, cFullWaitMs + cSlackMs) << "a wait that counts looks runs seconds past its bound";
     receiver.Program().Signal(SIGTERM);
     EXPECT_EQ(receiver.Program().Wait(5000), 0);
 }

@@ -39,17 +39,17 @@ std::string Joined(const std::vector<std::string>& names) {
 
 // How the table is damaged after the kill; each way hides the dead receiver's entry from every
 // later reader, so only its queue's names can lead to it.
-enum class Damage { kNone, kEndWordBelowTheEntries, kEndWordCutToNothing };
+enum class Damage { cNone, cEndWordBelowTheEntries, cEndWordCutToNothing };
 
 void DamageTable(Damage damage) {
-    if (damage == Damage::kNone)
+    if (damage == Damage::cNone)
         return;
     GPPIPCMessageQueueMgr registrations(false, 0);
     GPPIPCMessageQueueMgr::Table& table = registrations.GetTable();
     GSharedMemoryLocker<GPPIPCMessageQueueMgr::Table> lock(table);
     // Read as the nearest possible end (12: no entry); the next registration writes it back.
     table.SetCursor(8);
-    GBinaryShMemUtils::Write(table, damage == Damage::kEndWordBelowTheEntries ? -77 : 12);
+    GBinaryShMemUtils::Write(table, damage == Damage::cEndWordBelowTheEntries ? -77 : 12);
 }
 
 struct SweepCase {
@@ -106,11 +106,11 @@ TEST_P(KilledReceiverSweep, LeavesNoObjectOfTheDeadReceiverAfterAnExportAndAClea
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KilledReceiverSweep,
-    ::testing::Values(SweepCase{"intact table, export finds the fresh receiver", Damage::kNone, true},
-                      SweepCase{"intact table, export before the fresh receiver", Damage::kNone, false},
-                      SweepCase{"end word below the entries", Damage::kEndWordBelowTheEntries, true},
-                      SweepCase{"end word cut to an empty table", Damage::kEndWordCutToNothing, true},
-                      SweepCase{"end word cut, export first", Damage::kEndWordCutToNothing, false}),
+    ::testing::Values(SweepCase{"intact table, export finds the fresh receiver", Damage::cNone, true},
+                      SweepCase{"intact table, export before the fresh receiver", Damage::cNone, false},
+                      SweepCase{"end word below the entries", Damage::cEndWordBelowTheEntries, true},
+                      SweepCase{"end word cut to an empty table", Damage::cEndWordCutToNothing, true},
+                      SweepCase{"end word cut, export first", Damage::cEndWordCutToNothing, false}),
     [](const ::testing::TestParamInfo<SweepCase>& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c)

@@ -91,7 +91,7 @@ TEST(PrinterProcessor, InvalidNoticeIsSentToNobody) {
     EXPECT_TRUE(Notify(Notice("bob", job)));
     const std::vector<Line> lines = receiver.AwaitLines(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0][kUser], "bob");
+    EXPECT_EQ(lines[0][cUser], "bob");
     EXPECT_EQ(receiver.Terminate(), 0);
     EXPECT_EQ(receiver.Lines().size(), 1u);
 }
@@ -138,9 +138,9 @@ TEST(PrinterProcessor, JobPathsAreConfinedToTheOutputFolder) {
     const std::vector<Line> lines = receiver.AwaitLines(std::size(cases));
     ASSERT_EQ(lines.size(), std::size(cases));
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        ASSERT_EQ(lines[i].size(), static_cast<std::size_t>(kFieldCount));
-        EXPECT_EQ(lines[i][kVerdict], cases[i].verdict) << cases[i].path;
-        EXPECT_EQ(lines[i][kDetail], cases[i].detail) << cases[i].path;
+        ASSERT_EQ(lines[i].size(), static_cast<std::size_t>(cFieldCount));
+        EXPECT_EQ(lines[i][cVerdict], cases[i].verdict) << cases[i].path;
+        EXPECT_EQ(lines[i][cDetail], cases[i].detail) << cases[i].path;
     }
     EXPECT_EQ(receiver.Terminate(), 0);
 }

@@ -71,7 +71,7 @@ struct BuildCase {
     bool url;  // the package as a marked "file" URL, else its plain path
 };
 
-Line Head(Line const& line) { return Line(line.begin(), line.begin() + std::min<long>(kDetail, line.size())); }
+Line Head(Line const& line) { return Line(line.begin(), line.begin() + std::min<long>(cDetail, line.size())); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ TEST(SaveAsToolNotice, APDFAndItsPackageAreHandedOverForEachExport) {
         ASSERT_EQ(4u, lines.size());
         for (size_t i = 0; i < 4; ++i)
             EXPECT_EQ(Expected(receiver.Registration(), jobs[i]), Head(lines[i])) << i;
-        EXPECT_EQ("folder", lines[1][kDetail]);
+        EXPECT_EQ("folder", lines[1][cDetail]);
         EXPECT_EQ(0, messages.Errors());
 
         // An export that says it succeeded but recorded no PDF sends nothing, and says so.
@@ -115,7 +115,7 @@ TEST(SaveAsToolNotice, APDFAndItsPackageAreHandedOverForEachExport) {
         EXPECT_TRUE(ZARidizoTools::NotifyPrinterProcessor(Text("Press Ü"), GPathName(url)));
         const std::vector<Line> after = receiver.AwaitLines(5);
         ASSERT_EQ(5u, after.size());
-        EXPECT_EQ(std::string("file://") + ToURLPath(jobs[1]) + "?isinddpkg=true", after[4][kJobPath]);
+        EXPECT_EQ(std::string("file://") + ToURLPath(jobs[1]) + "?isinddpkg=true", after[4][cJobPath]);
         EXPECT_EQ(receiver.Terminate(), 0);
     }
     EXPECT_TRUE(ShmTestEnvironment::Leftovers(ShmTestEnvironment::Prefix()).empty());
@@ -158,11 +158,11 @@ TEST(SaveAsPackageNotice, TheTrovelorsBuildNumberDecidesHowThePackageIsAnnounced
         const std::vector<Line> lines = receiver.AwaitLines(expected.size());
         ASSERT_EQ(expected.size(), lines.size());
         for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_EQ(expected[i], lines[i][kJobPath]) << i;
-            EXPECT_EQ("Press" + std::to_string(cases[i / 2].build), lines[i][kPrinter]) << i;
+            EXPECT_EQ(expected[i], lines[i][cJobPath]) << i;
+            EXPECT_EQ("Press" + std::to_string(cases[i / 2].build), lines[i][cPrinter]) << i;
             // The stand-in checks plain paths only; a URL is not one.
             if (i % 2 == 0 || !cases[i / 2].url) {
-                EXPECT_EQ("accepted", lines[i][kVerdict]) << i;
+                EXPECT_EQ("accepted", lines[i][cVerdict]) << i;
             }
         }
         EXPECT_EQ(0, messages.Errors());

@@ -30,7 +30,7 @@ namespace standin {
 
 using Line = std::vector<std::string>;
 // Field positions of an output line.
-enum Field { kSender, kRegistration, kVerdict, kUser, kJobPath, kPrinter, kPort, kCopies, kPrinterID, kDetail, kFieldCount };
+enum Field { cSender, cRegistration, cVerdict, cUser, cJobPath, cPrinter, cPort, cCopies, cPrinterID, cDetail, cFieldCount };
 
 inline GString Text(const std::string& utf8) { return GString(utf8.c_str(), GEncodingFallback::Get<GUTF8Encoding>()); }
 
@@ -146,7 +146,7 @@ inline std::vector<std::string> RemoveLeftoversOfKilled(int pid, int registratio
 inline int Count(const std::vector<Line>& lines, const std::string& user) {
     int n = 0;
     for (const Line& line : lines)
-        n += line.size() > kUser && line[kUser] == user;
+        n += line.size() > cUser && line[cUser] == user;
     return n;
 }
 

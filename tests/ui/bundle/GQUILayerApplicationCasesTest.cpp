@@ -28,12 +28,12 @@
 
 namespace {
 
-::testing::Environment* const kRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
+::testing::Environment* const cRuntimeEnvironment = ::testing::AddGlobalTestEnvironment(new RuntimeFolderEnvironment);
 
 
-int argc = 1;
-char name[] = "cases";
-char* argv[] = {name, nullptr};
+int sArgc = 1;
+char sName[] = "cases";
+char* sArgv[] = {sName, nullptr};
 
 int InChild(int (*body)()) {
     return ForkedChild::RunCheck([body] {
@@ -68,7 +68,7 @@ TEST(GQUILayerApplication, NoneFoundMakesOneWithACountOfOne) {
 
 TEST(GQUILayerApplication, SharedApplicationGainsAndLosesOneCount) {
     EXPECT_EQ(InChild([] {
-                  QPointer<QApplication> shared = new QApplication(argc, argv);
+                  QPointer<QApplication> shared = new QApplication(sArgc, sArgv);
                   GBQCSharedObject::Acquire(shared, 1);
                   GQUILayer::Initialize();
                   CHECK(1, GBQCSharedObject::GetRefCount(shared) == 2);
@@ -83,7 +83,7 @@ TEST(GQUILayerApplication, SharedApplicationGainsAndLosesOneCount) {
 
 TEST(GQUILayerApplication, UnsharedApplicationIsUsedUnchanged) {
     EXPECT_EQ(InChild([] {
-                  QPointer<QApplication> own = new QApplication(argc, argv);
+                  QPointer<QApplication> own = new QApplication(sArgc, sArgv);
                   GQUILayer::Initialize();
                   CHECK(1, QCoreApplication::instance() == own && !GBQCSharedObject::IsShared(own));
                   GQUILayer::Finalize();
@@ -96,7 +96,7 @@ TEST(GQUILayerApplication, UnsharedApplicationIsUsedUnchanged) {
 
 TEST(GQUILayerApplication, SharedNonWidgetApplicationIsReplacedKeepingItsCount) {
     EXPECT_EQ(InChild([] {
-                  QPointer<QCoreApplication> old = new QGuiApplication(argc, argv);
+                  QPointer<QCoreApplication> old = new QGuiApplication(sArgc, sArgv);
                   GBQCSharedObject::Acquire(old, 2);
                   GQUILayer::Initialize();
                   QCoreApplication* made = QCoreApplication::instance();
@@ -113,7 +113,7 @@ TEST(GQUILayerApplication, SharedNonWidgetApplicationIsReplacedKeepingItsCount) 
 
 TEST(GQUILayerApplication, UnsharedNonWidgetApplicationIsLeftAlone) {
     EXPECT_EQ(InChild([] {
-                  QPointer<QCoreApplication> core = new QCoreApplication(argc, argv);
+                  QPointer<QCoreApplication> core = new QCoreApplication(sArgc, sArgv);
                   GQUILayer::Initialize();
                   CHECK(1, QCoreApplication::instance() == core);
                   GQUILayer::Finalize();
@@ -155,7 +155,7 @@ public:
 
 TEST(GQUIWindowLoop, AnExceptionInASlotIsShownAndTheLoopEndsBalanced) {
     EXPECT_EQ(InChild([] {
-                  QApplication application(argc, argv);
+                  QApplication application(sArgc, sArgv);
                   GUserMessage::SetInstance(new CountingMessage);
                   GQUILayer::SetStartModalLoopHandler(Enter);
                   GQUILayer::SetStopModalLoopHandler(Leave);

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char const* kGridScaledChildVariable = "TROVEL_UI_SCALED_GRID_CHILD";
+constexpr char const* cGridScaledChildVariable = "TROVEL_UI_SCALED_GRID_CHILD";
 
 struct Language {
     char const* what;
@@ -68,7 +68,7 @@ TEST_P(AdjustmentsGrid, BoxesShareColumnsAndRowsShareOnePitch) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(panel->isVisible());
-    if (std::getenv(kGridScaledChildVariable) != nullptr) {
+    if (std::getenv(cGridScaledChildVariable) != nullptr) {
         ASSERT_DOUBLE_EQ(2.0, window.devicePixelRatioF());
     }
     if (GetParam().translation != nullptr) {
@@ -102,13 +102,13 @@ INSTANTIATE_TEST_SUITE_P(Languages, AdjustmentsGrid,
 
 // The cases above again, each in a child on an X display at scale 2.
 TEST(AdjustmentsGridScaled, AtScaleTwo) {
-    if (std::getenv(kGridScaledChildVariable) != nullptr)
+    if (std::getenv(cGridScaledChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the language cases only";
     for (char const* language : {"English", "German"}) {
         SCOPED_TRACE(language);
         XvfbChildResult const run = RunCaseOnXvfb(
                 std::string("Languages/AdjustmentsGrid.BoxesShareColumnsAndRowsShareOnePitch/") + language,
-                {"-screen", "0", "1600x1000x24"}, {{"QT_SCALE_FACTOR", "2"}, {kGridScaledChildVariable, "1"}});
+                {"-screen", "0", "1600x1000x24"}, {{"QT_SCALE_FACTOR", "2"}, {cGridScaledChildVariable, "1"}});
         if (!run.serverStarted)
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled case is not run";
         EXPECT_EQ(0, run.status) << run.log;

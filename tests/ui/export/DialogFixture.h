@@ -48,10 +48,10 @@ class DialogFixture : public SaveAsFixture {
 protected:
     void SetUp() override {
         SaveAsFixture::SetUp();
-        GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints);
+        GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints);
         mPrefPath = mSandbox.Root() + "/plugin.prefs";
         mPrefs = new GPrefFileModule(P(mPrefPath), Unicode());
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, mPrefs, true);
+        GPreferences::SetPrefModule(GPreferences::cUserLevel, mPrefs, true);
         for (int feature = 0; feature <= 5; ++feature)
             mFeatures.SetFeatureAvailable(static_cast<GCPTFeatureConfiguration::Feature>(feature), true);
     }

@@ -17,9 +17,9 @@ using namespace dialogtest;
 
 namespace {
 
-std::string const kTitle = "Export as Ambrelled PDF Error";
-std::string const kBleedMessage = "The bleed must be from 0 pt to 432 pt.";
-std::string const kOffsetMessage = "The offset of the printer's marks must be from 0 pt to 72 pt.";
+std::string const cTitle = "Export as Ambrelled PDF Error";
+std::string const cBleedMessage = "The bleed must be from 0 pt to 432 pt.";
+std::string const cOffsetMessage = "The offset of the printer's marks must be from 0 pt to 72 pt.";
 
 class ExportDialogBounds : public DialogFixture {
 protected:
@@ -59,7 +59,7 @@ protected:
     saveastest::Shown DialogMessages() const {
         saveastest::Shown shown;
         for (auto const& message : mErrors)
-            if (message.first == kTitle || message.first == "Fehler beim Export als Ambrelled-PDF")
+            if (message.first == cTitle || message.first == "Fehler beim Export als Ambrelled-PDF")
                 shown.push_back(message);
         return shown;
     }
@@ -95,7 +95,7 @@ TEST_P(TypedLengths, OnlyAValueWithinTheHostsBoundReachesTheExport) {
         EXPECT_NEAR(c.points, sent, 1e-4);
         return;
     }
-    EXPECT_EQ(saveastest::Shown({{kTitle, c.message}}), DialogMessages());
+    EXPECT_EQ(saveastest::Shown({{cTitle, c.message}}), DialogMessages());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Exported());
     // The user is taken to the field to mend it; mended, the export goes out.
@@ -108,14 +108,14 @@ TEST_P(TypedLengths, OnlyAValueWithinTheHostsBoundReachesTheExport) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedLengths,
-                         ::testing::Values(TypedCase{"Bleed500pt", "bleedAmount", "500pt", kBleedMessage, 0},
-                                           TypedCase{"BleedOneKm", "bleedAmount", "1km", kBleedMessage, 0},
-                                           TypedCase{"BleedJustAbove", "bleedAmount", "432.01", kBleedMessage, 0},
+                         ::testing::Values(TypedCase{"Bleed500pt", "bleedAmount", "500pt", cBleedMessage, 0},
+                                           TypedCase{"BleedOneKm", "bleedAmount", "1km", cBleedMessage, 0},
+                                           TypedCase{"BleedJustAbove", "bleedAmount", "432.01", cBleedMessage, 0},
                                            TypedCase{"BleedAtTheBound", "bleedAmount", "432pt", "", 432},
                                            TypedCase{"BleedSixInches", "bleedAmount", "6in", "", 432},
                                            TypedCase{"BleedInMillimetres", "bleedAmount", "152.4mm", "", 432},
-                                           TypedCase{"Offset73pt", "offsetAmount", "73pt", kOffsetMessage, 0},
-                                           TypedCase{"OffsetOneFoot", "offsetAmount", "1ft", kOffsetMessage, 0},
+                                           TypedCase{"Offset73pt", "offsetAmount", "73pt", cOffsetMessage, 0},
+                                           TypedCase{"OffsetOneFoot", "offsetAmount", "1ft", cOffsetMessage, 0},
                                            TypedCase{"OffsetAtTheBound", "offsetAmount", "72pt", "", 72},
                                            TypedCase{"OffsetOneInch", "offsetAmount", "1in", "", 72}),
                          [](::testing::TestParamInfo<TypedCase> const& info) { return std::string(info.param.name); });
@@ -132,7 +132,7 @@ TEST_F(ExportDialogBounds, AWeightBeyondTheBoundIsRefusedAndTheBoundPasses) {
     ASSERT_EQ("0.50 pt", weight->currentText());
     Click(Ok(*dialog));
     EXPECT_EQ(
-            saveastest::Shown({{kTitle, "The weight of the printer's marks must be above 0 pt and at most 0.25 pt."}}),
+            saveastest::Shown({{cTitle, "The weight of the printer's marks must be above 0 pt and at most 0.25 pt."}}),
             DialogMessages());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(Exported());
@@ -141,7 +141,7 @@ TEST_F(ExportDialogBounds, AWeightBeyondTheBoundIsRefusedAndTheBoundPasses) {
     Click(Ok(*dialog));
     EXPECT_EQ(1u, DialogMessages().size());
     ASSERT_TRUE(Exported());
-    EXPECT_EQ(GGPCPluginCSSettings::kMarkWeight025, mAction.GetRequest()->GetPluginSettings()->GetMarkWeight());
+    EXPECT_EQ(GGPCPluginCSSettings::cMarkWeightType025, mAction.GetRequest()->GetPluginSettings()->GetMarkWeight());
 }
 
 namespace {
@@ -153,7 +153,7 @@ public:
     void SetPrinterName(GString const& name) override {
         StandInTool::SetPrinterName(name);
         GGPCPluginCSSettings& settings = *GetPluginSettings();
-        settings.SetBleedChoice(GGPCPluginCSSettings::kBleedUseGivenValue);
+        settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
         for (auto set : {&GGPCPluginCSSettings::SetBleedTopValue, &GGPCPluginCSSettings::SetBleedBottomValue,
                          &GGPCPluginCSSettings::SetBleedInsideValue, &GGPCPluginCSSettings::SetBleedOutsideValue})
             (settings.*set)(600);
@@ -173,7 +173,7 @@ TEST_F(ExportDialogBounds, APackagesOwnBleedBeyondTheBoundIsRefusedToo) {
         auto dialog = Open(tool);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
         Click(Ok(*dialog));
-        EXPECT_EQ(saveastest::Shown({{kTitle, kBleedMessage}}), DialogMessages());
+        EXPECT_EQ(saveastest::Shown({{cTitle, cBleedMessage}}), DialogMessages());
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(Exported());
         EXPECT_EQ(adjustable, Find<GQUICollapsibleFrame>(*dialog, "optionsFrame")->IsExpanded());
@@ -194,9 +194,9 @@ TEST_F(ExportDialogBounds, TheMessageSpeaksTheUsersUnitAndLanguage) {
         std::string message;
     };
     Case const cases[] = {
-            {GUnitSupport::kMillimeters, false, kTitle, "The bleed must be from 0 mm to 152.4 mm."},
-            {GUnitSupport::kInches, false, kTitle, "The bleed must be from 0 in to 6 in."},
-            {GUnitSupport::kPoints, true, "Fehler beim Export als Ambrelled-PDF",
+            {GUnitSupport::cMillimeters, false, cTitle, "The bleed must be from 0 mm to 152.4 mm."},
+            {GUnitSupport::cInches, false, cTitle, "The bleed must be from 0 in to 6 in."},
+            {GUnitSupport::cPoints, true, "Fehler beim Export als Ambrelled-PDF",
              "Der Anschnitt muss zwischen 0 pt und 432 pt liegen."},
     };
     QTranslator german;

@@ -27,7 +27,7 @@ using namespace dialogtest;
 
 namespace {
 
-constexpr char const* kNamesScreenChildVariable = "TROVEL_UI_NAMES_SCREEN_CHILD";
+constexpr char const* cNamesScreenChildVariable = "TROVEL_UI_NAMES_SCREEN_CHILD";
 
 // The tool tip a rest of the pointer over the widget brings up; empty when none comes.
 QString ToolTipOf(QWidget* widget) {
@@ -56,7 +56,7 @@ class NamesInTheirRoom : public DialogFixture, public ::testing::WithParamInterf
 // of a dialog that its buttons already make wide; a very long one is cut, the dialog grows no
 // wider than half its screen for it, and the tool tip and the open list tell the whole name.
 TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
-    if (std::getenv(kNamesScreenChildVariable) == nullptr)
+    if (std::getenv(cNamesScreenChildVariable) == nullptr)
         GTEST_SKIP() << "runs in the child of NamesOnAScreen: the widths are those of a 1600-pixel screen";
     NameCase const& c = GetParam();
     Register("Short", "Proof", "GUID-S");
@@ -108,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         [](::testing::TestParamInfo<NameCase> const& info) { return std::string(info.param.what); });
 
 TEST(NamesOnAScreen, AreCutOnlyWhenTheRoomEnds) {
-    if (std::getenv(kNamesScreenChildVariable) != nullptr)
+    if (std::getenv(cNamesScreenChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the name cases only";
     XvfbChildResult const run = RunCaseOnXvfb("ExportDialogLook/NamesInTheirRoom.AreCutOnlyWhenTheRoomEnds/*",
-                                              {"-screen", "0", "1600x1000x24"}, {{kNamesScreenChildVariable, "1"}});
+                                              {"-screen", "0", "1600x1000x24"}, {{cNamesScreenChildVariable, "1"}});
     if (!run.serverStarted)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name cases are not run";
     EXPECT_EQ(0, run.status) << run.log;

@@ -23,7 +23,7 @@ using namespace dialogtest;
 
 namespace {
 
-constexpr char const* kScaledChildVariable = "TROVEL_UI_SCALED_DIALOG_CHILD";
+constexpr char const* cScaledChildVariable = "TROVEL_UI_SCALED_DIALOG_CHILD";
 
 class ExportDialogOnScreen : public DialogFixture {
 protected:
@@ -110,7 +110,7 @@ TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
 
 // Runs only inside the child that the next test starts on the scaled X display.
 TEST_F(ExportDialogOnScreen, ScaledChild) {
-    if (std::getenv(kScaledChildVariable) == nullptr)
+    if (std::getenv(cScaledChildVariable) == nullptr)
         GTEST_SKIP() << "runs only in the child of EveryControlIsOnAScaledScreen";
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(nullptr, screen);
@@ -126,10 +126,10 @@ TEST_F(ExportDialogOnScreen, ScaledChild) {
 }
 
 TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
-    if (std::getenv(kScaledChildVariable) != nullptr)
+    if (std::getenv(cScaledChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the inner case only";
     XvfbChildResult const run = RunCaseOnXvfb("ExportDialogOnScreen.ScaledChild", {"-screen", "0", "1600x1000x24"},
-                                              {{"QT_SCALE_FACTOR", "2"}, {kScaledChildVariable, "1"}});
+                                              {{"QT_SCALE_FACTOR", "2"}, {cScaledChildVariable, "1"}});
     if (!run.serverStarted)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled-screen case is not run";
     EXPECT_EQ(0, run.status) << run.log;

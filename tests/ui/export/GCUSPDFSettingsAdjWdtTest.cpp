@@ -29,12 +29,12 @@ namespace {
 
 using Values = std::map<std::string, std::string>;
 
-constexpr char const* kMarks[] = {"cropMarksCheck", "bleedMarksCheck", "registrationMarksCheck", "colorBarsCheck",
+constexpr char const* cMarks[] = {"cropMarksCheck", "bleedMarksCheck", "registrationMarksCheck", "colorBarsCheck",
                                   "pageInfoCheck"};
 
 class Adjustments : public ::testing::Test {
 protected:
-    void SetUp() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints); }
+    void SetUp() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints); }
 
     // The package's project preferences, as a file of their own.
     void Write(Values const& values) {
@@ -236,10 +236,10 @@ TEST_F(Adjustments, OneMarkCheckedMakesAllMarksPartlyCheckedAndCounted) {
     // A click on the partly checked box checks every mark.
     Click(panel, "allMarksCheck");
     EXPECT_EQ(Qt::Checked, all->checkState());
-    for (char const* mark : kMarks)
+    for (char const* mark : cMarks)
         EXPECT_TRUE(Box(panel, mark)->isChecked()) << mark;
     Click(panel, "allMarksCheck");
-    for (char const* mark : kMarks)
+    for (char const* mark : cMarks)
         EXPECT_FALSE(Box(panel, mark)->isChecked()) << mark;
     Save(panel);
     EXPECT_EQ("false", Stored("PrinterMarks"));
@@ -358,7 +358,7 @@ TEST_F(Adjustments, ALengthFieldShowsItsWholeText) {
         QFont font = before;
         font.setPointSize(points);
         QApplication::setFont(font);
-        GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+        GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
         GCUSPDFSettingsAdjWdt panel;
         Show(panel);
         Load(panel);

@@ -74,9 +74,9 @@ TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
         GQUILayerStrings::Register();
         GCPTZARidizoToolsLayer::Initialize();
         std::set<int> const plugin = EnglishIDs();
-        for (int id : {12, 2440, int(GQUILayerStrings::kPasswordsDoNotMatch), 2451, 40064,
-                       int(GQUILayerStrings::kPages), 30050000, 30050004, int(GCPTStringIDs::kPluginError),
-                       int(GCPTStringIDs::kNoCurrentBook)})
+        for (int id : {12, 2440, int(GQUILayerStrings::cPasswordsDoNotMatch), 2451, 40064,
+                       int(GQUILayerStrings::cPages), 30050000, 30050004, int(GCPTStringIDs::cPluginError),
+                       int(GCPTStringIDs::cNoCurrentBook)})
             EXPECT_EQ(1u, plugin.count(id)) << id << " is one of the texts the plug-in shows";
         EXPECT_GE(plugin.size(), 120u + 148u);
 
@@ -90,8 +90,8 @@ TEST_F(GermanUser, EveryTextThePlugInRegistersHasAGermanText) {
         }
 
         // A page range the document cannot give: the failure names it in German.
-        GLngString failure(GCPTStringIDs::kPluginError);
-        failure.AddStringID(GQUILayerStrings::kPages);
+        GLngString failure(GCPTStringIDs::cPluginError);
+        failure.AddStringID(GQUILayerStrings::cPages);
         EXPECT_EQ("Plug-in-Fehler: Seiten", U8(failure.GetReadableString()));
     });
 }

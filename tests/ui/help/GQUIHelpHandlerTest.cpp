@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr int kWait = 5000;
+constexpr int cWait = 5000;
 
 void SendIdle() { GBasicSignals::DevoteTimeToIdlers(); }
 
 int IdleReceivers() {
-    GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(GBasicSignals::kIdleTime);
+    GSignal<GEmptyMessage>* signal = GSignal<GEmptyMessage>::FindSignal(GBasicSignals::cIdleTime);
     return signal != nullptr ? signal->GetReceiverCount() : 0;
 }
 
@@ -73,8 +73,8 @@ protected:
     void ExpectShownAfterTheDelay(QString const& text) {
         QElapsedTimer since;
         since.start();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == text; }, kWait)) << Shown().toStdString();
-        EXPECT_GE(since.elapsed(), GQUIHelpHandler::kDefaultDelay - 20);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == text; }, cWait)) << Shown().toStdString();
+        EXPECT_GE(since.elapsed(), GQUIHelpHandler::cDefaultDelay - 20);
     }
 
     std::unique_ptr<QWidget> mWindow;
@@ -96,7 +96,7 @@ TEST_F(Help, PointerIntoAThenIntoBInsideThenBackShowsEachTextAfterTheDelay) {
     ExpectShownAfterTheDelay("Help of A");
     // Leaving the last widget leaves its text in the pane.
     MoveTo(mWindow.get(), QPoint(390, 5));
-    QTest::qWait(GQUIHelpHandler::kDefaultDelay + 200);
+    QTest::qWait(GQUIHelpHandler::cDefaultDelay + 200);
     EXPECT_EQ(Shown(), QString("Help of A"));
     EXPECT_EQ(GQUIHelpHandler::GetHelpfullPane(b), mWindow.get());
 }
@@ -140,7 +140,7 @@ TEST_F(Help, AWidgetDeletedBeforeTheDelayFiresIsForgotten) {
     SendIdle();
     delete inner.data();
     StartIdleTimer();
-    QTest::qWait(GQUIHelpHandler::kDefaultDelay + 300);
+    QTest::qWait(GQUIHelpHandler::cDefaultDelay + 300);
     EXPECT_EQ(Shown(), QString("Outer"));
 
     // Still alive: later widgets behave.
@@ -156,7 +156,7 @@ TEST_F(Help, ADeletedTextEditOrPaneIsNeverTouched) {
     SendIdle();
     delete mEdit;
     mEdit = nullptr;
-    QTest::qWait(GQUIHelpHandler::kDefaultDelay + 200);
+    QTest::qWait(GQUIHelpHandler::cDefaultDelay + 200);
 
     // A pane deleted while registered takes its handler along (LeakSanitizer sees the rest).
     auto pane = std::make_unique<QWidget>(mWindow.get());
@@ -209,7 +209,7 @@ TEST_F(Help, WidgetsThatNeverShowHelp) {
     StartIdleTimer();
     for (QWidget* widget : {static_cast<QWidget*>(&orphan), hidden, late}) {
         MoveTo(widget, QPoint(5, 5));
-        QTest::qWait(GQUIHelpHandler::kDefaultDelay + 100);
+        QTest::qWait(GQUIHelpHandler::cDefaultDelay + 100);
         EXPECT_EQ(Shown(), QString("initial"));
     }
 }
@@ -239,7 +239,7 @@ TEST_F(Help, FinalizeStopsWaitingHelpAndASecondStartWorks) {
     GQUIHelpHandler::Finalize();
     EXPECT_EQ(IdleReceivers(), before - 1);
     StartIdleTimer();
-    QTest::qWait(GQUIHelpHandler::kDefaultDelay + 200);
+    QTest::qWait(GQUIHelpHandler::cDefaultDelay + 200);
     EXPECT_EQ(Shown(), QString("initial"));
 
     GQUIHelpHandler::Initialize();
@@ -255,7 +255,7 @@ TEST(HelpWithoutIdle, NoIdleSignalNoDelayedText) {
     auto* a = new QWidget(&window);
     GQUIHelpHandler::RegisterHelpComponent(&window, edit);
     GQUIHelpHandler::SetDelayedHelp(a, GString("A"));
-    QTest::qWait(GQUIHelpHandler::kDefaultDelay + 100);
+    QTest::qWait(GQUIHelpHandler::cDefaultDelay + 100);
     EXPECT_TRUE(edit->toPlainText().isEmpty());
     GQUIHelpHandler::StopDelayedHelp(a);
     GQUIHelpHandler::UnregisterHelpComponent(&window);

@@ -31,7 +31,7 @@ TEST(GBQCSharedObject, CountsAndDeletesAtTheLastRelease) {
     GBQCSharedObject::Release(object, 2);
     EXPECT_TRUE(object.isNull());
     QPointer<QObject> other = new QObject;
-    other->setProperty(GBQCSharedObject::kPropertyName, "not a number");
+    other->setProperty(GBQCSharedObject::cPropertyName, "not a number");
     EXPECT_FALSE(GBQCSharedObject::IsShared(other));
     GBQCSharedObject::Release(other, 1);
     EXPECT_TRUE(other.isNull());

@@ -139,10 +139,10 @@ TEST_F(Messages, AlertWithOnlyAYesTextShowsOneButton) {
         EXPECT_EQ(messageBox->button(QMessageBox::Yes)->text(), QString("Go"));
         QTest::mouseClick(messageBox->button(QMessageBox::Yes), Qt::LeftButton);
     });
-    EXPECT_EQ(GQUIAlertWindow::ShowDialog("T", "X", GQUIAlertWindow::kWarning, "Go", GString(), GString(), GString()),
+    EXPECT_EQ(GQUIAlertWindow::ShowDialog("T", "X", GQUIAlertWindow::cWarning, "Go", GString(), GString(), GString()),
               1);
     WhenModal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
-    EXPECT_EQ(GQUIAlertWindow::ShowDialog("T", "X", GQUIAlertWindow::kWarning, "Go", "Stop", "All", "Cancel"), 2);
+    EXPECT_EQ(GQUIAlertWindow::ShowDialog("T", "X", GQUIAlertWindow::cWarning, "Go", "Stop", "All", "Cancel"), 2);
     ExpectBalancedHooks(2);
 }
 
@@ -167,10 +167,10 @@ TEST_F(Messages, PasswordWindowGivesTheTypedPasswordOrNothing) {
 
 TEST_F(Messages, CreatePasswordAsksAgainAfterAMismatchUntilCancelled) {
     // Several mismatches in a row, then cancel: one window at a time, each reported once.
-    constexpr int kMismatches = 3;
+    constexpr int cMismatches = 3;
     std::function<void(QWidget*, int)> drive = [&](QWidget* window, int round) {
         auto* dialog = static_cast<GQUICreatePasswordDialog*>(window);
-        if (round == kMismatches) {
+        if (round == cMismatches) {
             ClickButton(window, QDialogButtonBox::Cancel);
             return;
         }
@@ -183,8 +183,8 @@ TEST_F(Messages, CreatePasswordAsksAgainAfterAMismatchUntilCancelled) {
     GString password("old");
     EXPECT_EQ(GQUIUserMessage().CreatePasswordDialog("New", "Choose", password), 0);
     EXPECT_TRUE(password.IsEmpty());
-    EXPECT_EQ(RecordingMessage::sErrors, kMismatches);
-    ExpectBalancedHooks(kMismatches + 1);
+    EXPECT_EQ(RecordingMessage::sErrors, cMismatches);
+    ExpectBalancedHooks(cMismatches + 1);
 }
 
 TEST_F(Messages, CreatePasswordWithMatchingEntries) {
@@ -201,8 +201,8 @@ TEST_F(Messages, CreatePasswordWithMatchingEntries) {
 }
 
 TEST_F(Messages, RememberedAnswersSkipTheDialog) {
-    GTriState accepted = GQUIPrefAlertDialogBase::kAccepted;
-    GTriState declined = GQUIPrefAlertDialogBase::kDeclined;
+    GTriState accepted = GQUIPrefAlertDialogBase::cAccepted;
+    GTriState declined = GQUIPrefAlertDialogBase::cDeclined;
     GTriState odd = 7;
     EXPECT_EQ(GQUIPrefAlertDialog::ShowDialog("T", "X", "", "", "Box", true, true, true, accepted), 1);
     EXPECT_EQ(GQUIPrefAlertDialog::ShowDialog("T", "X", "", "", "Box", true, true, true, declined), 0);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr char const* kMessageScreenChildVariable = "TROVEL_UI_MESSAGE_SCREEN_CHILD";
+constexpr char const* cMessageScreenChildVariable = "TROVEL_UI_MESSAGE_SCREEN_CHILD";
 
 GString Text(char const* utf8) { return GString(utf8, GUTF8Encoding::GetInstance()); }
 
@@ -39,14 +39,14 @@ struct Window {
     std::function<void(GString const& text)> show;  // blocks until the window is closed
 };
 
-Window const kWindows[] = {
+Window const cWindows[] = {
         {"Warning", [](GString const& text) { GQUIUserMessage().ShowWarningMessage("Export", text); }},
         {"Error", [](GString const& text) { GQUIUserMessage().ShowErrorMessage("Export", text); }},
         {"PluginError", [](GString const& text) { GCSPUUserMessage().ShowErrorMessage("Export", text); }},
         {"YesNo", [](GString const& text) { GQUIUserMessage().ShowYesNoMessage("Replace", text); }},
         {"FourButtons",
          [](GString const& text) {
-             GQUIAlertWindow::ShowDialog("Replace", text, GQUIAlertWindow::kWarning, "Replace", "Keep", "Replace All",
+             GQUIAlertWindow::ShowDialog("Replace", text, GQUIAlertWindow::cWarning, "Replace", "Keep", "Replace All",
                                          "Cancel");
          }},
         {"DontShowAgain",
@@ -128,7 +128,7 @@ TEST_P(MessageWindows, HaveNoStockIconsOnTheirButtons) {
 
 // Short messages that Qt's or the layout's own widths wrapped before their last word.
 TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
-    if (std::getenv(kMessageScreenChildVariable) == nullptr)
+    if (std::getenv(cMessageScreenChildVariable) == nullptr)
         GTEST_SKIP() << "runs in the child of MessageWindowsOnAScreen";
     // The plug-in's look, as its layer sets it: it decides the widths of the windows' fields.
     qApp->setStyleSheet(GQUILayer::GetPlatformStyleSheet());
@@ -149,14 +149,14 @@ TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MessageLook, MessageWindows, ::testing::ValuesIn(kWindows),
+INSTANTIATE_TEST_SUITE_P(MessageLook, MessageWindows, ::testing::ValuesIn(cWindows),
                          [](::testing::TestParamInfo<Window> const& info) { return std::string(info.param.what); });
 
 TEST(MessageWindowsOnAScreen, KeepTheLastWordOfAShortMessageInCompany) {
-    if (std::getenv(kMessageScreenChildVariable) != nullptr)
+    if (std::getenv(cMessageScreenChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the window cases only";
     XvfbChildResult const run = RunCaseOnXvfb("MessageLook/MessageWindows.KeepTheLastWordOfAShortMessageInCompany/*",
-                                              {"-screen", "0", "1600x1000x24"}, {{kMessageScreenChildVariable, "1"}});
+                                              {"-screen", "0", "1600x1000x24"}, {{cMessageScreenChildVariable, "1"}});
     if (!run.serverStarted)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the screen cases are not run";
     EXPECT_EQ(0, run.status) << run.log;

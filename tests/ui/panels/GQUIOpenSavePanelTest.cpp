@@ -34,9 +34,9 @@ std::vector<std::pair<int, void*>> sHooks;
 void Start(void* id) { sHooks.push_back({+1, id}); }
 void Stop(void* id) { sHooks.push_back({-1, id}); }
 
-GFileType const kPdf(GString("PDF Files"), GString("pdf"), GBuffer("CARO"), GBuffer("PDF "), 0);
-GFileType const kPdfX(GString("PDF Files"), GString("pdfx"), GBuffer("CARO"), GBuffer("PDF "), 0);
-GFileType const kText(GString("Text Document"), GString("txt"), GBuffer("????"), GBuffer("TEXT"), 0);
+GFileType const cPdf(GString("PDF Files"), GString("pdf"), GBuffer("CARO"), GBuffer("PDF "), 0);
+GFileType const cPdfX(GString("PDF Files"), GString("pdfx"), GBuffer("CARO"), GBuffer("PDF "), 0);
+GFileType const cText(GString("Text Document"), GString("txt"), GBuffer("????"), GBuffer("TEXT"), 0);
 
 // What the test saw of the dialog it drove.
 struct Seen {
@@ -142,9 +142,9 @@ TEST(GQUIOpenSavePanelFilters, OneGroupPerDescriptorInTheOrderTheyFirstAppear) {
     };
     std::vector<Case> const cases = {
         {{}, QString()},
-        {{&kText}, "Text Document (*.txt)"},
-        {{&kPdf, &kText, &kPdfX}, "PDF Files (*.pdf *.pdfx);;Text Document (*.txt)"},
-        {{&kText, &kPdf, &kPdfX}, "Text Document (*.txt);;PDF Files (*.pdf *.pdfx)"},
+        {{&cText}, "Text Document (*.txt)"},
+        {{&cPdf, &cText, &cPdfX}, "PDF Files (*.pdf *.pdfx);;Text Document (*.txt)"},
+        {{&cText, &cPdf, &cPdfX}, "Text Document (*.txt);;PDF Files (*.pdf *.pdfx)"},
     };
     for (Case const& c : cases) {
         GTable<GFileType const*> types;
@@ -160,8 +160,8 @@ TEST_F(Panels, OpenOneFileInTheStartFolderWithTheTypesFilters) {
     std::string const file = MakeFile("report.pdf");
     Answer("report.pdf");
     GTable<GFileType const*> types;
-    types.AddItem(&kPdf);
-    types.AddItem(&kText);
+    types.AddItem(&cPdf);
+    types.AddItem(&cText);
     GPathName chosen;
     ASSERT_TRUE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open <b>it</b>", types, PathOf(mFolder.Path())));
     EXPECT_EQ(chosen, PathOf(file));
@@ -188,7 +188,7 @@ TEST_F(Panels, OpenSeveralAppendsToTheTable) {
     GTable<GPathName> chosen;
     chosen.AddItem(GPathName("/earlier"));
     Answer("\"a.txt\" \"b.txt\"");
-    ASSERT_TRUE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &kText, PathOf(mFolder.Path())));
+    ASSERT_TRUE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &cText, PathOf(mFolder.Path())));
     ASSERT_EQ(chosen.GetCount(), 3);
     EXPECT_EQ(chosen[0], GPathName("/earlier"));
     EXPECT_EQ(chosen[1], PathOf(a));
@@ -196,7 +196,7 @@ TEST_F(Panels, OpenSeveralAppendsToTheTable) {
     EXPECT_EQ(mSeen.mode, QFileDialog::ExistingFiles);
 
     Answer(nullptr);
-    EXPECT_FALSE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &kText, PathOf(mFolder.Path())));
+    EXPECT_FALSE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &cText, PathOf(mFolder.Path())));
     EXPECT_EQ(chosen.GetCount(), 3);
 }
 
@@ -207,7 +207,7 @@ TEST_F(Panels, AChosenDecomposedNameNamesTheFileOnDisk) {
     std::string const file = MakeFile(decomposed);
     Answer(QString::fromUtf8(decomposed.c_str()));
     GPathName chosen;
-    ASSERT_TRUE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &kText, PathOf(mFolder.Path())));
+    ASSERT_TRUE(GQUIOpenSavePanel::ChooseOpen(chosen, "Open", &cText, PathOf(mFolder.Path())));
     EXPECT_TRUE(GFileSystem::FileExists(chosen));
     EXPECT_EQ(GQStringSupport::ToQString(chosen.GetMachOPathString()).toStdString(), file);
 }
@@ -221,7 +221,7 @@ TEST_F(Panels, SaveProposesTheNameWithTheTypesExtensionInHome) {
         sHooks.clear();
         Answer("");
         GPathName chosen("/old");
-        ASSERT_TRUE(GQUIOpenSavePanel::ChooseSave(chosen, "Save", c.name, &kPdf));
+        ASSERT_TRUE(GQUIOpenSavePanel::ChooseSave(chosen, "Save", c.name, &cPdf));
         EXPECT_EQ(mSeen.fileName, QString(c.proposed));
         EXPECT_EQ(mSeen.folder, QString::fromStdString(mHome.Path()));
         EXPECT_EQ(mSeen.filters, QStringList({"PDF Files (*.pdf)"}));
@@ -239,7 +239,7 @@ TEST_F(Panels, SaveInAStartFolderAndCancelLeavesThePathEmpty) {
     EXPECT_EQ(chosen, PathOf(mFolder.Path() + "/other.pdf"));
 
     Answer(nullptr);
-    EXPECT_FALSE(GQUIOpenSavePanel::ChooseSave(chosen, "Save", "Report", PathOf(mFolder.Path()), &kPdf));
+    EXPECT_FALSE(GQUIOpenSavePanel::ChooseSave(chosen, "Save", "Report", PathOf(mFolder.Path()), &cPdf));
     EXPECT_TRUE(chosen.IsEmpty());
 }
 
@@ -247,8 +247,8 @@ TEST_F(Panels, SaveInAStartFolderAndCancelLeavesThePathEmpty) {
 // throws, the host must be told that the loop ended, or it stays modal.
 TEST_F(Panels, AnAbsoluteProposedNameThrowsAndLeavesTheHostsModalStateBalanced) {
     GPathName chosen("/old");
-    int const id = ThrownID([&] { GQUIOpenSavePanel::ChooseSave(chosen, "Save", "/etc/x", PathOf(mFolder.Path()), &kPdf); });
-    EXPECT_EQ(id, GPathName::kPathNotRelative);
+    int const id = ThrownID([&] { GQUIOpenSavePanel::ChooseSave(chosen, "Save", "/etc/x", PathOf(mFolder.Path()), &cPdf); });
+    EXPECT_EQ(id, GPathName::cPathNotRelative);
     ExpectOneNullLoop();
     EXPECT_EQ(GQUILayer::GetOpenModalLoopCount(), 0);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -279,16 +279,16 @@ TEST_F(Panels, TheUserMessageInstanceAnswersThroughThePanels) {
     GQUIUserMessage const messages;
     GPathName chosen("/old");
     Answer(nullptr);
-    EXPECT_EQ(messages.ShowFileChooserDialog("Open", &kText, chosen), 1);
+    EXPECT_EQ(messages.ShowFileChooserDialog("Open", &cText, chosen), 1);
     EXPECT_EQ(chosen, GPathName("/old"));
     Answer(QString::fromStdString(file));
-    EXPECT_EQ(messages.ShowFileChooserDialog("Open", &kText, chosen), 0);
+    EXPECT_EQ(messages.ShowFileChooserDialog("Open", &cText, chosen), 0);
     EXPECT_EQ(chosen, PathOf(file));
 
     Answer(QString::fromStdString(mFolder.Path() + "/out.pdf"));
-    EXPECT_EQ(messages.ChooseSave("Save", "out", &kPdf, chosen), 1);
+    EXPECT_EQ(messages.ChooseSave("Save", "out", &cPdf, chosen), 1);
     EXPECT_EQ(chosen, PathOf(mFolder.Path() + "/out.pdf"));
     Answer(nullptr);
-    EXPECT_EQ(messages.ChooseSave("Save", "out", &kPdf, chosen), 0);
+    EXPECT_EQ(messages.ChooseSave("Save", "out", &cPdf, chosen), 0);
     EXPECT_TRUE(chosen.IsEmpty());
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char const* kChildVariable = "TROVEL_UI_TWO_SCREEN_CHILD";
+constexpr char const* cChildVariable = "TROVEL_UI_TWO_SCREEN_CHILD";
 
 QPoint ExpectedTopLeft(QRect const& screen, QRect const& frame) {
     return QPoint(screen.left() - frame.width() / 2 + screen.width() / 2,
@@ -44,7 +44,7 @@ TEST(MoveToMiddleOfScreen, CentresTheFrameOnTheOnlyScreen) {
 // Runs only inside the child that the next test starts on a two-screen display: the parent window
 // is on one screen, the pointer on the other.
 TEST(MoveToMiddleOfScreen, TwoScreenChild) {
-    if (std::getenv(kChildVariable) == nullptr)
+    if (std::getenv(cChildVariable) == nullptr)
         GTEST_SKIP() << "runs only in the child of SecondScreenUnderThePointer";
     QList<QScreen*> const screens = QGuiApplication::screens();
     if (screens.size() < 2)
@@ -80,12 +80,12 @@ TEST(MoveToMiddleOfScreen, TwoScreenChild) {
 }
 
 TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
-    if (std::getenv(kChildVariable) != nullptr)
+    if (std::getenv(cChildVariable) != nullptr)
         GTEST_SKIP() << "the child runs the inner case only";
     XvfbChildResult const run =
             RunCaseOnXvfb("MoveToMiddleOfScreen.TwoScreenChild",
                           {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
-                          {{kChildVariable, "1"}});
+                          {{cChildVariable, "1"}});
     if (!run.serverStarted)
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the two-screen case is not run";
     EXPECT_EQ(0, run.status) << run.log;

@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mFolder.isValid());
         GQUILayer::SetPrefFileName(GQStringSupport::ToGPathName(mFolder.filePath("UIGeometrySettingsQt5.ini")));
-        GFileSystem::AddSpecialPath(GFileSystem::kArtworkPath, GQStringSupport::ToGPathName(mFolder.path()));
+        GFileSystem::AddSpecialPath(GFileSystem::cArtworkPath, GQStringSupport::ToGPathName(mFolder.path()));
     }
     void TearDown() override {
         GQUILayer::SetPrefFileName(GPathName());
-        GFileSystem::RemoveSpecialPath(GFileSystem::kArtworkPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cArtworkPath);
     }
 
     QTemporaryDir mFolder;
@@ -67,7 +67,7 @@ TEST_F(UISupport, PathsShowInTheirPosixForm) {
 
 TEST_F(UISupport, TheSettingsFileDefaultsToThePluginFolder) {
     GQUILayer::SetPrefFileName(GPathName());
-    GPathName expected = GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath);
+    GPathName expected = GFileSystem::GetSpecialPath(GFileSystem::cOwnFolderPath);
     expected.Append(GString("UIGeometrySettingsQt5.ini"));
     EXPECT_EQ(expected, GQUILayer::GetPrefFileName());
 }

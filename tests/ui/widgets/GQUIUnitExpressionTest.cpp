@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr double kInch = 72;
-constexpr double kMM = 72 / 25.4;
-constexpr double kCM = 72 / 2.54;
+constexpr double cInch = 72;
+constexpr double cMM = 72 / 25.4;
+constexpr double cCM = 72 / 2.54;
 
 struct Case {
     char const* text;
@@ -28,14 +28,14 @@ void ExpectValues(GUnitSupport::Unit unit, std::vector<Case> const& cases) {
 }  // namespace
 
 TEST(UnitExpression, ValuesWithPointsAsTheDefaultUnit) {
-    ExpectValues(GUnitSupport::kPoints,
+    ExpectValues(GUnitSupport::cPoints,
                  {
                      {"10", 10},
                      {"12,5", 12.5},
                      {"12.5", 12.5},
                      {"1in + 2pt", 74},
-                     {"10 * 2mm", 20 * kMM},
-                     {"2mm * 3in", 6 * kMM},
+                     {"10 * 2mm", 20 * cMM},
+                     {"2mm * 3in", 6 * cMM},
                      {"5-3", 2},
                      {"5 -3", 2},
                      {"5 - 3", 2},
@@ -48,19 +48,19 @@ TEST(UnitExpression, ValuesWithPointsAsTheDefaultUnit) {
                      {"", 0},
                      {"   ", 0},
                      {"2 | 3", 2},
-                     {"1PT + 1Mm", 1 + kMM},
-                     {"2IN", 2 * kInch},
+                     {"1PT + 1Mm", 1 + cMM},
+                     {"2IN", 2 * cInch},
                      {"1ft", 864},
-                     {"1m", 100 * kCM},
+                     {"1m", 100 * cCM},
                      {"5 + pt 7", 5},
                      {".5in", 36},
                      {"3,", 3},
                      {"+", 0},
                      {"-", 0},
                      {".", 0},
-                     {"2cm * 2 * 2", 8 * kCM},
-                     {"10 / 2mm", 5 * kMM},
-                     {"2mm / 2in", kMM},
+                     {"2cm * 2 * 2", 8 * cCM},
+                     {"10 / 2mm", 5 * cMM},
+                     {"2mm / 2in", cMM},
                      {"- 1in + 2", -70},
                      {"1 - - 2", 3},
                      {"1+2+3+4+5+6+7+8+9+10", 55},
@@ -69,22 +69,22 @@ TEST(UnitExpression, ValuesWithPointsAsTheDefaultUnit) {
 }
 
 TEST(UnitExpression, ANumberWithoutASymbolIsInTheDefaultUnit) {
-    ExpectValues(GUnitSupport::kMillimeters, {
-                                                 {"10", 10 * kMM},
-                                                 {"10 * 2mm", 20 * kMM},
+    ExpectValues(GUnitSupport::cMillimeters, {
+                                                 {"10", 10 * cMM},
+                                                 {"10 * 2mm", 20 * cMM},
                                                  {"1in + 2pt", 74},
-                                                 {"1p6", 12 + 6 * kMM},
-                                                 {"- 3", -3 * kMM},
-                                                 {"2 * 3", 6 * kMM},
+                                                 {"1p6", 12 + 6 * cMM},
+                                                 {"- 3", -3 * cMM},
+                                                 {"2 * 3", 6 * cMM},
                                              });
-    ExpectValues(GUnitSupport::kInches, {
-                                            {"1", kInch},
-                                            {"2 * 3", 6 * kInch},
-                                            {"10 * 2mm", 20 * kMM},
+    ExpectValues(GUnitSupport::cInches, {
+                                            {"1", cInch},
+                                            {"2 * 3", 6 * cInch},
+                                            {"10 * 2mm", 20 * cMM},
                                             {"1in / 2", 36},
                                             {"0,5", 36},
                                         });
-    ExpectValues(GUnitSupport::kPicas, {{"1p6", 12 + 72}, {"2", 24}, {"1,5", 18}});
+    ExpectValues(GUnitSupport::cPicas, {{"1p6", 12 + 72}, {"2", 24}, {"1,5", 18}});
 }
 
 TEST(UnitExpression, TheInputCheck) {
@@ -114,8 +114,8 @@ TEST(UnitExpression, LongTextsAreReadInOnePass) {
     QString const digits(1000000, QLatin1Char('7'));
     EXPECT_EQ(QValidator::Acceptable, expression.Validate(digits));
     EXPECT_EQ(QValidator::Invalid, expression.Validate(digits + "x"));
-    EXPECT_GT(expression.Evaluate(digits, GUnitSupport::kPoints), 1e300);
-    EXPECT_EQ(0.0, expression.Evaluate(QString(400, QLatin1Char('9')) + " * 0", GUnitSupport::kPoints))
+    EXPECT_GT(expression.Evaluate(digits, GUnitSupport::cPoints), 1e300);
+    EXPECT_EQ(0.0, expression.Evaluate(QString(400, QLatin1Char('9')) + " * 0", GUnitSupport::cPoints))
         << "an overflow times 0 is not a number, and reads as 0";
     QString const spaced = QString(" 1").repeated(500000);
     EXPECT_EQ(QValidator::Invalid, expression.Validate(spaced));

@@ -14,12 +14,12 @@
 
 namespace {
 
-constexpr double kMM = 72 / 25.4;
+constexpr double cMM = 72 / 25.4;
 
 class UnitSpinBox : public ::testing::Test {
 protected:
-    void SetUp() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints); }
-    void TearDown() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::kPoints); }
+    void SetUp() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints); }
+    void TearDown() override { GUnitSupport::SetDefaultUnitCode(GUnitSupport::cPoints); }
 
     // Types the text into the field as a user would, and finishes the edit with Return.
     static void Type(GQUIUnitSpinBox& box, QString const& text) {
@@ -89,7 +89,7 @@ TEST_F(UnitSpinBox, ValuesAreBoundedByTheRangeACallerSets) {
     EXPECT_EQ(0.0, box.value());
     box.forceText("-3");
     EXPECT_EQ(0.0, box.value());
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kCentimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cCentimeters);
     EXPECT_EQ(0.0, box.value());
 }
 
@@ -102,18 +102,18 @@ TEST_F(UnitSpinBox, TheDefaultUnitChangeShowsTheSameLengthAgain) {
         char const* shown;
         int decimals;
     };
-    for (Case c : {Case{GUnitSupport::kInches, "1 in", 4}, Case{GUnitSupport::kMillimeters, "25.4 mm", 4},
-                   Case{GUnitSupport::kCentimeters, "2.54 cm", 3}, Case{GUnitSupport::kPicas, "6 p", 3},
-                   Case{GUnitSupport::kFeet, "0.08333 ft", 4}, Case{GUnitSupport::kPoints, "72 pt", 4}}) {
+    for (Case c : {Case{GUnitSupport::cInches, "1 in", 4}, Case{GUnitSupport::cMillimeters, "25.4 mm", 4},
+                   Case{GUnitSupport::cCentimeters, "2.54 cm", 3}, Case{GUnitSupport::cPicas, "6 p", 3},
+                   Case{GUnitSupport::cFeet, "0.08333 ft", 4}, Case{GUnitSupport::cPoints, "72 pt", 4}}) {
         GUnitSupport::SetDefaultUnitCode(c.unit);
         EXPECT_EQ(72.0, box.value()) << c.shown;
         EXPECT_EQ(QString(c.shown), Shown(box));
         EXPECT_EQ(c.decimals, box.decimals()) << c.shown;
         EXPECT_EQ(GUnitSupport::GetFactorForUnitCode(c.unit), box.singleStep()) << c.shown;
     }
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
     Type(box, "10");
-    EXPECT_NEAR(10 * kMM, box.value(), 1e-4) << "a number without a symbol is in the default unit";
+    EXPECT_NEAR(10 * cMM, box.value(), 1e-4) << "a number without a symbol is in the default unit";
 }
 
 TEST_F(UnitSpinBox, ForcedTextStaysThroughAUnitChangeAndEndsWithANewValue) {
@@ -123,21 +123,21 @@ TEST_F(UnitSpinBox, ForcedTextStaysThroughAUnitChangeAndEndsWithANewValue) {
     EXPECT_TRUE(box.IsForcedText());
     EXPECT_EQ(QString("Mixed"), Shown(box));
     EXPECT_EQ(10.0, box.value());
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
     EXPECT_EQ(QString("Mixed"), Shown(box));
     EXPECT_EQ(0.0, box.valueFromText("25"));
-    box.setValue(kMM);
+    box.setValue(cMM);
     EXPECT_FALSE(box.IsForcedText());
     EXPECT_EQ(QString("1 mm"), Shown(box));
 
     box.forceText("Mixed");
     Type(box, "3mm");
     EXPECT_FALSE(box.IsForcedText()) << "an edit that differs ends the state";
-    EXPECT_NEAR(3 * kMM, box.value(), 1e-4);
+    EXPECT_NEAR(3 * cMM, box.value(), 1e-4);
 }
 
 TEST_F(UnitSpinBox, ForcingNumbersTakesPoints) {
-    GUnitSupport::SetDefaultUnitCode(GUnitSupport::kMillimeters);
+    GUnitSupport::SetDefaultUnitCode(GUnitSupport::cMillimeters);
     GQUIUnitSpinBox box;
     box.forceText("12.5");
     EXPECT_FALSE(box.IsForcedText());

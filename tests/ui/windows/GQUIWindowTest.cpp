@@ -186,14 +186,14 @@ TEST_F(Window, SavingSwitchedOffWritesNothing) {
 }
 
 TEST_F(Window, UnusableSettingsFilesCentreTheWindow) {
-    enum Kind { kCorrupt, kNotGeometry, kFolder, kUnreadable };
+    enum Kind { cCorrupt, cNotGeometry, cFolder, cUnreadable };
     struct Case {
         Kind kind;
         char const* name;
-    } const cases[] = {{kCorrupt, "corrupt content"},
-                       {kNotGeometry, "a stored value that is not geometry"},
-                       {kFolder, "a folder in the file's place"},
-                       {kUnreadable, "a file that cannot be read"}};
+    } const cases[] = {{cCorrupt, "corrupt content"},
+                       {cNotGeometry, "a stored value that is not geometry"},
+                       {cFolder, "a folder in the file's place"},
+                       {cUnreadable, "a file that cannot be read"}};
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(mFile);
@@ -202,23 +202,23 @@ TEST_F(Window, UnusableSettingsFilesCentreTheWindow) {
         window.SetWindowIdentifier(GString("probe"));
         std::unique_ptr<UnreadableFile> unreadable;
         switch (c.kind) {
-        case kCorrupt: {
+        case cCorrupt: {
             QFile file(mFile);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("\xff\xfe[Geometry\n\x01\x02=\n====\n[[[");
             break;
         }
-        case kNotGeometry:
+        case cNotGeometry:
             QSettings(mFile, QSettings::IniFormat).setValue("Geometry/probe-never", 1);
             window.resize(300, 200);
             window.show();
             window.hide();
             QSettings(mFile, QSettings::IniFormat).setValue(window.GetSettingsKey(), QByteArray("garbage"));
             break;
-        case kFolder:
+        case cFolder:
             ASSERT_TRUE(QDir().mkpath(mFile));
             break;
-        case kUnreadable: {
+        case cUnreadable: {
             // Real geometry away from the centre, which a readable file would bring back. It is
             // written through another file and copied in: Qt keeps what it read of a file and
             // serves that while the file is unchanged, readable or not.

@@ -15,7 +15,7 @@ GASCIIEncoding::~GASCIIEncoding() = default;
 int32_t GASCIIEncoding::ConvertFrom(GBuffer const& source, GEncoding const* other, GBuffer& output) const {
     if (other == nullptr) {
         output.Clear();
-        return kConvertFailed;
+        return cConvertFailed;
     }
     return other->ConvertTo(source, this, output);
 }
@@ -28,17 +28,17 @@ int32_t GASCIIEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const*
     const int n = source.GetLength();
     output.Clear();
     if (n == 0)
-        return kConvertOK;
+        return cConvertOK;
     output.Allocate(2 * n);
     unsigned char const* src = source.GetPtr();
     unsigned char* dst = output.GetWritePtr();
     const uint16_t fallback = GetDefaultUnit();
-    int32_t status = kConvertOK;
+    int32_t status = cConvertOK;
     for (int i = 0; i < n; ++i) {
         uint16_t unit = cASCIIToUnicode[src[i]];
         if (unit == 0) {
             unit = fallback;
-            status = kConvertLossy;
+            status = cConvertLossy;
         }
         std::memcpy(dst + 2 * i, &unit, 2);
     }
@@ -61,11 +61,11 @@ void GASCIIEncoding::GetCharCode(GBuffer const& name, GCharCode& code) const {
     if (!GUnicodeEncoding::TryGetGlyphUnit(name, utf16))
         return;
     GBuffer ascii;
-    if (GUnicodeEncoding::EncodeASCII(utf16, ascii) == kConvertOK)
+    if (GUnicodeEncoding::EncodeASCII(utf16, ascii) == cConvertOK)
         code.Set(ascii.GetPtr()[0]);
 }
 
 GBuffer const& GASCIIEncoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("ASCIIEncoding");
-    return description;
+    static GBuffer const cDescription = StaticName("ASCIIEncoding");
+    return cDescription;
 }

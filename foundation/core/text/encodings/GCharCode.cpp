@@ -47,7 +47,7 @@ void GCharCode::FreeHeap() noexcept {
 }
 
 unsigned char* GCharCode::Prepare(int n) {
-    if (n <= kInlineCapacity) {
+    if (n <= cInlineCapacity) {
         FreeHeap();
         mLength = static_cast<uint8_t>(n);
         return mStore;
@@ -67,9 +67,9 @@ void GCharCode::SetBytes(unsigned char const* bytes, int n) {
         Clear();
         return;
     }
-    n = std::min(n, kMaxLength);
+    n = std::min(n, cMaxLength);
     // bytes may lie in this code's own block: copy them out first.
-    unsigned char copy[kMaxLength];
+    unsigned char copy[cMaxLength];
     std::memcpy(copy, bytes, static_cast<std::size_t>(n));
     std::memcpy(Prepare(n), copy, static_cast<std::size_t>(n));
 }
@@ -111,12 +111,12 @@ void GCharCode::Set(unsigned char const* bytes, int n) { SetBytes(bytes, n); }
 void GCharCode::Set(GBuffer const& bytes) { SetBytes(bytes.GetPtr(), bytes.GetLength()); }
 
 void GCharCode::SetUnicode(GBuffer const& text) {
-    const int n = std::min(text.GetLength() & ~1, kMaxLength - 1);
+    const int n = std::min(text.GetLength() & ~1, cMaxLength - 1);
     if (n == 0) {
         Clear();
         return;
     }
-    unsigned char swapped[kMaxLength];
+    unsigned char swapped[cMaxLength];
     unsigned char const* src = text.GetPtr();
     for (int i = 0; i < n; i += 2) {
         uint16_t unit;
@@ -130,7 +130,7 @@ void GCharCode::SetUnicode(GBuffer const& text) {
 void GCharCode::GetUnicode(GBuffer& out) const {
     unsigned char const* bytes = Get();
     const int n = mLength & ~1;
-    unsigned char units[kMaxLength];
+    unsigned char units[cMaxLength];
     for (int i = 0; i < n; i += 2) {
         const uint16_t unit = static_cast<uint16_t>(bytes[i] << 8 | bytes[i + 1]);
         std::memcpy(units + i, &unit, 2);

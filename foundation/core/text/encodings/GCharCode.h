@@ -17,7 +17,7 @@ class GBuffer;
 
 class GCharCode {
 public:
-    static constexpr int kMaxLength = 255;
+    static constexpr int cMaxLength = 255;
 
     GCharCode() noexcept : mLength(0) {}
     explicit GCharCode(unsigned char byte) noexcept : mLength(0) { Set(byte); }
@@ -77,17 +77,17 @@ public:
 private:
     // Inline bytes share their storage with the heap pointer of longer codes (kept unaligned
     // there and read with memcpy), so a code is 16 bytes.
-    static constexpr int kInlineCapacity = 15;
+    static constexpr int cInlineCapacity = 15;
 
     static int Compare(GCharCode const& a, GCharCode const& b) noexcept;
-    bool IsInline() const noexcept { return mLength <= kInlineCapacity; }
+    bool IsInline() const noexcept { return mLength <= cInlineCapacity; }
     unsigned char* HeapPtr() const noexcept;
     // Room for n bytes (the old bytes are not kept); returns where to write them.
     unsigned char* Prepare(int n);
     void FreeHeap() noexcept;
     void SetBytes(unsigned char const* bytes, int n);
 
-    alignas(8) unsigned char mStore[kInlineCapacity];
+    alignas(8) unsigned char mStore[cInlineCapacity];
     uint8_t mLength;
 };
 

@@ -13,24 +13,24 @@ int32_t GCustomEncoding::ConvertFrom(GBuffer const& source, GEncoding const* oth
     }
     output.Clear();
     if (other == nullptr)
-        return kConvertFailed;
+        return cConvertFailed;
     GBuffer utf16;
     const int32_t decoded = other->ConvertTo(source, GUnicodeEncoding::GetInstance(), utf16);
     int32_t status = decoded;
-    if ((decoded & kConvertFailed) == 0) {
+    if ((decoded & cConvertFailed) == 0) {
         // A lossy decoding is still encoded, so that the best text made survives a failed bridge.
         const int32_t encoded = ConvertFromUnicode(utf16, output);
-        if (decoded == kConvertOK && encoded == kConvertOK)
-            return kConvertOK;
-        status = (encoded & kConvertFailed) != 0 ? kConvertFailed : (decoded == kConvertOK ? encoded : kConvertLossy);
+        if (decoded == cConvertOK && encoded == cConvertOK)
+            return cConvertOK;
+        status = (encoded & cConvertFailed) != 0 ? cConvertFailed : (decoded == cConvertOK ? encoded : cConvertLossy);
     }
     if (source.IsEmpty())
-        return kConvertOK;
+        return cConvertOK;
     GBuffer bridged;
     if (!ConvertByGlyphNames(source, other, bridged))
         return status;
     output.Swap(bridged);
-    return kConvertOK;
+    return cConvertOK;
 }
 
 bool GCustomEncoding::ConvertByGlyphNames(GBuffer const& source, GEncoding const* other, GBuffer& output) const {

@@ -25,7 +25,7 @@ int32_t EncodeUnicode(GBuffer const& utf16, GPDFDocEncoding const*, GBuffer& out
 int32_t EncodeUnicode(GBuffer const& utf16, GCustomEncoding const* target, GBuffer& output) {
     if (target == nullptr) {
         output.Clear();
-        return GEncoding::kConvertFailed;
+        return GEncoding::cConvertFailed;
     }
     return target->ConvertFromUnicode(utf16, output);
 }
@@ -38,8 +38,8 @@ template <class Target>
 int32_t GEncoding::ConvertThroughUnicode(GBuffer const& source, Target const* target, GBuffer& output) const {
     GBuffer utf16;
     const int32_t first = ConvertTo(source, GUnicodeEncoding::GetInstance(), utf16);
-    if ((first & kConvertFailed) != 0)
-        return kConvertFailed;
+    if ((first & cConvertFailed) != 0)
+        return cConvertFailed;
     return first | EncodeUnicode(utf16, target, output);
 }
 

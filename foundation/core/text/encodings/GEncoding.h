@@ -29,13 +29,13 @@ class GPDFDocEncoding;
 class GEncoding : public GThreadSafeRefCount {
 public:
     // Conversion status flags.
-    static constexpr int32_t kConvertOK = 1;
+    static constexpr int32_t cConvertOK = 1;
     // Converted to the end, but something was replaced (or, decoding UTF-8, a zero byte was met;
     // in a platform conversion, it stopped at a character the target cannot hold).
-    static constexpr int32_t kConvertLossy = 2;
+    static constexpr int32_t cConvertLossy = 2;
     // Invalid or truncated input, or the platform refused the text; the output holds at most
     // what was converted before the failure.
-    static constexpr int32_t kConvertFailed = 4;
+    static constexpr int32_t cConvertFailed = 4;
 
     ~GEncoding() override;
 

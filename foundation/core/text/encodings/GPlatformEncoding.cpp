@@ -29,7 +29,7 @@ bool GPlatformEncoding::GetGlyphName(GCharCode const& code, GBuffer& name) const
         const int32_t status = ConvertTo(bytes, unicode, utf16);
         if (utf16.GetLength() != 2)
             continue;
-        if (status == kConvertOK || k == least) {
+        if (status == cConvertOK || k == least) {
             GCharCode unit;
             unit.SetUnicode(utf16);
             return unicode->GetGlyphName(unit, name);
@@ -44,6 +44,6 @@ void GPlatformEncoding::GetCharCode(GBuffer const& name, GCharCode& code) const 
     if (!GUnicodeEncoding::TryGetGlyphUnit(name, utf16))
         return;
     GBuffer bytes;
-    if (ConvertFromUnicode(utf16, bytes) == kConvertOK)
+    if (ConvertFromUnicode(utf16, bytes) == cConvertOK)
         code.Set(bytes);
 }

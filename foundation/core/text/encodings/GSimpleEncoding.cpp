@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kByteCount = 256;
+constexpr int cByteCount = 256;
 
 void StoreUnit(unsigned char* dst, uint16_t unit) { std::memcpy(dst, &unit, 2); }
 
@@ -53,15 +53,15 @@ __attribute__((target("avx512f,avx512bw"))) int DecodeByPermutes(unsigned char c
     return i;
 }
 
-const bool sHasPermutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+const bool cHasPermutes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
 
 // The glyph list lives in static tables; any UTF-16 encoding object reads them.
 GUnicodeEncoding const& GlyphList() {
-    static GUnicodeEncoding const spare;
+    static GUnicodeEncoding const cSpare;
     GUnicodeEncoding const* unicode = GUnicodeEncoding::GetInstance();
     if (unicode == nullptr)
-        unicode = &spare;
+        unicode = &cSpare;
     if (unicode->GetCharCodes() == nullptr)
         throw GException();
     return *unicode;
@@ -98,13 +98,13 @@ template <class Same>
 bool LongestRun(Same same, uint8_t& first, uint8_t& last) {
     int bestFirst = 0;
     int bestLength = 0;
-    for (int b = 0; b < kByteCount;) {
+    for (int b = 0; b < cByteCount;) {
         if (!same(b)) {
             ++b;
             continue;
         }
         int end = b;
-        while (end < kByteCount && same(end))
+        while (end < cByteCount && same(end))
             ++end;
         if (end - b > bestLength) {
             bestFirst = b;
@@ -123,15 +123,15 @@ bool LongestRun(Same same, uint8_t& first, uint8_t& last) {
 GSimpleEncoding::GSimpleEncoding(GBuffer const& description) : mDescription(description) {}
 
 void GSimpleEncoding::MakeEmptyTables() {
-    mNameIndex = GDict<GBuffer, unsigned char>(kByteCount);
-    mUnicodeIndex = GDict<GCharCode, unsigned char>(kByteCount);
-    mGlyphNames.Resize(kByteCount);
-    mGlyphFlags.Resize(kByteCount);
-    mUnicodeTexts.Resize(kByteCount);
+    mNameIndex = GDict<GBuffer, unsigned char>(cByteCount);
+    mUnicodeIndex = GDict<GCharCode, unsigned char>(cByteCount);
+    mGlyphNames.Resize(cByteCount);
+    mGlyphFlags.Resize(cByteCount);
+    mUnicodeTexts.Resize(cByteCount);
     std::memset(mDecode, 0, sizeof mDecode);
     std::fill(std::begin(mDecodeUnits), std::end(mDecodeUnits), cCarefulUnit);
     std::memset(mEncodePageOf, 0, sizeof mEncodePageOf);
-    mEncodePages.Resize(kByteCount);
+    mEncodePages.Resize(cByteCount);
 }
 
 GSimpleEncoding::~GSimpleEncoding() = default;
@@ -203,7 +203,7 @@ void GSimpleEncoding::AddLatinGlyphNames(uint8_t GLatinGlyphRow::*code) {
 }
 
 void GSimpleEncoding::AddUnicodeValues(uint16_t const* toUnicode) {
-    for (int byte = 0; byte < kByteCount; ++byte)
+    for (int byte = 0; byte < cByteCount; ++byte)
         if (toUnicode[byte] != 0)
             AddMapping(static_cast<unsigned char>(byte), static_cast<unsigned short>(toUnicode[byte]));
 }
@@ -228,9 +228,9 @@ void GSimpleEncoding::SetUnicode(unsigned char byte, GCharCode const& unicode) {
     GBuffer& text = mUnicodeTexts[byte];
     unicode.GetUnicode(text);
     if (text.GetLength() == 2)
-        mDecode[byte] = kSingleUnit | GEncodingKernels::LoadUnit(text.GetPtr());
+        mDecode[byte] = cSingleUnit | GEncodingKernels::LoadUnit(text.GetPtr());
     else
-        mDecode[byte] = text.IsEmpty() ? 0 : kSeveralUnits;
+        mDecode[byte] = text.IsEmpty() ? 0 : cSeveralUnits;
     mDecodeUnits[byte] = text.GetLength() == 2 ? GEncodingKernels::LoadUnit(text.GetPtr()) : cCarefulUnit;
 
     int slot;
@@ -243,9 +243,9 @@ void GSimpleEncoding::SetUnicode(unsigned char byte, GCharCode const& unicode) {
 }
 
 void GSimpleEncoding::FindDirectRuns() {
-    auto decodesToItself = [this](int b) { return mDecode[b] == (kSingleUnit | static_cast<uint32_t>(b)); };
-    uint16_t const* lowPage = &mEncodePages[mEncodePageOf[0] * kByteCount];
-    auto encodesToItself = [lowPage](int u) { return lowPage[u] == (kHasByte | static_cast<uint16_t>(u)); };
+    auto decodesToItself = [this](int b) { return mDecode[b] == (cSingleUnit | static_cast<uint32_t>(b)); };
+    uint16_t const* lowPage = &mEncodePages[mEncodePageOf[0] * cByteCount];
+    auto encodesToItself = [lowPage](int u) { return lowPage[u] == (cHasByte | static_cast<uint16_t>(u)); };
     mDecodeRun.exists = LongestRun(decodesToItself, mDecodeRun.first, mDecodeRun.last);
     mEncodeRun.exists = LongestRun(encodesToItself, mEncodeRun.first, mEncodeRun.last);
 }
@@ -253,11 +253,11 @@ void GSimpleEncoding::FindDirectRuns() {
 void GSimpleEncoding::IndexUnit(uint16_t unit, unsigned char byte) {
     const int high = unit >> 8;
     if (mEncodePageOf[high] == 0) {
-        const int pages = mEncodePages.GetCount() / kByteCount;
-        mEncodePages.Resize((pages + 1) * kByteCount);
+        const int pages = mEncodePages.GetCount() / cByteCount;
+        mEncodePages.Resize((pages + 1) * cByteCount);
         mEncodePageOf[high] = static_cast<uint16_t>(pages);
     }
-    mEncodePages[mEncodePageOf[high] * kByteCount + (unit & 0xFF)] = static_cast<uint16_t>(kHasByte | byte);
+    mEncodePages[mEncodePageOf[high] * cByteCount + (unit & 0xFF)] = static_cast<uint16_t>(cHasByte | byte);
 }
 
 int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const* target, GBuffer& output) const {
@@ -269,7 +269,7 @@ int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const
     const int n = source.GetLength();
     output.Clear();
     if (n == 0)
-        return kConvertOK;
+        return cConvertOK;
     if (n > (INT_MAX - 2) / 2)
         throw GMemoryException();
     output.Allocate(2 * n);
@@ -277,18 +277,18 @@ int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const
     unsigned char* dst = output.GetWritePtr();
     uint32_t const* table = mDecode;
     const uint16_t fallback = GetDefaultUnit();
-    int32_t status = kConvertOK;
+    int32_t status = cConvertOK;
     int i = 0;
     while (i < n) {
         if (mDecodeRun.exists)
             i += DecodeDirectRun(src + i, n - i, dst + 2 * i, mDecodeRun.first, mDecodeRun.last - mDecodeRun.first);
 #if defined(__x86_64__)
-        if (sHasPermutes)
+        if (cHasPermutes)
             i += DecodeByPermutes(src + i, n - i, dst + 2 * i, mDecodeUnits);
 #endif
         // A block without branches; only a block with a byte lacking one unit is looked at again.
         const int stop = std::min(n, i + 64);
-        uint32_t all = kSingleUnit;
+        uint32_t all = cSingleUnit;
         int j = i;
         for (; j + 4 <= stop; j += 4) {
             const uint32_t e0 = table[src[j]];
@@ -307,14 +307,14 @@ int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const
         }
         for (j = i; all == 0 && j < stop; ++j) {
             const uint32_t entry = table[src[j]];
-            if ((entry & kSingleUnit) != 0)
+            if ((entry & cSingleUnit) != 0)
                 continue;
             if (entry != 0) {
                 output.SetLength(2 * j);
-                return DecodeFrom(src, n, j, output) == kConvertOK ? status : kConvertLossy;
+                return DecodeFrom(src, n, j, output) == cConvertOK ? status : cConvertLossy;
             }
             StoreUnit(dst + 2 * j, fallback);
-            status = kConvertLossy;
+            status = cConvertLossy;
         }
         i = stop;
     }
@@ -324,12 +324,12 @@ int32_t GSimpleEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const
 
 int32_t GSimpleEncoding::DecodeFrom(unsigned char const* src, int n, int i, GBuffer& output) const {
     const uint16_t fallback = GetDefaultUnit();
-    int32_t status = kConvertOK;
+    int32_t status = cConvertOK;
     for (; i < n; ++i) {
         GBuffer const& text = mUnicodeTexts[src[i]];
         if (text.IsEmpty()) {
             output += static_cast<unsigned short>(fallback);
-            status = kConvertLossy;
+            status = cConvertLossy;
         } else {
             output += text;
         }
@@ -346,7 +346,7 @@ int32_t GSimpleEncoding::ConvertFromUnicode(GBuffer const& source, GBuffer& outp
     const int n = source.GetLength() / 2;
     output.Clear();
     if (n == 0)
-        return kConvertOK;
+        return cConvertOK;
     output.Allocate(n);
     unsigned char const* src = source.GetPtr();
     unsigned char* dst = output.GetWritePtr();
@@ -360,13 +360,13 @@ int32_t GSimpleEncoding::ConvertFromUnicode(GBuffer const& source, GBuffer& outp
             i += GEncodingKernels::NarrowRun(src + 2 * i, n - i, dst + i, mEncodeRun.first, mEncodeRun.last);
         for (const int stop = std::min(n, i + 16); i < stop; ++i) {
             const uint16_t unit = GEncodingKernels::LoadUnit(src + 2 * i);
-            const uint16_t entry = pages[pageOf[unit >> 8] * kByteCount + (unit & 0xFF)];
+            const uint16_t entry = pages[pageOf[unit >> 8] * cByteCount + (unit & 0xFF)];
             dst[i] = entry != 0 ? static_cast<unsigned char>(entry) : fallback;
             missing |= entry == 0;
         }
     }
     output.SetLength(n);
-    return missing ? kConvertLossy : kConvertOK;
+    return missing ? cConvertLossy : cConvertOK;
 }
 
 bool GSimpleEncoding::GetGlyphName(GCharCode const& code, GBuffer& name) const {

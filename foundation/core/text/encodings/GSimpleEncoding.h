@@ -64,10 +64,10 @@ protected:
 
 private:
     // mDecode entries: a single unit is flagged, a longer text sends the byte to the slow path.
-    static constexpr uint32_t kSingleUnit = 0x10000;
-    static constexpr uint32_t kSeveralUnits = 0x20000;
+    static constexpr uint32_t cSingleUnit = 0x10000;
+    static constexpr uint32_t cSeveralUnits = 0x20000;
     // Encoder entries: the byte with this flag; 0 for none.
-    static constexpr uint16_t kHasByte = 0x100;
+    static constexpr uint16_t cHasByte = 0x100;
 
     void EnsureFilled() const;
     void MakeEmptyTables();

@@ -73,7 +73,7 @@ namespace {
 
 // Decodes the character at p. Unchecked calls need 4 readable bytes at p, so that no sequence
 // can reach past the end. False for an ill-formed or cut sequence (p then stays at its start).
-template <bool kChecked>
+template <bool cChecked>
 inline bool DecodeOne(unsigned char const*& p, unsigned char const* end, unsigned char*& d, bool& zero) {
     const uint32_t b0 = p[0];
     if (b0 < 0x80) {
@@ -82,7 +82,7 @@ inline bool DecodeOne(unsigned char const*& p, unsigned char const* end, unsigne
         ++p;
         return true;
     }
-    const std::ptrdiff_t left = kChecked ? end - p : 4;
+    const std::ptrdiff_t left = cChecked ? end - p : 4;
     if (b0 >= 0xE0 && b0 < 0xF0) {
         // Encoded surrogates (ED A0 80 to ED BF BF) are kept: this encoder writes lone ones.
         if (left < 3 || !IsContinuation(p[1]) || !IsContinuation(p[2]) || (b0 == 0xE0 && p[1] < 0xA0))
@@ -123,7 +123,7 @@ inline bool DecodeOne(unsigned char const*& p, unsigned char const* end, unsigne
 int32_t GUTF8Encoding::DecodeUTF8(unsigned char const* s, int n, GBuffer& utf16) {
     if (s == nullptr || n <= 0) {
         utf16.Clear();
-        return kConvertOK;
+        return cConvertOK;
     }
     // Every byte gives at most one unit (four bytes give two).
     unsigned char* const base = Reserve(utf16, 2LL * n);
@@ -151,8 +151,8 @@ int32_t GUTF8Encoding::DecodeUTF8(unsigned char const* s, int n, GBuffer& utf16)
         failed = !DecodeOne<true>(p, end, d, zero);
     utf16.SetLength(static_cast<int>(d - base));
     if (failed)
-        return kConvertFailed;
-    return zero ? kConvertLossy : kConvertOK;
+        return cConvertFailed;
+    return zero ? cConvertLossy : cConvertOK;
 }
 
 void GUTF8Encoding::EncodeUTF16(unsigned char const* u, int byteCount, GBuffer& utf8) {
@@ -211,17 +211,17 @@ int32_t GUTF8Encoding::ConvertFrom(GBuffer const& source, GEncoding const* other
     }
     output.Clear();
     if (other == nullptr)
-        return kConvertFailed;
+        return cConvertFailed;
     GUnicodeEncoding const* unicode = GUnicodeEncoding::GetInstance();
     // UTF-16 decodes to itself: skip the copy.
     if (other == unicode || dynamic_cast<GUnicodeEncoding const*>(other) != nullptr) {
         EncodeUTF16(source.GetPtr(), source.GetLength(), output);
-        return kConvertOK;
+        return cConvertOK;
     }
     GBuffer utf16;
     const int32_t status = other->ConvertTo(source, unicode, utf16);
-    if ((status & kConvertFailed) != 0)
-        return kConvertFailed;
+    if ((status & cConvertFailed) != 0)
+        return cConvertFailed;
     EncodeUTF16(utf16.GetPtr(), utf16.GetLength(), output);
     return status;
 }
@@ -240,7 +240,7 @@ bool GUTF8Encoding::GetGlyphName(GCharCode const& code, GBuffer& name) const {
     if (unicode == nullptr)
         return false;
     GBuffer utf16;
-    if (DecodeUTF8(code.Get(), code.GetLength(), utf16) != kConvertOK)
+    if (DecodeUTF8(code.Get(), code.GetLength(), utf16) != cConvertOK)
         return false;
     GCharCode unit;
     unit.SetUnicode(utf16);
@@ -258,6 +258,6 @@ void GUTF8Encoding::GetCharCode(GBuffer const& name, GCharCode& code) const {
 }
 
 GBuffer const& GUTF8Encoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("UTF-8Encoding");
-    return description;
+    static GBuffer const cDescription = StaticName("UTF-8Encoding");
+    return cDescription;
 }

@@ -106,12 +106,12 @@ int32_t EncodeSingleBytes(GBuffer const& source, GBuffer& output, SingleByteTarg
     const int n = source.GetLength() / 2;
     output.Clear();
     if (n == 0)
-        return GEncoding::kConvertOK;
+        return GEncoding::cConvertOK;
     output.Allocate(n);
     unsigned char const* src = source.GetPtr();
     unsigned char* dst = output.GetWritePtr();
     const unsigned char fallback = GEncoding::GetDefaultByte();
-    int32_t status = GEncoding::kConvertOK;
+    int32_t status = GEncoding::cConvertOK;
     int i = 0;
     while (i < n) {
         i += GEncodingKernels::NarrowRun(src + 2 * i, n - i, dst + i, target.first, target.last);
@@ -120,7 +120,7 @@ int32_t EncodeSingleBytes(GBuffer const& source, GBuffer& output, SingleByteTarg
             uint8_t byte = target.ByteOf(GEncodingKernels::LoadUnit(src + 2 * i));
             if (byte == 0) {
                 byte = fallback;
-                status = GEncoding::kConvertLossy;
+                status = GEncoding::cConvertLossy;
             }
             dst[i] = byte;
         }
@@ -185,13 +185,13 @@ public:
     // Whether every unit of the CJK ideographs U+3400 to U+9FFF is stable (so in every ICU we
     // know), checked once: text of those passes 8 units at a time too.
     static bool IdeographsStable() {
-        static bool const stable = [] {
+        static bool const cStable = [] {
             for (UChar32 c = 0x3400; c <= 0x9FFF; ++c)
                 if (!IsStable(c))
                     return false;
             return true;
         }();
-        return stable;
+        return cStable;
     }
 
     static bool IsStable(UChar32 c) {
@@ -232,8 +232,8 @@ int FirstUnstableUnit(unsigned char const* units, int n) {
             if (unit < 0x300)
                 continue;
             if (stable == nullptr) {
-                static StableUnits const table;
-                stable = &table;
+                static StableUnits const cTable;
+                stable = &cTable;
             }
             if (stable->Has(unit))
                 continue;
@@ -300,7 +300,7 @@ GUnicodeEncoding::~GUnicodeEncoding() = default;
 int32_t GUnicodeEncoding::ConvertFrom(GBuffer const& source, GEncoding const* other, GBuffer& output) const {
     if (other == nullptr) {
         output.Clear();
-        return kConvertFailed;
+        return cConvertFailed;
     }
     return other->ConvertTo(source, this, output);
 }
@@ -308,7 +308,7 @@ int32_t GUnicodeEncoding::ConvertFrom(GBuffer const& source, GEncoding const* ot
 int32_t GUnicodeEncoding::ConvertTo(GBuffer const& source, GUnicodeEncoding const*, GBuffer& output) const {
     if (&source != &output)
         output = source;
-    return kConvertOK;
+    return cConvertOK;
 }
 
 int32_t GUnicodeEncoding::ConvertTo(GBuffer const& source, GMacRomanEncoding const*, GBuffer& output) const {
@@ -332,7 +332,7 @@ int32_t GUnicodeEncoding::ConvertTo(GBuffer const& source, GWinAnsiEncoding cons
 int32_t GUnicodeEncoding::ConvertTo(GBuffer const& source, GCustomEncoding const* target, GBuffer& output) const {
     if (target == nullptr) {
         output.Clear();
-        return kConvertFailed;
+        return cConvertFailed;
     }
     return target->ConvertFromUnicode(source, output);
 }
@@ -360,8 +360,8 @@ int32_t GUnicodeEncoding::EncodePDFDoc(GBuffer const& source, GBuffer& output) {
 }
 
 GBuffer const& GUnicodeEncoding::GetASCIIDescription() const {
-    static GBuffer const description = StaticName("UnicodeEncoding");
-    return description;
+    static GBuffer const cDescription = StaticName("UnicodeEncoding");
+    return cDescription;
 }
 
 int GUnicodeEncoding::GetLength(unsigned char const* text) const {
@@ -528,7 +528,7 @@ void GUnicodeEncoding::GetLigatureCharCode(GBuffer const& name, GCharCode& code)
         code.Set(value);
         return;
     }
-    unsigned char units[GCharCode::kMaxLength];
+    unsigned char units[GCharCode::cMaxLength];
     int length = 0;
     GBuffer part;
     for (int start = 0; start < n;) {
@@ -538,7 +538,7 @@ void GUnicodeEncoding::GetLigatureCharCode(GBuffer const& name, GCharCode& code)
         if (end > start) {
             part.SetFromStatic(reinterpret_cast<char const*>(p + start), end - start, end - start);
             // A code longer than 255 bytes cannot be held: such a name gets none.
-            if (!FindValue(*sCharCodes, part, value) || length + 2 > GCharCode::kMaxLength)
+            if (!FindValue(*sCharCodes, part, value) || length + 2 > GCharCode::cMaxLength)
                 return;
             units[length++] = static_cast<unsigned char>(value >> 8);
             units[length++] = static_cast<unsigned char>(value);

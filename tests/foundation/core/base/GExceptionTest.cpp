@@ -42,7 +42,7 @@ struct IDText {
 };
 
 // A sample from every group of ids, with the texts of the thread-creation errors in full.
-const IDText kTexts[] = {
+const IDText cTexts[] = {
     {2450, "General Exception"},
     {2451, "Out of memory"},
     {2452, "Invalid data to decode"},
@@ -96,7 +96,7 @@ const IDText kTexts[] = {
 };
 
 TEST_F(GExceptionTest, EachIDDescribesItselfWithItsEnglishText) {
-    for (const IDText& entry : kTexts) {
+    for (const IDText& entry : cTexts) {
         SCOPED_TRACE(entry.id);
         const GSimpleException e(entry.id);
         EXPECT_EQ(e.GetExceptionID(), entry.id);
@@ -381,15 +381,15 @@ protected:
         GAllocator::GetInstance()->SetMoreMemoryFree(true);
     }
 
-    enum class Outcome { kReturned, kMemoryException, kOther };
+    enum class Outcome { cReturned, cMemoryException, cOther };
     static Outcome RunHandler() {
         try {
             std::get_new_handler()();
-            return Outcome::kReturned;
+            return Outcome::cReturned;
         } catch (const GMemoryException&) {
-            return Outcome::kMemoryException;
+            return Outcome::cMemoryException;
         } catch (...) {
-            return Outcome::kOther;
+            return Outcome::cOther;
         }
     }
 
@@ -401,7 +401,7 @@ std::atomic<int> GExceptionCaptureMemoryTest::sNotified{0};
 TEST_F(GExceptionCaptureMemoryTest, OnlyTheCapturingThreadFailsFast) {
     Rendezvous capturing(2);
     Rendezvous othersDone(2);
-    Outcome capturingOutcome = Outcome::kOther;
+    Outcome capturingOutcome = Outcome::cOther;
     bool capturingFlag = false;
     std::thread capturer([&] {
         GAllocator::FailFastScope failFast;
@@ -413,12 +413,12 @@ TEST_F(GExceptionCaptureMemoryTest, OnlyTheCapturingThreadFailsFast) {
     capturing.Arrive();
     EXPECT_FALSE(GAllocator::IsFailingFast());
     EXPECT_EQ(std::get_new_handler(), &GAllocator::NewHandler);
-    EXPECT_EQ(RunHandler(), Outcome::kReturned);
+    EXPECT_EQ(RunHandler(), Outcome::cReturned);
     EXPECT_EQ(sNotified.load(), 1);
     othersDone.Arrive();
     capturer.join();
     EXPECT_TRUE(capturingFlag);
-    EXPECT_EQ(capturingOutcome, Outcome::kMemoryException);
+    EXPECT_EQ(capturingOutcome, Outcome::cMemoryException);
     EXPECT_EQ(sNotified.load(), 1);
     EXPECT_FALSE(GAllocator::IsFailingFast());
 }

@@ -53,18 +53,18 @@ TEST(GBuffer, CopiedTextGetsExactBlockAndStaticTextIsBorrowed) {
     EXPECT_TRUE(copied.IsOwned());
     EXPECT_EQ(copied.GetAllocatedLength(), 3);
 
-    static char const kText[] = "abc";
+    static char const cText[] = "abc";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText);
+    borrowed.SetFromStatic(cText);
     EXPECT_FALSE(borrowed.IsOwned());
     EXPECT_EQ(borrowed.GetAllocatedLength(), 4);
-    EXPECT_EQ(borrowed.GetPtr(), reinterpret_cast<unsigned char const*>(kText));  // read in place
+    EXPECT_EQ(borrowed.GetPtr(), reinterpret_cast<unsigned char const*>(cText));  // read in place
 
     borrowed += static_cast<unsigned char>('d');
     EXPECT_TRUE(borrowed.IsOwned());
     EXPECT_EQ(borrowed.GetAllocatedLength(), 6);
     EXPECT_EQ(Text(borrowed), "abcd");
-    EXPECT_STREQ(kText, "abc");
+    EXPECT_STREQ(cText, "abc");
 }
 
 TEST(GBuffer, GrowthFollowsTheThirdRule) {
@@ -73,11 +73,11 @@ TEST(GBuffer, GrowthFollowsTheThirdRule) {
         std::function<void(GBuffer&)> edit;
         int allocated;
     };
-    static char const kText[] = "abc";
+    static char const cText[] = "abc";
     Case const cases[] = {
         {"byte on owned", [](GBuffer& b) { b += static_cast<unsigned char>('d'); }, 6},
         {"unit on owned", [](GBuffer& b) { b += static_cast<unsigned short>(0x4142); }, 6},
-        {"bytes on borrowed", [](GBuffer& b) { b.SetFromStatic(kText); b.AppendByteArray(reinterpret_cast<unsigned char const*>("de"), 2); }, 7},
+        {"bytes on borrowed", [](GBuffer& b) { b.SetFromStatic(cText); b.AppendByteArray(reinterpret_cast<unsigned char const*>("de"), 2); }, 7},
         {"replace growing", [](GBuffer& b) { b.Replace(1, 1, GBuffer("xyzw")); }, 8},
         {"allocate", [](GBuffer& b) { b.Allocate(1); }, 3},
         {"allocate more", [](GBuffer& b) { b.Allocate(20); }, 20},
@@ -100,15 +100,15 @@ TEST(GBuffer, ConstructionFromNullOrNegativeCountIsEmpty) {
 }
 
 TEST(GBuffer, CopyOfBorrowedSharesAndCopyOfOwnedCopies) {
-    static char const kText[] = "shared";
+    static char const cText[] = "shared";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText);
+    borrowed.SetFromStatic(cText);
     GBuffer sharing(borrowed);
     EXPECT_FALSE(sharing.IsOwned());
-    EXPECT_EQ(sharing.GetPtr(), reinterpret_cast<unsigned char const*>(kText));
+    EXPECT_EQ(sharing.GetPtr(), reinterpret_cast<unsigned char const*>(cText));
     GBuffer assigned;
     assigned = borrowed;
-    EXPECT_EQ(assigned.GetPtr(), reinterpret_cast<unsigned char const*>(kText));
+    EXPECT_EQ(assigned.GetPtr(), reinterpret_cast<unsigned char const*>(cText));
 
     GBuffer owned("own");
     GBuffer copy(owned);
@@ -118,38 +118,38 @@ TEST(GBuffer, CopyOfBorrowedSharesAndCopyOfOwnedCopies) {
 }
 
 TEST(GBuffer, WritingIntoCopyOfStaticTextLeavesTextUnchanged) {
-    static char const kText[] = "banana";
+    static char const cText[] = "banana";
     GBuffer original;
-    original.SetFromStatic(kText);
+    original.SetFromStatic(cText);
     GBuffer copy(original);
     EXPECT_TRUE(copy.FindAndReplace(0, static_cast<unsigned char>('a'), static_cast<unsigned char>('b')));
     EXPECT_EQ(Text(copy), "bbnbnb");
-    EXPECT_STREQ(kText, "banana");
+    EXPECT_STREQ(cText, "banana");
     EXPECT_EQ(Text(original), "banana");
 }
 
 TEST(GBuffer, BorrowedCapacityDecidesWhetherTextIsReadInPlace) {
-    static char const kBytes[] = "abcdef";
+    static char const cBytes[] = "abcdef";
     GBuffer terminated;
-    terminated.SetFromStatic(kBytes + 3, 3, 4);  // "def" and its terminator
-    EXPECT_EQ(terminated.GetPtr(), reinterpret_cast<unsigned char const*>(kBytes + 3));
+    terminated.SetFromStatic(cBytes + 3, 3, 4);  // "def" and its terminator
+    EXPECT_EQ(terminated.GetPtr(), reinterpret_cast<unsigned char const*>(cBytes + 3));
 
     GBuffer cut;
-    cut.SetFromStatic(kBytes, 3, -1);  // "abc" followed by 'd': needs its own copy
+    cut.SetFromStatic(cBytes, 3, -1);  // "abc" followed by 'd': needs its own copy
     EXPECT_EQ(cut.GetAllocatedLength(), 3);
     unsigned char const* p = cut.GetPtr();
-    EXPECT_NE(p, reinterpret_cast<unsigned char const*>(kBytes));
+    EXPECT_NE(p, reinterpret_cast<unsigned char const*>(cBytes));
     EXPECT_STREQ(reinterpret_cast<char const*>(p), "abc");
     EXPECT_TRUE(cut.IsOwned());
 
     GBuffer understated;
-    understated.TakeByteArray(reinterpret_cast<unsigned char const*>(kBytes), 3, 1);
+    understated.TakeByteArray(reinterpret_cast<unsigned char const*>(cBytes), 3, 1);
     EXPECT_EQ(understated.GetAllocatedLength(), 3);  // a capacity below the length counts as the length
     EXPECT_STREQ(reinterpret_cast<char const*>(understated.GetPtr()), "abc");
 }
 
 TEST(GBuffer, EmptiedBorrowedBufferReadsAsEmptyText) {
-    static char const kText[] = "abc";
+    static char const cText[] = "abc";
     struct Case {
         char const* name;
         std::function<void(GBuffer&)> empty;
@@ -157,7 +157,7 @@ TEST(GBuffer, EmptiedBorrowedBufferReadsAsEmptyText) {
     Case const cases[] = {
         {"static null", [](GBuffer& b) { b.SetFromStatic(nullptr); }},
         {"static empty", [](GBuffer& b) { b.SetFromStatic(""); }},
-        {"static count 0", [](GBuffer& b) { b.SetFromStatic(kText, 0, 4); }},
+        {"static count 0", [](GBuffer& b) { b.SetFromStatic(cText, 0, 4); }},
         {"take null", [](GBuffer& b) { b.TakeByteArray(nullptr, 3, 3); }},
         {"clear", [](GBuffer& b) { b.Clear(); }},
         {"set length 0", [](GBuffer& b) { b.SetLength(0); }},
@@ -165,7 +165,7 @@ TEST(GBuffer, EmptiedBorrowedBufferReadsAsEmptyText) {
     };
     for (Case const& c : cases) {
         GBuffer b;
-        b.SetFromStatic(kText);
+        b.SetFromStatic(cText);
         c.empty(b);
         EXPECT_EQ(b.GetLength(), 0) << c.name;
         EXPECT_STREQ(reinterpret_cast<char const*>(b.GetPtr()), "") << c.name;
@@ -191,10 +191,10 @@ TEST(GBuffer, GetWritePtrOfEmptyBufferIsItsOwnBlock) {
 }
 
 TEST(GBuffer, SwapAndMoveExchangeOwnership) {
-    static char const kText[] = "static";
+    static char const cText[] = "static";
     GBuffer a("owned");
     GBuffer b;
-    b.SetFromStatic(kText);
+    b.SetFromStatic(cText);
     a.Swap(b);
     EXPECT_FALSE(a.IsOwned());
     EXPECT_TRUE(b.IsOwned());
@@ -221,9 +221,9 @@ TEST(GBuffer, SurvivesRelocationAsRawBytes) {
 }
 
 TEST(GBuffer, AllocateAndSetLength) {
-    static char const kText[] = "abc\0\0\0\0\0\0";
+    static char const cText[] = "abc\0\0\0\0\0\0";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText, 3, 10);
+    borrowed.SetFromStatic(cText, 3, 10);
     borrowed.Allocate(2);  // within the borrowed length: the write pointer's copy has the room
     EXPECT_FALSE(borrowed.IsOwned());
     borrowed.Allocate(20);
@@ -233,7 +233,7 @@ TEST(GBuffer, AllocateAndSetLength) {
     // The lender's spare capacity is not room to write: the room asked for must be in the copy
     // that GetWritePtr hands out, or the bytes written there would be lost or overrun it.
     GBuffer spare;
-    spare.SetFromStatic(kText, 3, 10);
+    spare.SetFromStatic(cText, 3, 10);
     spare.Allocate(8);
     EXPECT_TRUE(spare.IsOwned());
     EXPECT_GE(spare.GetAllocatedLength(), 8);
@@ -241,7 +241,7 @@ TEST(GBuffer, AllocateAndSetLength) {
     spare.SetLength(8);
     EXPECT_EQ(Text(spare), "12345678");
     EXPECT_STREQ(reinterpret_cast<char const*>(spare.GetPtr()), "12345678");
-    EXPECT_STREQ(kText, "abc");
+    EXPECT_STREQ(cText, "abc");
 
     GBuffer b("abc");
     b.Allocate(-1);
@@ -256,15 +256,15 @@ TEST(GBuffer, AllocateAndSetLength) {
 // Asking for less room than a borrowed text already fills must still give its owned copy room
 // for the bytes and both terminators.
 TEST(GBuffer, AllocatingLessThanBorrowedLengthKeepsTheBytes) {
-    static char const kText[] = "0123456789abcdef";
+    static char const cText[] = "0123456789abcdef";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText, 16, -1);
+    borrowed.SetFromStatic(cText, 16, -1);
     borrowed.Allocate(15);
     EXPECT_EQ(Text(borrowed), "0123456789abcdef");
     EXPECT_GE(borrowed.GetAllocatedLength(), 16);
 
     GBuffer shortened;
-    shortened.SetFromStatic(kText, 16, -1);
+    shortened.SetFromStatic(cText, 16, -1);
     shortened.SetLength(15);
     EXPECT_EQ(Text(shortened), "0123456789abcde");
 }
@@ -301,7 +301,7 @@ TEST(GBuffer, SelfReferencesAreSafe) {
 // GetPtr only reads, so every change must leave zero bytes after the data itself. The edits start
 // from a long owned text so that a shortened buffer would show its stale bytes.
 TEST(GBuffer, EveryChangeLeavesTheTerminators) {
-    static char const kStatic[] = "static";
+    static char const cStatic[] = "static";
     struct Case {
         char const* name;
         std::function<void(GBuffer&)> edit;
@@ -339,19 +339,19 @@ TEST(GBuffer, EveryChangeLeavesTheTerminators) {
         {"real with format, zeros cut", [](GBuffer& b) { b.Set(1.5, GBuffer("%.9f")); }, "1.5"},
         {"swap", [](GBuffer& b) { GBuffer other("swapped"); b.Swap(other); }, "swapped"},
         {"move in", [](GBuffer& b) { b = GBuffer("moved"); }, "moved"},
-        {"borrow", [](GBuffer& b) { b.SetFromStatic(kStatic); }, "static"},
-        {"borrow cut text", [](GBuffer& b) { b.SetFromStatic(kStatic, 3, -1); }, "sta"},
-        {"borrow then shorten", [](GBuffer& b) { b.SetFromStatic(kStatic); b.SetLength(2); }, "st"},
+        {"borrow", [](GBuffer& b) { b.SetFromStatic(cStatic); }, "static"},
+        {"borrow cut text", [](GBuffer& b) { b.SetFromStatic(cStatic, 3, -1); }, "sta"},
+        {"borrow then shorten", [](GBuffer& b) { b.SetFromStatic(cStatic); b.SetLength(2); }, "st"},
         {"borrow then lengthen",
          [](GBuffer& b) {
-             b.SetFromStatic(kStatic);
+             b.SetFromStatic(cStatic);
              b.SetLength(8);
              std::memcpy(b.GetWritePtr() + 6, "!?", 2);
          },
          "static!?"},
-        {"borrow then same length", [](GBuffer& b) { b.SetFromStatic(kStatic); b.SetLength(6); }, "static"},
-        {"borrow then write", [](GBuffer& b) { b.SetFromStatic(kStatic); b.GetWritePtr()[0] = 'S'; }, "Static"},
-        {"borrow then append", [](GBuffer& b) { b.SetFromStatic(kStatic); b += static_cast<unsigned char>('!'); }, "static!"},
+        {"borrow then same length", [](GBuffer& b) { b.SetFromStatic(cStatic); b.SetLength(6); }, "static"},
+        {"borrow then write", [](GBuffer& b) { b.SetFromStatic(cStatic); b.GetWritePtr()[0] = 'S'; }, "Static"},
+        {"borrow then append", [](GBuffer& b) { b.SetFromStatic(cStatic); b += static_cast<unsigned char>('!'); }, "static!"},
     };
     for (Case const& c : cases) {
         GBuffer b("abcdefghijklmnop");
@@ -366,13 +366,13 @@ TEST(GBuffer, EveryChangeLeavesTheTerminators) {
         }
         EXPECT_EQ(reader.GetPtr(), p) << c.name;  // reading again changes nothing
     }
-    EXPECT_STREQ(kStatic, "static");
+    EXPECT_STREQ(cStatic, "static");
 }
 
 // Bytes lent without a zero after them cannot be read as a C text in place, and GetPtr may not
 // copy them later (it only reads): they are copied when lent. Terminated ones stay borrowed.
 TEST(GBuffer, OnlyTerminatedBytesAreBorrowed) {
-    static char const kText[] = "abc\0def";
+    static char const cText[] = "abc\0def";
     struct Case {
         char const* name;
         int n;
@@ -389,21 +389,21 @@ TEST(GBuffer, OnlyTerminatedBytesAreBorrowed) {
     };
     for (Case const& c : cases) {
         GBuffer made;
-        made.SetFromStatic(kText, c.n, c.capacity);
+        made.SetFromStatic(cText, c.n, c.capacity);
         GBuffer taken;
-        taken.TakeByteArray(reinterpret_cast<unsigned char const*>(kText), c.n, c.capacity);
+        taken.TakeByteArray(reinterpret_cast<unsigned char const*>(cText), c.n, c.capacity);
         for (GBuffer const* b : {&made, &taken}) {
             EXPECT_EQ(b->IsOwned(), !c.borrowed) << c.name;
-            EXPECT_EQ(b->GetPtr() == reinterpret_cast<unsigned char const*>(kText), c.borrowed) << c.name;
+            EXPECT_EQ(b->GetPtr() == reinterpret_cast<unsigned char const*>(cText), c.borrowed) << c.name;
             EXPECT_EQ(std::strlen(reinterpret_cast<char const*>(b->GetPtr())), static_cast<std::size_t>(c.n)) << c.name;
-            EXPECT_EQ(std::memcmp(b->GetPtr(), kText, static_cast<std::size_t>(c.n)), 0) << c.name;
+            EXPECT_EQ(std::memcmp(b->GetPtr(), cText, static_cast<std::size_t>(c.n)), 0) << c.name;
         }
     }
     // A copy of a borrowed buffer shares the lender's bytes and their terminator.
     GBuffer lent;
-    lent.SetFromStatic(kText + 4);
+    lent.SetFromStatic(cText + 4);
     GBuffer copy(lent);
-    EXPECT_EQ(copy.GetPtr(), reinterpret_cast<unsigned char const*>(kText + 4));
+    EXPECT_EQ(copy.GetPtr(), reinterpret_cast<unsigned char const*>(cText + 4));
     EXPECT_EQ(copy.GetPtr()[3], 0);
 }
 
@@ -511,9 +511,9 @@ TEST(GBuffer, SubBufferIsClippedAndOwned) {
         {2, -1, "llo"}, {6, 1, ""},   {5, 1, ""},  {0, 2, "he"},     {3, 10, "lo"},
         {-2, 3, "h"},   {-2, -1, "hello"}, {1, 0, ""}, {1, -7, "ello"},
     };
-    static char const kText[] = "hello";
+    static char const cText[] = "hello";
     GBuffer b;
-    b.SetFromStatic(kText);
+    b.SetFromStatic(cText);
     for (Case const& c : cases) {
         GBuffer sub = b.GetSubBuffer(c.pos, c.n);
         EXPECT_EQ(Text(sub), c.expected) << c.pos << "," << c.n;
@@ -575,12 +575,12 @@ TEST(GBuffer, FindAndReplaceBytes) {
 }
 
 TEST(GBuffer, SumCopiesLeftThenAppendsRight) {
-    static char const kLeft[] = "left";
+    static char const cLeft[] = "left";
     GBuffer left;
-    left.SetFromStatic(kLeft);
+    left.SetFromStatic(cLeft);
     GBuffer sum = left + GBuffer("+right");
     EXPECT_EQ(Text(sum), "left+right");
-    EXPECT_STREQ(kLeft, "left");
+    EXPECT_STREQ(cLeft, "left");
     EXPECT_EQ(Text(GBuffer() + GBuffer()), "");
 }
 
@@ -768,9 +768,9 @@ TEST(GBuffer, EqualityNoticesADifferenceAtEveryPosition) {
 }
 
 TEST(GBuffer, ComparingBorrowedBytesDoesNotCopyThem) {
-    static char const kText[] = "abc\0def";
+    static char const cText[] = "abc\0def";
     GBuffer cut;
-    cut.SetFromStatic(kText, 3, 4);
+    cut.SetFromStatic(cText, 3, 4);
     EXPECT_TRUE(cut == GBuffer("abc"));
     EXPECT_TRUE(cut < GBuffer("abd"));
     EXPECT_FALSE(cut.IsOwned());
@@ -952,16 +952,16 @@ TEST(GBuffer, RealsToText) {
 }
 
 TEST(GBuffer, ExtremeRealsAreWrittenInFull) {
-    static char const kMax[] =
+    static char const cMax[] =
         "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458"
         "953514382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304"
         "583236903222948165808559332123348274797826204144723168738177180919299881250404026184124858368";
     GBuffer b(DBL_MAX);
-    EXPECT_EQ(Text(b), kMax);
+    EXPECT_EQ(Text(b), cMax);
     b.SetWithPrecision(-DBL_MAX, 16);
-    EXPECT_EQ(Text(b), std::string("-") + kMax);
+    EXPECT_EQ(Text(b), std::string("-") + cMax);
     b.Set(-DBL_MAX, GBuffer("%f"));
-    EXPECT_EQ(Text(b), std::string("-") + kMax);
+    EXPECT_EQ(Text(b), std::string("-") + cMax);
     b.Set(1e308, GBuffer("%.16f"));
     EXPECT_EQ(b.GetLength(), 309);
     EXPECT_EQ(b.GetReal(), 1e308);
@@ -1213,18 +1213,18 @@ TEST_F(GBufferUnderGermanLocale, NumbersKeepThePoint) {
 // ---- Sizes beyond a 32-bit length ----
 
 TEST(GBuffer, GrowingPastTheLargestBlockThrowsAndKeepsTheBuffer) {
-    static unsigned char const kBytes[] = "tiny";
+    static unsigned char const cBytes[] = "tiny";
     int const nearMax = 0x7FFFFFFE;  // any growth passes the largest block
     struct Case {
         char const* name;
         std::function<void(GBuffer&)> grow;
     };
     Case const cases[] = {
-        {"append bytes", [](GBuffer& b) { b.AppendByteArray(kBytes, 16); }},
+        {"append bytes", [](GBuffer& b) { b.AppendByteArray(cBytes, 16); }},
         {"append byte", [](GBuffer& b) { b += static_cast<unsigned char>('x'); }},
         {"append unit", [](GBuffer& b) { b += static_cast<unsigned short>(1); }},
         {"append text", [](GBuffer& b) { b += "xy"; }},
-        {"replace", [](GBuffer& b) { b.ReplaceByteArray(0, 0, kBytes, 1); }},
+        {"replace", [](GBuffer& b) { b.ReplaceByteArray(0, 0, cBytes, 1); }},
     };
     // Bytes that are only reserved, never touched: they read as zeros and cost no memory.
     std::size_t const span = static_cast<std::size_t>(nearMax) + 1;

@@ -19,25 +19,25 @@
 
 namespace {
 
-constexpr int kThreads = 8;
-constexpr int kRounds = 300;
+constexpr int cThreads = 8;
+constexpr int cRounds = 300;
 
 std::string Text(GBuffer const& b) {
     return std::string(reinterpret_cast<char const*>(b.GetPtr()), static_cast<std::size_t>(b.GetLength()));
 }
 
-// Runs body(thread, round) on kThreads threads started together; counts the failed checks.
+// Runs body(thread, round) on cThreads threads started together; counts the failed checks.
 template <class Body>
 int RunTogether(Body body) {
     std::atomic<int> ready{0};
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         threads.emplace_back([&, t] {
             ready.fetch_add(1);
-            while (ready.load() < kThreads)
+            while (ready.load() < cThreads)
                 std::this_thread::yield();
-            for (int round = 0; round < kRounds; ++round)
+            for (int round = 0; round < cRounds; ++round)
                 if (!body(t, round))
                     failures.fetch_add(1);
         });
@@ -50,11 +50,11 @@ int RunTogether(Body body) {
 } // namespace
 
 TEST(GBufferThreads, SharedConstBuffersAreReadWithoutWrites) {
-    static char const kLiteral[] = "a borrowed static text";
+    static char const cLiteral[] = "a borrowed static text";
     GBuffer owned("shared owned bytes, searched and hashed by every thread");
     owned.SetLength(owned.GetLength() - 7);  // shortened: its terminators were rewritten
     GBuffer borrowed;
-    borrowed.SetFromStatic(kLiteral);
+    borrowed.SetFromStatic(cLiteral);
     GBuffer const format("%.3f units");
     GBuffer const& sharedOwned = owned;
     GBuffer const& sharedBorrowed = borrowed;
@@ -65,7 +65,7 @@ TEST(GBufferThreads, SharedConstBuffersAreReadWithoutWrites) {
         bool ok = true;
         unsigned char const* p = sharedOwned.GetPtr();
         ok &= p[sharedOwned.GetLength()] == 0 && p[sharedOwned.GetLength() + 1] == 0;
-        ok &= sharedBorrowed.GetPtr() == reinterpret_cast<unsigned char const*>(kLiteral);
+        ok &= sharedBorrowed.GetPtr() == reinterpret_cast<unsigned char const*>(cLiteral);
         ok &= Text(sharedOwned) == ownedText && sharedOwned.GetHash() == hash;
         ok &= sharedOwned.FindSubBuffer(GBuffer("hashed")) == 33;
         GBuffer copy(sharedOwned);

@@ -49,7 +49,7 @@ struct Fragile {
 };
 bool Fragile::sRefuse = false;
 
-enum class Colour : int { kRed = 3, kBlue = 10 };
+enum class Colour : int { cRed = 3, cBlue = 10 };
 
 template <class K, class V>
 int SlotOf(const GDict<K, V>& dict, const K& key) {
@@ -293,14 +293,14 @@ TEST(GDict, FailedPutLeavesTheDictionaryAsItWas) {
 TEST(GDict, KeyKindsHashAsDocumented) {
     EXPECT_EQ(GDictHash<int>::Hash(-1), 0xffffffffu);
     EXPECT_EQ(GDictHash<unsigned short>::Hash(65535), 65535u);
-    EXPECT_EQ(GDictHash<Colour>::Hash(Colour::kBlue), 10u);
+    EXPECT_EQ(GDictHash<Colour>::Hash(Colour::cBlue), 10u);
     EXPECT_EQ(GDictHash<const void*>::Hash(reinterpret_cast<const void*>(uintptr_t{0x1234567890})), 0x34567890u);
 
     GDict<Colour, int> colours;
-    colours.Put(Colour::kRed, 1);
-    colours.Put(Colour::kBlue, 2);
-    EXPECT_EQ(SlotOf(colours, Colour::kRed), 3);
-    EXPECT_EQ(SlotOf(colours, Colour::kBlue), 4); // home 3 as well
+    colours.Put(Colour::cRed, 1);
+    colours.Put(Colour::cBlue, 2);
+    EXPECT_EQ(SlotOf(colours, Colour::cRed), 3);
+    EXPECT_EQ(SlotOf(colours, Colour::cBlue), 4); // home 3 as well
 
     GDict<Point, int> points;
     points.Put({1, 2}, 12);

@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr unsigned long kChunk = GFixedSizeAllocator::kChunkSize;
+constexpr unsigned long cChunk = GFixedSizeAllocator::cChunkSize;
 
 GAllocator& Allocator() { return *GAllocator::GetInstance(); }
 
@@ -193,14 +193,14 @@ TEST_F(GAllocatorTest, ReleaseFreeListsGivesBackChunksWhoseBlocksAreAllFree) {
     std::vector<void*> blocks;
     while (Allocator().CountPoolChunks(size) == chunksBefore)
         blocks.push_back(Allocator().Alloc(size));
-    for (unsigned long i = 1; i < kChunk / size; ++i)
+    for (unsigned long i = 1; i < cChunk / size; ++i)
         blocks.push_back(Allocator().Alloc(size));
     EXPECT_EQ(Allocator().CountPoolChunks(size), chunksBefore + 1);
     for (void* block : blocks)
         Allocator().Free(block, size);
     Allocator().Free(Allocator().Alloc(200), 200);
 
-    EXPECT_EQ(Allocator().ReleaseFreeLists(-1), kChunk + 200);
+    EXPECT_EQ(Allocator().ReleaseFreeLists(-1), cChunk + 200);
     EXPECT_EQ(Allocator().CountPoolChunks(size), chunksBefore);
 }
 
@@ -216,7 +216,7 @@ TEST_F(GAllocatorTest, ReleaseFreeListsWithBudgetLeftAlsoReleasesChunks) {
 
     EXPECT_EQ(Allocator().ReleaseFreeLists(1), 136u);
     EXPECT_EQ(Allocator().CountPoolChunks(size), chunksBefore + 1);
-    EXPECT_EQ(Allocator().ReleaseFreeLists(5), kChunk);
+    EXPECT_EQ(Allocator().ReleaseFreeLists(5), cChunk);
     EXPECT_EQ(Allocator().CountPoolChunks(size), chunksBefore);
 }
 
@@ -315,7 +315,7 @@ std::vector<void*> FillANewChunk(unsigned long size) {
     std::vector<void*> blocks;
     while (Allocator().CountPoolChunks(size) == chunksBefore)
         blocks.push_back(Allocator().Alloc(size));
-    for (unsigned long i = 1; i < kChunk / size; ++i)
+    for (unsigned long i = 1; i < cChunk / size; ++i)
         blocks.push_back(Allocator().Alloc(size));
     return blocks;
 }
@@ -365,8 +365,8 @@ TEST_F(GAllocatorTest, FreesAfterTheThreadsCacheEndedGoStraightToThePools) {
     const unsigned long chunksBefore = Allocator().CountPoolChunks(72);
     std::thread([] {
         // Made before the cache, so destroyed after it.
-        static thread_local LateHolder holder;
-        holder.blocks = FillANewChunk(72);
+        static thread_local LateHolder fHolder;
+        fHolder.blocks = FillANewChunk(72);
     }).join();
     Allocator().ReleaseFreeLists(-1);
     EXPECT_EQ(Allocator().CountPoolChunks(72), chunksBefore);
@@ -604,7 +604,7 @@ TEST(GFixedSizeAllocator, ChunksAreMadeOnDemandAndReleasedWhenAllFree) {
     GFixedSizeAllocator pool(24);
     EXPECT_EQ(pool.CountChunks(), 0u);
     std::vector<void*> blocks;
-    for (unsigned long i = 0; i < kChunk / 24; ++i)
+    for (unsigned long i = 0; i < cChunk / 24; ++i)
         blocks.push_back(pool.AllocBlock());
     EXPECT_EQ(pool.CountChunks(), 1u);
     void* extra = pool.AllocBlock();
@@ -612,10 +612,10 @@ TEST(GFixedSizeAllocator, ChunksAreMadeOnDemandAndReleasedWhenAllFree) {
 
     for (void* block : blocks)
         pool.FreeBlock(block);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), kChunk);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), cChunk);
     EXPECT_EQ(pool.CountChunks(), 1u);
     pool.FreeBlock(extra);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), kChunk);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), cChunk);
     EXPECT_EQ(pool.CountChunks(), 0u);
 
     void* fresh = pool.AllocBlock();
@@ -632,7 +632,7 @@ TEST(GFixedSizeAllocator, ABlockNeverHandedOutIsRefused) {
     EXPECT_EQ(pool.AllocBlock(), first + 64);
     for (void* block : {static_cast<void*>(first), second, static_cast<void*>(first + 64)})
         pool.FreeBlock(block);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), kChunk);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), cChunk);
 }
 
 TEST(GFixedSizeAllocator, BlockFreedTwiceIntoAnAllFreeChunkIsRefused) {
@@ -642,7 +642,7 @@ TEST(GFixedSizeAllocator, BlockFreedTwiceIntoAnAllFreeChunkIsRefused) {
     EXPECT_THROW(pool.FreeBlock(block), GSimpleException);
     EXPECT_EQ(pool.AllocBlock(), block);
     pool.FreeBlock(block);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), kChunk);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), cChunk);
 }
 
 // The blocks TryAllocBlocks chains for the slot.
@@ -659,7 +659,7 @@ std::vector<void*> TakeBlocks(GFixedSizeAllocator& pool, unsigned n, GFixedSizeA
 TEST(GFixedSizeAllocator, ClaimedChunksServeTheirSlotOnly) {
     using Chunk = GFixedSizeAllocator::Chunk;
     const unsigned long size = 64;
-    const unsigned perChunk = kChunk / size;
+    const unsigned perChunk = cChunk / size;
     GFixedSizeAllocator pool(size);
     Chunk* mine = nullptr;
     Chunk* theirs = nullptr;
@@ -700,7 +700,7 @@ TEST(GFixedSizeAllocator, ClaimedChunksServeTheirSlotOnly) {
     // Chunks going back to the heap clear the slots that claimed them.
     for (void* block : held)
         pool.FreeBlock(block);
-    EXPECT_EQ(pool.ReleaseFreeChunks(), 3 * kChunk);
+    EXPECT_EQ(pool.ReleaseFreeChunks(), 3 * cChunk);
     EXPECT_EQ(mine, nullptr);
     EXPECT_EQ(theirs, nullptr);
 }
@@ -719,7 +719,7 @@ protected:
     void SetUp() override {
         Install(nullptr);
         sCalls = 0;
-        sInnerOutcome = Outcome::kNotRun;
+        sInnerOutcome = Outcome::cNotRun;
         Allocator().ReleaseFreeLists(-1);
     }
     void TearDown() override {
@@ -727,16 +727,16 @@ protected:
         Install(nullptr);
     }
 
-    enum class Outcome { kNotRun, kReturned, kMemoryException, kOtherException };
+    enum class Outcome { cNotRun, cReturned, cMemoryException, cOtherException };
 
     static Outcome RunHandler() {
         try {
             GAllocator::NewHandler();
-            return Outcome::kReturned;
+            return Outcome::cReturned;
         } catch (const GMemoryException& e) {
-            return e.GetExceptionID() == 2451 ? Outcome::kMemoryException : Outcome::kOtherException;
+            return e.GetExceptionID() == 2451 ? Outcome::cMemoryException : Outcome::cOtherException;
         } catch (...) {
-            return Outcome::kOtherException;
+            return Outcome::cOtherException;
         }
     }
 
@@ -756,7 +756,7 @@ protected:
 };
 
 int GAllocatorNewHandlerTest::sCalls = 0;
-GAllocatorNewHandlerTest::Outcome GAllocatorNewHandlerTest::sInnerOutcome = Outcome::kNotRun;
+GAllocatorNewHandlerTest::Outcome GAllocatorNewHandlerTest::sInnerOutcome = Outcome::cNotRun;
 
 TEST_F(GAllocatorNewHandlerTest, InitializeInstallsAndFinalizeRestoresThePreviousHandler) {
     auto sentinel = +[] {};
@@ -790,25 +790,25 @@ TEST_F(GAllocatorNewHandlerTest, WithoutAnyoneFreeingMemoryItThrowsMemoryExcepti
     EXPECT_EQ(Allocator().CountFreeListBlocks(200), 0u);
     // The re-entry budget is back: a second run gets as far as the notifier.
     GAllocator::SetLowMemoryNotifier(FreeNothing);
-    EXPECT_EQ(RunHandler(), Outcome::kMemoryException);
+    EXPECT_EQ(RunHandler(), Outcome::cMemoryException);
     EXPECT_EQ(sCalls, 1);
 }
 
 TEST_F(GAllocatorNewHandlerTest, ANotifiedPartyThatFreesMemoryLetsTheAllocationRetry) {
     Allocator().SetMoreMemoryFree(true);
     GAllocator::SetLowMemoryNotifier(FreeNothing);
-    EXPECT_EQ(RunHandler(), Outcome::kMemoryException) << "the flag must be cleared before notifying";
+    EXPECT_EQ(RunHandler(), Outcome::cMemoryException) << "the flag must be cleared before notifying";
 
     EXPECT_EQ(GAllocator::SetLowMemoryNotifier(FreeSomething), &FreeNothing);
-    EXPECT_EQ(RunHandler(), Outcome::kReturned);
-    EXPECT_EQ(RunHandler(), Outcome::kReturned);
+    EXPECT_EQ(RunHandler(), Outcome::cReturned);
+    EXPECT_EQ(RunHandler(), Outcome::cReturned);
     EXPECT_EQ(sCalls, 3);
 }
 
 TEST_F(GAllocatorNewHandlerTest, TheHandlerIsNotReentered) {
     GAllocator::SetLowMemoryNotifier(ReenterHandler);
-    EXPECT_EQ(RunHandler(), Outcome::kReturned);
-    EXPECT_EQ(sInnerOutcome, Outcome::kMemoryException);
+    EXPECT_EQ(RunHandler(), Outcome::cReturned);
+    EXPECT_EQ(sInnerOutcome, Outcome::cMemoryException);
     EXPECT_EQ(sCalls, 1);
 }
 
@@ -819,9 +819,9 @@ TEST_F(GAllocatorNewHandlerTest, ThePreviousHandlerDecidesWhetherTheAllocationIs
         Outcome outcome;
     };
     const Case cases[] = {
-        {"returns", +[] {}, Outcome::kReturned},
-        {"throws bad_alloc", +[] { throw std::bad_alloc(); }, Outcome::kMemoryException},
-        {"throws something else", +[] { throw std::runtime_error("other"); }, Outcome::kOtherException},
+        {"returns", +[] {}, Outcome::cReturned},
+        {"throws bad_alloc", +[] { throw std::bad_alloc(); }, Outcome::cMemoryException},
+        {"throws something else", +[] { throw std::runtime_error("other"); }, Outcome::cOtherException},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -830,8 +830,8 @@ TEST_F(GAllocatorNewHandlerTest, ThePreviousHandlerDecidesWhetherTheAllocationIs
         // The budget is restored whatever happened.
         GAllocator::SetLowMemoryNotifier(ReenterHandler);
         Install(nullptr);
-        EXPECT_EQ(RunHandler(), Outcome::kReturned);
-        EXPECT_EQ(sInnerOutcome, Outcome::kMemoryException);
+        EXPECT_EQ(RunHandler(), Outcome::cReturned);
+        EXPECT_EQ(sInnerOutcome, Outcome::cMemoryException);
         GAllocator::SetLowMemoryNotifier(nullptr);
     }
 }
@@ -916,30 +916,30 @@ private:
     std::thread mProbe;
 };
 
-HeapRefusal* gRefusal = nullptr;
-bool gNotified = false;
-bool gUnlockedWhileNotified = false;
+HeapRefusal* sRefusal = nullptr;
+bool sNotified = false;
+bool sUnlockedWhileNotified = false;
 
 void FreeTheChain() {
-    gUnlockedWhileNotified = gRefusal->AllocatorUnlocked();
-    gRefusal->FreeBlocks();
+    sUnlockedWhileNotified = sRefusal->AllocatorUnlocked();
+    sRefusal->FreeBlocks();
     GAllocator::GetInstance()->SetMoreMemoryFree(true);
-    gNotified = true;
+    sNotified = true;
 }
 
 int RecoverThroughTheNotifier() {
     HeapRefusal refusal;
-    gRefusal = &refusal;
+    sRefusal = &refusal;
     if (!refusal.CapAddressSpace())
         return 10;
     GAllocator::SetLowMemoryNotifier(FreeTheChain);
     try {
-        refusal.TakeBlocksUntil(gNotified);
+        refusal.TakeBlocksUntil(sNotified);
     } catch (...) {
         return 11;
     }
     refusal.FreeBlocks();
-    return gUnlockedWhileNotified ? 0 : 12;
+    return sUnlockedWhileNotified ? 0 : 12;
 }
 
 int FailWithMemoryException() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::uintptr_t kSlot = std::uintptr_t(1) << GChunkMap::kSlotBits;
+constexpr std::uintptr_t cSlot = std::uintptr_t(1) << GChunkMap::cSlotBits;
 
 const void* At(std::uintptr_t address) { return reinterpret_cast<const void*>(address); }
 
@@ -23,8 +23,8 @@ TEST(GChunkMap, AnEntryCoversItsWholeSlotAndNothingElse) {
         std::uintptr_t address;
         std::uintptr_t entry;
     };
-    for (Case c : {Case{start, 0x1007}, Case{start + 1, 0x1007}, Case{start + kSlot - 1, 0x1007},
-                   Case{start + kSlot, 0}, Case{start - 1, 0}, Case{start + (kSlot << 14), 0}}) {
+    for (Case c : {Case{start, 0x1007}, Case{start + 1, 0x1007}, Case{start + cSlot - 1, 0x1007},
+                   Case{start + cSlot, 0}, Case{start - 1, 0}, Case{start + (cSlot << 14), 0}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.address);
         EXPECT_EQ(map->Find(At(c.address)), c.entry);
     }
@@ -39,7 +39,7 @@ TEST(GChunkMap, AddressesBeyondFortyEightBitsAreNeverFound) {
     EXPECT_EQ(map->Find(At(~std::uintptr_t(0))), 0u);
     EXPECT_THROW(map->Prepare(At(beyond)), std::bad_alloc);
     // The highest slot below is usable.
-    const std::uintptr_t last = beyond - kSlot;
+    const std::uintptr_t last = beyond - cSlot;
     map->Prepare(At(last));
     map->Set(At(last), 0x2001);
     EXPECT_EQ(map->Find(At(beyond - 1)), 0x2001u);

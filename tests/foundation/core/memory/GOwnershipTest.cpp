@@ -134,16 +134,16 @@ TEST_F(Ownership, RefCountStartsAtZeroAndTheLastReleaseDeletes) {
 }
 
 TEST_F(Ownership, RefCountHoldsUnderConcurrentAcquireAndRelease) {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 20000;
+    constexpr int cThreads = 8;
+    constexpr int cRounds = 20000;
     Counted* object = new Counted;
     object->Acquire();
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < cThreads; ++i)
         object->Acquire();
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
+    for (int i = 0; i < cThreads; ++i) {
         threads.emplace_back([object] {
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < cRounds; ++round) {
                 GSharedObject<Counted> holder(object);
                 object->Acquire();
                 object->Release();
@@ -160,10 +160,10 @@ TEST_F(Ownership, RefCountHoldsUnderConcurrentAcquireAndRelease) {
 
     // The last release may come from any thread; exactly one deletes.
     Counted* shared = new Counted;
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < cThreads; ++i)
         shared->Acquire();
     threads.clear();
-    for (int i = 0; i < kThreads; ++i)
+    for (int i = 0; i < cThreads; ++i)
         threads.emplace_back([shared] { shared->Release(); });
     for (std::thread& t : threads)
         t.join();

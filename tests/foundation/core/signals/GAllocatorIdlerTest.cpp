@@ -53,11 +53,11 @@ void ReinstallAllocatorHandler() {
 class EmptyReceiver : public GReceiver<GEmptyMessage> {
 public:
     void Receive(int id, const GEmptyMessage&) override {
-        ids.push_back(id);
+        mIds.push_back(id);
         if (action)
             action();
     }
-    std::vector<int> ids;
+    std::vector<int> mIds;
     std::function<void()> action;
 };
 
@@ -102,7 +102,7 @@ TEST_F(GAllocatorIdlerTest, SetInstanceDeletesThePreviousIdler) {
     GAllocatorIdler::SetInstance(new WatchedIdler(&secondDeleted));
     EXPECT_EQ(firstDeleted, 1);
 
-    GSignal<GEmptyMessage>* idle = GSignal<GEmptyMessage>::GetSignal(GBasicSignals::kIdleTime);
+    GSignal<GEmptyMessage>* idle = GSignal<GEmptyMessage>::GetSignal(GBasicSignals::cIdleTime);
     EXPECT_EQ(idle->GetReceiverCount(), 1);
     GAllocatorIdler::SetInstance(nullptr);
     EXPECT_EQ(secondDeleted, 1);
@@ -113,33 +113,33 @@ TEST_F(GAllocatorIdlerTest, SetInstanceDeletesThePreviousIdler) {
 TEST_F(GAllocatorIdlerTest, TheOutOfMemoryHandlerSendsTheLowMemorySignal) {
     ReinstallAllocatorHandler();
     EmptyReceiver receiver;
-    receiver.Subscribe(GBasicSignals::kLowMemory);
+    receiver.Subscribe(GBasicSignals::cLowMemory);
     // Another thread can take the allocator's mutex while the receiver runs: the handler does
     // not hold it.
     receiver.action = [] { std::thread([] { GAllocator::GetInstance()->SetMoreMemoryFree(true); }).join(); };
     EXPECT_NO_THROW(GAllocator::NewHandler());
-    EXPECT_EQ(receiver.ids, (std::vector<int>{GBasicSignals::kLowMemory}));
+    EXPECT_EQ(receiver.mIds, (std::vector<int>{GBasicSignals::cLowMemory}));
 
     // A receiver that frees nothing: the handler gives up.
     receiver.action = nullptr;
     EXPECT_THROW(GAllocator::NewHandler(), GMemoryException);
-    EXPECT_EQ(receiver.ids.size(), 2u);
+    EXPECT_EQ(receiver.mIds.size(), 2u);
     ReinstallAllocatorHandler();
 }
 
 TEST_F(GAllocatorIdlerTest, TheLowMemorySignalIsNotMadeNorSentDuringBookkeeping) {
     GBasicSignals::SendLowMemory();
-    EXPECT_EQ(GSignalBase::GetSignal(GBasicSignals::kLowMemory), nullptr);
+    EXPECT_EQ(GSignalBase::GetSignal(GBasicSignals::cLowMemory), nullptr);
 
     EmptyReceiver receiver;
-    receiver.Subscribe(GBasicSignals::kLowMemory);
+    receiver.Subscribe(GBasicSignals::cLowMemory);
     {
         GSignalBase::BookkeepingScope scope;
         GBasicSignals::SendLowMemory();
     }
-    EXPECT_TRUE(receiver.ids.empty());
+    EXPECT_TRUE(receiver.mIds.empty());
     GBasicSignals::SendLowMemory();
-    EXPECT_EQ(receiver.ids.size(), 1u);
+    EXPECT_EQ(receiver.mIds.size(), 1u);
 }
 
 TEST_F(GAllocatorIdlerTest, FinalizeRemovesTheLowMemoryNotifier) {
@@ -152,25 +152,25 @@ TEST_F(GAllocatorIdlerTest, FinalizeRemovesTheLowMemoryNotifier) {
 
 TEST_F(GAllocatorIdlerTest, BasicSignalsSendTheirNumbers) {
     EmptyReceiver receiver;
-    for (int id : {GBasicSignals::kIdleTime, GBasicSignals::kRepeaterTime, GBasicSignals::kPreferencesChanged})
+    for (int id : {GBasicSignals::cIdleTime, GBasicSignals::cRepeaterTime, GBasicSignals::cPreferencesChanged})
         receiver.Subscribe(id);
     GBasicSignals::DevoteTimeToIdlers();
     GBasicSignals::DevoteTimeToRepeaters();
     GBasicSignals::SendPreferencesChanged();
-    EXPECT_EQ(receiver.ids, (std::vector<int>{100, 101, 105}));
+    EXPECT_EQ(receiver.mIds, (std::vector<int>{100, 101, 105}));
 }
 
 TEST_F(GAllocatorIdlerTest, IdleTimeDeliversDelayedMessages) {
     class Later : public GDelayedReceiver<GEmptyMessage> {
     public:
-        void Receive(int id, const GEmptyMessage&) override { ids.push_back(id); }
-        std::vector<int> ids;
+        void Receive(int id, const GEmptyMessage&) override { mIds.push_back(id); }
+        std::vector<int> mIds;
     } later;
-    later.Subscribe(GBasicSignals::kPreferencesChanged);
+    later.Subscribe(GBasicSignals::cPreferencesChanged);
     GBasicSignals::SendPreferencesChanged();
-    EXPECT_TRUE(later.ids.empty());
+    EXPECT_TRUE(later.mIds.empty());
     GBasicSignals::DevoteTimeToIdlers();
-    EXPECT_EQ(later.ids, (std::vector<int>{GBasicSignals::kPreferencesChanged}));
+    EXPECT_EQ(later.mIds, (std::vector<int>{GBasicSignals::cPreferencesChanged}));
 }
 
 } // namespace

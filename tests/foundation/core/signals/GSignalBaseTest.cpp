@@ -29,8 +29,8 @@ protected:
 
 class Counter : public GReceiver<int> {
 public:
-    void Receive(int, const int&) override { ++calls; }
-    std::atomic<int> calls{0};
+    void Receive(int, const int&) override { ++mCalls; }
+    std::atomic<int> mCalls{0};
 };
 
 class TextReceiver : public GDelayedReceiver<std::string> {
@@ -95,13 +95,13 @@ TEST_F(GSignalBaseTest, ANumberHasOneSignal) {
 }
 
 TEST_F(GSignalBaseTest, ThreadsAskingForANewNumberTogetherGetOneSignal) {
-    constexpr int kThreads = 8;
+    constexpr int cThreads = 8;
     for (int id = 300; id < 340; ++id) {
         std::atomic<bool> go{false};
-        std::vector<GSignal<int>*> seen(kThreads);
-        std::vector<Counter> counters(kThreads);
+        std::vector<GSignal<int>*> seen(cThreads);
+        std::vector<Counter> counters(cThreads);
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < cThreads; ++t) {
             threads.emplace_back([&, t] {
                 while (!go)
                     std::this_thread::yield();
@@ -115,10 +115,10 @@ TEST_F(GSignalBaseTest, ThreadsAskingForANewNumberTogetherGetOneSignal) {
         GSignal<int>* signal = GSignal<int>::GetSignal(id);
         for (GSignal<int>* s : seen)
             ASSERT_EQ(s, signal) << "number " << id;
-        ASSERT_EQ(signal->GetReceiverCount(), kThreads) << "number " << id;
+        ASSERT_EQ(signal->GetReceiverCount(), cThreads) << "number " << id;
         signal->Send(0);
         for (Counter& counter : counters)
-            ASSERT_EQ(counter.calls, 1) << "number " << id;
+            ASSERT_EQ(counter.mCalls, 1) << "number " << id;
     }
 }
 
@@ -129,14 +129,14 @@ TEST_F(GSignalBaseTest, ANumberRegisteredWithAnotherPayloadIsRefused) {
         GSignal<double>::GetSignal(210);
         FAIL() << "no exception";
     } catch (const GSimpleException& e) {
-        EXPECT_EQ(e.GetExceptionID(), GSignalBase::kPayloadMismatch);
+        EXPECT_EQ(e.GetExceptionID(), GSignalBase::cPayloadMismatch);
     }
     EXPECT_EQ(GSignal<double>::FindSignal(210), nullptr);
 
     class DoubleReceiver : public GReceiver<double> {
     public:
-        void Receive(int, const double&) override { ++calls; }
-        int calls = 0;
+        void Receive(int, const double&) override { ++mCalls; }
+        int mCalls = 0;
     } other;
     EXPECT_THROW(other.Subscribe(210), GSimpleException);
     EXPECT_FALSE(other.IsSubscribed(210));
@@ -146,8 +146,8 @@ TEST_F(GSignalBaseTest, ANumberRegisteredWithAnotherPayloadIsRefused) {
     GSignal<int>* signal = GSignal<int>::GetSignal(210);
     EXPECT_EQ(signal->GetReceiverCount(), 1);
     signal->Send(1);
-    EXPECT_EQ(counter.calls, 1);
-    EXPECT_EQ(other.calls, 0);
+    EXPECT_EQ(counter.mCalls, 1);
+    EXPECT_EQ(other.mCalls, 0);
 }
 
 TEST_F(GSignalBaseTest, AnotherSignalClassWithTheSamePayloadIsRefusedToo) {

@@ -45,16 +45,16 @@ TEST(GSignalMutexTest, TheOwnerLocksAgainAndOthersWaitForTheLastUnlock) {
 }
 
 TEST(GSignalMutexTest, EightThreadsTakeTurns) {
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 20000;
+    constexpr int cThreads = 8;
+    constexpr int cRounds = 20000;
     GSignalMutex mutex;
     // Plain on purpose: the mutex alone keeps the threads apart (ThreadSanitizer would see a race).
     long counter = 0;
     int depthSeen = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < cRounds; ++i) {
                 GSignalMutex::Locker outer(mutex);
                 ++counter;
                 if (i % 16 == 0) {
@@ -73,20 +73,20 @@ TEST(GSignalMutexTest, EightThreadsTakeTurns) {
         thread.join();
     done = true;
     watcher.join();
-    const int nested = kThreads * ((kRounds + 15) / 16);
+    const int nested = cThreads * ((cRounds + 15) / 16);
     EXPECT_EQ(depthSeen, nested);
-    EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds + nested);
+    EXPECT_EQ(counter, static_cast<long>(cThreads) * cRounds + nested);
 }
 
 // The first thread locks without atomic instructions until another thread asks: the mutex must
 // keep them apart across that change, whenever in the owner's lock or unlock it comes.
 TEST(GSignalMutexTest, AThreadThatTookItAloneAndALaterThreadTakeTurns) {
-    constexpr int kRounds = 200;
-    constexpr long kLocks = 2000;
+    constexpr int cRounds = 200;
+    constexpr long cLocks = 2000;
     long lost = 0;
     std::atomic<bool> done{false};
     std::thread watcher([&] { AwaitOrDie(done, "two threads taking turns"); });
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < cRounds; ++round) {
         GSignalMutex mutex;
         long counter = 0;
         std::atomic<int> running{0};
@@ -95,7 +95,7 @@ TEST(GSignalMutexTest, AThreadThatTookItAloneAndALaterThreadTakeTurns) {
         auto work = [&] {
             running.fetch_add(1);
             long locks = 0;
-            for (; locks < kLocks || running.load(std::memory_order_relaxed) < 2; ++locks) {
+            for (; locks < cLocks || running.load(std::memory_order_relaxed) < 2; ++locks) {
                 GSignalMutex::Locker lock(mutex);
                 // Read, a pause, then written: an overlapping holder would lose counts.
                 const long seen = counter;

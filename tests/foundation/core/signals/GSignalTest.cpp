@@ -25,15 +25,15 @@ public:
 
     void Receive(int id, const int& message) override {
         mLog->push_back(mName);
-        lastID = id;
-        lastMessage = message;
-        if (action)
-            action(*this);
+        mLastID = id;
+        mLastMessage = message;
+        if (mAction)
+            mAction(*this);
     }
 
-    std::function<void(Probe&)> action;
-    int lastID = 0;
-    int lastMessage = 0;
+    std::function<void(Probe&)> mAction;
+    int mLastID = 0;
+    int mLastMessage = 0;
 
 private:
     std::string mName;
@@ -54,8 +54,8 @@ TEST_F(GSignalTest, ReceiversGetTheNumberAndTheMessageInSubscriptionOrder) {
     c.Subscribe(10);
     GSignal<int>::GetSignal(10)->Send(42);
     EXPECT_EQ(log, (Log{"B", "A", "C"}));
-    EXPECT_EQ(a.lastID, 10);
-    EXPECT_EQ(a.lastMessage, 42);
+    EXPECT_EQ(a.mLastID, 10);
+    EXPECT_EQ(a.mLastMessage, 42);
 }
 
 // Receivers A, B, C are subscribed in this order; one of them changes the list during the first
@@ -70,7 +70,7 @@ struct WalkEdit {
 
 class GSignalWalkTest : public GSignalTest, public ::testing::WithParamInterface<WalkEdit> {};
 
-constexpr int kWalkSignal = 11;
+constexpr int cWalkSignal = 11;
 
 TEST_P(GSignalWalkTest, EditsDuringTheWalk) {
     const WalkEdit& param = GetParam();
@@ -78,16 +78,16 @@ TEST_P(GSignalWalkTest, EditsDuringTheWalk) {
     std::map<std::string, std::unique_ptr<Probe>> cast;
     for (const char* name : {"A", "B", "C"}) {
         cast[name] = std::make_unique<Probe>(name, &log);
-        cast[name]->Subscribe(kWalkSignal);
+        cast[name]->Subscribe(cWalkSignal);
     }
     bool done = false;
-    cast[param.actor]->action = [&](Probe&) {
+    cast[param.actor]->mAction = [&](Probe&) {
         if (done)
             return;
         done = true;
         param.edit(cast, log);
     };
-    GSignal<int>* signal = GSignal<int>::GetSignal(kWalkSignal);
+    GSignal<int>* signal = GSignal<int>::GetSignal(cWalkSignal);
     signal->Send(1);
     EXPECT_EQ(log, param.firstSend);
     log.clear();
@@ -100,31 +100,31 @@ void Delete(std::map<std::string, std::unique_ptr<Probe>>& cast, const std::stri
 INSTANTIATE_TEST_SUITE_P(
     Cases, GSignalWalkTest,
     ::testing::Values(
-        WalkEdit{"AUnsubscribesB", "A", [](auto& cast, Log&) { cast["B"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"AUnsubscribesB", "A", [](auto& cast, Log&) { cast["B"]->UnSubscribe(cWalkSignal); },
                  {"A", "C"}, {"A", "C"}},
-        WalkEdit{"AUnsubscribesItself", "A", [](auto& cast, Log&) { cast["A"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"AUnsubscribesItself", "A", [](auto& cast, Log&) { cast["A"]->UnSubscribe(cWalkSignal); },
                  {"A", "B", "C"}, {"B", "C"}},
-        WalkEdit{"BUnsubscribesAWhoWasServed", "B", [](auto& cast, Log&) { cast["A"]->UnSubscribe(kWalkSignal); },
+        WalkEdit{"BUnsubscribesAWhoWasServed", "B", [](auto& cast, Log&) { cast["A"]->UnSubscribe(cWalkSignal); },
                  {"A", "B", "C"}, {"B", "C"}},
         WalkEdit{"BUnsubscribesItselfAndC", "B",
                  [](auto& cast, Log&) {
-                     cast["B"]->UnSubscribe(kWalkSignal);
-                     cast["C"]->UnSubscribe(kWalkSignal);
+                     cast["B"]->UnSubscribe(cWalkSignal);
+                     cast["C"]->UnSubscribe(cWalkSignal);
                  },
                  {"A", "B"}, {"A"}},
         WalkEdit{"ASubscribesANewcomer", "A",
                  [](auto& cast, Log& log) {
                      cast["D"] = std::make_unique<Probe>("D", &log);
-                     cast["D"]->Subscribe(kWalkSignal);
+                     cast["D"]->Subscribe(cWalkSignal);
                  },
                  {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
         WalkEdit{"AMovesBToTheEnd", "A",
                  [](auto& cast, Log&) {
-                     cast["B"]->UnSubscribe(kWalkSignal);
-                     cast["B"]->Subscribe(kWalkSignal);
+                     cast["B"]->UnSubscribe(cWalkSignal);
+                     cast["B"]->Subscribe(cWalkSignal);
                  },
                  {"A", "C", "B"}, {"A", "C", "B"}},
-        WalkEdit{"CSubscribesItselfAgain", "C", [](auto& cast, Log&) { cast["C"]->Subscribe(kWalkSignal); },
+        WalkEdit{"CSubscribesItselfAgain", "C", [](auto& cast, Log&) { cast["C"]->Subscribe(cWalkSignal); },
                  {"A", "B", "C", "C"}, {"A", "B", "C", "C"}},
         WalkEdit{"ADeletesB", "A", [](auto& cast, Log&) { Delete(cast, "B"); }, {"A", "C"}, {"A", "C"}},
         WalkEdit{"BDeletesItself", "B", [](auto& cast, Log&) { Delete(cast, "B"); }, {"A", "B", "C"}, {"A", "C"}},
@@ -139,13 +139,13 @@ TEST_F(GSignalTest, ARemovalInsideANestedSendKeepsTheOuterWalkInStep) {
     for (Probe* probe : {&a, &b, &c})
         probe->Subscribe(22);
     GSignal<int>* signal = GSignal<int>::GetSignal(22);
-    a.action = [signal](Probe& self) {
-        if (self.lastMessage == 1)
+    a.mAction = [signal](Probe& self) {
+        if (self.mLastMessage == 1)
             signal->Send(2);
     };
     int countInside = -1;
-    b.action = [&](Probe& self) {
-        if (self.lastMessage == 2) {
+    b.mAction = [&](Probe& self) {
+        if (self.mLastMessage == 2) {
             self.UnSubscribe(22);
             countInside = signal->GetReceiverCount();
         }
@@ -168,7 +168,7 @@ TEST_F(GSignalTest, AReceiverLeavingInsideANestedSendEndsTheInnerSubscription) {
     a.Subscribe(23);
     GSignal<int>* signal = GSignal<int>::GetSignal(23);
     int calls = 0;
-    a.action = [&](Probe& self) {
+    a.mAction = [&](Probe& self) {
         ++calls;
         if (calls == 1)
             signal->Send(2);
@@ -195,16 +195,16 @@ TEST_F(GSignalTest, ARemovalFindsTheEntryOfAWalkTwoLevelsOut) {
     c.Subscribe(24);
     GSignal<int>* signal = GSignal<int>::GetSignal(24);
     int firstMessages = 0;
-    a.action = [&](Probe& self) {
-        if (self.lastMessage == 1 && ++firstMessages == 2)
+    a.mAction = [&](Probe& self) {
+        if (self.mLastMessage == 1 && ++firstMessages == 2)
             signal->Send(2);
     };
-    b.action = [signal](Probe& self) {
-        if (self.lastMessage == 2)
+    b.mAction = [signal](Probe& self) {
+        if (self.mLastMessage == 2)
             signal->Send(3);
     };
-    c.action = [&a](Probe& self) {
-        if (self.lastMessage == 3)
+    c.mAction = [&a](Probe& self) {
+        if (self.mLastMessage == 3)
             a.UnSubscribe(24);
     };
     // The outer walk stands on A's second entry, the middle one on B, the inner one on C.
@@ -244,7 +244,7 @@ TEST_F(GSignalTest, AReceiverServedTwiceThatUnsubscribesOnceIsNotCalledAgain) {
     b.Subscribe(13);
     a.Subscribe(13);
     int calls = 0;
-    a.action = [&](Probe& self) {
+    a.mAction = [&](Probe& self) {
         if (++calls == 2)
             self.UnSubscribe(13);
     };
@@ -276,9 +276,9 @@ TEST_F(GSignalTest, ReceiversMaySendOnTheSameSignal) {
     Probe a("A", &log), b("B", &log);
     a.Subscribe(16);
     b.Subscribe(16);
-    a.action = [](Probe& self) {
-        if (self.lastMessage < 2)
-            GSignal<int>::GetSignal(16)->Send(self.lastMessage + 1);
+    a.mAction = [](Probe& self) {
+        if (self.mLastMessage < 2)
+            GSignal<int>::GetSignal(16)->Send(self.mLastMessage + 1);
     };
     GSignal<int>::GetSignal(16)->Send(0);
     EXPECT_EQ(log, (Log{"A", "A", "A", "B", "B", "B"}));
@@ -289,8 +289,8 @@ TEST_F(GSignalTest, AnExceptionFromAReceiverLeavesSendAndTheSignalUsable) {
     Probe a("A", &log), b("B", &log);
     a.Subscribe(17);
     b.Subscribe(17);
-    a.action = [](Probe& self) {
-        if (self.lastMessage == 1)
+    a.mAction = [](Probe& self) {
+        if (self.mLastMessage == 1)
             throw std::runtime_error("refused");
     };
     GSignal<int>* signal = GSignal<int>::GetSignal(17);
@@ -312,7 +312,7 @@ TEST_F(GSignalTest, FinalizeInsideReceiveEndsTheWalkAndTheSignal) {
     Probe a("A", &log), b("B", &log);
     a.Subscribe(18);
     b.Subscribe(18);
-    a.action = [](Probe&) { GSignalBase::Finalize(); };
+    a.mAction = [](Probe&) { GSignalBase::Finalize(); };
     GSignal<int>::GetSignal(18)->Send(1);
     EXPECT_EQ(log, (Log{"A"}));
     EXPECT_EQ(GSignalBase::GetSignal(18), nullptr);
@@ -326,12 +326,12 @@ TEST_F(GSignalTest, FinalizeInsideANestedSendEndsBothWalks) {
     a.Subscribe(24);
     b.Subscribe(24);
     GSignal<int>* signal = GSignal<int>::GetSignal(24);
-    a.action = [signal](Probe& self) {
-        if (self.lastMessage == 1)
+    a.mAction = [signal](Probe& self) {
+        if (self.mLastMessage == 1)
             signal->Send(2);
     };
-    b.action = [](Probe& self) {
-        if (self.lastMessage == 2)
+    b.mAction = [](Probe& self) {
+        if (self.mLastMessage == 2)
             GSignalBase::Finalize();
     };
     signal->Send(1);
@@ -345,7 +345,7 @@ TEST_F(GSignalTest, FinalizeOnAnotherThreadWaitsForARunningSend) {
     Probe a("A", &log);
     std::atomic<bool> entered{false};
     std::atomic<bool> finalizing{false};
-    a.action = [&](Probe&) {
+    a.mAction = [&](Probe&) {
         entered = true;
         while (!finalizing)
             std::this_thread::yield();

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kThreads = 8;
-constexpr int kFirstSignal = 600;
-constexpr int kSignals = 4;
-constexpr int kReceiversPerThread = 6;
+constexpr int cThreads = 8;
+constexpr int cFirstSignal = 600;
+constexpr int cSignals = 4;
+constexpr int cReceiversPerThread = 6;
 
 // A small generator per thread, so that no two threads share state.
 class Dice {
@@ -40,7 +40,7 @@ private:
     uint32_t mState;
 };
 
-std::atomic<long> gDeliveries{0};
+std::atomic<long> sDeliveries{0};
 
 // Subscribed to one signal; its calls are serialised by that signal's mutex. It may destroy
 // itself only on its owner's thread, which then learns of it through its slot.
@@ -53,7 +53,7 @@ public:
     int GetID() const { return mID; }
 
     void Receive(int id, const int& message) override {
-        gDeliveries.fetch_add(1, std::memory_order_relaxed);
+        sDeliveries.fetch_add(1, std::memory_order_relaxed);
         EXPECT_EQ(id, mID);
         const uint32_t roll = static_cast<uint32_t>(message) * 2246822519u + ++mCalls * 3266489917u;
         switch ((roll >> 8) % 8) {
@@ -98,23 +98,23 @@ protected:
 };
 
 TEST_F(GSignalThreadsTest, ReceiversChangingTheirSubscriptionsInsideReceiveWhileOwnersSubscribe) {
-    std::array<GSignal<int>*, kSignals> signals;
-    for (int s = 0; s < kSignals; ++s)
-        signals[s] = GSignal<int>::GetSignal(kFirstSignal + s);
+    std::array<GSignal<int>*, cSignals> signals;
+    for (int s = 0; s < cSignals; ++s)
+        signals[s] = GSignal<int>::GetSignal(cFirstSignal + s);
 
     // Each thread's receivers; a slot is touched only by its thread until all have joined.
-    std::vector<std::array<Churner*, kReceiversPerThread>> slots(kThreads);
+    std::vector<std::array<Churner*, cReceiversPerThread>> slots(cThreads);
     std::atomic<long> sends{0};
     {
         Watchdog watchdog(std::chrono::seconds(60), "eight threads churning signals");
         std::atomic<bool> go{false};
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < cThreads; ++t) {
             threads.emplace_back([&, t] {
                 Dice dice(static_cast<uint32_t>(t) + 1);
-                std::array<Churner*, kReceiversPerThread>& mine = slots[t];
-                for (int r = 0; r < kReceiversPerThread; ++r) {
-                    mine[r] = new Churner(kFirstSignal + (t + r) % kSignals, std::this_thread::get_id(), &mine[r]);
+                std::array<Churner*, cReceiversPerThread>& mine = slots[t];
+                for (int r = 0; r < cReceiversPerThread; ++r) {
+                    mine[r] = new Churner(cFirstSignal + (t + r) % cSignals, std::this_thread::get_id(), &mine[r]);
                     mine[r]->Subscribe(mine[r]->GetID());
                 }
                 while (!go)
@@ -122,9 +122,9 @@ TEST_F(GSignalThreadsTest, ReceiversChangingTheirSubscriptionsInsideReceiveWhile
                 const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
                 int message = t;
                 while (std::chrono::steady_clock::now() < end) {
-                    Churner*& slot = mine[dice.Roll(kReceiversPerThread)];
+                    Churner*& slot = mine[dice.Roll(cReceiversPerThread)];
                     if (slot == nullptr) {
-                        const int id = kFirstSignal + static_cast<int>(dice.Roll(kSignals));
+                        const int id = cFirstSignal + static_cast<int>(dice.Roll(cSignals));
                         slot = new Churner(id, std::this_thread::get_id(), &slot);
                         slot->Subscribe(id);
                     } else {
@@ -142,8 +142,8 @@ TEST_F(GSignalThreadsTest, ReceiversChangingTheirSubscriptionsInsideReceiveWhile
                             break;
                         }
                     }
-                    signals[dice.Roll(kSignals)]->Send(message);
-                    message += kThreads;
+                    signals[dice.Roll(cSignals)]->Send(message);
+                    message += cThreads;
                     sends.fetch_add(1, std::memory_order_relaxed);
                 }
             });
@@ -152,19 +152,19 @@ TEST_F(GSignalThreadsTest, ReceiversChangingTheirSubscriptionsInsideReceiveWhile
         for (std::thread& thread : threads)
             thread.join();
     }
-    EXPECT_GT(sends.load(), kThreads);
-    EXPECT_GT(gDeliveries.load(), 0);
+    EXPECT_GT(sends.load(), cThreads);
+    EXPECT_GT(sDeliveries.load(), 0);
 
     // Quiet now: each signal holds exactly the subscriptions its receivers list.
-    for (int s = 0; s < kSignals; ++s) {
+    for (int s = 0; s < cSignals; ++s) {
         int listed = 0;
         for (auto& mine : slots) {
             for (Churner* churner : mine) {
                 if (churner != nullptr)
-                    listed += churner->CountSubscriptions(kFirstSignal + s);
+                    listed += churner->CountSubscriptions(cFirstSignal + s);
             }
         }
-        EXPECT_EQ(signals[s]->GetReceiverCount(), listed) << "signal " << kFirstSignal + s;
+        EXPECT_EQ(signals[s]->GetReceiverCount(), listed) << "signal " << cFirstSignal + s;
     }
     for (auto& mine : slots) {
         for (Churner*& churner : mine)
@@ -186,31 +186,31 @@ TEST_F(GSignalThreadsTest, AnOwnerSubscribingWhileItsReceiverUnsubscribesInsideR
             UnSubscribe(id + 1);
         }
     };
-    constexpr int kID = 620;
+    constexpr int cID = 620;
     Leaver leaver;
-    leaver.Subscribe(kID);
-    GSignal<int>* signal = GSignal<int>::GetSignal(kID);
+    leaver.Subscribe(cID);
+    GSignal<int>* signal = GSignal<int>::GetSignal(cID);
     std::atomic<bool> stop{false};
     {
         Watchdog watchdog(std::chrono::seconds(60), "subscribing against Receive");
         std::vector<std::thread> senders;
-        for (int t = 0; t < kThreads - 1; ++t) {
+        for (int t = 0; t < cThreads - 1; ++t) {
             senders.emplace_back([&] {
                 while (!stop)
                     signal->Send(0);
             });
         }
         for (int i = 0; i < 20000; ++i) {
-            leaver.Subscribe(kID);
+            leaver.Subscribe(cID);
             if (i % 3 == 0)
-                leaver.UnSubscribe(kID);
+                leaver.UnSubscribe(cID);
         }
         stop = true;
         for (std::thread& sender : senders)
             sender.join();
     }
-    EXPECT_EQ(signal->GetReceiverCount(), leaver.CountSubscriptions(kID));
-    EXPECT_EQ(GSignal<int>::GetSignal(kID + 1)->GetReceiverCount(), 0);
+    EXPECT_EQ(signal->GetReceiverCount(), leaver.CountSubscriptions(cID));
+    EXPECT_EQ(GSignal<int>::GetSignal(cID + 1)->GetReceiverCount(), 0);
 }
 
 // A receiver that left its signal inside Receive on one thread is deleted by its owner on
@@ -233,11 +233,11 @@ TEST_F(GSignalThreadsTest, DeletingAReceiverThatLeftInsideAReceiveStillRunningWa
         std::atomic<bool>* mReturned;
         int mCalls = 0;
     };
-    constexpr int kID = 630;
+    constexpr int cID = 630;
     std::atomic<bool> left{false}, returned{false};
     auto* lingerer = new Lingerer(&left, &returned);
-    lingerer->Subscribe(kID);
-    GSignal<int>* signal = GSignal<int>::GetSignal(kID);
+    lingerer->Subscribe(cID);
+    GSignal<int>* signal = GSignal<int>::GetSignal(cID);
     Watchdog watchdog(std::chrono::seconds(60), "deleting a lingering receiver");
     std::thread sender([signal] { signal->Send(1); });
     while (!left)
@@ -253,8 +253,8 @@ TEST_F(GSignalThreadsTest, DeletingAReceiverThatLeftInsideAReceiveStillRunningWa
 // Receive as well, or the receiver's derived part is gone while it still runs (and a walk that
 // called it again would find only the base).
 TEST_F(GSignalThreadsTest, DeletingAReceiverWaitsForALeavingReceiveThatStartedWhileItWaited) {
-    constexpr int kFirst = 640;
-    constexpr int kSecond = 641;
+    constexpr int cFirst = 640;
+    constexpr int cSecond = 641;
     struct Shared {
         std::atomic<bool> leftFirst{false};
         std::atomic<bool> deleting{false};
@@ -274,13 +274,13 @@ TEST_F(GSignalThreadsTest, DeletingAReceiverWaitsForALeavingReceiveThatStartedWh
             // Kept apart from the receiver, which a faulty destructor frees meanwhile.
             Shared& shared = mShared;
             UnSubscribe(id);
-            if (id == kFirst) {
+            if (id == cFirst) {
                 shared.leftFirst = true;
                 // The destructor starts, finds nothing listed and waits for this signal.
                 while (!shared.deleting)
                     std::this_thread::yield();
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                Subscribe(kSecond);
+                Subscribe(cSecond);
                 shared.subscribedSecond = true;
                 while (!shared.leftSecond)
                     std::this_thread::yield();
@@ -299,9 +299,9 @@ TEST_F(GSignalThreadsTest, DeletingAReceiverWaitsForALeavingReceiveThatStartedWh
     };
     Shared shared;
     auto* prober = new Prober(shared);
-    prober->Subscribe(kFirst);
-    GSignal<int>* first = GSignal<int>::GetSignal(kFirst);
-    GSignal<int>* second = GSignal<int>::GetSignal(kSecond);
+    prober->Subscribe(cFirst);
+    GSignal<int>* first = GSignal<int>::GetSignal(cFirst);
+    GSignal<int>* second = GSignal<int>::GetSignal(cSecond);
     Watchdog watchdog(std::chrono::seconds(60), "deleting a receiver called again while it waits");
     std::thread firstSender([first] { first->Send(1); });
     std::thread secondSender([&shared, second] {

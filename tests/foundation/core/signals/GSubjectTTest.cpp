@@ -26,13 +26,13 @@ public:
 
     void Update(GSubjectT<>* subject) override {
         mLog->push_back(mName);
-        lastSubject = subject;
-        if (action)
-            action();
+        mLastSubject = subject;
+        if (mAction)
+            mAction();
     }
 
-    std::function<void()> action;
-    GSubjectT<>* lastSubject = nullptr;
+    std::function<void()> mAction;
+    GSubjectT<>* mLastSubject = nullptr;
 
 private:
     std::string mName;
@@ -44,8 +44,8 @@ private:
 class MessageWatcher : public GObserverT<> {
 public:
     using GObserverT<>::Update;
-    void Update(GSubjectT<>*, int message) override { messages.push_back(message); }
-    std::vector<int> messages;
+    void Update(GSubjectT<>*, int message) override { mMessages.push_back(message); }
+    std::vector<int> mMessages;
 };
 
 std::vector<std::unique_ptr<Watcher>> MakeWatchers(int n, Log* log) {
@@ -171,7 +171,7 @@ TEST(GSubjectTTest, NotificationOffCallsNobody) {
     subject.SetNotificationOff(false);
     subject.Notify(3);
     EXPECT_EQ(log, (Log{"w"}));
-    EXPECT_EQ(w.lastSubject, &subject);
+    EXPECT_EQ(w.mLastSubject, &subject);
 }
 
 TEST(GSubjectTTest, MessagesReachTheMessageUpdate) {
@@ -181,7 +181,7 @@ TEST(GSubjectTTest, MessagesReachTheMessageUpdate) {
     subject.Notify(4);
     subject.Notify(7);
     subject.Notify();
-    EXPECT_EQ(m.messages, (std::vector<int>{4, 7}));
+    EXPECT_EQ(m.mMessages, (std::vector<int>{4, 7}));
 }
 
 TEST(GSubjectTTest, ObserversMayDetachOrDeleteDuringNotify) {
@@ -191,8 +191,8 @@ TEST(GSubjectTTest, ObserversMayDetachOrDeleteDuringNotify) {
     for (auto& watcher : w)
         subject.Attach(watcher.get(), 0);
     // 0 detaches 1 ahead of its turn, 2 deletes itself, 3 is still reached once.
-    w[0]->action = [&] { subject.Detach(w[1].get()); };
-    w[2]->action = [&w] {
+    w[0]->mAction = [&] { subject.Detach(w[1].get()); };
+    w[2]->mAction = [&w] {
         std::unique_ptr<Watcher>& self = w[2];
         self.reset();
     };
@@ -207,7 +207,7 @@ TEST(GSubjectTTest, AnObserverMayDeleteTheSubjectDuringNotify) {
     auto w = MakeWatchers(3, &log);
     for (auto& watcher : w)
         subject->Attach(watcher.get(), 0);
-    w[1]->action = [&subject] { subject.reset(); };
+    w[1]->mAction = [&subject] { subject.reset(); };
     subject->Notify();
     EXPECT_EQ(log, (Log{"0", "1"}));
     for (auto& watcher : w)
@@ -237,7 +237,7 @@ TEST(GSubjectTTest, ANullObserverIsRefused) {
         subject.Attach(nullptr, 0);
         FAIL() << "no exception";
     } catch (const GSimpleException& e) {
-        EXPECT_EQ(e.GetExceptionID(), GSubjectT<>::kNullObserver);
+        EXPECT_EQ(e.GetExceptionID(), GSubjectT<>::cNullObserver);
     }
     EXPECT_EQ(subject.GetObserverCount(), 0);
 }

@@ -39,7 +39,7 @@ std::vector<Form> Forms() {
          [](TextEncodings const&) { return nullptr; }},
         {"Shift-JIS given",
          [](std::u16string const& t) {
-             GSharedObject<PMacPlatformEncoding> sjis(new PMacPlatformEncoding(StandinStringEncoding::kMacJapanese));
+             GSharedObject<PMacPlatformEncoding> sjis(new PMacPlatformEncoding(StandinStringEncoding::cMacJapanese));
              return Bytes(t, sjis.Get());
          },
          [](TextEncodings const& e) { return e.ShiftJIS(); }},

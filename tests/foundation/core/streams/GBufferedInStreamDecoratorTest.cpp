@@ -11,29 +11,29 @@
 
 namespace {
 
-constexpr int kRefill = 16;
+constexpr int cRefill = 16;
 
-// A decorator with refills of exactly kRefill bytes over 0, 1, 2, ...
+// A decorator with refills of exactly cRefill bytes over 0, 1, 2, ...
 class Decorator : public ::testing::Test {
 protected:
-    std::string const data = CountingBytes(100);
-    PiecewiseInStream inner{data, PiecewiseInStream::Whole()};
-    GBufferedInStreamDecorator in{inner, kRefill};
+    std::string const mData = CountingBytes(100);
+    PiecewiseInStream mInner{mData, PiecewiseInStream::Whole()};
+    GBufferedInStreamDecorator mIn{mInner, cRefill};
 
     std::string Read(int count) {
         GBuffer out;
-        int n = in.Read(out, count);
+        int n = mIn.Read(out, count);
         EXPECT_EQ(n, n > 0 ? out.GetLength() : -1);
         return TestText(out);
     }
-    std::string From(std::size_t pos, std::size_t n) const { return data.substr(pos, n); }
+    std::string From(std::size_t pos, std::size_t n) const { return mData.substr(pos, n); }
 };
 
 } // namespace
 
 TEST_F(Decorator, EmptyInnerDeliversNothingAndUnreadsNothing) {
     PiecewiseInStream empty("");
-    GBufferedInStreamDecorator d(empty, kRefill);
+    GBufferedInStreamDecorator d(empty, cRefill);
     EXPECT_EQ(d.Unread(5), 0);
     GBuffer out("stale");
     EXPECT_EQ(d.Read(out, 10), -1);
@@ -46,9 +46,9 @@ TEST_F(Decorator, ReadsAcrossRefillsInAnyAmounts) {
     std::string got;
     for (int count : {3, 13, 1, 40, 7, 100})
         got += Read(count);
-    EXPECT_EQ(got, data);
+    EXPECT_EQ(got, mData);
     GBuffer out;
-    EXPECT_EQ(in.Read(out, 1), -1);
+    EXPECT_EQ(mIn.Read(out, 1), -1);
 }
 
 TEST_F(Decorator, UnreadReachesBackToTheStartOfThePreviousRefill) {
@@ -67,9 +67,9 @@ TEST_F(Decorator, UnreadReachesBackToTheStartOfThePreviousRefill) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(::testing::Message() << "read " << c.read << " unread " << c.unread);
-        in.Reset();
+        mIn.Reset();
         ASSERT_EQ(Read(c.read), From(0, c.read));
-        EXPECT_EQ(in.Unread(c.unread), c.moved);
+        EXPECT_EQ(mIn.Unread(c.unread), c.moved);
         std::size_t pos = static_cast<std::size_t>(c.read - c.moved);
         EXPECT_EQ(Read(100), From(pos, 100));
     }
@@ -77,53 +77,53 @@ TEST_F(Decorator, UnreadReachesBackToTheStartOfThePreviousRefill) {
 
 TEST_F(Decorator, ReadingBackFromThePreviousRefillDoesNotReadTheInnerStreamAgain) {
     Read(20);
-    ASSERT_EQ(inner.Reads(), 2);
-    ASSERT_EQ(in.Unread(10), 10);
+    ASSERT_EQ(mInner.Reads(), 2);
+    ASSERT_EQ(mIn.Unread(10), 10);
     EXPECT_EQ(Read(6), From(10, 6));  // the rest of the previous refill
     EXPECT_EQ(Read(4), From(16, 4));  // the later refill from its start
     EXPECT_EQ(Read(12), From(20, 12));
-    EXPECT_EQ(inner.Reads(), 2);
+    EXPECT_EQ(mInner.Reads(), 2);
     EXPECT_EQ(Read(1), From(32, 1));
-    EXPECT_EQ(inner.Reads(), 3);
+    EXPECT_EQ(mInner.Reads(), 3);
 
-    ASSERT_EQ(in.Unread(17), 17);  // 1 of the third refill and all of the second
+    ASSERT_EQ(mIn.Unread(17), 17);  // 1 of the third refill and all of the second
     EXPECT_EQ(Read(30), From(16, 30));
 }
 
 TEST_F(Decorator, UnreadOfNothingOrLessMovesNothing) {
     for (int count : {0, -1, -1000, INT_MIN}) {
         SCOPED_TRACE(count);
-        in.Reset();
+        mIn.Reset();
         Read(20);
-        EXPECT_EQ(in.Unread(count), 0);
+        EXPECT_EQ(mIn.Unread(count), 0);
         EXPECT_EQ(Read(5), From(20, 5));
         // At the start of a refill too, where the previous one would be entered.
-        ASSERT_EQ(in.Unread(9), 9);
-        EXPECT_EQ(in.Unread(count), 0);
+        ASSERT_EQ(mIn.Unread(9), 9);
+        EXPECT_EQ(mIn.Unread(count), 0);
         EXPECT_EQ(Read(9), From(16, 9));
     }
 }
 
 TEST_F(Decorator, RollBackReturnsToTheMarkOnce) {
     Read(5);
-    in.SetRollBackPoint();
+    mIn.SetRollBackPoint();
     EXPECT_EQ(Read(10), From(5, 10));
-    EXPECT_EQ(in.Unread(3), 3);
-    EXPECT_EQ(in.RollBack(), 7);
-    EXPECT_EQ(in.RollBack(), -1);
+    EXPECT_EQ(mIn.Unread(3), 3);
+    EXPECT_EQ(mIn.RollBack(), 7);
+    EXPECT_EQ(mIn.RollBack(), -1);
     EXPECT_EQ(Read(4), From(5, 4));
 
-    in.SetRollBackPoint();
-    EXPECT_EQ(in.RollBack(), 0);  // nothing read since the mark
-    EXPECT_EQ(in.RollBack(), -1);
+    mIn.SetRollBackPoint();
+    EXPECT_EQ(mIn.RollBack(), 0);  // nothing read since the mark
+    EXPECT_EQ(mIn.RollBack(), -1);
 }
 
 TEST_F(Decorator, UnreadingPastTheMarkLosesIt) {
     Read(5);
-    in.SetRollBackPoint();
+    mIn.SetRollBackPoint();
     Read(3);
-    EXPECT_EQ(in.Unread(4), 4);
-    EXPECT_EQ(in.RollBack(), -1);
+    EXPECT_EQ(mIn.Unread(4), 4);
+    EXPECT_EQ(mIn.RollBack(), -1);
     EXPECT_EQ(Read(3), From(4, 3));
 }
 
@@ -145,12 +145,12 @@ TEST_F(Decorator, RollBackOutOfReachMovesNothing) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mark at " << c.before << ", read " << c.after);
-        in.Reset();
+        mIn.Reset();
         Read(c.before);
-        in.SetRollBackPoint();
-        ASSERT_EQ(Read(c.after).size(), std::min<std::size_t>(c.after, data.size() - c.before));
-        int pos = std::min<int>(c.before + c.after, static_cast<int>(data.size()));
-        EXPECT_EQ(in.RollBack(), c.result);
+        mIn.SetRollBackPoint();
+        ASSERT_EQ(Read(c.after).size(), std::min<std::size_t>(c.after, mData.size() - c.before));
+        int pos = std::min<int>(c.before + c.after, static_cast<int>(mData.size()));
+        EXPECT_EQ(mIn.RollBack(), c.result);
         if (c.result > 0)
             pos -= c.result;
         EXPECT_EQ(Read(2), From(pos, 2));
@@ -158,40 +158,40 @@ TEST_F(Decorator, RollBackOutOfReachMovesNothing) {
 }
 
 TEST_F(Decorator, LostMarkStaysLost) {
-    in.SetRollBackPoint();
+    mIn.SetRollBackPoint();
     Read(40);
-    in.Unread(20);  // back within reach of where the mark was
-    EXPECT_EQ(in.RollBack(), -1);
+    mIn.Unread(20);  // back within reach of where the mark was
+    EXPECT_EQ(mIn.RollBack(), -1);
     EXPECT_EQ(Read(2), From(20, 2));
 }
 
 TEST_F(Decorator, CountBelowOneAndHugeCounts) {
-    in.SetRollBackPoint();
+    mIn.SetRollBackPoint();
     GBuffer out("stale");
-    EXPECT_EQ(in.Read(out, 0), -1);
+    EXPECT_EQ(mIn.Read(out, 0), -1);
     EXPECT_TRUE(out.IsEmpty());
-    EXPECT_EQ(in.Read(out, -7), -1);
-    EXPECT_EQ(in.Read(out, INT_MAX), 100);  // no block of INT_MAX bytes reserved for it
-    EXPECT_EQ(TestText(out), data);
-    EXPECT_EQ(in.Read(out, INT_MAX), -1);
+    EXPECT_EQ(mIn.Read(out, -7), -1);
+    EXPECT_EQ(mIn.Read(out, INT_MAX), 100);  // no block of INT_MAX bytes reserved for it
+    EXPECT_EQ(TestText(out), mData);
+    EXPECT_EQ(mIn.Read(out, INT_MAX), -1);
 }
 
 TEST_F(Decorator, SkipCountsTowardsTheMark) {
-    in.SetRollBackPoint();
-    EXPECT_EQ(in.Skip(10), 10);
-    EXPECT_EQ(in.RollBack(), 10);
-    EXPECT_EQ(in.Skip(-3), 0);
-    EXPECT_EQ(in.Skip(1000), 100);
+    mIn.SetRollBackPoint();
+    EXPECT_EQ(mIn.Skip(10), 10);
+    EXPECT_EQ(mIn.RollBack(), 10);
+    EXPECT_EQ(mIn.Skip(-3), 0);
+    EXPECT_EQ(mIn.Skip(1000), 100);
 }
 
 TEST_F(Decorator, ResetStartsOverAndForgetsTheMark) {
     Read(40);
-    in.SetRollBackPoint();
+    mIn.SetRollBackPoint();
     Read(3);
-    in.Reset();
-    EXPECT_EQ(inner.Resets(), 1);
-    EXPECT_EQ(in.RollBack(), -1);
-    EXPECT_EQ(in.Unread(5), 0);
+    mIn.Reset();
+    EXPECT_EQ(mInner.Resets(), 1);
+    EXPECT_EQ(mIn.RollBack(), -1);
+    EXPECT_EQ(mIn.Unread(5), 0);
     EXPECT_EQ(Read(20), From(0, 20));
 }
 
@@ -214,20 +214,20 @@ TEST(GBufferedInStreamDecorator, RefillsAreFullWhenTheInnerStreamDeliversInPiece
 
 TEST_F(Decorator, BufferSizeBelowOneStillDeliversEverything) {
     for (int size : {0, -5}) {
-        PiecewiseInStream source(data);
+        PiecewiseInStream source(mData);
         GBufferedInStreamDecorator d(source, size);
         GBuffer out;
         ASSERT_EQ(d.Read(out, 1000), 100);
-        EXPECT_EQ(TestText(out), data);
+        EXPECT_EQ(TestText(out), mData);
     }
 }
 
 TEST_F(Decorator, CloneIsIndependentAndStartsWhereTheOriginalIs) {
     Read(20);
-    in.Unread(7);  // into the previous refill
-    in.SetRollBackPoint();
+    mIn.Unread(7);  // into the previous refill
+    mIn.SetRollBackPoint();
     Read(2);
-    std::unique_ptr<GInStream> clone(in.CreateClone());
+    std::unique_ptr<GInStream> clone(mIn.CreateClone());
     ASSERT_NE(clone, nullptr);
     auto* copy = dynamic_cast<GBufferedInStreamDecorator*>(clone.get());
     ASSERT_NE(copy, nullptr);
@@ -240,14 +240,14 @@ TEST_F(Decorator, CloneIsIndependentAndStartsWhereTheOriginalIs) {
     EXPECT_EQ(TestText(out), From(13, 87));
 
     EXPECT_EQ(Read(3), From(15, 3));  // the original did not move
-    EXPECT_EQ(in.RollBack(), 5);
+    EXPECT_EQ(mIn.RollBack(), 5);
     EXPECT_EQ(Read(100), From(13, 87));
 }
 
 TEST_F(Decorator, CloneNeedsACloneOfTheInnerStream) {
-    inner.SetCloneable(false);
+    mInner.SetCloneable(false);
     Read(3);
-    EXPECT_EQ(in.CreateClone(), nullptr);
+    EXPECT_EQ(mIn.CreateClone(), nullptr);
 }
 
 TEST(GBufferedInStreamDecorator, OwnsAnInnerStreamGivenByPointerOnly) {

@@ -44,7 +44,7 @@ struct DecodeCase {
 };
 
 std::vector<DecodeCase> const& DecodeCases() {
-    static std::vector<DecodeCase> const cases = {
+    static std::vector<DecodeCase> const cCases = {
         {"white space and both cases", "0 0f\nF>", std::string("\x00\xFF", 2), 0},
         {"odd digit before the marker", "7>", "\x70", 0},
         {"no marker", "41", "A", 0},
@@ -61,7 +61,7 @@ std::vector<DecodeCase> const& DecodeCases() {
         {"zero byte", std::string("41\0", 3), "A", 2452},
         {"minus sign", "-1", "", 2452},
     };
-    return cases;
+    return cCases;
 }
 
 } // namespace
@@ -129,13 +129,13 @@ TEST(GHexDecode, ReadsNoFurtherThanTheCountNeeds) {
 TEST(GHexDecode, ReadsAnInnerStreamThatDeliversInPieces) {
     std::string bytes = CountingBytes(300);
     std::string text;
-    static char const digits[] = "0123456789ABCDEF";
+    static char const cDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
-        text += digits[b >> 4];
+        text += cDigits[b >> 4];
         if (i % 5 == 0)
             text += i % 2 == 0 ? " " : "\r\n";
-        text += digits[b & 15];
+        text += cDigits[b & 15];
     }
     for (int count = 1; count <= 40; ++count) {
         SCOPED_TRACE(count);

@@ -12,11 +12,11 @@
 namespace {
 
 std::string Hex(std::string const& bytes) {
-    static char const digits[] = "0123456789abcdef";
+    static char const cDigits[] = "0123456789abcdef";
     std::string s;
     for (unsigned char c : bytes) {
-        s += digits[c >> 4];
-        s += digits[c & 15];
+        s += cDigits[c >> 4];
+        s += cDigits[c & 15];
     }
     return s;
 }

@@ -26,13 +26,13 @@ public:
             out.Clear();
             return -1;
         }
-        largest = std::max(largest, count);
+        mLargest = std::max(mLargest, count);
         out.SetLength(k);
         mPos += k;
         return k;
     }
     void Reset() override { mPos = 0; }
-    int largest = 0;
+    int mLargest = 0;
 
 private:
     long long mLength;
@@ -92,7 +92,7 @@ TEST(GInStream, DefaultSkipReadsInChunksOfAtMostOneMegabyte) {
     EXPECT_EQ(in.Skip(0), 0);
     EXPECT_EQ(in.Skip(-5), 0);
     EXPECT_EQ(in.Skip((1LL << 32) + 10), (1LL << 32) + 10);  // no 32-bit cut of the count
-    EXPECT_EQ(in.largest, 1048576);
+    EXPECT_EQ(in.mLargest, 1048576);
     EXPECT_EQ(in.Skip(1000), 90);
     EXPECT_EQ(in.Skip(1000), 0);
 }

@@ -218,7 +218,7 @@ TEST_F(GText2BinStreamTest, APairLineIsItsFourWrites) {
 TEST_F(GText2BinStreamTest, ACharacterTheEncodingLacksDoesNotCutTheText) {
     DefaultCharacterScope defaultCharacter('?');
     // The platform code pages stop at such a character; the rest must still be written.
-    GSharedObject<PMacPlatformEncoding> macRoman(new PMacPlatformEncoding(StandinStringEncoding::kMacRoman));
+    GSharedObject<PMacPlatformEncoding> macRoman(new PMacPlatformEncoding(StandinStringEncoding::cMacRoman));
     struct Case {
         char const* what;
         GEncoding const* encoding;
@@ -284,7 +284,7 @@ TEST_F(GText2BinStreamTest, MacJapaneseWritesTheYenSignDoubled) {
         EXPECT_EQ(U(back), c.text == u"\u00A5\r\n" ? u"\u00A5\r" : c.text) << c.what;
         if (c.onlyYens) {
             GBuffer body = ByteBuffer(c.body);
-            GTextEscapes::ASCIIReplaceEscapeCodes(body, GTextEscapes::Escapes::kBackslashOnly);
+            GTextEscapes::ASCIIReplaceEscapeCodes(body, GTextEscapes::Escapes::cBackslashOnly);
             EXPECT_EQ(BytesOf(body), Bytes(c.text, mEncodings.ShiftJIS())) << c.what;
         }
     }

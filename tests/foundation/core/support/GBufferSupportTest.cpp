@@ -176,13 +176,13 @@ TEST(GBufferSupport, UnitFormsWorkOnUnits) {
 }
 
 TEST(GBufferSupport, EscapingLeavesBorrowedBytesAlone) {
-    static char const kText[] = "a\tb\\n";
+    static char const cText[] = "a\tb\\n";
     GBuffer b;
-    b.SetFromStatic(kText);
+    b.SetFromStatic(cText);
     GBuffer copy = b;
     GBufferSupport::ASCIIReplaceSpecialChars(b);
     GBufferSupport::ASCIIReplaceEscapeCodes(copy);
-    EXPECT_EQ(std::string(kText), "a\tb\\n");
+    EXPECT_EQ(std::string(cText), "a\tb\\n");
     EXPECT_EQ(Text(b), "a\\tb\\\\n");
     EXPECT_EQ(Text(copy), "a\tb\r");
 }
@@ -275,12 +275,12 @@ TEST(GBufferSupport, RemoveUnicodeLanguageTags) {
 }
 
 TEST(GBufferSupport, ByteSwapsCopyBorrowedBytesAndKeepAnOddByte) {
-    static char const kText[] = "abcde";
+    static char const cText[] = "abcde";
     GBuffer b;
-    b.SetFromStatic(kText);
+    b.SetFromStatic(cText);
     GBufferSupport::SwapUnicodeBytes(b);
     EXPECT_EQ(Text(b), "badce");
-    EXPECT_EQ(std::string(kText), "abcde");
+    EXPECT_EQ(std::string(cText), "abcde");
 
     GBuffer big = Units(u"\u1234");
     GBufferSupport::SwapBigEndian(big);
@@ -316,12 +316,12 @@ TEST(GBufferSupport, StripWhiteSpace) {
         GBufferSupport::StripTrailingWhiteSpace(trailing);
         EXPECT_EQ(Text(trailing), c.trailing);
     }
-    static char const kText[] = "word  ";
+    static char const cText[] = "word  ";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText);
+    borrowed.SetFromStatic(cText);
     GBufferSupport::StripTrailingWhiteSpace(borrowed);
     EXPECT_EQ(Text(borrowed), "word");
-    EXPECT_EQ(std::string(kText), "word  ");
+    EXPECT_EQ(std::string(cText), "word  ");
 }
 
 TEST(GBufferSupport, StripTrailingZeroes) {
@@ -355,12 +355,12 @@ TEST(GBufferSupport, ConvertToPString) {
     EXPECT_EQ(p, longText.GetPtr());
     EXPECT_EQ(Text(longText).substr(1), std::string(255, 'x'));
 
-    static char const kText[] = "abc";
+    static char const cText[] = "abc";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kText);
+    borrowed.SetFromStatic(cText);
     GBufferSupport::ConvertToPString(borrowed);
     EXPECT_EQ(Text(borrowed), "\x03" "abc");
-    EXPECT_EQ(std::string(kText), "abc");
+    EXPECT_EQ(std::string(cText), "abc");
 
     GBuffer empty;
     GBufferSupport::ConvertToPString(empty);
@@ -576,15 +576,15 @@ TEST(GBufferSupport, CopyBitBlock) {
         int dstBit;
         std::vector<unsigned char> expected;
     };
-    int const kAll = std::numeric_limits<int>::max();
+    int const cAll = std::numeric_limits<int>::max();
     Case const cases[] = {
         {{0xAB}, 4, 4, {}, 0, {0x0A}},
         {{0xFF}, 0, 8, {0x00, 0x00}, 4, {0xF0, 0x0F}},
         {{0x0F}, 0, 4, {0x00}, 2, {0x3C}},
         {{0x00}, 0, 3, {0xFF}, 3, {0xC7}},               // bits outside the target keep their values
         {{0xFF}, 4, 100, {}, 0, {0x0F}},                 // cut to what the source holds
-        {{0xAA, 0x55}, 0, kAll, {}, 0, {0xAA, 0x55}},    // a count that would overflow bit sums
-        {{0xAA, 0x55}, 9, kAll, {0x01}, 1, {0x55}},
+        {{0xAA, 0x55}, 0, cAll, {}, 0, {0xAA, 0x55}},    // a count that would overflow bit sums
+        {{0xAA, 0x55}, 9, cAll, {0x01}, 1, {0x55}},
         {{0x01}, 0, 1, {}, 17, {0x00, 0x00, 0x02}},      // new bytes are zero
         {{0xFF}, 0, 0, {0x12}, 0, {0x12}},               // nothing for count < 1
         {{0xFF}, -1, 4, {0x12}, 0, {0x12}},
@@ -626,12 +626,12 @@ TEST(GBufferSupport, CopyBitBlockWithinOneBufferReadsTheOriginalBits) {
     GBufferSupport::CopyBitBlock_LBE_LBE(b, 0, 16, b, 4);
     EXPECT_EQ(Bytes(b), (std::vector<unsigned char>{0x22, 0x41, 0x03}));
 
-    static char const kBytes[] = "\x0F";
+    static char const cBytes[] = "\x0F";
     GBuffer borrowed;
-    borrowed.SetFromStatic(kBytes);
+    borrowed.SetFromStatic(cBytes);
     GBufferSupport::CopyBitBlock_LBE_LBE(borrowed, 0, 4, borrowed, 4);
     EXPECT_EQ(Bytes(borrowed), (std::vector<unsigned char>{0xFF}));
-    EXPECT_EQ(static_cast<unsigned char>(kBytes[0]), 0x0F);
+    EXPECT_EQ(static_cast<unsigned char>(cBytes[0]), 0x0F);
 }
 
 // ---- Roman numerals ----

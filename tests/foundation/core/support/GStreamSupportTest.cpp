@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<int> const kPieces = {1, 2, 3, 4, 5, 6, 7};
+std::vector<int> const cPieces = {1, 2, 3, 4, 5, 6, 7};
 
 // A stream of a given length that only skips, at most step bytes at a time: its length is all
 // it has.
@@ -44,7 +44,7 @@ TEST(GStreamSupport, GetContentReadsUntilTheEndHoweverTheStreamDelivers) {
         for (bool pieces : {false, true}) {
             SCOPED_TRACE(::testing::Message() << length << (pieces ? " in pieces" : " whole"));
             std::string const data = CountingBytes(length);
-            PiecewiseInStream in(data, pieces ? kPieces : PiecewiseInStream::Whole());
+            PiecewiseInStream in(data, pieces ? cPieces : PiecewiseInStream::Whole());
             in.Skip(5);  // GetContent starts from the beginning
             GBuffer out("prefix");
             EXPECT_EQ(GStreamSupport::GetContent(in, out), static_cast<int>(length));
@@ -72,7 +72,7 @@ TEST(GStreamSupport, GetContentOfExactlyOneChunkReadsOnceMore) {
 TEST(GStreamSupport, GetStreamLengthCountsAndResets) {
     for (std::size_t length : {0, 1, 102400, 250001}) {
         SCOPED_TRACE(length);
-        PiecewiseInStream in(CountingBytes(length), kPieces);
+        PiecewiseInStream in(CountingBytes(length), cPieces);
         EXPECT_EQ(GStreamSupport::GetStreamLength(in), static_cast<long long>(length));
         EXPECT_EQ(in.Position(), 0u);
     }
@@ -91,7 +91,7 @@ TEST(GStreamSupport, GetStreamLengthOfAStreamWithoutEndIsBounded) {
 
 TEST(GStreamSupport, CopyStreamCopiesEverythingFromWhereTheStreamIs) {
     std::string const data = CountingBytes(250000);
-    PiecewiseInStream in(data, kPieces);
+    PiecewiseInStream in(data, cPieces);
     in.Skip(10);
     CollectingOutStream out;
     EXPECT_EQ(GStreamSupport::CopyStream(in, out), 249990);
@@ -105,7 +105,7 @@ TEST(GStreamSupport, CopyStreamCopiesEverythingFromWhereTheStreamIs) {
 // Going on after a short write would leave a gap in what the sink holds.
 TEST(GStreamSupport, CopyStreamStopsAtAShortWrite) {
     std::string const data = CountingBytes(100);
-    PiecewiseInStream in(data, kPieces);
+    PiecewiseInStream in(data, cPieces);
     CollectingOutStream out(10);
     EXPECT_EQ(GStreamSupport::CopyStream(in, out), 10);
     EXPECT_EQ(out.Bytes(), data.substr(0, 10));
@@ -133,7 +133,7 @@ TEST(GStreamSupport, StreamsAreEqualComparesBytesNotPieces) {
         {"prefix first", data.substr(0, 102400), data, false},
         {"prefix second", data, data.substr(0, 109999), false},
     };
-    std::vector<int> const patterns[] = {PiecewiseInStream::Whole(), kPieces, {5000, 3, 102400}};
+    std::vector<int> const patterns[] = {PiecewiseInStream::Whole(), cPieces, {5000, 3, 102400}};
     for (Case const& c : cases) {
         for (auto const& pa : patterns) {
             for (auto const& pb : patterns) {

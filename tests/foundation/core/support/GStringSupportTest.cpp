@@ -129,7 +129,7 @@ TEST_F(GStringSupportTest, AssignEncodingInTheDefaultOrder) {
 }
 
 TEST_F(GStringSupportTest, AssignEncodingReachesShiftJISWhenTheCodePagesBeforeItRefuse) {
-    SystemEncodingScope ascii(StandinStringEncoding::kASCII);
+    SystemEncodingScope ascii(StandinStringEncoding::cASCII);
     // 0x01 has no character in WinAnsi or PDFDoc, 0xB0 none in Mac Roman or ASCII; Shift-JIS
     // reads half-width katakana and two kanji.
     ExpectDetection({"Shift-JIS", "\x01\xB0\x93\xFA\x96\x7B", ShiftJIS, u"\u0001\uFF70\u65E5\u672C"},
@@ -417,7 +417,7 @@ struct CompareCase {
 };
 
 std::vector<CompareCase> const& CompareCases() {
-    static std::vector<CompareCase> const cases = {
+    static std::vector<CompareCase> const cCases = {
         {u"a", u"b", true, -1},
         {u"b", u"a", true, 1},
         {u"a", u"A", true, -1},
@@ -432,7 +432,7 @@ std::vector<CompareCase> const& CompareCases() {
         {u"", u"", false, 0},
         {u"\u65E5", u"\u65E5", true, 0},
     };
-    return cases;
+    return cCases;
 }
 
 std::vector<int> CompareAll() {
@@ -644,19 +644,19 @@ TEST_F(GStringSupportTest, IncreaseNumericSuffix) {
 }
 
 TEST_F(GStringSupportTest, GetUnicodeRange) {
-    GRange latin = GStringSupport::GetUnicodeRange(GStringSupport::kUpperCaseLatin);
+    GRange latin = GStringSupport::GetUnicodeRange(GStringSupport::cUpperCaseLatin);
     EXPECT_EQ(latin.GetCount(), 26);
     EXPECT_TRUE(latin.IsInRange('A'));
     EXPECT_FALSE(latin.IsInRange('a'));
 
-    GRange cjk = GStringSupport::GetUnicodeRange(GStringSupport::kCJK);
+    GRange cjk = GStringSupport::GetUnicodeRange(GStringSupport::cCJK);
     EXPECT_EQ(cjk.GetNumOfSequences(), 6);
     for (int inside : {0x2E80, 0x30FF, 0x3400, 0x65E5, 0xF900, 0xFE4F})
         EXPECT_TRUE(cjk.IsInRange(inside)) << std::hex << inside;
     for (int outside : {0x2E7F, 0x3100, 0x31BF, 0xA000, 0xFE50, 0x41})
         EXPECT_FALSE(cjk.IsInRange(outside)) << std::hex << outside;
 
-    GRange plane = GStringSupport::GetUnicodeRange(GStringSupport::kBasicPlane);
+    GRange plane = GStringSupport::GetUnicodeRange(GStringSupport::cBasicPlane);
     EXPECT_EQ(plane.GetCount(), 65536);
     EXPECT_EQ(GStringSupport::GetUnicodeRange(static_cast<GStringSupport::RangeSpecifier>(3)).GetCount(), 0);
 }

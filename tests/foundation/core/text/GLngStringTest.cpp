@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr int kFilesCopied = 990001;
-constexpr int kFolder = 990002;
+constexpr int cFilesCopied = 990001;
+constexpr int cFolder = 990002;
 
 class GLngStringTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         StartFoundation();
         GException::Initialize();
-        GStringPool::SetString(GStringPool::GetTable(GStringPool::GetEnglish()), kFilesCopied, GString("%1 files copied to %2"));
-        GStringPool::SetString(GStringPool::GetTable(GStringPool::GetEnglish()), kFolder, GString("the output folder"));
+        GStringPool::SetString(GStringPool::GetTable(GStringPool::GetEnglish()), cFilesCopied, GString("%1 files copied to %2"));
+        GStringPool::SetString(GStringPool::GetTable(GStringPool::GetEnglish()), cFolder, GString("the output folder"));
     }
 
     static GLngString Literal(const char* text) { return GLngString(GString(text)); }
@@ -38,9 +38,9 @@ TEST_F(GLngStringTest, ALiteralTakesItsStringsByPosition) {
 }
 
 TEST_F(GLngStringTest, ItemsOfEveryKindAreRendered) {
-    GLngString message(kFilesCopied);
+    GLngString message(cFilesCopied);
     message.AddInt32(-12);
-    message.AddStringID(kFolder);
+    message.AddStringID(cFolder);
     EXPECT_EQ(Text(message), "-12 files copied to the output folder");
 
     GLngString nested = Literal("Done: %s (%s)");
@@ -115,7 +115,7 @@ TEST_F(GLngStringTest, EmptinessLooksAtIdAndLiteralOnly) {
 TEST_F(GLngStringTest, CopiesAreDeepAndIndependent) {
     GLngString inner = Literal("%1");
     inner.AddString(GString("inside"));
-    GLngString original(kFilesCopied);
+    GLngString original(cFilesCopied);
     original.AddLngString(inner);
     GLngString copy = original;
     GLngString assigned;
@@ -133,12 +133,12 @@ struct EqualityCase {
 };
 
 GLngString WithInt() {
-    GLngString m(kFilesCopied);
+    GLngString m(cFilesCopied);
     m.AddInt32(5);
     return m;
 }
 GLngString WithStringIDOfSameValue() {
-    GLngString m(kFilesCopied);
+    GLngString m(cFilesCopied);
     m.AddStringID(5);
     return m;
 }
@@ -148,18 +148,18 @@ GLngString WithTwoInts() {
     return m;
 }
 GLngString WithString() {
-    GLngString m(kFilesCopied);
+    GLngString m(cFilesCopied);
     m.AddString(GString("5"));
     return m;
 }
 GLngString WithNested() {
-    GLngString m(kFilesCopied);
+    GLngString m(cFilesCopied);
     m.AddLngString(WithInt());
     return m;
 }
 GLngString LiteralOfSameText() { return GLngString(GString("%1 files copied to %2")); }
 GLngString OtherID() {
-    GLngString m(kFolder);
+    GLngString m(cFolder);
     m.AddInt32(5);
     return m;
 }
@@ -233,11 +233,11 @@ void BracketedPoints(double points, GString& out) { out = GString((std::string("
 
 GLngString EveryKind() {
     GLngString message(GString("%1|%2|%3|%4|%5|%6"));
-    message.AddStringID(kFolder);
+    message.AddStringID(cFolder);
     message.AddInt32(-2147483647 - 1);
     message.AddString(GString("a \"quoted\" %1 text"));
     message.AddPathName(FakePath{GString("/Volumes/Out/a b.pdf")});
-    GLngString nested(kFilesCopied);
+    GLngString nested(cFilesCopied);
     nested.AddInt32(3);
     nested.AddString(GString(""));
     message.AddLngString(nested);

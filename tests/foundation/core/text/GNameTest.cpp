@@ -161,27 +161,27 @@ TEST(GNameTest, SetBufferWithTheSameNameTakesNoLock) {
 }
 
 TEST(GNameTest, ThreadsInterningTheSameNamesGetTheSameRecords) {
-    constexpr int kThreads = 8;
-    constexpr int kNames = 300;
-    std::vector<std::vector<GName::NameData const*>> seen(kThreads, std::vector<GName::NameData const*>(kNames));
+    constexpr int cThreads = 8;
+    constexpr int cNames = 300;
+    std::vector<std::vector<GName::NameData const*>> seen(cThreads, std::vector<GName::NameData const*>(cNames));
     std::atomic<int> ready{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         threads.emplace_back([&, t] {
             ++ready;
-            while (ready.load() < kThreads) {
+            while (ready.load() < cThreads) {
             }
             // Each thread walks the names in its own order, so first insertions race.
-            for (int i = 0; i < kNames; ++i) {
-                const int k = (i * 7 + t * 37) % kNames;
+            for (int i = 0; i < cNames; ++i) {
+                const int k = (i * 7 + t * 37) % cNames;
                 seen[t][k] = GName(("Trovel.Threads." + std::to_string(k)).c_str()).GetNameData();
             }
         });
     }
     for (std::thread& thread : threads)
         thread.join();
-    for (int k = 0; k < kNames; ++k) {
-        for (int t = 1; t < kThreads; ++t)
+    for (int k = 0; k < cNames; ++k) {
+        for (int t = 1; t < cThreads; ++t)
             ASSERT_EQ(seen[t][k], seen[0][k]) << k;
         EXPECT_EQ(Text(GName(Bytes("Trovel.Threads." + std::to_string(k)))), "Trovel.Threads." + std::to_string(k));
     }

@@ -25,14 +25,14 @@
 namespace {
 
 std::vector<std::string>& Traces() {
-    static std::vector<std::string> traces;
-    return traces;
+    static std::vector<std::string> fTraces;
+    return fTraces;
 }
 
 // Counts the languages whose files the pool asks for; "frFR" has files and gets a table.
 std::vector<std::string>& FileRequests() {
-    static std::vector<std::string> requests;
-    return requests;
+    static std::vector<std::string> fRequests;
+    return fRequests;
 }
 
 void ReadLanguage(const GString& language) {

@@ -598,9 +598,9 @@ TEST_F(GDateTimeTextTest, DateTexts) {
     for (int month = 1; month <= 12; ++month) {
         GString out;
         UTC(1, month, 2024).GetDateAsString(out, true, GString("%2"), GString());
-        static char const* const kNames[] = {"January", "February", "March",     "April",   "May",      "June",
+        static char const* const cNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                              "July",    "August",   "September", "October", "November", "December"};
-        EXPECT_EQ(UTF8Of(out), kNames[month - 1]);
+        EXPECT_EQ(UTF8Of(out), cNames[month - 1]);
     }
 }
 

@@ -61,45 +61,45 @@ TEST(GRange, Parsing) {
         char const* sequences;
     };
     Case const cases[] = {
-        {"1-3,5", GRange::kParsed, "1..3 5..5"},
-        {"1-3,4", GRange::kParsed, "1..4"},
-        {"5,1", GRange::kParsed, "1..1 5..5"},
-        {"1 - 3", GRange::kParsed, "1..3"},
-        {"\t7 ,\t8", GRange::kParsed, "7..8"},
-        {"1 2", GRange::kParsed, "12..12"},  // blanks are dropped before digits are read
-        {"007", GRange::kParsed, "7..7"},
-        {"1-3,2-6,10", GRange::kParsed, "1..6 10..10"},
-        {"3-", GRange::kParsed, "3..>"},
-        {"-", GRange::kParsed, "<..>"},
-        {"-5", GRange::kParsed, "-5..-5"},
-        {"--5", GRange::kParsed, "<..-5"},
-        {"3--5", GRange::kParsed, "-5..3"},
-        {"-5-", GRange::kParsed, "-5..>"},
-        {"r2-r1", GRange::kParsed, "r1..r2"},
-        {"R3", GRange::kParsed, "r3..r3"},
-        {"r3-", GRange::kParsed, "r3..>"},
-        {"5-r10", GRange::kParsed, "5..r10"},
-        {"3-r1", GRange::kParsed, "r1..3"},
-        {"2147483645", GRange::kParsed, "2147483645..2147483645"},
-        {"-2147483645", GRange::kParsed, "-2147483645..-2147483645"},
-        {"", GRange::kSyntaxError, ""},
-        {"  ", GRange::kSyntaxError, ""},
-        {"1,", GRange::kSyntaxError, "1..1"},
-        {",1", GRange::kSyntaxError, ""},
-        {"-,", GRange::kSyntaxError, "<..>"},
-        {"1-3-5", GRange::kSyntaxError, "1..3"},
-        {"1--", GRange::kSyntaxError, ""},
-        {"r0", GRange::kSyntaxError, ""},
-        {"1-r0", GRange::kSyntaxError, ""},
-        {"r", GRange::kSyntaxError, ""},          // a reverse mark needs its digits
-        {"1,r,2", GRange::kSyntaxError, "1..1"},
-        {"1-r", GRange::kSyntaxError, ""},
-        {"r-1", GRange::kSyntaxError, ""},
-        {"2147483646", GRange::kSyntaxError, ""},  // would be the open end
-        {"-2147483646", GRange::kSyntaxError, ""},
-        {"1,99999999999", GRange::kSyntaxError, "1..1"},
-        {"4294967297", GRange::kSyntaxError, ""},  // would wrap to 1 in 32 bits
-        {"1-2147483646", GRange::kSyntaxError, ""},
+        {"1-3,5", GRange::cParsed, "1..3 5..5"},
+        {"1-3,4", GRange::cParsed, "1..4"},
+        {"5,1", GRange::cParsed, "1..1 5..5"},
+        {"1 - 3", GRange::cParsed, "1..3"},
+        {"\t7 ,\t8", GRange::cParsed, "7..8"},
+        {"1 2", GRange::cParsed, "12..12"},  // blanks are dropped before digits are read
+        {"007", GRange::cParsed, "7..7"},
+        {"1-3,2-6,10", GRange::cParsed, "1..6 10..10"},
+        {"3-", GRange::cParsed, "3..>"},
+        {"-", GRange::cParsed, "<..>"},
+        {"-5", GRange::cParsed, "-5..-5"},
+        {"--5", GRange::cParsed, "<..-5"},
+        {"3--5", GRange::cParsed, "-5..3"},
+        {"-5-", GRange::cParsed, "-5..>"},
+        {"r2-r1", GRange::cParsed, "r1..r2"},
+        {"R3", GRange::cParsed, "r3..r3"},
+        {"r3-", GRange::cParsed, "r3..>"},
+        {"5-r10", GRange::cParsed, "5..r10"},
+        {"3-r1", GRange::cParsed, "r1..3"},
+        {"2147483645", GRange::cParsed, "2147483645..2147483645"},
+        {"-2147483645", GRange::cParsed, "-2147483645..-2147483645"},
+        {"", GRange::cSyntaxError, ""},
+        {"  ", GRange::cSyntaxError, ""},
+        {"1,", GRange::cSyntaxError, "1..1"},
+        {",1", GRange::cSyntaxError, ""},
+        {"-,", GRange::cSyntaxError, "<..>"},
+        {"1-3-5", GRange::cSyntaxError, "1..3"},
+        {"1--", GRange::cSyntaxError, ""},
+        {"r0", GRange::cSyntaxError, ""},
+        {"1-r0", GRange::cSyntaxError, ""},
+        {"r", GRange::cSyntaxError, ""},          // a reverse mark needs its digits
+        {"1,r,2", GRange::cSyntaxError, "1..1"},
+        {"1-r", GRange::cSyntaxError, ""},
+        {"r-1", GRange::cSyntaxError, ""},
+        {"2147483646", GRange::cSyntaxError, ""},  // would be the open end
+        {"-2147483646", GRange::cSyntaxError, ""},
+        {"1,99999999999", GRange::cSyntaxError, "1..1"},
+        {"4294967297", GRange::cSyntaxError, ""},  // would wrap to 1 in 32 bits
+        {"1-2147483646", GRange::cSyntaxError, ""},
     };
     for (Case const& c : cases) {
         GRange range;
@@ -140,13 +140,13 @@ TEST(GRange, ParsingMergesInOrderAndOutOfOrder) {
     };
     GRange range = Parsed("r7,40-50");  // one range for all: nothing of an earlier text may stay
     for (Case const& c : cases) {
-        EXPECT_EQ(range.Set(GBuffer(c.text)), GRange::kParsed) << c.text;
+        EXPECT_EQ(range.Set(GBuffer(c.text)), GRange::cParsed) << c.text;
         EXPECT_EQ(Describe(range), c.sequences) << c.text;
         EXPECT_TRUE(range.CheckConsistency()) << c.text;
     }
-    EXPECT_EQ(range.Set(GBuffer("1-3,7,5-6,")), GRange::kSyntaxError);
+    EXPECT_EQ(range.Set(GBuffer("1-3,7,5-6,")), GRange::cSyntaxError);
     EXPECT_EQ(Describe(range), "1..3 5..7");
-    EXPECT_EQ(range.Set(GBuffer("1-3,7,r1-")), GRange::kParsed);
+    EXPECT_EQ(range.Set(GBuffer("1-3,7,r1-")), GRange::cParsed);
     EXPECT_EQ(Describe(range), "1..3 r1..> 7..7");
 }
 
@@ -289,13 +289,13 @@ TEST(GRange, ParsingMatchesTheGeneralMerge) {
     for (int round = 0; round < 4000; ++round) {
         bool ascending = round % 2 == 0;
         RandomRangeText made = MakeRangeText(random, ascending);
-        ASSERT_EQ(range.Set(GBuffer(made.text.c_str())), GRange::kParsed) << made.text;
+        ASSERT_EQ(range.Set(GBuffer(made.text.c_str())), GRange::cParsed) << made.text;
         ASSERT_EQ(Describe(range), Describe(made.expected)) << made.text;
         ASSERT_TRUE(range == made.expected) << made.text;
         ASSERT_TRUE(range.CheckConsistency()) << made.text;
         // A syntax error keeps what was read before it.
         std::string broken = made.text + ",";
-        ASSERT_EQ(range.Set(GBuffer(broken.c_str())), GRange::kSyntaxError) << broken;
+        ASSERT_EQ(range.Set(GBuffer(broken.c_str())), GRange::cSyntaxError) << broken;
         ASSERT_TRUE(range == made.expected) << broken;
     }
 }
@@ -304,21 +304,21 @@ TEST(GRange, ForeignCharacterLeavesTheRangeAsItWas) {
     // Also where it follows items already read, or a syntax error; an empty range stays empty.
     for (std::string text : {"1;3", "1,a", "1.5", "x", "\xA0", "\n", "1-3,5,7x", "1,,x", "r0,x", "1-3 \x80", "-;"}) {
         GRange range = Parsed("2-4");
-        EXPECT_EQ(range.Set(GBuffer(text.c_str())), GRange::kOutsideGrammar) << text;
+        EXPECT_EQ(range.Set(GBuffer(text.c_str())), GRange::cOutsideGrammar) << text;
         EXPECT_EQ(Describe(range), "2..4");
         GRange empty;
-        EXPECT_EQ(empty.Set(GBuffer(text.c_str())), GRange::kOutsideGrammar) << text;
+        EXPECT_EQ(empty.Set(GBuffer(text.c_str())), GRange::cOutsideGrammar) << text;
         EXPECT_EQ(Describe(empty), "") << text;
         EXPECT_EQ(empty.GetNumOfSequences(), 0) << text;
     }
     GRange zero = Parsed("2-4");
-    EXPECT_EQ(zero.Set(GBuffer(reinterpret_cast<unsigned char const*>("1\0"), 2)), GRange::kOutsideGrammar);
+    EXPECT_EQ(zero.Set(GBuffer(reinterpret_cast<unsigned char const*>("1\0"), 2)), GRange::cOutsideGrammar);
     EXPECT_EQ(Describe(zero), "2..4");
     GRange all;
     all.SetSelectAll();
-    EXPECT_EQ(all.Set(GBuffer("1;3")), GRange::kOutsideGrammar);
+    EXPECT_EQ(all.Set(GBuffer("1;3")), GRange::cOutsideGrammar);
     EXPECT_TRUE(all.IsSelectAll());
-    EXPECT_EQ(all.Set(GBuffer(",1")), GRange::kSyntaxError);  // a syntax error has already started a new range
+    EXPECT_EQ(all.Set(GBuffer(",1")), GRange::cSyntaxError);  // a syntax error has already started a new range
     EXPECT_FALSE(all.IsSelectAll());
     EXPECT_EQ(Describe(all), "");
     EXPECT_EQ(Describe(GRange(static_cast<char const*>(nullptr))), "");

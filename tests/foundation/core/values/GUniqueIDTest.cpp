@@ -18,7 +18,7 @@ namespace {
 
 using ID = std::array<unsigned char, 16>;
 
-constexpr uint64_t kGregorianOffset = 0x01B21DD213814000ULL;
+constexpr uint64_t cGregorianOffset = 0x01B21DD213814000ULL;
 
 ID Bin(GUniqueID const& generator) {
     GBuffer out;
@@ -43,7 +43,7 @@ uint64_t ClockNow() {
     timeval now{};
     gettimeofday(&now, nullptr);
     return static_cast<uint64_t>(now.tv_sec) * 10000000ULL + static_cast<uint64_t>(now.tv_usec) * 10ULL +
-           kGregorianOffset;
+           cGregorianOffset;
 }
 
 std::array<unsigned char, 6> Node(ID const& id) {
@@ -62,8 +62,8 @@ void ExpectVersionOneLayout(ID const& id) {
 
 // What the installed address function hands out; reset by the fixture.
 GTable<GBuffer>& FakeAddresses() {
-    static GTable<GBuffer> addresses;
-    return addresses;
+    static GTable<GBuffer> fAddresses;
+    return fAddresses;
 }
 
 void FakeEtherAddresses(GTable<GBuffer>& out) {
@@ -236,15 +236,15 @@ TEST_F(UniqueID, HexIsThirtyTwoLowerCaseDigitsOfTheBytesAndReplacesOut) {
 }
 
 TEST_F(UniqueID, DistinctAcrossThreadsWithOwnAndSharedGenerators) {
-    constexpr int kThreads = 8;
-    constexpr int kPerThread = 20000;
+    constexpr int cThreads = 8;
+    constexpr int cPerThread = 20000;
     GUniqueID shared;
-    std::vector<std::vector<ID>> made(2 * kThreads);
+    std::vector<std::vector<ID>> made(2 * cThreads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         threads.emplace_back([&, t] {
             GUniqueID own;
-            for (int i = 0; i < kPerThread; ++i) {
+            for (int i = 0; i < cPerThread; ++i) {
                 made[2 * t].push_back(Bin(own));
                 made[2 * t + 1].push_back(Bin(shared));
             }
@@ -255,7 +255,7 @@ TEST_F(UniqueID, DistinctAcrossThreadsWithOwnAndSharedGenerators) {
     std::set<ID> all;
     for (const auto& ids : made)
         all.insert(ids.begin(), ids.end());
-    EXPECT_EQ(all.size(), 2u * kThreads * kPerThread);
+    EXPECT_EQ(all.size(), 2u * cThreads * cPerThread);
 }
 
 TEST_F(UniqueID, DistinctBetweenAForkedChildAndItsParentSharingOneGenerator) {

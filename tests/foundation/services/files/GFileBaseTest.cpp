@@ -48,7 +48,7 @@ TEST_F(FileBase, ANewHandleIsClosedAtZeroWithItsLengthUnknown) {
 
 TEST_F(FileBase, AnUnknownPositionIsAskedFromTheDescriptor) {
     File file(P(mPath), false);
-    file.Open(PUNIXFileImp::kRead);
+    file.Open(PUNIXFileImp::cRead);
     GBuffer buffer;
     EXPECT_EQ(file.Read(buffer, 4), 4);
     EXPECT_EQ(file.GetCachedPos(), 4);
@@ -68,7 +68,7 @@ TEST_F(FileBase, AnUnknownPositionIsAskedFromTheDescriptor) {
 TEST_F(FileBase, DeleteOnCloseRemovesTheFileQuietly) {
     {
         File file(P(mPath), true);
-        file.Open(PUNIXFileImp::kRead);
+        file.Open(PUNIXFileImp::cRead);
     }
     EXPECT_FALSE(Exists(mPath));
     // Nothing left to remove: no complaint.
@@ -80,7 +80,7 @@ TEST_F(FileBase, DeleteOnCloseRemovesALinkNotItsTarget) {
     ASSERT_EQ(symlink(mPath.c_str(), link.c_str()), 0);
     {
         File file(P(link), true);
-        file.Open(PUNIXFileImp::kRead);
+        file.Open(PUNIXFileImp::cRead);
     }
     EXPECT_FALSE(Exists(link));
     EXPECT_TRUE(Exists(mPath));

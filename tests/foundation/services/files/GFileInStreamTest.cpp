@@ -164,8 +164,8 @@ TEST_F(FileInStream, LengthIsAskedOnceAndLeavesThePositions) {
 
 TEST_F(FileInStream, SharesAGivenHandle) {
     GSmartPtr<GFileInStream::File> file(new GFileInStream::File(P(mPath), false));
-    file->SetOpenMode(PUNIXFileImp::kRead);
-    file->Open(PUNIXFileImp::kRead);
+    file->SetOpenMode(PUNIXFileImp::cRead);
+    file->Open(PUNIXFileImp::cRead);
     file->SetIsOpen(true);
     {
         GFileInStream first(file);
@@ -184,7 +184,7 @@ TEST_F(FileInStream, AMissingFileThrowsTheSystemError) {
         FAIL() << "opened a missing file";
     } catch (PUNIXSystemException const& error) {
         EXPECT_EQ(error.GetSystemErrorCode(), ENOENT);
-        EXPECT_EQ(error.GetExceptionID(), PUNIXSystemException::kID);
+        EXPECT_EQ(error.GetExceptionID(), PUNIXSystemException::cID);
     }
     // A folder opens but cannot be read.
     GFileInStream folder(P(mTemp.Path()));

@@ -135,8 +135,8 @@ TEST_F(FileOutStream, WriteErrorsSurfaceAsExceptions) {
 TEST_F(FileOutStream, WritingThroughAReadOnlyHandleThrows) {
     WriteFile(mPath, "abc");
     GFileOutStream::File file(P(mPath), false);
-    file.SetOpenMode(PUNIXFileImp::kRead);
-    file.Open(PUNIXFileImp::kRead);
+    file.SetOpenMode(PUNIXFileImp::cRead);
+    file.Open(PUNIXFileImp::cRead);
     file.SetIsOpen(true);
     GFileOutStream stream(&file);
     EXPECT_THROW(stream.Write(B("x")), PUNIXSystemException);
@@ -193,7 +193,7 @@ TEST_F(FileOutStream, LengthAndPositionsStayRightAroundCachedValues) {
 
 TEST_F(FileOutStream, ABorrowedHandleStartsAtZeroAndOutlivesTheStream) {
     GFileOutStream::File file(P(mPath), false);
-    file.SetOpenMode(PUNIXFileImp::kWrite | PUNIXFileImp::kCreate);
+    file.SetOpenMode(PUNIXFileImp::cWrite | PUNIXFileImp::cCreate);
     file.Open(file.GetOpenMode());
     file.SetIsOpen(true);
     {
@@ -212,7 +212,7 @@ TEST_F(FileOutStream, ABorrowedHandleStartsAtZeroAndOutlivesTheStream) {
 
 TEST_F(FileOutStream, AHandleHandedOverWithOwnershipGoesWithTheStream) {
     auto* file = new GFileOutStream::File(P(mPath), true);
-    file->SetOpenMode(PUNIXFileImp::kWrite | PUNIXFileImp::kCreate);
+    file->SetOpenMode(PUNIXFileImp::cWrite | PUNIXFileImp::cCreate);
     file->Open(file->GetOpenMode());
     file->SetIsOpen(true);
     {

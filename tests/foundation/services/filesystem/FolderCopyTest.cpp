@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kInternalError = 40275;
-constexpr int kIsDirectory = 40032;
+constexpr int cInternalError = 40275;
+constexpr int cIsDirectory = 40032;
 
 class FolderCopy : public ::testing::Test {
 protected:
@@ -39,9 +39,9 @@ TEST_F(FolderCopy, AFolderCopiedIntoItsOwnSubfolderIsRefusedAtOnce) {
     WriteFile((*this)("a/f"), "x");
     Watchdog watchdog(std::chrono::seconds(60), "copy into itself");
     GPathName copied;
-    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("a"), At("a/b"), copied, true); }), kInternalError);
-    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderContentsTo(At("a"), At("a/b"), true); }), kInternalError);
-    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("a"), At("a/b/c"), copied, false); }), kInternalError);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("a"), At("a/b"), copied, true); }), cInternalError);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderContentsTo(At("a"), At("a/b"), true); }), cInternalError);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("a"), At("a/b/c"), copied, false); }), cInternalError);
     EXPECT_TRUE(TreeListing((*this)("a/b")).empty());
     // Beside itself is fine.
     GFileSystem::CopyFolderTo(At("a"), At("elsewhere"), copied, false);
@@ -83,7 +83,7 @@ TEST_F(FolderCopy, ARecursiveWalkThatCannotNameAnEntryThrowsNamingIt) {
         GFileSystem::CopyPermissionsRecursive(At("src"), At("dst"));
         ADD_FAILURE() << "no exception";
     } catch (GException const& e) {
-        EXPECT_EQ(e.GetExceptionID(), kInternalError);
+        EXPECT_EQ(e.GetExceptionID(), cInternalError);
         EXPECT_NE(Text(e.GetLngDescription()).find("caf\\xE9"), std::string::npos) << Text(e.GetLngDescription());
     }
 }
@@ -100,13 +100,13 @@ TEST_F(FolderCopy, OverwritingReplacesFilesButNeverAFolder) {
     Folder("dst/src/item");
     WriteFile((*this)("dst/src/item/precious"), "keep");
     GPathName copied;
-    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFileTo(At("src/item"), At("dst"), copied, true); }), kIsDirectory);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFileTo(At("src/item"), At("dst"), copied, true); }), cIsDirectory);
     EXPECT_EQ(ThrownID([&] { GFileSystem::CopyAndRenameFile(At("src/item"), At("dst/item"), true, true); }),
-              kIsDirectory);
+              cIsDirectory);
     EXPECT_EQ(ThrownID([&] { GFileSystem::CopyAndRenameFile(At("src/item"), At("dst/item"), true, false); }),
-              kIsDirectory);
-    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), copied, true); }), kIsDirectory);
-    EXPECT_EQ(ThrownID([&] { GFileSystem::MoveFileTo(At("src/item"), At("dst"), true); }), kIsDirectory);
+              cIsDirectory);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), copied, true); }), cIsDirectory);
+    EXPECT_EQ(ThrownID([&] { GFileSystem::MoveFileTo(At("src/item"), At("dst"), true); }), cIsDirectory);
     EXPECT_EQ(ReadFile((*this)("dst/item/precious")), "keep");
     EXPECT_EQ(ReadFile((*this)("dst/src/item/precious")), "keep");
     EXPECT_EQ(ReadFile((*this)("src/item")), "file");
@@ -226,7 +226,7 @@ TEST_F(FolderCopy, AMoveThatCannotCompleteThrowsAndLeavesBothSidesAsTheyWere) {
                           GPathName moved;
                           for (bool overwrite : {false, true})
                               EXPECT_EQ(ThrownID([&] { GFileSystem::MoveFolderTo(At("src"), At("other"), moved, overwrite); }),
-                                        kInternalError);
+                                        cInternalError);
                           EXPECT_EQ(TreeListing((*this)("src"), true), before);
                           EXPECT_EQ(TreeListing((*this)("other"), true), destination);
                       });
@@ -281,7 +281,7 @@ TEST_F(FolderCopy, LocalOperationsDoNotWaitForAHungMountElsewhere) {
     WriteFile((*this)("file"), "x");
     RUN_WITH_PRIVATE_MOUNTS([&] {
         if (PrivateMounts::MountUnanswered((*this)("hung")) < 0)
-            _exit(PrivateMounts::kUnavailable);
+            _exit(PrivateMounts::cUnavailable);
         EXPECT_EQ(GFileSystem::GetObjectLocked(At("file")), 1);
         EXPECT_FALSE(GFileSystem::FileInUse(At("file")));
         EXPECT_TRUE(GFileSystem::IsWritable(At("file")));

@@ -52,13 +52,13 @@ TEST_P(ItemsByName, AreLookedAtAndEnteredWithoutFollowingALink) {
 
 INSTANTIATE_TEST_SUITE_P(
         OpenFolder, ItemsByName,
-        ::testing::Values(ItemRow{"File", "file", Kind::kOther, false}, ItemRow{"Folder", "folder", Kind::kFolder, true},
-                          ItemRow{"LinkToFolder", "linkToFolder", Kind::kLink, false},
-                          ItemRow{"LinkToFile", "linkToFile", Kind::kLink, false},
-                          ItemRow{"Missing", "missing", Kind::kMissing, false},
-                          ItemRow{"Parent", "..", Kind::kUnknown, false}, ItemRow{"Self", ".", Kind::kUnknown, false},
-                          ItemRow{"Empty", "", Kind::kUnknown, false},
-                          ItemRow{"TwoNames", "folder/x", Kind::kUnknown, false}),
+        ::testing::Values(ItemRow{"File", "file", Kind::cOther, false}, ItemRow{"Folder", "folder", Kind::cFolder, true},
+                          ItemRow{"LinkToFolder", "linkToFolder", Kind::cLink, false},
+                          ItemRow{"LinkToFile", "linkToFile", Kind::cLink, false},
+                          ItemRow{"Missing", "missing", Kind::cMissing, false},
+                          ItemRow{"Parent", "..", Kind::cUnknown, false}, ItemRow{"Self", ".", Kind::cUnknown, false},
+                          ItemRow{"Empty", "", Kind::cUnknown, false},
+                          ItemRow{"TwoNames", "folder/x", Kind::cUnknown, false}),
         [](::testing::TestParamInfo<ItemRow> const& info) { return std::string(info.param.label); });
 
 TEST_F(OpenFolderItems, AFolderIsMadeOnlyWhereNothingStands) {

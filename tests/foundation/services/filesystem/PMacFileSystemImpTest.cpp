@@ -439,14 +439,14 @@ TEST_F(PlatformFiles, MovedOrCopiedFileKeepsItsDatesOutsideUTC) {
 TEST_F(PlatformFiles, SetPermissionsChangesOnlyTheChosenClasses) {
     WriteFile(mFolder / "f", "x");
     chmod((mFolder / "f").c_str(), 04640);
-    Imp::SetPermissions(At("f"), Imp::kGroup | Imp::kOthers, true, false, true);
+    Imp::SetPermissions(At("f"), Imp::cGroup | Imp::cOthers, true, false, true);
     EXPECT_EQ(ModeOf(mFolder / "f"), 04655);
-    Imp::SetPermissions(At("f"), Imp::kCurrentUser, true, true, true);
+    Imp::SetPermissions(At("f"), Imp::cCurrentUser, true, true, true);
     EXPECT_EQ(ModeOf(mFolder / "f"), 04755);
     bool read = false;
     bool write = true;
     bool execute = false;
-    Imp::GetPermissions(At("f"), Imp::kGroup, &read, &write, &execute);
+    Imp::GetPermissions(At("f"), Imp::cGroup, &read, &write, &execute);
     EXPECT_TRUE(read);
     EXPECT_FALSE(write);
     EXPECT_TRUE(execute);

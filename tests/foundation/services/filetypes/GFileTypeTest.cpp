@@ -40,19 +40,19 @@ protected:
 
 // The user IDs that find a built-in type; 11 is never used and the maker's own application types
 // are left out.
-const std::set<int> kBuiltInUserIDs = {1,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17,
+const std::set<int> cBuiltInUserIDs = {1,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17,
                                        18, 19, 21, 23, 26, 27, 28, 36, 37, 38, 39};
 
 TEST_F(FileTypes, UserIDLookupFindsTheBuiltInTypesAndNothingElse) {
     for (int id = -1; id <= 100; ++id) {
         const GFileType* type = GFileType::GetFromUserID(id);
-        EXPECT_EQ(type != nullptr, kBuiltInUserIDs.count(id) == 1) << id;
+        EXPECT_EQ(type != nullptr, cBuiltInUserIDs.count(id) == 1) << id;
         EXPECT_TRUE(type == nullptr || type->GetUserID() == id) << id;
     }
 }
 
 TEST_F(FileTypes, EveryBuiltInTypeIsFoundAgainByItsOwnFields) {
-    for (int id : kBuiltInUserIDs) {
+    for (int id : cBuiltInUserIDs) {
         SCOPED_TRACE(id);
         const GFileType* type = GFileType::GetFromUserID(id);
         ASSERT_NE(type, nullptr);
@@ -352,7 +352,7 @@ TEST_F(FileTypes, NumericCodesAreBigEndian) {
 
 TEST_F(FileTypes, DefaultIsTheFirstTypeUnlessSet) {
     EXPECT_EQ(UserID(GFileType::GetDefault()), 1);
-    const GFileType* temporary = GFileType::GetFromUserID(GFileType::kTemporaryFileUserID);
+    const GFileType* temporary = GFileType::GetFromUserID(GFileType::cTemporaryFileUserID);
     GFileType::SetDefault(temporary);
     EXPECT_EQ(GFileType::GetDefault(), temporary);
     GFileType::SetDefault(nullptr);

@@ -71,27 +71,27 @@ const GPathName& ProbePath() {
 
 bool SpecialPathKept() {
     try {
-        return GFileSystem::GetSpecialPath(GFileSystem::kOwnFolderPath) == ProbePath();
+        return GFileSystem::GetSpecialPath(GFileSystem::cOwnFolderPath) == ProbePath();
     } catch (...) {
         return false;
     }
 }
 
-const Probe kProbes[] = {
-    {Layer::kStopUserMessages, "user messages", [] { return GUserMessageHandler::GetInstance() != nullptr; }},
-    {Layer::kStopPreferences, "preferences", [] { return GPreferences::GetEncoding() != nullptr; }},
-    {Layer::kStopIdleTime, "idle time", [] { return GIdleTimeManager::GetInstance() != nullptr; }},
-    {Layer::kStopFileTypes, "file types", [] { return GFileType::GetDefault() != nullptr; }},
-    {Layer::kStopSpecialPaths, "special paths", &SpecialPathKept},
-    {Layer::kStopAllocatorIdler, "allocator idler", [] { return GAllocatorIdler::GetInstance() != nullptr; }},
-    {Layer::kStopStringPoolSupport, "string-pool support", nullptr},
-    {Layer::kStopSignals, "signals", nullptr},
-    {Layer::kStopUnits, "units", nullptr},
-    {Layer::kStopStrings, "strings", [] { return !Pool(GLanguageInfoCache::cNameRomanScriptID).IsEmpty(); }},
-    {Layer::kStopSingletons, "singletons",
+const Probe cProbes[] = {
+    {Layer::cStopUserMessages, "user messages", [] { return GUserMessageHandler::GetInstance() != nullptr; }},
+    {Layer::cStopPreferences, "preferences", [] { return GPreferences::GetEncoding() != nullptr; }},
+    {Layer::cStopIdleTime, "idle time", [] { return GIdleTimeManager::GetInstance() != nullptr; }},
+    {Layer::cStopFileTypes, "file types", [] { return GFileType::GetDefault() != nullptr; }},
+    {Layer::cStopSpecialPaths, "special paths", &SpecialPathKept},
+    {Layer::cStopAllocatorIdler, "allocator idler", [] { return GAllocatorIdler::GetInstance() != nullptr; }},
+    {Layer::cStopStringPoolSupport, "string-pool support", nullptr},
+    {Layer::cStopSignals, "signals", nullptr},
+    {Layer::cStopUnits, "units", nullptr},
+    {Layer::cStopStrings, "strings", [] { return !Pool(GLanguageInfoCache::cNameRomanScriptID).IsEmpty(); }},
+    {Layer::cStopSingletons, "singletons",
      [] { return GASCIIEncoding::GetInstance() != nullptr || GProgressCenter::GetInstance() != nullptr; }},
-    {Layer::kStopPlatformLayer, "platform layer", [] { return GProcessInfo::GetInstance() != nullptr; }},
-    {Layer::kStopPlatform, "platform", nullptr},
+    {Layer::cStopPlatformLayer, "platform layer", [] { return GProcessInfo::GetInstance() != nullptr; }},
+    {Layer::cStopPlatform, "platform", nullptr},
 };
 
 // Everything a start makes is there.
@@ -111,7 +111,7 @@ void ExpectStarted() {
     EXPECT_NE(GFileType::GetDefault(), nullptr);
     EXPECT_EQ(Pool(GLanguageInfoCache::cNameRomanScriptID), GString("English"));
     // Texts of the units, of the dates and of the exceptions.
-    EXPECT_FALSE(Pool(GUnitSupport::kPluralNameBase).IsEmpty());
+    EXPECT_FALSE(Pool(GUnitSupport::cPluralNameBase).IsEmpty());
     EXPECT_FALSE(Pool(2451).IsEmpty());
 }
 
@@ -125,7 +125,7 @@ void ExpectStopped() {
     EXPECT_EQ(GProgressCenter::GetInstance(), nullptr);
     EXPECT_EQ(GTrace::GetInstance(), nullptr);
     EXPECT_EQ(GLanguageInfoCache::GetInstance(), nullptr);
-    for (Probe const& probe : kProbes) {
+    for (Probe const& probe : cProbes) {
         if (probe.up != nullptr) {
             EXPECT_FALSE(probe.up()) << probe.name;
         }
@@ -251,7 +251,7 @@ TEST(GBasicFrameworkCoreLayer, IdleSliceMayEndTheLastStart) {
 
 // How an injected failure shows: the step reports failure, or it throws (a framework exception
 // or any other).
-enum class Failure { kReported, kThrown };
+enum class Failure { cReported, cThrown };
 
 std::atomic<int> sFailingStep{-1};
 std::atomic<int> sFailure{0};
@@ -261,7 +261,7 @@ bool FailingStep(Layer::Step step) {
     sHookCalls.fetch_add(1);
     if (step != sFailingStep.load())
         return true;
-    if (sFailure.load() == static_cast<int>(Failure::kThrown))
+    if (sFailure.load() == static_cast<int>(Failure::cThrown))
         throw std::runtime_error("injected");
     return false;
 }
@@ -273,12 +273,12 @@ void InjectFailure(Layer::Step step, Failure failure) {
 }
 
 TEST(GBasicFrameworkCoreLayer, FailedStartAtAnyStepReportsFalseUntilTheCountIsBackToZero) {
-    const Layer::Step steps[] = {Layer::kStartPlatform,          Layer::kStartPlatformLayer, Layer::kStartUnicodeTables,
-                                 Layer::kStartSignals,           Layer::kStartStringPoolSupport,
-                                 Layer::kStartSingletons,        Layer::kStartStrings,       Layer::kStartServices};
+    const Layer::Step steps[] = {Layer::cStartPlatform,          Layer::cStartPlatformLayer, Layer::cStartUnicodeTables,
+                                 Layer::cStartSignals,           Layer::cStartStringPoolSupport,
+                                 Layer::cStartSingletons,        Layer::cStartStrings,       Layer::cStartServices};
     for (Layer::Step step : steps) {
-        for (Failure failure : {Failure::kReported, Failure::kThrown}) {
-            SCOPED_TRACE("step " + std::to_string(step) + (failure == Failure::kThrown ? ", thrown" : ", reported"));
+        for (Failure failure : {Failure::cReported, Failure::cThrown}) {
+            SCOPED_TRACE("step " + std::to_string(step) + (failure == Failure::cThrown ? ", thrown" : ", reported"));
             InFreshProcess([step, failure] {
                 InjectFailure(step, failure);
                 EXPECT_FALSE(Layer::Initialize());
@@ -304,12 +304,12 @@ TEST(GBasicFrameworkCoreLayer, FailedStartAtAnyStepReportsFalseUntilTheCountIsBa
 }
 
 TEST(GBasicFrameworkCoreLayer, FailingTeardownStepDoesNotKeepTheRestFromStopping) {
-    for (Probe const& failing : kProbes) {
-        for (Failure failure : {Failure::kReported, Failure::kThrown}) {
-            SCOPED_TRACE(std::string(failing.name) + (failure == Failure::kThrown ? ", thrown" : ", reported"));
+    for (Probe const& failing : cProbes) {
+        for (Failure failure : {Failure::cReported, Failure::cThrown}) {
+            SCOPED_TRACE(std::string(failing.name) + (failure == Failure::cThrown ? ", thrown" : ", reported"));
             InFreshProcess([&failing, failure] {
                 ASSERT_TRUE(Layer::Initialize());
-                GFileSystem::AddSpecialPath(GFileSystem::kOwnFolderPath, ProbePath());
+                GFileSystem::AddSpecialPath(GFileSystem::cOwnFolderPath, ProbePath());
                 InjectFailure(failing.step, failure);
                 sHookCalls = 0;
                 // Through the object's destructor: a throw there would end the process.
@@ -318,8 +318,8 @@ TEST(GBasicFrameworkCoreLayer, FailingTeardownStepDoesNotKeepTheRestFromStopping
                 Layer::Finalize();
                 EXPECT_EQ(Layer::GetInitCount(), 0u);
                 // Every step was reached.
-                EXPECT_EQ(sHookCalls.load(), static_cast<int>(sizeof kProbes / sizeof kProbes[0]));
-                for (Probe const& probe : kProbes) {
+                EXPECT_EQ(sHookCalls.load(), static_cast<int>(sizeof cProbes / sizeof cProbes[0]));
+                for (Probe const& probe : cProbes) {
                     if (probe.up == nullptr)
                         continue;
                     if (&probe == &failing)
@@ -340,7 +340,7 @@ TEST(GBasicFrameworkCoreLayer, FirstTeardownFailureIsTraced) {
         ASSERT_TRUE(Layer::Initialize());
         GBuffer written;
         GTrace::SetInstance(new GTrace(GAutoPtr<GOutStream, GDeletePtr>(new GMemoryOutStream(written))));
-        InjectFailure(Layer::kStopIdleTime, Failure::kThrown);
+        InjectFailure(Layer::cStopIdleTime, Failure::cThrown);
         Layer::Finalize();
         std::string const text(reinterpret_cast<char const*>(written.GetPtr()), static_cast<size_t>(written.GetLength()));
         EXPECT_NE(text.find("Framework teardown failed: injected"), std::string::npos) << text;

@@ -44,26 +44,26 @@ protected:
 
 TEST_F(GLockByFileTest, TakesTheLockForItsScope) {
     {
-        GLockByFile scoped(PathOf(mPath), GLockFile::kExclusive, false);
+        GLockByFile scoped(PathOf(mPath), GLockFile::cExclusive, false);
         EXPECT_TRUE(scoped.HasLock());
-        EXPECT_EQ(LockHolder(mPath, GLockFile::kShared).GetAnswer(), LockHolder::kRefused);
+        EXPECT_EQ(LockHolder(mPath, GLockFile::cShared).GetAnswer(), LockHolder::cRefused);
         scoped.ReleaseLock();
         EXPECT_FALSE(scoped.HasLock());
-        EXPECT_EQ(LockHolder(mPath, GLockFile::kExclusive).GetAnswer(), LockHolder::kLocked);
+        EXPECT_EQ(LockHolder(mPath, GLockFile::cExclusive).GetAnswer(), LockHolder::cLocked);
         scoped.ReleaseLock();
     }
     {
-        GLockByFile scoped(PathOf(mPath), GLockFile::kExclusive, false);
+        GLockByFile scoped(PathOf(mPath), GLockFile::cExclusive, false);
         ASSERT_TRUE(scoped.HasLock());
     }
-    EXPECT_EQ(LockHolder(mPath, GLockFile::kExclusive).GetAnswer(), LockHolder::kLocked);
+    EXPECT_EQ(LockHolder(mPath, GLockFile::cExclusive).GetAnswer(), LockHolder::cLocked);
 }
 
 TEST_F(GLockByFileTest, WithoutWaitingAConflictIsNoLockAndNoError) {
-    LockHolder writer(mPath, GLockFile::kExclusive);
+    LockHolder writer(mPath, GLockFile::cExclusive);
     ASSERT_TRUE(writer.Locked());
     const Clock::time_point start = Clock::now();
-    GLockByFile scoped(PathOf(mPath), GLockFile::kShared, false);
+    GLockByFile scoped(PathOf(mPath), GLockFile::cShared, false);
     EXPECT_FALSE(scoped.HasLock());
     // A wait would last the 30 s limit; the bound leaves room for a loaded machine.
     EXPECT_LT(MillisecondsSince(start), 1500);
@@ -71,25 +71,25 @@ TEST_F(GLockByFileTest, WithoutWaitingAConflictIsNoLockAndNoError) {
 }
 
 TEST_F(GLockByFileTest, TwoReadersInDifferentProcessesShare) {
-    LockHolder one(mPath, GLockFile::kShared);
-    LockHolder two(mPath, GLockFile::kShared);
+    LockHolder one(mPath, GLockFile::cShared);
+    LockHolder two(mPath, GLockFile::cShared);
     EXPECT_TRUE(one.Locked());
     EXPECT_TRUE(two.Locked());
-    GLockByFile third(PathOf(mPath), GLockFile::kShared, false);
+    GLockByFile third(PathOf(mPath), GLockFile::cShared, false);
     EXPECT_TRUE(third.HasLock());
 }
 
 TEST_F(GLockByFileTest, AReaderWaitsForTheWriterAndGoesOnRightAfterIt) {
     Watchdog watchdog(std::chrono::seconds(20), "waiting for a writer");
     const Clock::time_point start = Clock::now();
-    LockHolder writer(mPath, GLockFile::kExclusive, LockHolder::kGLockFile, 500);
+    LockHolder writer(mPath, GLockFile::cExclusive, LockHolder::cGLockFile, 500);
     ASSERT_TRUE(writer.Locked());
-    GLockByFile reader(PathOf(mPath), GLockFile::kShared, true);
+    GLockByFile reader(PathOf(mPath), GLockFile::cShared, true);
     const long long gotAt = MillisecondsSince(start);
     EXPECT_TRUE(reader.HasLock());
     EXPECT_GE(gotAt, 500);
     // One retry step after the release, with room for a loaded machine.
-    EXPECT_LT(gotAt, 500 + GLockByFile::kRetryMilliseconds + 4000);
+    EXPECT_LT(gotAt, 500 + GLockByFile::cRetryMilliseconds + 4000);
 }
 
 struct LimitCase {
@@ -101,15 +101,15 @@ struct LimitCase {
 
 TEST_F(GLockByFileTest, TheWaitLimitComesFromTheSetterTheEnvironmentOrTheDefault) {
     const LimitCase cases[] = {
-        {"default", -1, nullptr, GLockByFile::kDefaultWaitLimitMilliseconds},
+        {"default", -1, nullptr, GLockByFile::cDefaultWaitLimitMilliseconds},
         {"environment", -1, "2500", 2500},
         {"environment zero", -1, "0", 0},
         {"setter wins", 700, "2500", 700},
-        {"negative text", -1, "-5", GLockByFile::kDefaultWaitLimitMilliseconds},
-        {"not a number", -1, "soon", GLockByFile::kDefaultWaitLimitMilliseconds},
-        {"trailing junk", -1, "100ms", GLockByFile::kDefaultWaitLimitMilliseconds},
-        {"empty", -1, "", GLockByFile::kDefaultWaitLimitMilliseconds},
-        {"overflow", -1, "99999999999999999999", GLockByFile::kDefaultWaitLimitMilliseconds},
+        {"negative text", -1, "-5", GLockByFile::cDefaultWaitLimitMilliseconds},
+        {"not a number", -1, "soon", GLockByFile::cDefaultWaitLimitMilliseconds},
+        {"trailing junk", -1, "100ms", GLockByFile::cDefaultWaitLimitMilliseconds},
+        {"empty", -1, "", GLockByFile::cDefaultWaitLimitMilliseconds},
+        {"overflow", -1, "99999999999999999999", GLockByFile::cDefaultWaitLimitMilliseconds},
     };
     for (LimitCase const& c : cases) {
         ScopedWaitLimit limit(c.set);
@@ -124,7 +124,7 @@ TEST_F(GLockByFileTest, TheWaitLimitComesFromTheSetterTheEnvironmentOrTheDefault
 // A hung peer must not freeze this process: the wait ends with 40092 once the limit has passed.
 TEST_F(GLockByFileTest, ABoundedWaitEndsWith40092InBoundedTime) {
     Watchdog watchdog(std::chrono::seconds(20), "a bounded lock wait");
-    LockHolder hung(mPath, GLockFile::kExclusive);
+    LockHolder hung(mPath, GLockFile::cExclusive);
     ASSERT_TRUE(hung.Locked());
     struct Case {
         bool setter;
@@ -135,7 +135,7 @@ TEST_F(GLockByFileTest, ABoundedWaitEndsWith40092InBoundedTime) {
         mEnvironment.Set("TROVEL_LOCK_WAIT_MS", std::to_string(c.setter ? 60000 : c.milliseconds));
         const Clock::time_point start = Clock::now();
         try {
-            GLockByFile reader(PathOf(mPath), GLockFile::kShared, true);
+            GLockByFile reader(PathOf(mPath), GLockFile::cShared, true);
             ADD_FAILURE() << "no exception after " << c.milliseconds << " ms";
         } catch (GException const& e) {
             EXPECT_EQ(e.GetExceptionID(), 40092);
@@ -154,8 +154,8 @@ TEST_F(GLockByFileTest, ANestedWaitOnALockOfTheSameThreadFailsAtOnce) {
         GLockFile::LockType outer;
         GLockFile::LockType inner;
     };
-    for (Case const& c : {Case{GLockFile::kExclusive, GLockFile::kShared}, Case{GLockFile::kExclusive, GLockFile::kExclusive},
-                          Case{GLockFile::kShared, GLockFile::kExclusive}}) {
+    for (Case const& c : {Case{GLockFile::cExclusive, GLockFile::cShared}, Case{GLockFile::cExclusive, GLockFile::cExclusive},
+                          Case{GLockFile::cShared, GLockFile::cExclusive}}) {
         GLockByFile outer(PathOf(mPath), c.outer, true);
         ASSERT_TRUE(outer.HasLock());
         const Clock::time_point start = Clock::now();
@@ -169,8 +169,8 @@ TEST_F(GLockByFileTest, ANestedWaitOnALockOfTheSameThreadFailsAtOnce) {
         EXPECT_TRUE(outer.HasLock());
     }
     // Shared within shared is no conflict at all.
-    GLockByFile outer(PathOf(mPath), GLockFile::kShared, true);
-    GLockByFile inner(PathOf(mPath), GLockFile::kShared, true);
+    GLockByFile outer(PathOf(mPath), GLockFile::cShared, true);
+    GLockByFile inner(PathOf(mPath), GLockFile::cShared, true);
     EXPECT_TRUE(inner.HasLock());
 }
 
@@ -178,13 +178,13 @@ TEST_F(GLockByFileTest, ANestedWaitOnALockOfTheSameThreadFailsAtOnce) {
 TEST_F(GLockByFileTest, AThreadWaitsForAnotherThreadsLock) {
     Watchdog watchdog(std::chrono::seconds(20), "a lock held by another thread");
     ScopedWaitLimit limit(10000);
-    auto outer = std::make_unique<GLockByFile>(PathOf(mPath), GLockFile::kExclusive, true);
+    auto outer = std::make_unique<GLockByFile>(PathOf(mPath), GLockFile::cExclusive, true);
     ASSERT_TRUE(outer->HasLock());
     std::atomic<bool> released{false};
     std::atomic<bool> got{false};
     std::atomic<bool> gotBeforeRelease{false};
     std::thread waiter([&] {
-        GLockByFile inner(PathOf(mPath), GLockFile::kShared, true);
+        GLockByFile inner(PathOf(mPath), GLockFile::cShared, true);
         gotBeforeRelease = !released.load();
         got = inner.HasLock();
     });
@@ -200,15 +200,15 @@ TEST_F(GLockByFileTest, ConcurrentThreadsCountUnderTheExclusiveLock) {
     Watchdog watchdog(std::chrono::seconds(60), "threads counting under a lock");
     ScopedWaitLimit limit(30000);
     const std::string counter = mTemp / "counter";
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 25;
+    constexpr int cThreads = 4;
+    constexpr int cRounds = 25;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < cThreads; ++t)
         threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < cRounds; ++i) {
                 try {
-                    GLockByFile lock(PathOf(mPath), GLockFile::kExclusive, true);
+                    GLockByFile lock(PathOf(mPath), GLockFile::cExclusive, true);
                     AddOne(counter);
                 } catch (...) {
                     ++failures;
@@ -218,19 +218,19 @@ TEST_F(GLockByFileTest, ConcurrentThreadsCountUnderTheExclusiveLock) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(ReadFile(counter), std::to_string(kThreads * kRounds));
+    EXPECT_EQ(ReadFile(counter), std::to_string(cThreads * cRounds));
 }
 
 TEST_F(GLockByFileTest, ProcessesCountUnderTheExclusiveLock) {
     const std::string counter = mTemp / "counter";
-    constexpr int kChildren = 4;
-    constexpr int kRounds = 25;
+    constexpr int cChildren = 4;
+    constexpr int cRounds = 25;
     std::vector<pid_t> children;
-    for (int c = 0; c < kChildren; ++c)
+    for (int c = 0; c < cChildren; ++c)
         children.push_back(ForkedChild::StartCheck([&] {
             GLockByFile::SetWaitLimit(30000);
-            for (int i = 0; i < kRounds; ++i) {
-                GLockByFile lock(PathOf(mPath), GLockFile::kExclusive, true);
+            for (int i = 0; i < cRounds; ++i) {
+                GLockByFile lock(PathOf(mPath), GLockFile::cExclusive, true);
                 if (!lock.HasLock())
                     return 1;
                 AddOne(counter);
@@ -239,7 +239,7 @@ TEST_F(GLockByFileTest, ProcessesCountUnderTheExclusiveLock) {
         }));
     for (pid_t child : children)
         EXPECT_EQ(ForkedChild::WaitFor(child, std::chrono::seconds(60)), 0);
-    EXPECT_EQ(ReadFile(counter), std::to_string(kChildren * kRounds));
+    EXPECT_EQ(ReadFile(counter), std::to_string(cChildren * cRounds));
 }
 
 }  // namespace

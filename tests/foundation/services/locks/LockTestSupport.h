@@ -27,12 +27,12 @@ public:
 
 class LockHolder {
 public:
-    // kClassicRecordLock: a process-owned fcntl lock (F_SETLK), as another program would take.
-    enum Way { kGLockFile, kClassicRecordLock };
-    enum Answer { kNoAnswer, kLocked, kRefused, kThrew };
+    // cClassicRecordLock: a process-owned fcntl lock (F_SETLK), as another program would take.
+    enum Way { cGLockFile, cClassicRecordLock };
+    enum Answer { cNoAnswer, cLocked, cRefused, cThrew };
 
     // holdFor: the child lets the lock go by itself after that many milliseconds (at most 30 s).
-    LockHolder(std::string const& path, GLockFile::LockType type, Way way = kGLockFile, int holdFor = 30000) {
+    LockHolder(std::string const& path, GLockFile::LockType type, Way way = cGLockFile, int holdFor = 30000) {
         int ready[2];
         int release[2];
         if (pipe2(ready, O_CLOEXEC) != 0)
@@ -54,14 +54,14 @@ public:
         pollfd wait{ready[0], POLLIN, 0};
         char answer = 0;
         if (poll(&wait, 1, 10000) == 1 && read(ready[0], &answer, 1) == 1)
-            mAnswer = answer == 'y' ? kLocked : answer == 'n' ? kRefused : kThrew;
+            mAnswer = answer == 'y' ? cLocked : answer == 'n' ? cRefused : cThrew;
         close(ready[0]);
     }
     LockHolder(LockHolder const&) = delete;
     LockHolder& operator=(LockHolder const&) = delete;
     ~LockHolder() { Release(); }
 
-    bool Locked() const { return mAnswer == kLocked; }
+    bool Locked() const { return mAnswer == cLocked; }
     Answer GetAnswer() const { return mAnswer; }
 
     // Lets the lock go and waits until the child has ended.
@@ -79,10 +79,10 @@ private:
         char answer = 'e';
         int fd = -1;
         GLockFile* lock = nullptr;
-        if (way == kClassicRecordLock) {
-            fd = open(path.c_str(), (type == GLockFile::kExclusive ? O_RDWR : O_RDONLY) | O_CREAT, 0644);
+        if (way == cClassicRecordLock) {
+            fd = open(path.c_str(), (type == GLockFile::cExclusive ? O_RDWR : O_RDONLY) | O_CREAT, 0644);
             struct flock record {};
-            record.l_type = type == GLockFile::kExclusive ? F_WRLCK : F_RDLCK;
+            record.l_type = type == GLockFile::cExclusive ? F_WRLCK : F_RDLCK;
             record.l_whence = SEEK_SET;
             answer = fd >= 0 && fcntl(fd, F_SETLK, &record) == 0 ? 'y' : 'n';
         } else {
@@ -104,5 +104,5 @@ private:
 
     pid_t mPid = -1;
     int mRelease = -1;
-    Answer mAnswer = kNoAnswer;
+    Answer mAnswer = cNoAnswer;
 };

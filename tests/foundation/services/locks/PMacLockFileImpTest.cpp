@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr GLockFile::LockType kShared = GLockFile::kShared;
-constexpr GLockFile::LockType kExclusive = GLockFile::kExclusive;
+constexpr GLockFile::LockType cShared = GLockFile::cShared;
+constexpr GLockFile::LockType cExclusive = GLockFile::cExclusive;
 
 // Asked through a description of our own, which needs no write access to the file.
 bool WriteLockWouldConflict(std::string const& path) {
@@ -53,8 +53,8 @@ TEST_F(PMacLockFileImpTest, LockMakesAMissingLockFileWithTheUsersUmask) {
         unlink(mPath.c_str());
         PMacLockFileImp lock(PathOf(mPath));
         EXPECT_FALSE(Exists(mPath));  // nothing is made before the first Lock
-        EXPECT_TRUE(lock.Lock(kShared));
-        EXPECT_TRUE(lock.IsLocked(kShared));
+        EXPECT_TRUE(lock.Lock(cShared));
+        EXPECT_TRUE(lock.IsLocked(cShared));
         EXPECT_EQ(ReadFile(mPath), "");
         EXPECT_EQ(ModeOf(mPath), 0666 & ~static_cast<int>(mask));
         EXPECT_EQ(Text(lock.GetLockFileSpec().GetNativePathString()), mPath);
@@ -64,7 +64,7 @@ TEST_F(PMacLockFileImpTest, LockMakesAMissingLockFileWithTheUsersUmask) {
 TEST_F(PMacLockFileImpTest, LockingLeavesAnExistingFileAsItIs) {
     WriteFile(mPath, "left by an older version");
     PMacLockFileImp lock(PathOf(mPath));
-    EXPECT_TRUE(lock.Lock(kExclusive));
+    EXPECT_TRUE(lock.Lock(cExclusive));
     lock.UnLock();
     EXPECT_EQ(ReadFile(mPath), "left by an older version");
 }
@@ -79,14 +79,14 @@ TEST_F(PMacLockFileImpTest, ALockHeldByAnotherProcessRefusesWhatConflictsWithIt)
         bool granted;
     };
     const Case cases[] = {
-        {kShared, LockHolder::kGLockFile, kShared, true},
-        {kShared, LockHolder::kGLockFile, kExclusive, false},
-        {kExclusive, LockHolder::kGLockFile, kShared, false},
-        {kExclusive, LockHolder::kGLockFile, kExclusive, false},
-        {kShared, LockHolder::kClassicRecordLock, kShared, true},
-        {kShared, LockHolder::kClassicRecordLock, kExclusive, false},
-        {kExclusive, LockHolder::kClassicRecordLock, kShared, false},
-        {kExclusive, LockHolder::kClassicRecordLock, kExclusive, false},
+        {cShared, LockHolder::cGLockFile, cShared, true},
+        {cShared, LockHolder::cGLockFile, cExclusive, false},
+        {cExclusive, LockHolder::cGLockFile, cShared, false},
+        {cExclusive, LockHolder::cGLockFile, cExclusive, false},
+        {cShared, LockHolder::cClassicRecordLock, cShared, true},
+        {cShared, LockHolder::cClassicRecordLock, cExclusive, false},
+        {cExclusive, LockHolder::cClassicRecordLock, cShared, false},
+        {cExclusive, LockHolder::cClassicRecordLock, cExclusive, false},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(testing::Message() << "held " << c.held << " way " << c.way << " asked " << c.asked);
@@ -96,7 +96,7 @@ TEST_F(PMacLockFileImpTest, ALockHeldByAnotherProcessRefusesWhatConflictsWithIt)
         EXPECT_EQ(lock.Lock(c.asked), c.granted);
         EXPECT_EQ(lock.IsLocked(c.asked), c.granted);
         if (!c.granted) {
-            EXPECT_TRUE(lock.IsLocked(GLockFile::kNoLock));
+            EXPECT_TRUE(lock.IsLocked(GLockFile::cNoLock));
         }
         other.Release();
         // Once the other lets go, the lock is granted.
@@ -107,46 +107,46 @@ TEST_F(PMacLockFileImpTest, ALockHeldByAnotherProcessRefusesWhatConflictsWithIt)
 
 TEST_F(PMacLockFileImpTest, AHeldLockIsNeverTakenTwiceUpgradedOrDowngraded) {
     PMacLockFileImp lock(PathOf(mPath));
-    ASSERT_TRUE(lock.Lock(kShared));
-    EXPECT_FALSE(lock.Lock(kShared));
-    EXPECT_FALSE(lock.Lock(kExclusive));
-    EXPECT_TRUE(lock.IsLocked(kShared));
+    ASSERT_TRUE(lock.Lock(cShared));
+    EXPECT_FALSE(lock.Lock(cShared));
+    EXPECT_FALSE(lock.Lock(cExclusive));
+    EXPECT_TRUE(lock.IsLocked(cShared));
     // Still held: another process cannot write.
-    LockHolder writer(mPath, kExclusive);
-    EXPECT_EQ(writer.GetAnswer(), LockHolder::kRefused);
+    LockHolder writer(mPath, cExclusive);
+    EXPECT_EQ(writer.GetAnswer(), LockHolder::cRefused);
 }
 
 TEST_F(PMacLockFileImpTest, OtherTypesTakeNoLock) {
     PMacLockFileImp lock(PathOf(mPath));
-    EXPECT_FALSE(lock.Lock(GLockFile::kNoLock));
+    EXPECT_FALSE(lock.Lock(GLockFile::cNoLock));
     EXPECT_FALSE(lock.Lock(static_cast<GLockFile::LockType>(3)));
-    EXPECT_TRUE(lock.IsLocked(GLockFile::kNoLock));
+    EXPECT_TRUE(lock.IsLocked(GLockFile::cNoLock));
     EXPECT_FALSE(Exists(mPath));
 }
 
 TEST_F(PMacLockFileImpTest, UnLockLetsOtherProcessesInAndDoesNothingWithoutALock) {
     PMacLockFileImp lock(PathOf(mPath));
     lock.UnLock();
-    EXPECT_TRUE(lock.IsLocked(GLockFile::kNoLock));
-    ASSERT_TRUE(lock.Lock(kExclusive));
-    EXPECT_EQ(LockHolder(mPath, kShared).GetAnswer(), LockHolder::kRefused);
+    EXPECT_TRUE(lock.IsLocked(GLockFile::cNoLock));
+    ASSERT_TRUE(lock.Lock(cExclusive));
+    EXPECT_EQ(LockHolder(mPath, cShared).GetAnswer(), LockHolder::cRefused);
     lock.UnLock();
-    EXPECT_TRUE(lock.IsLocked(GLockFile::kNoLock));
-    EXPECT_EQ(LockHolder(mPath, kExclusive).GetAnswer(), LockHolder::kLocked);
+    EXPECT_TRUE(lock.IsLocked(GLockFile::cNoLock));
+    EXPECT_EQ(LockHolder(mPath, cExclusive).GetAnswer(), LockHolder::cLocked);
     lock.UnLock();
 }
 
 TEST_F(PMacLockFileImpTest, TheDestructorDropsTheLock) {
     {
         PMacLockFileImp lock(PathOf(mPath));
-        ASSERT_TRUE(lock.Lock(kExclusive));
+        ASSERT_TRUE(lock.Lock(cExclusive));
     }
-    EXPECT_EQ(LockHolder(mPath, kExclusive).GetAnswer(), LockHolder::kLocked);
+    EXPECT_EQ(LockHolder(mPath, cExclusive).GetAnswer(), LockHolder::cLocked);
 }
 
 TEST_F(PMacLockFileImpTest, AForkedChildLettingGoOfItsCopyLeavesTheParentsLock) {
     auto lock = std::make_unique<PMacLockFileImp>(PathOf(mPath));
-    ASSERT_TRUE(lock->Lock(kExclusive));
+    ASSERT_TRUE(lock->Lock(cExclusive));
     // The child inherits the object with the open file it locks, unlocks and deletes it.
     EXPECT_EQ(ForkedChild::RunCheck([&] {
                   lock->UnLock();
@@ -154,10 +154,10 @@ TEST_F(PMacLockFileImpTest, AForkedChildLettingGoOfItsCopyLeavesTheParentsLock) 
                   return 0;
               }),
               0);
-    EXPECT_TRUE(lock->IsLocked(kExclusive));
-    EXPECT_EQ(LockHolder(mPath, kShared).GetAnswer(), LockHolder::kRefused);
+    EXPECT_TRUE(lock->IsLocked(cExclusive));
+    EXPECT_EQ(LockHolder(mPath, cShared).GetAnswer(), LockHolder::cRefused);
     lock.reset();
-    EXPECT_EQ(LockHolder(mPath, kExclusive).GetAnswer(), LockHolder::kLocked);
+    EXPECT_EQ(LockHolder(mPath, cExclusive).GetAnswer(), LockHolder::cLocked);
 }
 
 // Open-file-description locks: they belong to the object, not to the process.
@@ -167,8 +167,8 @@ TEST_F(PMacLockFileImpTest, TwoObjectsOfOneProcessExcludeEachOther) {
         GLockFile::LockType second;
         bool granted;
     };
-    for (Case const& c : {Case{kShared, kShared, true}, Case{kShared, kExclusive, false},
-                          Case{kExclusive, kShared, false}, Case{kExclusive, kExclusive, false}}) {
+    for (Case const& c : {Case{cShared, cShared, true}, Case{cShared, cExclusive, false},
+                          Case{cExclusive, cShared, false}, Case{cExclusive, cExclusive, false}}) {
         PMacLockFileImp one(PathOf(mPath));
         PMacLockFileImp two(PathOf(mPath));
         ASSERT_TRUE(one.Lock(c.first));
@@ -178,29 +178,29 @@ TEST_F(PMacLockFileImpTest, TwoObjectsOfOneProcessExcludeEachOther) {
 
 TEST_F(PMacLockFileImpTest, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
     PMacLockFileImp lock(PathOf(mPath));
-    ASSERT_TRUE(lock.Lock(kExclusive));
+    ASSERT_TRUE(lock.Lock(cExclusive));
     const int fd = open(mPath.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     close(fd);
     {
         // Another object's descriptor, opened and closed by a failed attempt and a destructor.
         PMacLockFileImp other(PathOf(mPath));
-        EXPECT_FALSE(other.Lock(kShared));
+        EXPECT_FALSE(other.Lock(cShared));
     }
-    EXPECT_EQ(LockHolder(mPath, kShared).GetAnswer(), LockHolder::kRefused);
-    EXPECT_EQ(LockHolder(mPath, kShared, LockHolder::kClassicRecordLock).GetAnswer(), LockHolder::kRefused);
+    EXPECT_EQ(LockHolder(mPath, cShared).GetAnswer(), LockHolder::cRefused);
+    EXPECT_EQ(LockHolder(mPath, cShared, LockHolder::cClassicRecordLock).GetAnswer(), LockHolder::cRefused);
 }
 
 TEST_F(PMacLockFileImpTest, ACopyTakesThePathButNoLock) {
     PMacLockFileImp lock(PathOf(mPath));
-    ASSERT_TRUE(lock.Lock(kExclusive));
+    ASSERT_TRUE(lock.Lock(cExclusive));
     PMacLockFileImp copy(lock);
-    EXPECT_TRUE(copy.IsLocked(GLockFile::kNoLock));
+    EXPECT_TRUE(copy.IsLocked(GLockFile::cNoLock));
     EXPECT_EQ(Text(copy.GetLockFileSpec().GetNativePathString()), mPath);
     copy.UnLock();  // nothing held, nothing done
-    EXPECT_FALSE(copy.Lock(kShared));
+    EXPECT_FALSE(copy.Lock(cShared));
     lock.UnLock();
-    EXPECT_TRUE(copy.Lock(kShared));
+    EXPECT_TRUE(copy.Lock(cShared));
 }
 
 // What is in the lock file's place when it is no plain file of ours: never followed, never waited
@@ -223,10 +223,10 @@ TEST_F(PMacLockFileImpTest, ALockFileThatIsNoRegularFileThrows40092) {
         rmdir(mPath.c_str());
         unlink(target.c_str());
         c.make();
-        for (GLockFile::LockType type : {kShared, kExclusive}) {
+        for (GLockFile::LockType type : {cShared, cExclusive}) {
             PMacLockFileImp lock(PathOf(mPath));
             EXPECT_EQ(ThrownID([&] { lock.Lock(type); }), 40092);
-            EXPECT_TRUE(lock.IsLocked(GLockFile::kNoLock));
+            EXPECT_TRUE(lock.IsLocked(GLockFile::cNoLock));
         }
     }
     // The dangling link's target was not made through it.
@@ -237,7 +237,7 @@ TEST_F(PMacLockFileImpTest, TheFailureNamesTheLockFile) {
     mkdir(mPath.c_str(), 0700);
     PMacLockFileImp lock(PathOf(mPath));
     try {
-        lock.Lock(kShared);
+        lock.Lock(cShared);
         FAIL() << "no exception";
     } catch (GException const& e) {
         EXPECT_EQ(e.GetExceptionID(), 40092);
@@ -247,7 +247,7 @@ TEST_F(PMacLockFileImpTest, TheFailureNamesTheLockFile) {
 
 TEST_F(PMacLockFileImpTest, ARelativePathThrows40092) {
     PMacLockFileImp lock(PathOf("relative.prefslock"));
-    EXPECT_EQ(ThrownID([&] { lock.Lock(kShared); }), 40092);
+    EXPECT_EQ(ThrownID([&] { lock.Lock(cShared); }), 40092);
     EXPECT_FALSE(Exists("relative.prefslock"));
 }
 
@@ -260,7 +260,7 @@ TEST_F(PMacLockFileImpTest, ALockFileInAFolderThatCannotBeWrittenThrows40092) {
     const std::string path = folder + "/Kelvora.uprefslock";
     const int result = UnprivilegedChild::Run([&] {
         PMacLockFileImp lock(PathOf(path));
-        for (GLockFile::LockType type : {kShared, kExclusive})
+        for (GLockFile::LockType type : {cShared, cExclusive})
             if (ThrownID([&] { lock.Lock(type); }) != 40092)
                 return 1;
         return Exists(path) ? 2 : 0;
@@ -278,13 +278,13 @@ TEST_F(PMacLockFileImpTest, AReadOnlyLockFileGivesSharedLocksOnly) {
     chmod(mPath.c_str(), 0644);
     const int result = UnprivilegedChild::Run([&] {
         PMacLockFileImp lock(PathOf(mPath));
-        if (!lock.Lock(kShared))
+        if (!lock.Lock(cShared))
             return 1;
         // The shared lock is real: a writer would be refused.
         if (!WriteLockWouldConflict(mPath))
             return 2;
         lock.UnLock();
-        return ThrownID([&] { lock.Lock(kExclusive); }) == 40092 ? 0 : 3;
+        return ThrownID([&] { lock.Lock(cExclusive); }) == 40092 ? 0 : 3;
     });
     EXPECT_EQ(result, 0);
 }
@@ -293,14 +293,14 @@ TEST_F(PMacLockFileImpTest, AReadOnlyLockFileGivesSharedLocksOnly) {
 // that has the name now.
 TEST_F(PMacLockFileImpTest, AFileReplacedUnderItsNameIsLockedAfresh) {
     PMacLockFileImp lock(PathOf(mPath));
-    ASSERT_TRUE(lock.Lock(kShared));
+    ASSERT_TRUE(lock.Lock(cShared));
     lock.UnLock();
     // Replaced while this object still has the old one open.
     const std::string other = mTemp / "other";
     WriteFile(other, "");
     ASSERT_EQ(rename(other.c_str(), mPath.c_str()), 0);
-    ASSERT_TRUE(lock.Lock(kExclusive));
-    EXPECT_EQ(LockHolder(mPath, kShared, LockHolder::kClassicRecordLock).GetAnswer(), LockHolder::kRefused);
+    ASSERT_TRUE(lock.Lock(cExclusive));
+    EXPECT_EQ(LockHolder(mPath, cShared, LockHolder::cClassicRecordLock).GetAnswer(), LockHolder::cRefused);
 }
 
 }  // namespace

@@ -113,14 +113,14 @@ TEST_F(GUserMessageTest, QueuedErrorsShowInOrderInOneIdleDelivery) {
     GUserMessage::SetInstance(new RecordingMessage(mShown));
     GUserMessageHandler* handler = GUserMessageHandler::GetInstance();
     ASSERT_NE(handler, nullptr);
-    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::kIdleTime));
+    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::cIdleTime));
     handler->RegisterErrorMessage(GString("Export"), GString("first"));
     handler->RegisterErrorMessage(GString("Export"), GString("second"));
-    EXPECT_EQ(handler->CountSubscriptions(GBasicSignals::kIdleTime), 1);
+    EXPECT_EQ(handler->CountSubscriptions(GBasicSignals::cIdleTime), 1);
     EXPECT_TRUE(mShown.empty());
     GBasicSignals::DevoteTimeToIdlers();
     EXPECT_EQ(mShown, (std::vector<std::string>{"Export:first", "Export:second"}));
-    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::kIdleTime));
+    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::cIdleTime));
     GBasicSignals::DevoteTimeToRepeaters();  // other signals run nothing
     EXPECT_EQ(mShown.size(), 2u);
 }
@@ -134,7 +134,7 @@ TEST_F(GUserMessageTest, CommandQueuedByACommandRunsInTheSameDelivery) {
     })));
     GBasicSignals::DevoteTimeToIdlers();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
-    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::kIdleTime));
+    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::cIdleTime));
 }
 
 TEST_F(GUserMessageTest, ThrowingCommandLeavesTheRestForTheNextDelivery) {
@@ -144,7 +144,7 @@ TEST_F(GUserMessageTest, ThrowingCommandLeavesTheRestForTheNextDelivery) {
     handler->RegisterMessage(GAutoPtr<GCommand>(new Lambda([&] { order.push_back(2); })));
     EXPECT_ANY_THROW(GBasicSignals::DevoteTimeToIdlers());
     EXPECT_EQ(handler->CountQueued(), 1);
-    EXPECT_TRUE(handler->IsSubscribed(GBasicSignals::kIdleTime));
+    EXPECT_TRUE(handler->IsSubscribed(GBasicSignals::cIdleTime));
     GBasicSignals::DevoteTimeToIdlers();
     EXPECT_EQ(order, (std::vector<int>{2}));
 }
@@ -180,5 +180,5 @@ TEST_F(GUserMessageTest, ConcurrentThreadsQueueWhileTheMainThreadDelivers) {
     GBasicSignals::DevoteTimeToIdlers();
     EXPECT_EQ(ran.load(), cThreads * cEach);
     EXPECT_EQ(handler->CountQueued(), 0);
-    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::kIdleTime));
+    EXPECT_FALSE(handler->IsSubscribed(GBasicSignals::cIdleTime));
 }

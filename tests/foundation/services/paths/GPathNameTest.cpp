@@ -396,14 +396,14 @@ TEST_F(PathNames, Examples) {
 TEST_F(PathNames, ValidNameDropsZeroUnits) {
     const char16_t units[] = {u'a', 0, u'b'};
     const GString name(reinterpret_cast<unsigned char const*>(units), 6, GUnicodeEncoding::GetInstance());
-    EXPECT_EQ(Text(GPathName::CreateValidFileName(name, GPathName::kMachOFileName, u'_')), "a_b");
+    EXPECT_EQ(Text(GPathName::CreateValidFileName(name, GPathName::cMachOFileName, u'_')), "a_b");
 }
 
 // A valid name joined to a folder stays one component inside that folder, whatever it was.
 TEST_F(PathNames, ValidNamesStayInTheirFolder) {
     const GPathName folder = P("/home/me/out");
     for (char const* name : {"", ".", "..", "../..", "a/../..", "/etc", "x"}) {
-        const GPathName joined = folder / GPathName(GPathName::CreateValidFileName(U(name), GPathName::kUNIXFileName, u'_'));
+        const GPathName joined = folder / GPathName(GPathName::CreateValidFileName(U(name), GPathName::cUNIXFileName, u'_'));
         EXPECT_TRUE(joined.GetBranch() == folder) << name << " gave " << Text(joined.GetPortablePath());
     }
 }

@@ -92,8 +92,8 @@ TEST_F(DictListReader, MissingFileEmptiesTheTargetAndSucceeds) {
 // A NUL inside a value is read, kept and written back, in every encoding a preference file can
 // have: it is a character of the text, so a save that changes the file keeps no backup of it.
 TEST_F(DictListReader, NulInsideAValueSurvivesARewrite) {
-    static char const text[] = "#BEGINPREFS\r\"G\"\r#BEGINDICT\r\"k\" \"a\0b\"\r\"n\" \"\0\"\r#ENDDICT\r#ENDPREFS\r";
-    std::string const utf8(text, sizeof text - 1);
+    static char const cText[] = "#BEGINPREFS\r\"G\"\r#BEGINDICT\r\"k\" \"a\0b\"\r\"n\" \"\0\"\r#ENDDICT\r#ENDPREFS\r";
+    std::string const utf8(cText, sizeof cText - 1);
     struct Case {
         char const* name;
         GEncoding const* encoding;

@@ -49,12 +49,12 @@ Change RandomChange(std::mt19937& random, int step) {
     GBuffer const key = B("k" + std::to_string(random() % 5));
     switch (random() % 10) {
     case 0:
-        return {Change::kRemoveGroup, group, GBuffer(), GString()};
+        return {Change::cRemoveGroup, group, GBuffer(), GString()};
     case 1:
     case 2:
-        return {Change::kRemove, group, key, GString()};
+        return {Change::cRemove, group, key, GString()};
     default:
-        return {Change::kSet, group, key, T("v" + std::to_string(step))};
+        return {Change::cSet, group, key, T("v" + std::to_string(step))};
     }
 }
 
@@ -89,9 +89,9 @@ TEST_F(PrefChangeJournal, ReplayMatchesEveryChangeAppliedInTurn) {
 TEST_F(PrefChangeJournal, StaysAsLargeAsTheKeysTouched) {
     GPrefChangeJournal journal;
     for (int i = 0; i < 100000; ++i)
-        journal.Add({Change::kSet, B("Window"), B(i % 2 ? "x" : "y"), T(std::to_string(i))});
+        journal.Add({Change::cSet, B("Window"), B(i % 2 ? "x" : "y"), T(std::to_string(i))});
     EXPECT_EQ(journal.GetCount(), 2);
-    journal.Add({Change::kRemoveGroup, B("Window"), GBuffer(), GString()});
+    journal.Add({Change::cRemoveGroup, B("Window"), GBuffer(), GString()});
     EXPECT_EQ(journal.GetCount(), 1);
     Groups groups;
     GPrefChangeJournal::Group window;
@@ -105,8 +105,8 @@ TEST_F(PrefChangeJournal, StaysAsLargeAsTheKeysTouched) {
 
 TEST_F(PrefChangeJournal, KeysThatRunTogetherStayApart) {
     GPrefChangeJournal journal;
-    journal.Add({Change::kSet, B("ab"), B("c"), T("1")});
-    journal.Add({Change::kSet, B("a"), B("bc"), T("2")});
+    journal.Add({Change::cSet, B("ab"), B("c"), T("1")});
+    journal.Add({Change::cSet, B("a"), B("bc"), T("2")});
     EXPECT_EQ(journal.GetCount(), 2);
     Groups groups;
     journal.ApplyTo(groups);

@@ -43,7 +43,7 @@ protected:
 
 // Both kinds of file module share the save path; the cases that concern it run on each.
 using Make = std::function<std::unique_ptr<GPrefModule>(std::string const&, GEncoding const*)>;
-Make const kMakers[] = {
+Make const cMakers[] = {
     [](std::string const& path, GEncoding const* e) { return std::make_unique<GPrefFileModule>(P(path), e); },
     [](std::string const& path, GEncoding const* e) { return std::make_unique<GPrefSharedFileModule>(P(path), e); },
 };
@@ -93,7 +93,7 @@ void LimitFileSize() {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-std::string const kTricky = "tab\there, \"quoted\", back\\slash, it's, \xF0\x9F\x98\x80 \xE6\x97\xA5 end";
+std::string const cTricky = "tab\there, \"quoted\", back\\slash, it's, \xF0\x9F\x98\x80 \xE6\x97\xA5 end";
 
 }  // namespace
 
@@ -125,8 +125,8 @@ TEST_F(PrefFileModule, ValuesRoundTripInEveryStoredEncoding) {
         GEncoding const* encoding;
         std::string value;
     } const cases[] = {
-        {"UTF-16", Unicode(), kTricky},
-        {"UTF-8", UTF8(), kTricky},
+        {"UTF-16", Unicode(), cTricky},
+        {"UTF-8", UTF8(), cTricky},
         {"Mac Roman", MacRoman(), "tab\there, \"q\", b\\s, it's, caf\xC3\xA9 \xE2\x80\xA0"},
     };
     for (Case const& c : cases) {
@@ -393,7 +393,7 @@ TEST_F(PrefFileModule, TextTheEncodingCannotHoldIsRefusedByName) {
         {"keys outside ASCII", UTF8(), "G", "k\xC3\xA9", "v", "k\xC3\xA8", "\"k\xC3"},
         {"group outside ASCII", Unicode(), "Gr\xC3\xBC\xC3\x9F", "k", "v", "k2", "\"Gr\xC3\xBC\xC3\x9F\""},
     };
-    for (Make const& make : kMakers) {
+    for (Make const& make : cMakers) {
         for (Case const& c : cases) {
             SCOPED_TRACE(c.name);
             ScopedTempFolder folder;
@@ -449,7 +449,7 @@ TEST_F(PrefFileModule, AnIncompleteFileGetsOneBackupHoweverOftenItIsOpened) {
 // Saves killed part-way leave their hidden temporaries; the next save of the same file removes
 // them, and only them.
 TEST_F(PrefFileModule, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
-    for (Make const& make : kMakers) {
+    for (Make const& make : cMakers) {
         ScopedTempFolder folder;
         std::string const path = folder / "Test.uprefs";
         const int result = ForkedChild::RunCheck([&] {
@@ -491,10 +491,10 @@ TEST_F(PrefFileModule, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
 TEST_F(PrefFileModule, ASaveLeavesTheTemporaryOfALiveSaveAlone) {
     ForkedChild writer([&](ForkedChild& self) {
         // The limit stops the save in its write; the parent lifts it before letting it go on.
-        static ForkedChild* sSelf = nullptr;
-        sSelf = &self;
+        static ForkedChild* fSelf = nullptr;
+        fSelf = &self;
         signal(SIGXFSZ, [](int) {
-            sSelf->Signal();
+            fSelf->Signal();
             raise(SIGSTOP);
         });
         LimitFileSize();
@@ -521,7 +521,7 @@ TEST_F(PrefFileModule, AReadOnlyFileIsNotReplaced) {
     if (!UnprivilegedChild::IsRoot())
         GTEST_SKIP() << "needs root to drop to an unprivileged user";
     ASSERT_EQ(::chmod(mTemp.Path().c_str(), 0777), 0);
-    for (Make const& make : kMakers) {
+    for (Make const& make : cMakers) {
         std::string const folder = mTemp / "own";
         const int result = UnprivilegedChild::Run([&]() -> int {
             if (::mkdir(folder.c_str(), 0700) != 0)
@@ -557,7 +557,7 @@ TEST_F(PrefFileModule, AReadOnlyFileIsNotReplaced) {
 // its own (40036), and the save that follows keeps it aside whole before it writes.
 TEST_F(PrefFileModule, AHugeFileIsNotReadAndIsKeptAsideWhole) {
     std::string const huge = "#BEGINPREFS\r\"G\"\r#BEGINDICT\r\"k\" \"v\"\r#ENDDICT\r#ENDPREFS\r";
-    for (Make const& make : kMakers) {
+    for (Make const& make : cMakers) {
         ScopedTempFolder folder;
         std::string const path = folder / "Test.uprefs";
         WriteFile(path, huge);

@@ -18,24 +18,24 @@ class CountingModule : public GPrefModule {
 public:
     CountingModule() : GPrefModule(nullptr) {}
     void ReadDict() override {
-        ++reads;
+        ++mReads;
         ClearForRead();
     }
     void WriteDict() override {
-        ++writes;
+        ++mWrites;
         SetDirty(false);
         ClearOwnChanges();
     }
     void Replay(Groups& groups) const { ApplyOwnChanges(groups); }
     bool Journaled() const { return HasOwnChanges(); }
-    int reads = 0;
-    int writes = 0;
+    int mReads = 0;
+    int mWrites = 0;
 };
 
 class PrefModule : public ::testing::Test {
 protected:
     void SetUp() override { StartFoundation(); }
-    CountingModule m;
+    CountingModule mModule;
 };
 
 std::string Text(GPrefModule const& module) {
@@ -50,57 +50,57 @@ std::string Text(GPrefModule const& module) {
 }  // namespace
 
 TEST_F(PrefModule, MissingGroupOrKeyReadsEmpty) {
-    EXPECT_FALSE(m.Has(B("G"), B("k")));
-    EXPECT_TRUE(m.Get(B("G"), B("k")).IsEmpty());
-    m.Set(B("G"), B("k"), T("v"));
-    EXPECT_TRUE(m.Has(B("G"), B("k")));
-    EXPECT_FALSE(m.Has(B("G"), B("other")));
-    EXPECT_EQ(U8(m.Get(B("G"), B("k"))), "v");
-    m.Set(B("G"), B("k"), T("w"));
-    EXPECT_EQ(U8(m.Get(B("G"), B("k"))), "w");
+    EXPECT_FALSE(mModule.Has(B("G"), B("k")));
+    EXPECT_TRUE(mModule.Get(B("G"), B("k")).IsEmpty());
+    mModule.Set(B("G"), B("k"), T("v"));
+    EXPECT_TRUE(mModule.Has(B("G"), B("k")));
+    EXPECT_FALSE(mModule.Has(B("G"), B("other")));
+    EXPECT_EQ(U8(mModule.Get(B("G"), B("k"))), "v");
+    mModule.Set(B("G"), B("k"), T("w"));
+    EXPECT_EQ(U8(mModule.Get(B("G"), B("k"))), "w");
 }
 
 TEST_F(PrefModule, EveryChangeMarksDirtyRemoveOfMissingKeyToo) {
-    EXPECT_FALSE(m.IsDirty());
-    m.Remove(B("G"), B("nothing"));
-    EXPECT_TRUE(m.IsDirty());
-    m.FlushPrefs();
-    EXPECT_EQ(m.writes, 1);
-    EXPECT_FALSE(m.IsDirty());
-    m.RemoveGroup(B("none"));
-    EXPECT_TRUE(m.IsDirty());
-    m.Refresh();
-    EXPECT_EQ(m.reads, 1);
-    EXPECT_FALSE(m.IsDirty());
+    EXPECT_FALSE(mModule.IsDirty());
+    mModule.Remove(B("G"), B("nothing"));
+    EXPECT_TRUE(mModule.IsDirty());
+    mModule.FlushPrefs();
+    EXPECT_EQ(mModule.mWrites, 1);
+    EXPECT_FALSE(mModule.IsDirty());
+    mModule.RemoveGroup(B("none"));
+    EXPECT_TRUE(mModule.IsDirty());
+    mModule.Refresh();
+    EXPECT_EQ(mModule.mReads, 1);
+    EXPECT_FALSE(mModule.IsDirty());
 }
 
 TEST_F(PrefModule, RemoveKeepsTheEmptyGroupRemoveGroupDropsIt) {
-    m.Set(B("G"), B("k"), T("v"));
-    m.Remove(B("G"), B("k"));
+    mModule.Set(B("G"), B("k"), T("v"));
+    mModule.Remove(B("G"), B("k"));
     GTable<GBuffer> names;
-    m.GetGroupNames(names);
+    mModule.GetGroupNames(names);
     ASSERT_EQ(names.GetCount(), 1);
     EXPECT_EQ(S(names[0]), "G");
-    m.RemoveGroup(B("G"));
+    mModule.RemoveGroup(B("G"));
     names.Resize(0);
-    m.GetGroupNames(names);
+    mModule.GetGroupNames(names);
     EXPECT_EQ(names.GetCount(), 0);
 }
 
 TEST_F(PrefModule, GroupPreferencesInBothForms) {
-    m.Set(B("G"), B("a"), T("1"));
-    m.Set(B("G"), B("b"), T("2"));
+    mModule.Set(B("G"), B("a"), T("1"));
+    mModule.Set(B("G"), B("b"), T("2"));
     GTable<GBuffer> keys;
     keys.AddItem(B("kept"));
-    m.GetGroupPreferences(B("G"), keys);
+    mModule.GetGroupPreferences(B("G"), keys);
     EXPECT_EQ(keys.GetCount(), 3);  // appended
-    m.GetGroupPreferences(B("missing"), keys);
+    mModule.GetGroupPreferences(B("missing"), keys);
     EXPECT_EQ(keys.GetCount(), 3);
     GPrefModule::Group entries;
     entries.Put(B("stale"), T("x"));
-    m.GetGroupPreferences(B("G"), entries);
+    mModule.GetGroupPreferences(B("G"), entries);
     EXPECT_EQ(entries.GetCount(), 2);
-    m.GetGroupPreferences(B("missing"), entries);
+    mModule.GetGroupPreferences(B("missing"), entries);
     EXPECT_EQ(entries.GetCount(), 0);
 }
 
@@ -108,14 +108,14 @@ TEST_F(PrefModule, UpdateWithCopiesEverythingAndMarksDirty) {
     GPrefMemoryModule other;
     other.Set(B("A"), B("x"), T("1"));
     other.Set(B("B"), B("y"), T("2"));
-    m.Set(B("A"), B("x"), T("old"));
-    m.Set(B("A"), B("z"), T("mine"));
-    m.FlushPrefs();
-    m.UpdateWith(&other);
-    EXPECT_TRUE(m.IsDirty());
-    EXPECT_EQ(U8(m.Get(B("A"), B("x"))), "1");
-    EXPECT_EQ(U8(m.Get(B("A"), B("z"))), "mine");
-    EXPECT_EQ(U8(m.Get(B("B"), B("y"))), "2");
+    mModule.Set(B("A"), B("x"), T("old"));
+    mModule.Set(B("A"), B("z"), T("mine"));
+    mModule.FlushPrefs();
+    mModule.UpdateWith(&other);
+    EXPECT_TRUE(mModule.IsDirty());
+    EXPECT_EQ(U8(mModule.Get(B("A"), B("x"))), "1");
+    EXPECT_EQ(U8(mModule.Get(B("A"), B("z"))), "mine");
+    EXPECT_EQ(U8(mModule.Get(B("B"), B("y"))), "2");
     CountingModule clean;
     GPrefMemoryModule empty;
     clean.UpdateWith(&empty);
@@ -123,32 +123,32 @@ TEST_F(PrefModule, UpdateWithCopiesEverythingAndMarksDirty) {
 }
 
 TEST_F(PrefModule, RolledBackTransactionRestoresGroupsAndDirtyFlag) {
-    m.Set(B("G"), B("k"), T("before"));
-    m.FlushPrefs();
-    m.StartUsingTempModule();
-    m.Set(B("G"), B("k"), T("during"));
-    m.Set(B("H"), B("n"), T("new"));
-    m.RemoveGroup(B("G"));
-    m.EndUsingTempModule(false);
-    EXPECT_EQ(U8(m.Get(B("G"), B("k"))), "before");
-    EXPECT_FALSE(m.Has(B("H"), B("n")));
-    EXPECT_FALSE(m.IsDirty());
-    EXPECT_FALSE(m.Journaled());
+    mModule.Set(B("G"), B("k"), T("before"));
+    mModule.FlushPrefs();
+    mModule.StartUsingTempModule();
+    mModule.Set(B("G"), B("k"), T("during"));
+    mModule.Set(B("H"), B("n"), T("new"));
+    mModule.RemoveGroup(B("G"));
+    mModule.EndUsingTempModule(false);
+    EXPECT_EQ(U8(mModule.Get(B("G"), B("k"))), "before");
+    EXPECT_FALSE(mModule.Has(B("H"), B("n")));
+    EXPECT_FALSE(mModule.IsDirty());
+    EXPECT_FALSE(mModule.Journaled());
 }
 
 TEST_F(PrefModule, SetIgnoreTempSurvivesRollBack) {
-    m.Set(B("G"), B("k"), T("before"));
-    m.FlushPrefs();
-    m.StartUsingTempModule();
-    m.Set(B("G"), B("k"), T("during"));
-    m.SetIgnoreTemp(B("G"), B("sticky"), T("kept"));
-    m.EndUsingTempModule(false);
-    EXPECT_EQ(U8(m.Get(B("G"), B("k"))), "before");
-    EXPECT_EQ(U8(m.Get(B("G"), B("sticky"))), "kept");
-    EXPECT_TRUE(m.IsDirty());
+    mModule.Set(B("G"), B("k"), T("before"));
+    mModule.FlushPrefs();
+    mModule.StartUsingTempModule();
+    mModule.Set(B("G"), B("k"), T("during"));
+    mModule.SetIgnoreTemp(B("G"), B("sticky"), T("kept"));
+    mModule.EndUsingTempModule(false);
+    EXPECT_EQ(U8(mModule.Get(B("G"), B("k"))), "before");
+    EXPECT_EQ(U8(mModule.Get(B("G"), B("sticky"))), "kept");
+    EXPECT_TRUE(mModule.IsDirty());
     // The journal holds the sticky value and not the rolled-back one.
     GPrefModule::Groups fresh;
-    m.Replay(fresh);
+    mModule.Replay(fresh);
     EXPECT_EQ(fresh.GetCount(), 1);
     int slot = 0;
     ASSERT_TRUE(fresh.GetExistingIndex(B("G"), slot));
@@ -175,18 +175,18 @@ TEST_F(PrefModule, NestedTransactionsOnlyOutermostEndActsOneKeepKeeps) {
 }
 
 TEST_F(PrefModule, UnbalancedEndChangesNothing) {
-    m.Set(B("G"), B("k"), T("v"));
-    m.EndUsingTempModule(false);
-    EXPECT_TRUE(m.Has(B("G"), B("k")));
-    EXPECT_FALSE(m.IsInTransaction());
+    mModule.Set(B("G"), B("k"), T("v"));
+    mModule.EndUsingTempModule(false);
+    EXPECT_TRUE(mModule.Has(B("G"), B("k")));
+    EXPECT_FALSE(mModule.IsInTransaction());
 }
 
 TEST_F(PrefModule, JournalReplaysOwnChangesInOrderOntoFreshGroups) {
-    m.Set(B("A"), B("k"), T("1"));
-    m.Set(B("A"), B("k"), T("2"));
-    m.Remove(B("B"), B("gone"));
-    m.RemoveGroup(B("C"));
-    m.Set(B("C"), B("again"), T("3"));
+    mModule.Set(B("A"), B("k"), T("1"));
+    mModule.Set(B("A"), B("k"), T("2"));
+    mModule.Remove(B("B"), B("gone"));
+    mModule.RemoveGroup(B("C"));
+    mModule.Set(B("C"), B("again"), T("3"));
     GPrefModule::Groups others;
     GPrefModule::Group b;
     b.Put(B("gone"), T("x"));
@@ -196,7 +196,7 @@ TEST_F(PrefModule, JournalReplaysOwnChangesInOrderOntoFreshGroups) {
     c.Put(B("old"), T("z"));
     others.Put(B("C"), c);
     others.Put(B("D"), c);
-    m.Replay(others);
+    mModule.Replay(others);
     auto value = [&](char const* g, char const* k) -> std::string {
         int slot = 0, keySlot = 0;
         if (!others.GetExistingIndex(B(g), slot) || !others.GetValueAt(slot).GetExistingIndex(B(k), keySlot))
@@ -209,18 +209,18 @@ TEST_F(PrefModule, JournalReplaysOwnChangesInOrderOntoFreshGroups) {
     EXPECT_EQ(value("C", "old"), "<none>");
     EXPECT_EQ(value("C", "again"), "3");
     EXPECT_EQ(value("D", "old"), "z");
-    m.FlushPrefs();
-    EXPECT_FALSE(m.Journaled());
-    m.Set(B("A"), B("k"), T("1"));
-    m.Refresh();
-    EXPECT_FALSE(m.Journaled());
+    mModule.FlushPrefs();
+    EXPECT_FALSE(mModule.Journaled());
+    mModule.Set(B("A"), B("k"), T("1"));
+    mModule.Refresh();
+    EXPECT_FALSE(mModule.Journaled());
 }
 
 TEST_F(PrefModule, WriterSkipsEmptyGroupsAndEscapes) {
-    m.Set(B("A"), B("k"), T("tab\there \"q\" back\\slash it's\r\nline"));
-    m.Set(B("B"), B("x"), T("y"));
-    m.Remove(B("B"), B("x"));
-    EXPECT_EQ(Text(m),
+    mModule.Set(B("A"), B("k"), T("tab\there \"q\" back\\slash it's\r\nline"));
+    mModule.Set(B("B"), B("x"), T("y"));
+    mModule.Remove(B("B"), B("x"));
+    EXPECT_EQ(Text(mModule),
               "#BEGINPREFS\r\r\"A\"\r#BEGINDICT\r\"k\" \"tab\\there \\\"q\\\" back\\\\slash it's\\nline\"\r#ENDDICT\r"
               "\r#ENDPREFS\r");
     CountingModule empty;
@@ -230,8 +230,8 @@ TEST_F(PrefModule, WriterSkipsEmptyGroupsAndEscapes) {
 TEST_F(PrefModule, WriterReportsTextsTheEncodingCannotHold) {
     GBuffer bytes;
     GMemoryOutStream out(bytes);
-    m.Set(B("G"), B("k"), T("plain"));
-    EXPECT_TRUE(m.GetPrefsDataToStream(out, MacRoman()));
-    m.Set(B("G"), B("k"), T("\xE6\x97\xA5"));  // not in Mac Roman
-    EXPECT_FALSE(m.GetPrefsDataToStream(out, MacRoman()));
+    mModule.Set(B("G"), B("k"), T("plain"));
+    EXPECT_TRUE(mModule.GetPrefsDataToStream(out, MacRoman()));
+    mModule.Set(B("G"), B("k"), T("\xE6\x97\xA5"));  // not in Mac Roman
+    EXPECT_FALSE(mModule.GetPrefsDataToStream(out, MacRoman()));
 }

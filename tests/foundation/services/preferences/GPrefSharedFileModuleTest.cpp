@@ -159,7 +159,7 @@ TEST_F(PrefSharedFileModule, AReadWaitsForTheWriterAndSeesWhatItWrote) {
     ASSERT_EQ(pipe(locked), 0);
     const pid_t writer = ForkedChild::StartCheck([&] {
         close(locked[0]);
-        GLockByFile lock(P(mLockPath), GLockFile::kExclusive, false);
+        GLockByFile lock(P(mLockPath), GLockFile::cExclusive, false);
         if (!lock.HasLock())
             return 1;
         if (write(locked[1], "y", 1) != 1)
@@ -179,14 +179,14 @@ TEST_F(PrefSharedFileModule, AReadWaitsForTheWriterAndSeesWhatItWrote) {
     const long long took = MillisecondsSince(start);
     EXPECT_EQ(Value(module, "G", "k"), "new");
     EXPECT_GE(took, 200);
-    EXPECT_LT(took, 400 + GLockByFile::kRetryMilliseconds + 1500);
+    EXPECT_LT(took, 400 + GLockByFile::cRetryMilliseconds + 1500);
     EXPECT_EQ(ForkedChild::WaitFor(writer), 0);
 }
 
 // With no wait allowed at all, a read while another process reads proves that readers share.
 TEST_F(PrefSharedFileModule, TwoReadersInDifferentProcessesShare) {
     WriteFile(mPath, PrefsText("\r\"G\"\r#BEGINDICT\r\"k\" \"v\"\r#ENDDICT\r"));
-    LockHolder reader(mLockPath, GLockFile::kShared);
+    LockHolder reader(mLockPath, GLockFile::cShared);
     ASSERT_TRUE(reader.Locked());
     ScopedWaitLimit noWait(0);
     GPrefSharedFileModule module(P(mPath), Unicode());
@@ -198,7 +198,7 @@ TEST_F(PrefSharedFileModule, ABoundedWaitGives40092AndKeepsTheChanges) {
     Watchdog watchdog(std::chrono::seconds(30), "bounded waits of a shared module");
     WriteFile(mPath, PrefsText("\r\"G\"\r#BEGINDICT\r\"k\" \"v\"\r#ENDDICT\r"));
     ScopedWaitLimit limit(300);
-    auto hung = std::make_unique<LockHolder>(mLockPath, GLockFile::kExclusive);
+    auto hung = std::make_unique<LockHolder>(mLockPath, GLockFile::cExclusive);
     ASSERT_TRUE(hung->Locked());
     // The constructor swallows it: an empty module.
     GPrefSharedFileModule module(P(mPath), Unicode());
@@ -222,14 +222,14 @@ TEST_F(PrefSharedFileModule, ABoundedWaitGives40092AndKeepsTheChanges) {
 // Every child keeps its module from the start, so each write starts from a stale read: only the
 // fresh read under the exclusive lock keeps the others' keys.
 TEST_F(PrefSharedFileModule, ChildrenAddingKeysInALoopLoseNone) {
-    constexpr int kChildren = 4;
-    constexpr int kRounds = 15;
+    constexpr int cChildren = 4;
+    constexpr int cRounds = 15;
     std::vector<pid_t> children;
-    for (int c = 0; c < kChildren; ++c)
+    for (int c = 0; c < cChildren; ++c)
         children.push_back(ForkedChild::StartCheck([&, c] {
             GLockByFile::SetWaitLimit(30000);
             GPrefSharedFileModule module(P(mPath), Unicode());
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < cRounds; ++r) {
                 const std::string key = "child" + std::to_string(c) + "-" + std::to_string(r);
                 module.Set(B("Shared"), B(key), T(key));
                 module.Set(B("Child" + std::to_string(c)), B("round"), T(std::to_string(r)));
@@ -240,11 +240,11 @@ TEST_F(PrefSharedFileModule, ChildrenAddingKeysInALoopLoseNone) {
     for (pid_t child : children)
         EXPECT_EQ(ForkedChild::WaitFor(child, std::chrono::seconds(60)), 0);
     GPrefSharedFileModule module(P(mPath), Unicode());
-    EXPECT_EQ(KeyCount(module, "Shared"), kChildren * kRounds);
-    for (int c = 0; c < kChildren; ++c) {
+    EXPECT_EQ(KeyCount(module, "Shared"), cChildren * cRounds);
+    for (int c = 0; c < cChildren; ++c) {
         const std::string group = "Child" + std::to_string(c);
-        EXPECT_EQ(Value(module, group.c_str(), "round"), std::to_string(kRounds - 1));
-        for (int r = 0; r < kRounds; ++r) {
+        EXPECT_EQ(Value(module, group.c_str(), "round"), std::to_string(cRounds - 1));
+        for (int r = 0; r < cRounds; ++r) {
             const std::string key = "child" + std::to_string(c) + "-" + std::to_string(r);
             EXPECT_EQ(Value(module, "Shared", key.c_str()), key);
         }
@@ -255,15 +255,15 @@ TEST_F(PrefSharedFileModule, ChildrenAddingKeysInALoopLoseNone) {
 TEST_F(PrefSharedFileModule, ConcurrentModulesInThreadsLoseNoKey) {
     Watchdog watchdog(std::chrono::seconds(60), "threads sharing a preference file");
     ScopedWaitLimit limit(30000);
-    constexpr int kThreads = 3;
-    constexpr int kRounds = 10;
+    constexpr int cThreads = 3;
+    constexpr int cRounds = 10;
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < cThreads; ++t)
         threads.emplace_back([&, t] {
             try {
                 GPrefSharedFileModule module(P(mPath), Unicode());
-                for (int r = 0; r < kRounds; ++r) {
+                for (int r = 0; r < cRounds; ++r) {
                     module.Set(B("Shared"), B("t" + std::to_string(t) + "-" + std::to_string(r)), T("x"));
                     module.FlushPrefs();
                 }
@@ -275,7 +275,7 @@ TEST_F(PrefSharedFileModule, ConcurrentModulesInThreadsLoseNoKey) {
         thread.join();
     EXPECT_EQ(failures, 0);
     GPrefSharedFileModule module(P(mPath), Unicode());
-    EXPECT_EQ(KeyCount(module, "Shared"), kThreads * kRounds);
+    EXPECT_EQ(KeyCount(module, "Shared"), cThreads * cRounds);
 }
 
 // Own changes are replayed in order onto what the others wrote: removals included, and the
@@ -377,7 +377,7 @@ TEST_F(PrefSharedFileModule, AFailedSaveKeepsTheChangesAndReleasesTheLock) {
         if (!threw || !module.IsDirty() || Value(module, "G", "k") != "w")
             return 2;
         GLockFile other(P(mLockPath));
-        return other.Lock(GLockFile::kExclusive) ? 0 : 3;
+        return other.Lock(GLockFile::cExclusive) ? 0 : 3;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadFile(mPath), original);

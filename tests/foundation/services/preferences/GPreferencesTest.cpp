@@ -45,7 +45,7 @@ public:
         if (U8(text).rfind("$HOME/", 0) == 0)
             text = T("/home/me/" + U8(text).substr(6));
     }
-    bool WillSubstitute(StringType type) override { return type == kPathString; }
+    bool WillSubstitute(StringType type) override { return type == cPathString; }
 };
 
 class Preferences : public ::testing::Test {
@@ -169,9 +169,9 @@ TEST_F(Preferences, ScrambledValuesAreNotStoredPlain) {
 
 TEST_F(Preferences, PathsGoThroughVariableSubstitutions) {
     UserAndMemory();
-    EXPECT_FALSE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::kPathString));
+    EXPECT_FALSE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::cPathString));
     GPreferences::AddVariableSubstitution(GAutoPtr<GVariableSubstitution, GDeletePtr>(new HomeSubstitution));
-    EXPECT_TRUE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::kPathString));
+    EXPECT_TRUE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::cPathString));
     GPreferences::Set(-3, B("G"), B("path"), P("/home/me/Documents/a.pdf"));
     EXPECT_EQ(U8(GPreferences::Get(-3, B("G"), B("path"))), "$HOME/Documents/a.pdf");
     EXPECT_EQ(U8(GPreferences::GetPathName(B("G"), B("path")).GetCrossPlatformString()), "/home/me/Documents/a.pdf");
@@ -305,7 +305,7 @@ TEST_F(Preferences, FlushAndFinalizeFlushEveryModuleThenReportTheFirstFailure) {
             }
             EXPECT_EQ(GPreferences::GetPrefModule(-9), nullptr);
             EXPECT_EQ(GPreferences::GetEncoding(), nullptr);
-            EXPECT_FALSE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::kPathString));
+            EXPECT_FALSE(GPreferences::WillSubstituteVariablesInPrefType(GVariableSubstitution::cPathString));
         }
     }
     EXPECT_EQ(flushes[0], 2);
@@ -319,10 +319,10 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
     ScopedTempFolder home;
     ScopedEnvironment env;
     env.Set("XDG_CONFIG_HOME", home / "config");
-    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
-    GFileSystem::RemoveSpecialPath(GFileSystem::kGlobalPrefsPath);
-    GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::kUserFileModule |
-                                                                                 GPreferences::kMemoryModule));
+    GFileSystem::RemoveSpecialPath(GFileSystem::cUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cGlobalPrefsPath);
+    GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::cUserFileModule |
+                                                                                 GPreferences::cMemoryModule));
     auto* user = dynamic_cast<GPrefFileModule*>(GPreferences::GetPrefModule(-3));
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(U8(user->GetPathName().GetNativePathString()), home / "config/Kelvora Prefs Folder/Trovel.uprefs");
@@ -334,11 +334,11 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
     EXPECT_EQ(ReadFile(home / "config/Kelvora Prefs Folder/Trovel.uprefs").substr(0, 2), "\xFF\xFE");
     GPreferences::Initialize();
 
-    GFileSystem::AddSpecialPath(GFileSystem::kUserPrefsPath, P(home / "user prefs"));
-    GFileSystem::AddSpecialPath(GFileSystem::kGlobalPrefsPath, P(home / "machine prefs"));
-    GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::kUserFileModule |
-                                                                                 GPreferences::kSharedFileModule |
-                                                                                 GPreferences::kSystemFileModule));
+    GFileSystem::AddSpecialPath(GFileSystem::cUserPrefsPath, P(home / "user prefs"));
+    GFileSystem::AddSpecialPath(GFileSystem::cGlobalPrefsPath, P(home / "machine prefs"));
+    GPreferences::SetDefaultModules(T("Trovel"), GPreferences::PrefDefaultModule(GPreferences::cUserFileModule |
+                                                                                 GPreferences::cSharedFileModule |
+                                                                                 GPreferences::cSystemFileModule));
     struct Case {
         int level;
         std::string path;
@@ -352,8 +352,8 @@ TEST_F(Preferences, DefaultModulesInTheSpecialPreferenceFolders) {
         GPreferences::FlushPrefs();
         EXPECT_EQ(U8(GPrefFileModule(P(c.path), Unicode()).Get(B("G"), B("level"))), std::to_string(c.level)) << c.path;
     }
-    GFileSystem::RemoveSpecialPath(GFileSystem::kUserPrefsPath);
-    GFileSystem::RemoveSpecialPath(GFileSystem::kGlobalPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cUserPrefsPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cGlobalPrefsPath);
 }
 
 TEST_F(Preferences, SetEncodingReachesEveryModule) {

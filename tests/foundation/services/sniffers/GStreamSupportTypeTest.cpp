@@ -102,66 +102,66 @@ struct TypeCase {
 TEST_F(StreamSniffer, TypeAtEachKindsBoundary) {
     std::string const cPlaceholder = "%This file serves as a place holder in the Windows font registry";
     TypeCase const cases[] = {
-        {"empty", "", GTypeEnums::kEmpty},
-        {"one blank", " ", GTypeEnums::kNotImplemented},
-        {"PDF header alone", "%PDF-", GTypeEnums::kPDF},
-        {"PDF without the hyphen", "%PDF1.4", GTypeEnums::kNotImplemented},
-        {"PDF starting at 1019", Blanks(1019) + "%PDF-1.7\n", GTypeEnums::kPDF},
-        {"PDF starting at 1020", Blanks(1020) + "%PDF-1.7\n", GTypeEnums::kNotImplemented},
-        {"PostScript announcing PDF", "%!PS-Adobe-3.0 PDF\n", GTypeEnums::kPostScript},
-        {"PostScript header ending at 4096", Blanks(4086) + "%!PS-Adobe", GTypeEnums::kPostScript},
-        {"PostScript header ending at 4097", Blanks(4087) + "%!PS-Adobe", GTypeEnums::kNotImplemented},
-        {"EPS with LF", "%!PS-Adobe-3.0 EPSF-3.0\n", GTypeEnums::kEPS},
-        {"EPS with CR", "%!PS-Adobe-3.0 EPSF-3.0\r", GTypeEnums::kEPS},
-        {"EPS header without a line end", "%!PS-Adobe-3.0 EPSF-3.0", GTypeEnums::kPostScript},
-        {"EPSF on the next line", "%!PS-Adobe-3.0\nEPSF\n", GTypeEnums::kPostScript},
-        {"CMap", "%!PS-Adobe-3.0 Resource-CMap\n", GTypeEnums::kCMap},
-        {"CMap beats EPS", "%!PS-Adobe-3.0 EPSF-3.0 Resource-CMap\n", GTypeEnums::kCMap},
-        {"Resource-CMap before the header", "Resource-CMap %!PS-Adobe-3.0\n", GTypeEnums::kPostScript},
-        {"CMap header without the hyphen", "%!PS-Adobe Resource-CMap\n", GTypeEnums::kPostScript},
-        {"MM Type 1 by FontType1", "%!FontType1-1.0 /BlendDesignPositions\n", GTypeEnums::kMMType1},
-        {"MM Type 1 in a PFB", "\x80%!PS-AdobeFont-1.0 /BlendDesignPositions\n", GTypeEnums::kMMType1},
-        {"Windows Type 1", "\x80\x01%!FontType1-1.0\n", GTypeEnums::kWinType1},
-        {"PostScript Type 1", "%!FontType1-1.0\n", GTypeEnums::kPSType1},
-        {"placeholder AdobeFont is PostScript", "%!PS-AdobeFont-1.0\n" + cPlaceholder, GTypeEnums::kPostScript},
-        {"placeholder FontType1 is nothing", "\x80%!FontType1\n" + cPlaceholder, GTypeEnums::kNotImplemented},
-        {"JPEG magic alone", "\xFF\xD8\xFF\xE0", GTypeEnums::kJPEG},
-        {"JPEG end-of-image marker first", "\xFF\xD9\xFF\xE0", GTypeEnums::kNotImplemented},
-        {"JPEG one byte short", "\xFF\xD8\xFF", GTypeEnums::kNotImplemented},
-        {"Exif JPEG", "\xFF\xD8\xFF\xE1", GTypeEnums::kJPEG},
-        {"GIF87a", "GIF87a", GTypeEnums::kGIF},
-        {"GIF89a", "GIF89a", GTypeEnums::kGIF},
-        {"GIF one byte short", "GIF89", GTypeEnums::kNotImplemented},
-        {"GIF88a", "GIF88a", GTypeEnums::kNotImplemented},
-        {"TIFF little-endian", std::string("II*\0", 4), GTypeEnums::kTIFF},
-        {"TIFF big-endian", std::string("MM\0*", 4), GTypeEnums::kTIFF},
-        {"TIFF one byte short", "II*", GTypeEnums::kNotImplemented},
-        {"TIFF mixed order", std::string("MM*\0", 4), GTypeEnums::kNotImplemented},
-        {"BMP of six bytes, any signature", "XY" + LE32(6), GTypeEnums::kBMP},
-        {"BMP size off by one", "BM" + LE32(7), GTypeEnums::kNotImplemented},
-        {"BMP of five bytes", "BM" + std::string("\x05\0\0", 3), GTypeEnums::kNotImplemented},
-        {"ICC of 127 bytes", BE32(127) + std::string(123, 'x'), GTypeEnums::kICCProfile},
-        {"ICC of 126 bytes", BE32(126) + std::string(122, 'x'), GTypeEnums::kNotImplemented},
-        {"ICC size off by one", BE32(127) + std::string(124, 'x'), GTypeEnums::kNotImplemented},
-        {"font metrics", "StartFontMetrics", GTypeEnums::kFontMetrics},
-        {"font metrics one byte short", "StartFontMetric", GTypeEnums::kNotImplemented},
-        {"XML", "<?xml ", GTypeEnums::kXML},
-        {"XML without the blank", "<?xml", GTypeEnums::kNotImplemented},
-        {"XML with a tab", "<?xml\t", GTypeEnums::kNotImplemented},
-        {"XML in capitals", "<?XML ", GTypeEnums::kNotImplemented},
-        {"TTC of 17 bytes", "ttcf" + BE32(0x10000) + BE32(16) + std::string(5, '\0'), GTypeEnums::kTrueTypeCollection},
-        {"TTC of 16 bytes", "ttcf" + BE32(0x10000) + BE32(15) + std::string(4, '\0'), GTypeEnums::kNotImplemented},
+        {"empty", "", GTypeEnums::cEmpty},
+        {"one blank", " ", GTypeEnums::cNotImplemented},
+        {"PDF header alone", "%PDF-", GTypeEnums::cPDF},
+        {"PDF without the hyphen", "%PDF1.4", GTypeEnums::cNotImplemented},
+        {"PDF starting at 1019", Blanks(1019) + "%PDF-1.7\n", GTypeEnums::cPDF},
+        {"PDF starting at 1020", Blanks(1020) + "%PDF-1.7\n", GTypeEnums::cNotImplemented},
+        {"PostScript announcing PDF", "%!PS-Adobe-3.0 PDF\n", GTypeEnums::cPostScript},
+        {"PostScript header ending at 4096", Blanks(4086) + "%!PS-Adobe", GTypeEnums::cPostScript},
+        {"PostScript header ending at 4097", Blanks(4087) + "%!PS-Adobe", GTypeEnums::cNotImplemented},
+        {"EPS with LF", "%!PS-Adobe-3.0 EPSF-3.0\n", GTypeEnums::cEPS},
+        {"EPS with CR", "%!PS-Adobe-3.0 EPSF-3.0\r", GTypeEnums::cEPS},
+        {"EPS header without a line end", "%!PS-Adobe-3.0 EPSF-3.0", GTypeEnums::cPostScript},
+        {"EPSF on the next line", "%!PS-Adobe-3.0\nEPSF\n", GTypeEnums::cPostScript},
+        {"CMap", "%!PS-Adobe-3.0 Resource-CMap\n", GTypeEnums::cCMap},
+        {"CMap beats EPS", "%!PS-Adobe-3.0 EPSF-3.0 Resource-CMap\n", GTypeEnums::cCMap},
+        {"Resource-CMap before the header", "Resource-CMap %!PS-Adobe-3.0\n", GTypeEnums::cPostScript},
+        {"CMap header without the hyphen", "%!PS-Adobe Resource-CMap\n", GTypeEnums::cPostScript},
+        {"MM Type 1 by FontType1", "%!FontType1-1.0 /BlendDesignPositions\n", GTypeEnums::cMMType1},
+        {"MM Type 1 in a PFB", "\x80%!PS-AdobeFont-1.0 /BlendDesignPositions\n", GTypeEnums::cMMType1},
+        {"Windows Type 1", "\x80\x01%!FontType1-1.0\n", GTypeEnums::cWinType1},
+        {"PostScript Type 1", "%!FontType1-1.0\n", GTypeEnums::cPSType1},
+        {"placeholder AdobeFont is PostScript", "%!PS-AdobeFont-1.0\n" + cPlaceholder, GTypeEnums::cPostScript},
+        {"placeholder FontType1 is nothing", "\x80%!FontType1\n" + cPlaceholder, GTypeEnums::cNotImplemented},
+        {"JPEG magic alone", "\xFF\xD8\xFF\xE0", GTypeEnums::cJPEG},
+        {"JPEG end-of-image marker first", "\xFF\xD9\xFF\xE0", GTypeEnums::cNotImplemented},
+        {"JPEG one byte short", "\xFF\xD8\xFF", GTypeEnums::cNotImplemented},
+        {"Exif JPEG", "\xFF\xD8\xFF\xE1", GTypeEnums::cJPEG},
+        {"GIF87a", "GIF87a", GTypeEnums::cGIF},
+        {"GIF89a", "GIF89a", GTypeEnums::cGIF},
+        {"GIF one byte short", "GIF89", GTypeEnums::cNotImplemented},
+        {"GIF88a", "GIF88a", GTypeEnums::cNotImplemented},
+        {"TIFF little-endian", std::string("II*\0", 4), GTypeEnums::cTIFF},
+        {"TIFF big-endian", std::string("MM\0*", 4), GTypeEnums::cTIFF},
+        {"TIFF one byte short", "II*", GTypeEnums::cNotImplemented},
+        {"TIFF mixed order", std::string("MM*\0", 4), GTypeEnums::cNotImplemented},
+        {"BMP of six bytes, any signature", "XY" + LE32(6), GTypeEnums::cBMP},
+        {"BMP size off by one", "BM" + LE32(7), GTypeEnums::cNotImplemented},
+        {"BMP of five bytes", "BM" + std::string("\x05\0\0", 3), GTypeEnums::cNotImplemented},
+        {"ICC of 127 bytes", BE32(127) + std::string(123, 'x'), GTypeEnums::cICCProfile},
+        {"ICC of 126 bytes", BE32(126) + std::string(122, 'x'), GTypeEnums::cNotImplemented},
+        {"ICC size off by one", BE32(127) + std::string(124, 'x'), GTypeEnums::cNotImplemented},
+        {"font metrics", "StartFontMetrics", GTypeEnums::cFontMetrics},
+        {"font metrics one byte short", "StartFontMetric", GTypeEnums::cNotImplemented},
+        {"XML", "<?xml ", GTypeEnums::cXML},
+        {"XML without the blank", "<?xml", GTypeEnums::cNotImplemented},
+        {"XML with a tab", "<?xml\t", GTypeEnums::cNotImplemented},
+        {"XML in capitals", "<?XML ", GTypeEnums::cNotImplemented},
+        {"TTC of 17 bytes", "ttcf" + BE32(0x10000) + BE32(16) + std::string(5, '\0'), GTypeEnums::cTrueTypeCollection},
+        {"TTC of 16 bytes", "ttcf" + BE32(0x10000) + BE32(15) + std::string(4, '\0'), GTypeEnums::cNotImplemented},
         {"TTC value equal to the length", "ttcf" + BE32(0x10000) + BE32(17) + std::string(5, '\0'),
-         GTypeEnums::kNotImplemented},
-        {"Mac Type 1 of 17 bytes", "typ1" + std::string("\0\1", 2) + std::string(11, '\0'), GTypeEnums::kType1MacSFNT},
+         GTypeEnums::cNotImplemented},
+        {"Mac Type 1 of 17 bytes", "typ1" + std::string("\0\1", 2) + std::string(11, '\0'), GTypeEnums::cType1MacSFNT},
         {"Mac Type 1 directory as long as the file", "typ1" + std::string("\0\1", 2) + std::string(10, '\0'),
-         GTypeEnums::kNotImplemented},
-        {"Mac Type 1 without tables", "typ1" + std::string(13, '\0'), GTypeEnums::kNotImplemented},
+         GTypeEnums::cNotImplemented},
+        {"Mac Type 1 without tables", "typ1" + std::string(13, '\0'), GTypeEnums::cNotImplemented},
     };
     for (TypeCase const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TypeOf(c.bytes), c.expected);
-        if (c.expected > GTypeEnums::kEmpty) {
+        if (c.expected > GTypeEnums::cEmpty) {
             EXPECT_TRUE(IsOfType(c.bytes, c.expected));
         }
     }
@@ -173,28 +173,28 @@ TEST_F(StreamSniffer, FontsByTheirTables) {
     using sniff::With;
     std::string const v1("\0\1\0\0", 4);
     TypeCase const cases[] = {
-        {"CFF with the six common tables", Sfnt("OTTO", With(CommonTables(), {"CFF ", "name"})), GTypeEnums::kOpenTypeCFF},
+        {"CFF with the six common tables", Sfnt("OTTO", With(CommonTables(), {"CFF ", "name"})), GTypeEnums::cOpenTypeCFF},
         {"CFF with glyf and loca too", Sfnt("OTTO", With(CommonTables(), {"CFF ", "glyf", "loca"})),
-         GTypeEnums::kOpenTypeCFFTrueType},
-        {"TrueType with eight tables", Sfnt(v1, With(CommonTables(), {"glyf", "loca"})), GTypeEnums::kTrueType},
+         GTypeEnums::cOpenTypeCFFTrueType},
+        {"TrueType with eight tables", Sfnt(v1, With(CommonTables(), {"glyf", "loca"})), GTypeEnums::cTrueType},
         {"TrueType with CFF too", Sfnt(v1, With(CommonTables(), {"glyf", "loca", "CFF "})),
-         GTypeEnums::kOpenTypeCFFTrueType},
-        {"TrueType with seven tables", Sfnt(v1, With(CommonTables(), {"glyf"})), GTypeEnums::kNotImplemented},
-        {"CFF with seven tables", Sfnt("OTTO", With(CommonTables(), {"CFF "})), GTypeEnums::kNotImplemented},
-        {"CFF flavour without CFF", Sfnt("OTTO", With(CommonTables(), {"glyf", "loca"})), GTypeEnums::kNotImplemented},
-        {"TrueType without loca", Sfnt(v1, With(CommonTables(), {"glyf", "CFF "})), GTypeEnums::kNotImplemented},
-        {"unknown flavour", Sfnt("wOFF", With(CommonTables(), {"glyf", "loca"})), GTypeEnums::kNotImplemented},
-        {"head at the length", Sfnt(v1, With(CommonTables(), {"glyf", "loca"}), "head"), GTypeEnums::kNotImplemented},
-        {"CFF at the length", Sfnt("OTTO", With(CommonTables(), {"CFF ", "name"}), "CFF "), GTypeEnums::kNotImplemented},
+         GTypeEnums::cOpenTypeCFFTrueType},
+        {"TrueType with seven tables", Sfnt(v1, With(CommonTables(), {"glyf"})), GTypeEnums::cNotImplemented},
+        {"CFF with seven tables", Sfnt("OTTO", With(CommonTables(), {"CFF "})), GTypeEnums::cNotImplemented},
+        {"CFF flavour without CFF", Sfnt("OTTO", With(CommonTables(), {"glyf", "loca"})), GTypeEnums::cNotImplemented},
+        {"TrueType without loca", Sfnt(v1, With(CommonTables(), {"glyf", "CFF "})), GTypeEnums::cNotImplemented},
+        {"unknown flavour", Sfnt("wOFF", With(CommonTables(), {"glyf", "loca"})), GTypeEnums::cNotImplemented},
+        {"head at the length", Sfnt(v1, With(CommonTables(), {"glyf", "loca"}), "head"), GTypeEnums::cNotImplemented},
+        {"CFF at the length", Sfnt("OTTO", With(CommonTables(), {"CFF ", "name"}), "CFF "), GTypeEnums::cNotImplemented},
         {"CFF at the length beside glyf", Sfnt(v1, With(CommonTables(), {"glyf", "loca", "CFF "}), "CFF "),
-         GTypeEnums::kTrueType},
-        {"Mac TrueType", Sfnt("true", With(CommonTables(), {"glyf", "loca", "name"})), GTypeEnums::kMacTrueType},
+         GTypeEnums::cTrueType},
+        {"Mac TrueType", Sfnt("true", With(CommonTables(), {"glyf", "loca", "name"})), GTypeEnums::cMacTrueType},
         {"Mac TrueType without name", Sfnt("true", With(CommonTables(), {"glyf", "loca", "kern"})),
-         GTypeEnums::kNotImplemented},
+         GTypeEnums::cNotImplemented},
         {"Mac TrueType with eight tables", Sfnt("true", With(CommonTables(), {"glyf", "loca"})),
-         GTypeEnums::kNotImplemented},
+         GTypeEnums::cNotImplemented},
         {"Mac TrueType name at the length", Sfnt("true", With(CommonTables(), {"glyf", "loca", "name"}), "name"),
-         GTypeEnums::kNotImplemented},
+         GTypeEnums::cNotImplemented},
     };
     for (TypeCase const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,12 +207,12 @@ TEST_F(StreamSniffer, OpenTypeKindsAnswerOnlyForThemselves) {
         std::string bytes;
         Kind found;
     } const cases[] = {
-        {sniff::OpenTypeCFFFont(), GTypeEnums::kOpenTypeCFF},
-        {sniff::TrueTypeFont(), GTypeEnums::kTrueType},
-        {sniff::OpenTypeBothFont(), GTypeEnums::kOpenTypeCFFTrueType},
+        {sniff::OpenTypeCFFFont(), GTypeEnums::cOpenTypeCFF},
+        {sniff::TrueTypeFont(), GTypeEnums::cTrueType},
+        {sniff::OpenTypeBothFont(), GTypeEnums::cOpenTypeCFFTrueType},
     };
     for (Case const& c : cases)
-        for (Kind asked : {GTypeEnums::kOpenTypeCFF, GTypeEnums::kTrueType, GTypeEnums::kOpenTypeCFFTrueType})
+        for (Kind asked : {GTypeEnums::cOpenTypeCFF, GTypeEnums::cTrueType, GTypeEnums::cOpenTypeCFFTrueType})
             EXPECT_EQ(IsOfType(c.bytes, asked), asked == c.found) << c.found << " asked " << asked;
 }
 
@@ -233,12 +233,12 @@ TEST_F(StreamSniffer, TableEntriesPastTheHeadAreAbsent) {
         return SfntDirectory("OTTO", 0xFFFF, entries, 16 * 0xFFFF + 13);
     };
     // The seven tables needed; the last entry wholly inside the head is index 254 (4,076 to 4,092).
-    EXPECT_EQ(TypeOf(font(248)), GTypeEnums::kOpenTypeCFF);
-    EXPECT_EQ(TypeOf(font(249)), GTypeEnums::kNotImplemented);
+    EXPECT_EQ(TypeOf(font(248)), GTypeEnums::cOpenTypeCFF);
+    EXPECT_EQ(TypeOf(font(249)), GTypeEnums::cNotImplemented);
     // A count whose directory reaches the length is refused before any entry is read.
     std::string tooShort = font(0);
     tooShort.resize(16 * 0xFFFF);
-    EXPECT_EQ(TypeOf(tooShort), GTypeEnums::kNotImplemented);
+    EXPECT_EQ(TypeOf(tooShort), GTypeEnums::cNotImplemented);
 }
 
 TEST_F(StreamSniffer, DOSEPSReadsThePostScriptSection) {
@@ -264,21 +264,21 @@ TEST_F(StreamSniffer, DOSEPSReadsThePostScriptSection) {
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsOfType(c.bytes, GTypeEnums::kEPS), c.isEPS);
+        EXPECT_EQ(IsOfType(c.bytes, GTypeEnums::cEPS), c.isEPS);
         // The PostScript section lies in the head: when it is not EPS there, it is PostScript.
         if (c.bytes.size() > 30) {
-            EXPECT_EQ(TypeOf(c.bytes), c.isEPS ? GTypeEnums::kEPS : GTypeEnums::kPostScript);
+            EXPECT_EQ(TypeOf(c.bytes), c.isEPS ? GTypeEnums::cEPS : GTypeEnums::cPostScript);
         }
     }
     // PostScript far into the file: only the 4,096 bytes at the offset are read.
     std::string far = withOffset(100000).substr(0, 30);
     far.resize(100000, '\0');
     far += sniff::EPS();
-    EXPECT_EQ(TypeOf(far), GTypeEnums::kEPS);
+    EXPECT_EQ(TypeOf(far), GTypeEnums::cEPS);
     std::string late = withOffset(100000).substr(0, 30);
     late.resize(100000 + 4096, '\0');
     late += sniff::EPS();
-    EXPECT_EQ(TypeOf(late), GTypeEnums::kNotImplemented);
+    EXPECT_EQ(TypeOf(late), GTypeEnums::cNotImplemented);
 }
 
 TEST_F(StreamSniffer, TruncatedSamplesAreConsistent) {
@@ -289,8 +289,8 @@ TEST_F(StreamSniffer, TruncatedSamplesAreConsistent) {
             GMemoryInStream in(data);
             Kind const found = GStreamSupport::GetStreamType(in);
             if (n == 0) {
-                EXPECT_EQ(found, GTypeEnums::kEmpty);
-            } else if (found != GTypeEnums::kNotImplemented) {
+                EXPECT_EQ(found, GTypeEnums::cEmpty);
+            } else if (found != GTypeEnums::cNotImplemented) {
                 EXPECT_TRUE(GStreamSupport::StreamIsOfType(in, found)) << kind << " cut at " << n;
             }
         }
@@ -338,11 +338,11 @@ TEST_F(StreamSniffer, ReadsStayWithinTheHead) {
     } const cases[] = {
         {"probe of a large text", std::string(1 << 20, 'a'), -1, 4096},
         {"probe of a large JPEG", "\xFF\xD8\xFF\xE0" + std::string(1 << 20, 'a'), -1, 4096},
-        {"JPEG test", "\xFF\xD8\xFF\xE0" + std::string(1 << 20, 'a'), GTypeEnums::kJPEG, 4},
-        {"XML test", "<?xml " + std::string(1 << 20, 'a'), GTypeEnums::kXML, 6},
-        {"BMP test", std::string(1 << 20, 'a'), GTypeEnums::kBMP, 6},
-        {"PDF test", std::string(1 << 20, 'a'), GTypeEnums::kPDF, 1024},
-        {"OpenType test", std::string(1 << 20, 'a'), GTypeEnums::kTrueType, 4096},
+        {"JPEG test", "\xFF\xD8\xFF\xE0" + std::string(1 << 20, 'a'), GTypeEnums::cJPEG, 4},
+        {"XML test", "<?xml " + std::string(1 << 20, 'a'), GTypeEnums::cXML, 6},
+        {"BMP test", std::string(1 << 20, 'a'), GTypeEnums::cBMP, 6},
+        {"PDF test", std::string(1 << 20, 'a'), GTypeEnums::cPDF, 1024},
+        {"OpenType test", std::string(1 << 20, 'a'), GTypeEnums::cTrueType, 4096},
         {"DOS EPS probe", sniff::DOSEPS() + std::string(1 << 20, 'a'), -1, 4096 + 4096},
     };
     for (Case const& c : cases) {
@@ -362,8 +362,8 @@ TEST_F(StreamSniffer, CallersStreamKeepsItsPosition) {
     GBuffer first;
     ASSERT_EQ(in.Read(first, 3), 3);
     // The clone is sniffed from the start, not from where the caller stands.
-    EXPECT_EQ(GStreamSupport::GetStreamType(in), GTypeEnums::kGIF);
-    EXPECT_TRUE(GStreamSupport::StreamIsOfType(in, GTypeEnums::kGIF));
+    EXPECT_EQ(GStreamSupport::GetStreamType(in), GTypeEnums::cGIF);
+    EXPECT_TRUE(GStreamSupport::StreamIsOfType(in, GTypeEnums::cGIF));
     GBuffer next;
     ASSERT_EQ(in.Read(next, 3), 3);
     EXPECT_EQ(TestText(next), "89a");
@@ -372,8 +372,8 @@ TEST_F(StreamSniffer, CallersStreamKeepsItsPosition) {
 TEST_F(StreamSniffer, StreamThatCannotBeClonedIsNotTested) {
     PiecewiseInStream in(sniff::PDF());
     in.SetCloneable(false);
-    EXPECT_EQ(GStreamSupport::GetStreamType(in), GTypeEnums::kNotImplemented);
-    EXPECT_FALSE(GStreamSupport::StreamIsOfType(in, GTypeEnums::kPDF));
+    EXPECT_EQ(GStreamSupport::GetStreamType(in), GTypeEnums::cNotImplemented);
+    EXPECT_FALSE(GStreamSupport::StreamIsOfType(in, GTypeEnums::cPDF));
     EXPECT_EQ(in.Reads(), 0);
     EXPECT_EQ(in.Resets(), 0);
 }
@@ -397,7 +397,7 @@ private:
 TEST_F(StreamSniffer, StreamFailuresPassThrough) {
     FailingInStream in;
     EXPECT_THROW(GStreamSupport::GetStreamType(in), std::runtime_error);
-    EXPECT_THROW(GStreamSupport::StreamIsOfType(in, GTypeEnums::kPDF), std::runtime_error);
+    EXPECT_THROW(GStreamSupport::StreamIsOfType(in, GTypeEnums::cPDF), std::runtime_error);
 }
 
 TEST_F(StreamSniffer, EnsureNumberOfBytesTopsUpTheHead) {
@@ -522,15 +522,15 @@ TEST_F(StreamSniffer, JpegAsLibmagicTakesIt) {
         if (!mime.empty()) {
             EXPECT_EQ(mime == "image/jpeg", c.jpeg) << "libmagic says " << mime;
         }
-        EXPECT_EQ(TypeOf(c.bytes) == GTypeEnums::kJPEG, c.jpeg);
-        EXPECT_EQ(IsOfType(c.bytes, GTypeEnums::kJPEG), c.jpeg);
+        EXPECT_EQ(TypeOf(c.bytes) == GTypeEnums::cJPEG, c.jpeg);
+        EXPECT_EQ(IsOfType(c.bytes, GTypeEnums::cJPEG), c.jpeg);
     }
     for (std::string const& path : SystemJpegFiles()) {
         std::string const mime = MimeTypeByLibmagic(path);
         if (mime.empty())
             continue;
         GFileInStream in{GPathName(GString(path.c_str(), GUTF8Encoding::GetInstance()))};
-        EXPECT_EQ(GStreamSupport::GetStreamType(in) == GTypeEnums::kJPEG, mime == "image/jpeg") << path << ": " << mime;
+        EXPECT_EQ(GStreamSupport::GetStreamType(in) == GTypeEnums::cJPEG, mime == "image/jpeg") << path << ": " << mime;
     }
 }
 

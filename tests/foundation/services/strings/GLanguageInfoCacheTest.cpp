@@ -29,7 +29,7 @@ TEST_F(GLanguageInfoCacheTest, AFileIsParsedOnce) {
     const GPathName path = WriteFile("DUZdeDE.lng", "StringTable deDE WinAnsiEncoding\nString 921032, \"Deutsch\"\n"
                                                     "String 921033, \"\x83\x68\"\nString 5, \"f\xFCnf\"\n");
     GLanguageInfoCache cache;
-    cache.SetLanguageScript(GLanguageInfoCache::kRomanScript);
+    cache.SetLanguageScript(GLanguageInfoCache::cRomanScript);
     const GLanguageInfo* info = cache.AddLanguageInfo(path);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(Text(info->GetLanguageID()), "deDE");
@@ -55,7 +55,7 @@ TEST_F(GLanguageInfoCacheTest, ThreadsAddingAndLookingUpShareOneEntryPerFile) {
                                   std::string("StringTable ") + language + " WinAnsiEncoding\nString 921032, \"" +
                                       language + " name\"\n"));
     GLanguageInfoCache cache;
-    cache.SetLanguageScript(GLanguageInfoCache::kRomanScript);
+    cache.SetLanguageScript(GLanguageInfoCache::cRomanScript);
     std::atomic<bool> wrong{false};
     std::vector<std::vector<const GLanguageInfo*>> seen(2);
     RunThreadsTogether(4, [&](int t) {
@@ -91,7 +91,7 @@ TEST_F(GLanguageInfoCacheTest, AFileWithoutNamesGivesEmptyNames) {
 
 TEST_F(GLanguageInfoCacheTest, NamesAndCodes) {
     GLanguageInfoCache cache;
-    cache.SetLanguageScript(GLanguageInfoCache::kRomanScript);
+    cache.SetLanguageScript(GLanguageInfoCache::cRomanScript);
     EXPECT_EQ(Text(cache.GetLanguageNameRomanScript(GString("enUS"))), "English");  // registered
     EXPECT_EQ(Text(cache.GetLanguageNameJapaneseScript(GString("enUS"))), "English");
     EXPECT_EQ(Text(cache.GetLanguageNameRomanScript(GString("xxXX"))), "");
@@ -101,10 +101,10 @@ TEST_F(GLanguageInfoCacheTest, NamesAndCodes) {
         const char* name;
         const char* id;
     } const cases[] = {
-        {GLanguageInfoCache::kRomanScript, "English", "enUS"},
-        {GLanguageInfoCache::kJapaneseScript, "English", "enUS"},
-        {GLanguageInfoCache::kRomanScript, "Klingon", ""},
-        {GLanguageInfoCache::kRomanScript, "", ""},
+        {GLanguageInfoCache::cRomanScript, "English", "enUS"},
+        {GLanguageInfoCache::cJapaneseScript, "English", "enUS"},
+        {GLanguageInfoCache::cRomanScript, "Klingon", ""},
+        {GLanguageInfoCache::cRomanScript, "", ""},
         {static_cast<GLanguageInfoCache::LanguageScript>(7), "", "enUS"},
         {static_cast<GLanguageInfoCache::LanguageScript>(7), "English", ""},
     };
@@ -117,12 +117,12 @@ TEST_F(GLanguageInfoCacheTest, NamesAndCodes) {
 
     cache.AddLanguageInfo(WriteFile("DUZdeDE.lng", "StringTable deDE WinAnsiEncoding\nString 921032, \"Deutsch\"\nString 921033, \"Doitsu\"\n"));
     GString out;
-    cache.SetLanguageScript(GLanguageInfoCache::kJapaneseScript);
+    cache.SetLanguageScript(GLanguageInfoCache::cJapaneseScript);
     cache.GetLanguageName(GString("deDE"), out);
     EXPECT_EQ(Text(out), "Doitsu");
     cache.GetLanguageID(GString("Doitsu"), out);
     EXPECT_EQ(Text(out), "deDE");
-    cache.SetLanguageScript(GLanguageInfoCache::kRomanScript);
+    cache.SetLanguageScript(GLanguageInfoCache::cRomanScript);
     cache.GetLanguageName(GString("deDE"), out);
     EXPECT_EQ(Text(out), "Deutsch");
     cache.GetLanguageName(GString("enUS"), out);

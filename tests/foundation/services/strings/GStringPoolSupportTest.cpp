@@ -430,7 +430,7 @@ TEST_F(GStringPoolSupportTest, EveryWrittenStringFileReadsBackOrIsNotWritten) {
 TEST_F(GStringPoolSupportTest, TheSwitchFileLiesBesideTheApplicationBundle) {
     GPathName executable = Folder();
     executable.Append(GString("Host.app/Contents/MacOS/Host"));
-    GFileSystem::AddSpecialPath(GFileSystem::kApplicationPath, executable);
+    GFileSystem::AddSpecialPath(GFileSystem::cApplicationPath, executable);
     GPathName out;
     EXPECT_FALSE(GStringPoolSupport::NeedToWriteStringFiles(out));
     GPathName expected = Folder();
@@ -438,7 +438,7 @@ TEST_F(GStringPoolSupportTest, TheSwitchFileLiesBesideTheApplicationBundle) {
     EXPECT_EQ(Text(out.GetCrossPlatformString()), Text(expected.GetCrossPlatformString()));
     WriteFile("KelvoraStringFiles.prefs", "");
     EXPECT_TRUE(GStringPoolSupport::NeedToWriteStringFiles(out));
-    GFileSystem::RemoveSpecialPath(GFileSystem::kApplicationPath);
+    GFileSystem::RemoveSpecialPath(GFileSystem::cApplicationPath);
 }
 
 
@@ -450,7 +450,7 @@ protected:
         GStringPoolSupportTest::SetUp();
         GPathName executable = Folder();
         executable.Append(GString("Host.app/Contents/MacOS/Host"));
-        GFileSystem::AddSpecialPath(GFileSystem::kApplicationPath, executable);
+        GFileSystem::AddSpecialPath(GFileSystem::cApplicationPath, executable);
         GStringPoolDataStruct const english[] = {{1, "one"}, {2, "two"}};
         GStringPoolData::AddEnglishTexts(english, 2);
         GStringPoolDataStruct const german[] = {{1, "eins"}};
@@ -459,7 +459,7 @@ protected:
     }
     void TearDown() override {
         GStringPoolSupport::SetProductPrefix(GString());
-        GFileSystem::RemoveSpecialPath(GFileSystem::kApplicationPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cApplicationPath);
         GStringPoolSupportTest::TearDown();
     }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-GCodeLocation const kWhere{"/src/foundation/Caller.cpp", "Run", 42};
+GCodeLocation const cWhere{"/src/foundation/Caller.cpp", "Run", 42};
 
 // The preference text of a trace preference file with the given groups ("Defaults" included).
 std::string Prefs(std::map<std::string, std::map<std::string, std::string>> const& groups) {
@@ -77,14 +77,14 @@ protected:
         mEnv.Set("XDG_CONFIG_HOME", mTemp / "home/.config");
         mDebug = mTemp / "KelvoraDebug";
         ASSERT_EQ(mkdir(mDebug.c_str(), 0700), 0);
-        GFileSystem::AddSpecialPath(GFileSystem::kDllPath,
+        GFileSystem::AddSpecialPath(GFileSystem::cDllPath,
                                     GPathName((mTemp / "Bundle.plugin/Contents/MacOS/TraceTest.so").c_str()));
     }
 
     void TearDown() override {
         GTrace::SetInstance(nullptr);
         GStringPoolData::SetTraceHook(nullptr);
-        GFileSystem::RemoveSpecialPath(GFileSystem::kDllPath);
+        GFileSystem::RemoveSpecialPath(GFileSystem::cDllPath);
     }
 
     std::string Debug(std::string const& leaf) const { return mDebug + "/" + leaf; }
@@ -103,8 +103,8 @@ protected:
 TEST_F(GTraceTest, WithoutPreferenceFileNothingIsWritten) {
     GTrace trace;
     EXPECT_FALSE(trace.IsEnabled());
-    trace.Trace<char const*>(GBuffer("Cat"), kWhere, "message");
-    trace.TraceAssert("assertion", kWhere);
+    trace.Trace<char const*>(GBuffer("Cat"), cWhere, "message");
+    trace.TraceAssert("assertion", cWhere);
     EXPECT_EQ(trace.GetStream(), nullptr);
     EXPECT_FALSE(Exists(TraceFile()));
 }
@@ -115,9 +115,9 @@ TEST_F(GTraceTest, PreferenceFileTurnsTracingOnAndEntriesAreWhole) {
     {
         GTrace trace;
         ASSERT_TRUE(trace.IsEnabled());
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "first");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "first");
         trace.Trace<GBuffer>(GBuffer("Cat"), GCodeLocation{"NoFolder.cpp", nullptr, 7}, GBuffer("second"));
-        trace.TraceAssert("it failed", kWhere);
+        trace.TraceAssert("it failed", cWhere);
     }
     EXPECT_EQ(ReadAll(TraceFile()),
               "\n *** Cat Caller.cpp:42@Run first"
@@ -135,7 +135,7 @@ TEST_F(GTraceTest, TimeIsWrittenWhenAsked) {
     WriteAll(Debug("TraceTest.tpr"), Prefs({{"Defaults", {{"LogLocation", "0"}}}}));
     {
         GTrace trace;
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "timed");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "timed");
     }
     const std::string text = ReadAll(TraceFile());
     ASSERT_EQ(text.size(), std::string("\n *** Cat hh:mm:ss timed").size()) << text;
@@ -173,14 +173,14 @@ TEST_F(GTraceTest, CategoryFlagsFollowKindAndGroups) {
         EXPECT_EQ(trace.GetNeedsLogging(GBuffer(c.category)), c.log) << c.category;
         EXPECT_EQ(trace.GetAlertOnLog(GBuffer(c.category)), c.alert) << c.category;
     }
-    EXPECT_EQ(GTrace::GetCatType(GBuffer("XAS")), GTrace::kAssertion);
-    EXPECT_EQ(GTrace::GetCatType(GBuffer("DE")), GTrace::kDetail);
-    EXPECT_EQ(GTrace::GetCatType(GBuffer("")), GTrace::kOrdinary);
+    EXPECT_EQ(GTrace::GetCatType(GBuffer("XAS")), GTrace::cAssertion);
+    EXPECT_EQ(GTrace::GetCatType(GBuffer("DE")), GTrace::cDetail);
+    EXPECT_EQ(GTrace::GetCatType(GBuffer("")), GTrace::cOrdinary);
 
-    trace.Trace<char const*>(GBuffer("OtherDE"), kWhere, "dropped");
-    trace.Trace<char const*>(GBuffer("Muted"), kWhere, "dropped");
-    trace.Trace<char const*>(GBuffer("LoudDE"), kWhere, "kept");
-    trace.ShowAssert("no alert", kWhere);
+    trace.Trace<char const*>(GBuffer("OtherDE"), cWhere, "dropped");
+    trace.Trace<char const*>(GBuffer("Muted"), cWhere, "dropped");
+    trace.Trace<char const*>(GBuffer("LoudDE"), cWhere, "kept");
+    trace.ShowAssert("no alert", cWhere);
     EXPECT_EQ(ReadAll(TraceFile()), "\n *** LoudDE Caller.cpp:42@Run kept");
 }
 
@@ -196,7 +196,7 @@ TEST_F(GTraceTest, Utf16PreferenceFileAndPlatformPrefix) {
     WriteAll(Debug("TraceTest.tpr"), bytes);
     {
         GTrace trace;
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "m");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "m");
     }
     EXPECT_EQ(ReadAll(TraceFile()), "\n\xc8" "Cat m");
 }
@@ -205,14 +205,14 @@ TEST_F(GTraceTest, BlocksIndentAndCloseOnTheirInstance) {
     WritePrefs({{"Defaults", {{"Prefix", ">"}, {"Indent", ".."}, {"LogLocation", "FALSE"}}}});
     GTrace::SetInstance(new GTrace);
     {
-        GTraceBlock outer(GBuffer("Cat"), GBuffer("Outer"), kWhere);
-        GTraceBlock inner(GBuffer("Cat"), GBuffer("Inner"), kWhere);
-        GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), kWhere, "inside");
+        GTraceBlock outer(GBuffer("Cat"), GBuffer("Outer"), cWhere);
+        GTraceBlock inner(GBuffer("Cat"), GBuffer("Inner"), cWhere);
+        GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), cWhere, "inside");
     }
-    GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), kWhere, "after");
+    GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), cWhere, "after");
     {
         // A block whose instance is replaced closes nothing on the new one.
-        GTraceBlock orphan(GBuffer("Cat"), GBuffer("Orphan"), kWhere);
+        GTraceBlock orphan(GBuffer("Cat"), GBuffer("Orphan"), cWhere);
         GTrace::SetInstance(nullptr);
     }
     EXPECT_EQ(ReadAll(TraceFile()),
@@ -223,7 +223,7 @@ TEST_F(GTraceTest, BlocksIndentAndCloseOnTheirInstance) {
               "\n>Cat Ending: Outer"
               "\n>Cat after"
               "\n>Cat Beginning: Orphan");
-    GTraceBlock without(GBuffer("Cat"), GBuffer("None"), kWhere);
+    GTraceBlock without(GBuffer("Cat"), GBuffer("None"), cWhere);
 }
 
 TEST_F(GTraceTest, AlwaysUseNewFileLeavesTheOldFile) {
@@ -231,7 +231,7 @@ TEST_F(GTraceTest, AlwaysUseNewFileLeavesTheOldFile) {
     WriteAll(TraceFile(), "old run");
     {
         GTrace trace;
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "new run");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "new run");
     }
     EXPECT_EQ(ReadAll(TraceFile()), "old run");
     EXPECT_EQ(ReadAll(Debug("TraceTest (0).tra")), "\n *** Cat Caller.cpp:42@Run new run");
@@ -243,7 +243,7 @@ TEST_F(GTraceTest, ExistingFileIsReusedFromTheStart) {
     WriteAll(TraceFile(), "a much longer old run than the new one");
     {
         GTrace trace;
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "new");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "new");
     }
     EXPECT_EQ(ReadAll(TraceFile()), "\n *** Cat Caller.cpp:42@Run new");
 }
@@ -266,7 +266,7 @@ TEST_F(GTraceTest, FileInUseByAnotherProcessGivesNumberedFile) {
     ASSERT_TRUE(holder.AwaitSignal());
     {
         GTrace trace;
-        trace.Trace<char const*>(GBuffer("Cat"), kWhere, "beside");
+        trace.Trace<char const*>(GBuffer("Cat"), cWhere, "beside");
     }
     holder.Go();
     EXPECT_EQ(holder.Wait(), 0);
@@ -294,10 +294,10 @@ TEST_F(GTraceTest, PlantedLinksAreRefusedAndTracingTurnsOff) {
         c.plant(TraceFile());
         {
             GTrace trace;
-            EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "secret")) << c.name;
+            EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "secret")) << c.name;
             EXPECT_FALSE(trace.IsEnabled()) << c.name;
             EXPECT_EQ(trace.GetStream(), nullptr) << c.name;
-            EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "again")) << c.name;
+            EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "again")) << c.name;
         }
         EXPECT_EQ(ReadAll(victim), "precious") << c.name;
         EXPECT_FALSE(Exists(mTemp / "made-by-link")) << c.name;
@@ -314,7 +314,7 @@ TEST_F(GTraceTest, FileOfAnotherUserIsRefused) {
     ASSERT_EQ(chown(TraceFile().c_str(), 65534, 65534), 0);
     {
         GTrace trace;
-        EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "secret"));
+        EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "secret"));
         EXPECT_FALSE(trace.IsEnabled());
     }
     EXPECT_EQ(ReadAll(TraceFile()), "theirs");
@@ -325,7 +325,7 @@ TEST_F(GTraceTest, DebugFolderRemovedAfterStartTurnsTracingOff) {
     GTrace trace;
     ASSERT_TRUE(trace.IsEnabled());
     std::filesystem::remove_all(mDebug);
-    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "lost"));
+    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "lost"));
     EXPECT_FALSE(trace.IsEnabled());
     EXPECT_FALSE(Exists(mDebug));
 }
@@ -343,7 +343,7 @@ TEST_F(GTraceTest, DebugFolderNotWritableTurnsTracingOff) {
         if (!trace.IsEnabled())
             return 1;
         try {
-            trace.Trace<char const*>(GBuffer("Cat"), kWhere, "nowhere");
+            trace.Trace<char const*>(GBuffer("Cat"), cWhere, "nowhere");
         } catch (...) {
             return 2;
         }
@@ -362,9 +362,9 @@ TEST_F(GTraceTest, WriteFailureTurnsTracingOff) {
     };
     GTrace trace(GAutoPtr<GOutStream, GDeletePtr>(new FullStream));
     ASSERT_TRUE(trace.IsEnabled());
-    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "half"));
+    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "half"));
     EXPECT_FALSE(trace.IsEnabled());
-    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), kWhere, "more"));
+    EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "more"));
 }
 
 // A stream that traces while it writes: its own entry is dropped, the outer one is written.
@@ -372,7 +372,7 @@ TEST_F(GTraceTest, EntryMadeWhileWritingIsDropped) {
     struct TracingStream : GOutStream {
         GBuffer bytes;
         int Write(GBuffer const& data) override {
-            GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), kWhere, "inner");
+            GTrace::GetInstance()->Trace<char const*>(GBuffer("Cat"), cWhere, "inner");
             bytes += data;
             return data.GetLength();
         }
@@ -396,7 +396,7 @@ TEST_F(GTraceTest, StreamDataFollowsOnlyALoggedEntry) {
 
     trace.Trace<char const*>(GBuffer("Cat"), GCodeLocation{"a.cpp", nullptr, 1}, "data:");
     trace.TraceStreamData(&in, 4);
-    trace.Trace<char const*>(GBuffer("Detail"), kWhere, "hidden");
+    trace.Trace<char const*>(GBuffer("Detail"), cWhere, "hidden");
     trace.TraceStreamData(&in, 4);
     EXPECT_EQ(Str(out), "\n *** Cat a.cpp:1 data:2345");
     GBuffer next;
@@ -419,17 +419,17 @@ TEST_F(GTraceTest, StringPoolReportsReachTheTrace) {
 TEST_F(GTraceTest, ConcurrentThreadsWriteWholeLines) {
     WritePrefs({{"Defaults", {{"LogLocation", "0"}}}});
     Watchdog watchdog(std::chrono::seconds(60), "eight threads tracing");
-    constexpr int kThreads = 8;
-    constexpr int kEntries = 300;
+    constexpr int cThreads = 8;
+    constexpr int cEntries = 300;
     {
         GTrace::SetInstance(new GTrace);
         std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < cThreads; ++t) {
             threads.emplace_back([t] {
                 const std::string text = "thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t));
-                for (int i = 0; i < kEntries; ++i) {
-                    GTraceBlock block(GBuffer("Cat"), GBuffer("B"), kWhere);
-                    GTrace::TraceToInstance(GBuffer("Cat"), kWhere, GBuffer(text.c_str()));
+                for (int i = 0; i < cEntries; ++i) {
+                    GTraceBlock block(GBuffer("Cat"), GBuffer("B"), cWhere);
+                    GTrace::TraceToInstance(GBuffer("Cat"), cWhere, GBuffer(text.c_str()));
                 }
             });
         }
@@ -447,12 +447,12 @@ TEST_F(GTraceTest, ConcurrentThreadsWriteWholeLines) {
         const size_t start = line.find_first_not_of(' ');
         counts[start == std::string::npos ? line : line.substr(start)]++;
     }
-    EXPECT_EQ(counts.size(), static_cast<size_t>(kThreads + 2));
-    EXPECT_EQ(counts["*** Cat Beginning: B"], kThreads * kEntries);
-    EXPECT_EQ(counts["*** Cat Ending: B"], kThreads * kEntries);
-    for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(counts.size(), static_cast<size_t>(cThreads + 2));
+    EXPECT_EQ(counts["*** Cat Beginning: B"], cThreads * cEntries);
+    EXPECT_EQ(counts["*** Cat Ending: B"], cThreads * cEntries);
+    for (int t = 0; t < cThreads; ++t) {
         const std::string text = "*** Cat thread " + std::to_string(t) + " " + std::string(200, static_cast<char>('a' + t));
-        EXPECT_EQ(counts[text], kEntries) << t;
+        EXPECT_EQ(counts[text], cEntries) << t;
     }
 }
 

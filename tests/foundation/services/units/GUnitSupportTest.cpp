@@ -25,18 +25,18 @@ namespace {
 
 using Unit = GUnitSupport::Unit;
 
-constexpr Unit kAllUnits[] = {GUnitSupport::kPoints,      GUnitSupport::kPicas,       GUnitSupport::kInches,
-                              GUnitSupport::kCentimeters, GUnitSupport::kMillimeters, GUnitSupport::kMeters,
-                              GUnitSupport::kFeet};
+constexpr Unit cAllUnits[] = {GUnitSupport::cPoints,      GUnitSupport::cPicas,       GUnitSupport::cInches,
+                              GUnitSupport::cCentimeters, GUnitSupport::cMillimeters, GUnitSupport::cMeters,
+                              GUnitSupport::cFeet};
 
 // Codes that name no unit, as a damaged preference or a bad cast would give them.
-constexpr int kUnknownCodes[] = {-1, 7, 42, INT_MIN, INT_MAX};
+constexpr int cUnknownCodes[] = {-1, 7, 42, INT_MIN, INT_MAX};
 
 class PreferencesChanged : public GReceiver<GEmptyMessage> {
 public:
-    PreferencesChanged() { Subscribe(GBasicSignals::kPreferencesChanged); }
-    void Receive(int, GEmptyMessage const&) override { ++count; }
-    int count = 0;
+    PreferencesChanged() { Subscribe(GBasicSignals::cPreferencesChanged); }
+    void Receive(int, GEmptyMessage const&) override { ++mCount; }
+    int mCount = 0;
 };
 
 // The units with the preferences: a memory module at the user level (-3) and one above it
@@ -49,7 +49,7 @@ protected:
         GUnitSupport::Finalize();
         GSignalBase::Initialize();
         GPreferences::Initialize();
-        GPreferences::SetPrefModule(GPreferences::kUserLevel, mUser = new GPrefMemoryModule, true);
+        GPreferences::SetPrefModule(GPreferences::cUserLevel, mUser = new GPrefMemoryModule, true);
         GUnitSupport::Initialize();
     }
 
@@ -78,19 +78,19 @@ TEST_F(GUnitSupportTest, TheUnitTable) {
         char const* symbol;
         double pointsPerUnit;
     } const cases[] = {
-        {GUnitSupport::kPoints, "pt", 1.0},
-        {GUnitSupport::kPicas, "p", 12.0},
-        {GUnitSupport::kInches, "in", 72.0},
-        {GUnitSupport::kCentimeters, "cm", 28.346456692913385},
-        {GUnitSupport::kMillimeters, "mm", 2.834645669291339},
-        {GUnitSupport::kMeters, "m", 2834.645669291339},
-        {GUnitSupport::kFeet, "ft", 864.0},
+        {GUnitSupport::cPoints, "pt", 1.0},
+        {GUnitSupport::cPicas, "p", 12.0},
+        {GUnitSupport::cInches, "in", 72.0},
+        {GUnitSupport::cCentimeters, "cm", 28.346456692913385},
+        {GUnitSupport::cMillimeters, "mm", 2.834645669291339},
+        {GUnitSupport::cMeters, "m", 2834.645669291339},
+        {GUnitSupport::cFeet, "ft", 864.0},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.symbol);
         EXPECT_EQ(Symbol(c.code), c.symbol);
         EXPECT_DOUBLE_EQ(GUnitSupport::GetFactorForUnitCode(c.code), c.pointsPerUnit);
-        Unit code = GUnitSupport::kFeet;
+        Unit code = GUnitSupport::cFeet;
         EXPECT_TRUE(GUnitSupport::GetUnitCodeForSymbol(GString(c.symbol), code));
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(GUnitSupport::GetUnitCodeForSymbol(GString(c.symbol)), c.code);
@@ -103,28 +103,28 @@ TEST_F(GUnitSupportTest, UnknownSymbols) {
     char const* const symbols[] = {"MM", "Pt", " mm", "mm ", "", "millimeter", "i", "pts", "m\tm"};
     for (char const* symbol : symbols) {
         SCOPED_TRACE(symbol);
-        Unit code = GUnitSupport::kInches;
+        Unit code = GUnitSupport::cInches;
         EXPECT_FALSE(GUnitSupport::GetUnitCodeForSymbol(GString(symbol), code));
-        EXPECT_EQ(code, GUnitSupport::kInches);
-        EXPECT_EQ(GUnitSupport::GetUnitCodeForSymbol(GString(symbol)), GUnitSupport::kPoints);
+        EXPECT_EQ(code, GUnitSupport::cInches);
+        EXPECT_EQ(GUnitSupport::GetUnitCodeForSymbol(GString(symbol)), GUnitSupport::cPoints);
     }
     GString const fullWidth(reinterpret_cast<unsigned char const*>("\xEF\xBD\x8D\xEF\xBD\x8D"), 6, UTF8());
-    EXPECT_EQ(GUnitSupport::GetUnitCodeForSymbol(fullWidth), GUnitSupport::kPoints);
+    EXPECT_EQ(GUnitSupport::GetUnitCodeForSymbol(fullWidth), GUnitSupport::cPoints);
 }
 
 TEST_F(GUnitSupportTest, DisplayOrder) {
-    Unit const expected[] = {GUnitSupport::kPoints,      GUnitSupport::kPicas,       GUnitSupport::kInches,
-                             GUnitSupport::kFeet,        GUnitSupport::kMillimeters, GUnitSupport::kCentimeters,
-                             GUnitSupport::kMeters};
-    for (int index = 0; index < GUnitSupport::kUnitCount; ++index)
+    Unit const expected[] = {GUnitSupport::cPoints,      GUnitSupport::cPicas,       GUnitSupport::cInches,
+                             GUnitSupport::cFeet,        GUnitSupport::cMillimeters, GUnitSupport::cCentimeters,
+                             GUnitSupport::cMeters};
+    for (int index = 0; index < GUnitSupport::cUnitCount; ++index)
         EXPECT_EQ(GUnitSupport::GetUnitForIndex(index), expected[index]) << index;
-    for (int index : kUnknownCodes)
-        EXPECT_EQ(GUnitSupport::GetUnitForIndex(index), GUnitSupport::kPoints) << index;
+    for (int index : cUnknownCodes)
+        EXPECT_EQ(GUnitSupport::GetUnitForIndex(index), GUnitSupport::cPoints) << index;
 }
 
 // A code outside the table is answered as points by every entry point that takes one.
 TEST_F(GUnitSupportTest, UnknownCodesReadAsPoints) {
-    for (int raw : kUnknownCodes) {
+    for (int raw : cUnknownCodes) {
         SCOPED_TRACE(raw);
         Unit const code = static_cast<Unit>(raw);
         EXPECT_EQ(Symbol(code), "pt");
@@ -132,15 +132,15 @@ TEST_F(GUnitSupportTest, UnknownCodesReadAsPoints) {
         EXPECT_EQ(Text(GUnitSupport::FormatValueToPointsWithoutUnit(12.5, code)), "12.5");
         GUnitSupport::SetDefaultUnitCode(code);
         EXPECT_EQ(Text(mUser->Get(General(), GUnitSupport::cPrefUnitV3)), "pt");
-        EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::kPoints);
+        EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::cPoints);
     }
 }
 
 // From every unit to every other through points and back: the text forms keep the value.
 TEST_F(GUnitSupportTest, ConversionsBetweenEveryPairRoundTrip) {
     double const values[] = {1.0, 0.25, -3.5, 1234.5};
-    for (Unit from : kAllUnits) {
-        for (Unit to : kAllUnits) {
+    for (Unit from : cAllUnits) {
+        for (Unit to : cAllUnits) {
             for (double value : values) {
                 SCOPED_TRACE(Symbol(from) + " to " + Symbol(to) + " " + std::to_string(value));
                 double const points = GUnitSupport::FormatValueToPointsWithoutUnit(value, from).GetReal();
@@ -216,9 +216,9 @@ TEST_F(GUnitSupportTest, ValuesToPoints) {
         Unit code;
         char const* points;
     } const cases[] = {
-        {1.0, GUnitSupport::kInches, "72"},      {2.54, GUnitSupport::kCentimeters, "72"},
-        {1.0, GUnitSupport::kMillimeters, "2.834646"}, {0.5, GUnitSupport::kFeet, "432"},
-        {-2.0, GUnitSupport::kPicas, "-24"},     {0.1, GUnitSupport::kPoints, "0.1"},
+        {1.0, GUnitSupport::cInches, "72"},      {2.54, GUnitSupport::cCentimeters, "72"},
+        {1.0, GUnitSupport::cMillimeters, "2.834646"}, {0.5, GUnitSupport::cFeet, "432"},
+        {-2.0, GUnitSupport::cPicas, "-24"},     {0.1, GUnitSupport::cPoints, "0.1"},
     };
     for (Case const& c : cases) {
         EXPECT_EQ(Text(GUnitSupport::FormatValueToPointsWithoutUnit(c.value, c.code)), c.points) << c.points;
@@ -236,8 +236,8 @@ TEST_F(GUnitSupportTest, TextFormsIgnoreTheNumericLocale) {
     SetUser("UnitV3", "cm");
     std::string const length = Text(GUnitSupport::FormatValueWithUnit(72.0, 2));
     std::string const size = Text(GUnitSupport::FormatValueWithUnit(GSizeBase<double>(36.0, 18.0), 2));
-    std::string const points = Text(GUnitSupport::FormatValueToPointsWithoutUnit(1.5, GUnitSupport::kInches));
-    std::string const back = Text(GUnitSupport::FormatValueToPointsWithoutUnit(0.5, GUnitSupport::kPoints));
+    std::string const points = Text(GUnitSupport::FormatValueToPointsWithoutUnit(1.5, GUnitSupport::cInches));
+    std::string const back = Text(GUnitSupport::FormatValueToPointsWithoutUnit(0.5, GUnitSupport::cPoints));
     std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_EQ(length, "2.54 cm");
     EXPECT_EQ(size, "(1.27, 0.635) cm");
@@ -255,19 +255,19 @@ TEST_F(GUnitSupportTest, DefaultUnitFromThePreferences) {
         char const* numeric;
         Unit expected;
     } const cases[] = {
-        {"nothing stored", nullptr, nullptr, nullptr, GUnitSupport::kPoints},
-        {"UnitV3", "mm", nullptr, nullptr, GUnitSupport::kMillimeters},
-        {"UnitV3 before Unit", "cm", "in", "2", GUnitSupport::kCentimeters},
-        {"older Unit", nullptr, "in", nullptr, GUnitSupport::kInches},
-        {"Unit before the number", nullptr, "ft", "3", GUnitSupport::kFeet},
-        {"number alone", nullptr, nullptr, "5", GUnitSupport::kMeters},
-        {"wrong case reads as points, the older key not asked", "MM", "in", nullptr, GUnitSupport::kPoints},
-        {"empty UnitV3", "", "in", nullptr, GUnitSupport::kPoints},
-        {"unknown older symbol", nullptr, "yards", "4", GUnitSupport::kPoints},
-        {"number past the table", nullptr, nullptr, "7", GUnitSupport::kPoints},
-        {"negative number", nullptr, nullptr, "-1", GUnitSupport::kPoints},
-        {"huge number", nullptr, nullptr, "99999999999", GUnitSupport::kPoints},
-        {"not a number", nullptr, nullptr, "mm", GUnitSupport::kPoints},
+        {"nothing stored", nullptr, nullptr, nullptr, GUnitSupport::cPoints},
+        {"UnitV3", "mm", nullptr, nullptr, GUnitSupport::cMillimeters},
+        {"UnitV3 before Unit", "cm", "in", "2", GUnitSupport::cCentimeters},
+        {"older Unit", nullptr, "in", nullptr, GUnitSupport::cInches},
+        {"Unit before the number", nullptr, "ft", "3", GUnitSupport::cFeet},
+        {"number alone", nullptr, nullptr, "5", GUnitSupport::cMeters},
+        {"wrong case reads as points, the older key not asked", "MM", "in", nullptr, GUnitSupport::cPoints},
+        {"empty UnitV3", "", "in", nullptr, GUnitSupport::cPoints},
+        {"unknown older symbol", nullptr, "yards", "4", GUnitSupport::cPoints},
+        {"number past the table", nullptr, nullptr, "7", GUnitSupport::cPoints},
+        {"negative number", nullptr, nullptr, "-1", GUnitSupport::cPoints},
+        {"huge number", nullptr, nullptr, "99999999999", GUnitSupport::cPoints},
+        {"not a number", nullptr, nullptr, "mm", GUnitSupport::cPoints},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,28 +290,28 @@ TEST_F(GUnitSupportTest, DefaultUnitSearchesTheModulesFromTheTop) {
     GPreferences::SetPrefModule(-1, system, true);
     system->Set(General(), GBuffer("Unit"), GString("ft"));
     SetUser("UnitV3", "mm");
-    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::kMillimeters);  // UnitV3 anywhere wins
+    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::cMillimeters);  // UnitV3 anywhere wins
     system->Set(General(), GBuffer("UnitV3"), GString("p"));
-    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::kPicas);
+    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::cPicas);
 }
 
 // A preference file from an older version holds only "Unit".
 TEST_F(GUnitSupportTest, AnOlderPreferenceFileGivesItsUnit) {
     GPathName const path =
         WriteFile("Older.prefs", UTF16("#BEGINPREFS\r\r\"General\"\r#BEGINDICT\r\"Unit\" \"in\"\r#ENDDICT\r\r#ENDPREFS\r", true));
-    GPreferences::SetPrefModule(GPreferences::kUserLevel, new GPrefFileModule(path, Unicode()), true);
-    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::kInches);
+    GPreferences::SetPrefModule(GPreferences::cUserLevel, new GPrefFileModule(path, Unicode()), true);
+    EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), GUnitSupport::cInches);
     EXPECT_EQ(Text(GUnitSupport::FormatValueWithUnit(36.0, 2)), "0.5 in");
 }
 
 TEST_F(GUnitSupportTest, SettingTheDefaultUnitStoresItsSymbolAndSignals) {
     PreferencesChanged receiver;
-    for (Unit code : kAllUnits) {
+    for (Unit code : cAllUnits) {
         SCOPED_TRACE(Symbol(code));
-        int const before = receiver.count;
+        int const before = receiver.mCount;
         GUnitSupport::SetDefaultUnitCode(code);
-        EXPECT_EQ(receiver.count, before + 1);
-        EXPECT_EQ(Text(GPreferences::Get(GPreferences::kUserLevel, General(), GBuffer("UnitV3"))), Symbol(code));
+        EXPECT_EQ(receiver.mCount, before + 1);
+        EXPECT_EQ(Text(GPreferences::Get(GPreferences::cUserLevel, General(), GBuffer("UnitV3"))), Symbol(code));
         EXPECT_EQ(GUnitSupport::GetDefaultUnitCode(), code);
     }
     // The older key is left as it was for older readers.
@@ -335,8 +335,8 @@ TEST_F(GUnitSupportTest, TheUnitsNamesAreRegistered) {
     EXPECT_EQ(TextIn("enUS", 1307), "<none>");
     EXPECT_EQ(TextIn("enUS", 1326), "<none>");
     // The abbreviation of every code is its symbol.
-    for (Unit code : kAllUnits)
-        EXPECT_EQ(TextIn("enUS", GUnitSupport::kAbbreviationBase + code), Symbol(code));
+    for (Unit code : cAllUnits)
+        EXPECT_EQ(TextIn("enUS", GUnitSupport::cAbbreviationBase + code), Symbol(code));
 }
 
 // A message's measurement is rendered in the default unit while the units are started, and in

@@ -41,13 +41,13 @@ TEST(PMacPlatformEncodingFactory, SameNumberGivesSameObject) {
     GPlatformEncoding* system = factory.GetPlatformEncoding();
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(factory.GetPlatformEncoding(), system);
-    EXPECT_EQ(NumberOf(system), StandinStringEncoding::kMacRoman);
+    EXPECT_EQ(NumberOf(system), StandinStringEncoding::cMacRoman);
     EXPECT_EQ(factory.GetEncodingForCFStringEncoding(0), system);
 
     GPlatformEncoding* shiftJIS = factory.GetShiftJISEncoding();
     EXPECT_EQ(factory.GetShiftJISEncoding(), shiftJIS);
     EXPECT_EQ(factory.GetEncodingForCFStringEncoding(1), shiftJIS);
-    EXPECT_EQ(NumberOf(shiftJIS), StandinStringEncoding::kMacJapanese);
+    EXPECT_EQ(NumberOf(shiftJIS), StandinStringEncoding::cMacJapanese);
 
     GPlatformEncoding* prc = factory.GetPRCEncoding();
     EXPECT_EQ(factory.GetPRCEncoding(), prc);
@@ -59,7 +59,7 @@ TEST(PMacPlatformEncodingFactory, FollowsAChangeOfTheSystemCodePage) {
     PMacPlatformEncodingFactory factory;
     GPlatformEncoding* roman = factory.GetPlatformEncoding();
     {
-        SystemEncodingScope japanese(StandinStringEncoding::kMacJapanese);
+        SystemEncodingScope japanese(StandinStringEncoding::cMacJapanese);
         EXPECT_EQ(PMacPlatformEncodingFactory::GetCurrentCFStringEncoding(), 1);
         EXPECT_EQ(factory.GetPlatformEncoding(), factory.GetShiftJISEncoding());
     }
@@ -81,10 +81,10 @@ TEST(PMacPlatformEncodingFactory, TheFactoryHoldsItsEncodingsAndTextsOutliveIt) 
 // Texts are decoded and composed on worker threads too: first requests may race.
 TEST(PMacPlatformEncodingFactory, ThreadsAskingAtOnceGetTheSameObjects) {
     PMacPlatformEncodingFactory factory;
-    constexpr int kThreads = 8;
-    std::vector<GPlatformEncoding*> seen(kThreads * 3);
+    constexpr int cThreads = 8;
+    std::vector<GPlatformEncoding*> seen(cThreads * 3);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
+    for (int t = 0; t < cThreads; ++t)
         threads.emplace_back([&factory, &seen, t] {
             seen[t * 3] = factory.GetPlatformEncoding();
             seen[t * 3 + 1] = factory.GetShiftJISEncoding();
@@ -92,7 +92,7 @@ TEST(PMacPlatformEncodingFactory, ThreadsAskingAtOnceGetTheSameObjects) {
         });
     for (std::thread& thread : threads)
         thread.join();
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         EXPECT_EQ(seen[t * 3], factory.GetPlatformEncoding());
         EXPECT_EQ(seen[t * 3 + 1], factory.GetShiftJISEncoding());
         EXPECT_EQ(seen[t * 3 + 2], factory.GetPRCEncoding());

@@ -21,8 +21,8 @@ protected:
 
     GUnicodeEncoding const* Unicode() const { return GUnicodeEncoding::GetInstance(); }
 
-    GSharedObject<PMacPlatformEncoding> mMacRoman{new PMacPlatformEncoding(StandinStringEncoding::kMacRoman)};
-    GSharedObject<PMacPlatformEncoding> mShiftJIS{new PMacPlatformEncoding(StandinStringEncoding::kMacJapanese)};
+    GSharedObject<PMacPlatformEncoding> mMacRoman{new PMacPlatformEncoding(StandinStringEncoding::cMacRoman)};
+    GSharedObject<PMacPlatformEncoding> mShiftJIS{new PMacPlatformEncoding(StandinStringEncoding::cMacJapanese)};
 };
 
 
@@ -36,7 +36,7 @@ TEST_F(PMacPlatformEncodingTest, DescriptionNamesTheNumber) {
 
 TEST_F(PMacPlatformEncodingTest, TheDefaultIsTheSystemEncoding) {
     GSharedObject<PMacPlatformEncoding> system(new PMacPlatformEncoding);
-    EXPECT_EQ(system->GetEncodingNumber(), StandinStringEncoding::kMacRoman);
+    EXPECT_EQ(system->GetEncodingNumber(), StandinStringEncoding::cMacRoman);
 }
 
 TEST_F(PMacPlatformEncodingTest, Decoding) {

@@ -25,9 +25,9 @@ TEST(PMacFileErrorsTest, EveryErrnoMapsToItsFileManagerCode) {
 }
 
 TEST(PMacFileErrorsTest, AnErrnoWithoutEntryIsAnIOErrorNeverSuccess) {
-    EXPECT_EQ(PMacFileErrors::FromErrno(EPROTO), PMacFileErrors::kIOErr);
-    EXPECT_EQ(PMacFileErrors::FromErrno(123456), PMacFileErrors::kIOErr);
-    EXPECT_EQ(PMacFileErrors::FromErrno(-1), PMacFileErrors::kIOErr);
+    EXPECT_EQ(PMacFileErrors::FromErrno(EPROTO), PMacFileErrors::cIOErr);
+    EXPECT_EQ(PMacFileErrors::FromErrno(123456), PMacFileErrors::cIOErr);
+    EXPECT_EQ(PMacFileErrors::FromErrno(-1), PMacFileErrors::cIOErr);
 }
 
 TEST(PMacFileErrorsTest, InternalErrorsCarryTheSystemsText) {

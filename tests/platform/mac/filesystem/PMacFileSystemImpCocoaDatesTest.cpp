@@ -34,7 +34,7 @@ TEST_F(PMacFileSystemImpCocoaDatesTest, ModificationDatesRoundTripInUTC) {
     } cases[] = {{15, 1, 2020, 12, 34, 56}, {1, 7, 2021, 3, 0, 1}, {31, 12, 1999, 23, 59, 59}};
     for (const auto& c : cases) {
         const GDateTime value(c.day, c.month, c.year, c.hour, c.minute, c.second, true);
-        FS::SetFileSystemDateTime(FS::kModificationDate, G((*this)("file")), value);
+        FS::SetFileSystemDateTime(FS::cModificationDate, G((*this)("file")), value);
         std::tm utc{};
         utc.tm_mday = c.day;
         utc.tm_mon = c.month - 1;
@@ -45,7 +45,7 @@ TEST_F(PMacFileSystemImpCocoaDatesTest, ModificationDatesRoundTripInUTC) {
         EXPECT_EQ(ModificationOf((*this)("file")), timegm(&utc));
 
         GDateTime read;
-        FS::GetFileSystemDateTime(FS::kModificationDate, G((*this)("file")), read);
+        FS::GetFileSystemDateTime(FS::cModificationDate, G((*this)("file")), read);
         int day, month, year, hour, minute, second;
         read.GetDate(day, month, year, true);
         read.GetTime(hour, minute, second, true);
@@ -61,9 +61,9 @@ TEST_F(PMacFileSystemImpCocoaDatesTest, ModificationDatesRoundTripInUTC) {
 
 TEST_F(PMacFileSystemImpCocoaDatesTest, DatesAreThoseOfTheLinksTarget) {
     const GDateTime value(2, 2, 2002, 2, 2, 2, true);
-    FS::SetFileSystemDateTime(FS::kModificationDate, G((*this)("link")), value);
+    FS::SetFileSystemDateTime(FS::cModificationDate, G((*this)("link")), value);
     GDateTime read;
-    FS::GetFileSystemDateTime(FS::kModificationDate, G((*this)("file")), read);
+    FS::GetFileSystemDateTime(FS::cModificationDate, G((*this)("file")), read);
     EXPECT_TRUE(read == value);
     struct stat info {};
     ASSERT_EQ(lstat((*this)("link").c_str(), &info), 0);
@@ -72,21 +72,21 @@ TEST_F(PMacFileSystemImpCocoaDatesTest, DatesAreThoseOfTheLinksTarget) {
 
 TEST_F(PMacFileSystemImpCocoaDatesTest, TheCreationDateReadsButCannotBeSet) {
     GDateTime before;
-    FS::GetFileSystemDateTime(FS::kCreationDate, G((*this)("file")), before);
+    FS::GetFileSystemDateTime(FS::cCreationDate, G((*this)("file")), before);
     EXPECT_LT(std::abs(before.GetSecondsBetween(GDateTime(true))), 600.0);
-    FS::SetFileSystemDateTime(FS::kCreationDate, G((*this)("file")), GDateTime(1, 1, 2001, true));
+    FS::SetFileSystemDateTime(FS::cCreationDate, G((*this)("file")), GDateTime(1, 1, 2001, true));
     GDateTime after;
-    FS::GetFileSystemDateTime(FS::kCreationDate, G((*this)("file")), after);
+    FS::GetFileSystemDateTime(FS::cCreationDate, G((*this)("file")), after);
     EXPECT_TRUE(before == after);
 }
 
 TEST_F(PMacFileSystemImpCocoaDatesTest, MissingItemsFail) {
     GDateTime out;
-    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::kModificationDate, G((*this)("missing")), out); }), 40278);
+    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::cModificationDate, G((*this)("missing")), out); }), 40278);
     Link((*this)("nowhere"), (*this)("broken"));
-    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::kCreationDate, G((*this)("broken")), out); }), 40278);
-    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::kCreationDate, BadText(), out); }), 40004);
-    for (auto type : {FS::kCreationDate, FS::kModificationDate}) {
+    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::cCreationDate, G((*this)("broken")), out); }), 40278);
+    EXPECT_EQ(ThrownID([&] { FS::GetFileSystemDateTime(FS::cCreationDate, BadText(), out); }), 40004);
+    for (auto type : {FS::cCreationDate, FS::cModificationDate}) {
         EXPECT_EQ(ThrownID([&] { FS::SetFileSystemDateTime(type, G((*this)("missing")), out); }), 40275);
         EXPECT_EQ(ThrownID([&] { FS::SetFileSystemDateTime(type, G((*this)("broken")), out); }), 40275);
         EXPECT_EQ(ThrownID([&] { FS::SetFileSystemDateTime(type, BadText(), out); }), 40004);

@@ -41,21 +41,21 @@ TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, EachKindAndDomainHasItsFolder) 
         std::string folder;
         bool made;
     } cases[] = {
-        {FS::kUserDomain, "cusr", (*this)("home"), false},
-        {FS::kUserDomain, "temp", (*this)("tmp"), false},
-        {FS::kUserDomain, "pref", (*this)("config"), true},
-        {FS::kUserDomain, "asup", (*this)("data"), true},
-        {FS::kUserDomain, "apps", (*this)("data/applications"), true},
-        {FS::kUserDomain, "desk", (*this)("home/Desktop"), true},
-        {FS::kUserDomain, "docs", (*this)("home/Documents"), true},
-        {FS::kUserDomain, "trsh", (*this)("data/Trash"), true},
-        {FS::kUserDomain, "macs", "/System/", false},
-        {FS::kLocalDomain, "macs", "/System/", false},
-        {FS::kLocalDomain, "temp", (*this)("tmp"), false},
-        {FS::kLocalDomain, "cusr", (*this)("home"), false},
-        {FS::kLocalDomain, "pref", (*this)("machine/config"), true},
-        {FS::kLocalDomain, "asup", (*this)("machine/data"), true},
-        {FS::kLocalDomain, "apps", (*this)("machine/applications"), true},
+        {FS::cUserDomain, "cusr", (*this)("home"), false},
+        {FS::cUserDomain, "temp", (*this)("tmp"), false},
+        {FS::cUserDomain, "pref", (*this)("config"), true},
+        {FS::cUserDomain, "asup", (*this)("data"), true},
+        {FS::cUserDomain, "apps", (*this)("data/applications"), true},
+        {FS::cUserDomain, "desk", (*this)("home/Desktop"), true},
+        {FS::cUserDomain, "docs", (*this)("home/Documents"), true},
+        {FS::cUserDomain, "trsh", (*this)("data/Trash"), true},
+        {FS::cUserDomain, "macs", "/System/", false},
+        {FS::cLocalDomain, "macs", "/System/", false},
+        {FS::cLocalDomain, "temp", (*this)("tmp"), false},
+        {FS::cLocalDomain, "cusr", (*this)("home"), false},
+        {FS::cLocalDomain, "pref", (*this)("machine/config"), true},
+        {FS::cLocalDomain, "asup", (*this)("machine/data"), true},
+        {FS::cLocalDomain, "apps", (*this)("machine/applications"), true},
     };
     for (const auto& c : cases) {
         char code[5] = {};
@@ -77,13 +77,13 @@ TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, BadDomainsAndKindsThrow) {
     GString out;
     EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(-32766, Code("pref"), out, false); }), 40276);
     EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(0, Code("cusr"), out, false); }), 40276);
-    EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::kUserDomain, Code("xxxx"), out, false); }), 40277);
+    EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::cUserDomain, Code("xxxx"), out, false); }), 40277);
     // The machine-wide domain has no desktop, documents or trash.
     for (auto code : {Code("desk"), Code("docs"), Code("trsh")})
-        EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::kLocalDomain, code, out, false); }), 40275);
+        EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::cLocalDomain, code, out, false); }), 40275);
     // A folder that cannot be made.
     WriteFile((*this)("data"), "a file in the way");
-    EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::kUserDomain, Code("asup"), out, true); }), 40275);
+    EXPECT_EQ(ThrownID([&] { FS::GetSpecialFolder(FS::cUserDomain, Code("asup"), out, true); }), 40275);
 }
 
 TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, UserFoldersComeFromUserDirsThenTheEnvironment) {
@@ -92,17 +92,17 @@ TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, UserFoldersComeFromUserDirsThen
               "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_MUSIC_DIR=\"$HOME/Musique\"\n"
               "XDG_DOCUMENTS_DIR=\"relative/ignored\"\n");
     mEnvironment.Set("XDG_DOCUMENTS_DIR", (*this)("docs-from-env"));
-    EXPECT_EQ(Folder(FS::kUserDomain, "desk", false), (*this)("home/Bureau"));
-    EXPECT_EQ(Folder(FS::kUserDomain, "docs", false), (*this)("docs-from-env"));
+    EXPECT_EQ(Folder(FS::cUserDomain, "desk", false), (*this)("home/Bureau"));
+    EXPECT_EQ(Folder(FS::cUserDomain, "docs", false), (*this)("docs-from-env"));
 }
 
 TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, RelativeOrEmptyVariablesCountAsUnset) {
     mEnvironment.Set("XDG_CONFIG_HOME", "relative/config");
     mEnvironment.Set("XDG_DATA_HOME", "");
     mEnvironment.Set("TMPDIR", "tmp");
-    EXPECT_EQ(Folder(FS::kUserDomain, "pref", false), (*this)("home/.config"));
-    EXPECT_EQ(Folder(FS::kUserDomain, "asup", false), (*this)("home/.local/share"));
-    EXPECT_EQ(Folder(FS::kUserDomain, "temp", false), "/tmp");
+    EXPECT_EQ(Folder(FS::cUserDomain, "pref", false), (*this)("home/.config"));
+    EXPECT_EQ(Folder(FS::cUserDomain, "asup", false), (*this)("home/.local/share"));
+    EXPECT_EQ(Folder(FS::cUserDomain, "temp", false), "/tmp");
 }
 
 TEST_F(PMacFileSystemImpCocoaSpecialFoldersTest, MoveObjectToTrashKeepsEveryItemUnderItsOwnName) {

@@ -96,20 +96,20 @@ TEST_F(PMacFileSystemImpCocoaItemsTest, RemoveItemChecksTheKindFirstAndRemovesNo
     mkdir((*this)("folder").c_str(), 0755);
     WriteFile((*this)("folder/inside"), "x");
     WriteFile((*this)("file"), "x");
-    EXPECT_EQ(FS::RemoveItem(G((*this)("folder")), FS::kDeleteFile), -43);
-    EXPECT_EQ(FS::RemoveItem(G((*this)("file")), FS::kDeleteFolder), -43);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("folder")), FS::cDeleteFile), -43);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("file")), FS::cDeleteFolder), -43);
     EXPECT_TRUE(Exists((*this)("folder/inside")));
     EXPECT_TRUE(Exists((*this)("file")));
-    EXPECT_EQ(FS::RemoveItem(G((*this)("missing")), FS::kDeleteAny), -43);
-    EXPECT_EQ(FS::RemoveItem(BadText(), FS::kDeleteAny), -37);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("missing")), FS::cDeleteAny), -43);
+    EXPECT_EQ(FS::RemoveItem(BadText(), FS::cDeleteAny), -37);
 
-    EXPECT_EQ(FS::RemoveItem(G((*this)("file")), FS::kDeleteFile), 0);
-    EXPECT_EQ(FS::RemoveItem(G((*this)("folder")), FS::kDeleteFolder), 0);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("file")), FS::cDeleteFile), 0);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("folder")), FS::cDeleteFolder), 0);
     EXPECT_FALSE(Exists((*this)("file")));
     EXPECT_FALSE(Exists((*this)("folder")));
 
     mkfifo((*this)("fifo").c_str(), 0600);
-    EXPECT_EQ(FS::RemoveItem(G((*this)("fifo")), FS::kDeleteFile), -43);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("fifo")), FS::cDeleteFile), -43);
     EXPECT_EQ(FS::RemoveItem(G((*this)("fifo")), FS::DeleteItemType(7)), 0);
 }
 
@@ -120,9 +120,9 @@ TEST_F(PMacFileSystemImpCocoaItemsTest, RemovalNeverFollowsALink) {
     Link((*this)("outside"), (*this)("tree/toOutside"));
     Link((*this)("outside"), (*this)("topLink"));
 
-    EXPECT_EQ(FS::RemoveItem(G((*this)("topLink")), FS::kDeleteFolder), -43);  // a link is no folder
-    EXPECT_EQ(FS::RemoveItem(G((*this)("topLink")), FS::kDeleteFile), 0);
-    EXPECT_EQ(FS::RemoveItem(G((*this)("tree")), FS::kDeleteFolder), 0);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("topLink")), FS::cDeleteFolder), -43);  // a link is no folder
+    EXPECT_EQ(FS::RemoveItem(G((*this)("topLink")), FS::cDeleteFile), 0);
+    EXPECT_EQ(FS::RemoveItem(G((*this)("tree")), FS::cDeleteFolder), 0);
     EXPECT_FALSE(Exists((*this)("tree")));
     EXPECT_FALSE(Exists((*this)("topLink")));
     EXPECT_EQ(ReadFile((*this)("outside/precious")), "data");
@@ -320,7 +320,7 @@ TEST_F(PMacFileSystemImpCocoaItemsTest, AccessDeniedIsReportedAsSuch) {
             return 1;
         if (FS::CreateFolder(G(dir + "/newFolder")) != -5000)
             return 2;
-        if (FS::RemoveItem(G(dir + "/rootfile"), FS::kDeleteFile) != -5000)
+        if (FS::RemoveItem(G(dir + "/rootfile"), FS::cDeleteFile) != -5000)
             return 3;
         if (!Exists(dir + "/rootfile"))
             return 4;

@@ -47,7 +47,7 @@ protected:
                 break;
         }
         EXPECT_TRUE(entry.IsEmpty());
-        EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kFinished);
+        EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cFinished);
         return seen;
     }
 
@@ -207,7 +207,7 @@ TEST_F(PMacFileSystemIteratorImpTest, BeginningResolvesTheFolderAndRefusesWhatIs
     EXPECT_EQ(Walk(mTemp / "alias", 15, 0), (std::vector<std::string>{"real/x"}));
 
     PMacFileSystemIteratorImp iterator;
-    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kFinished);
+    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cFinished);
     EXPECT_FALSE(iterator.BeginIterate(G(mTemp / "missing"), 15, 0));
     EXPECT_FALSE(iterator.BeginIterate(G(mTemp / "real/x"), 15, 0));
     EXPECT_FALSE(iterator.BeginIterate(GString(), 15, 0));
@@ -231,19 +231,19 @@ TEST_F(PMacFileSystemIteratorImpTest, TheStateShowsWhatComesNext) {
     MakeLink("dir/in", mTemp / "s/link");
     PMacFileSystemIteratorImp iterator;
     ASSERT_TRUE(iterator.BeginIterate(G(mTemp / "s"), 15, 6));
-    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kListing);
+    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cListing);
     GString out;
     ASSERT_TRUE(iterator.GetNextFileOrFolder(out));
     EXPECT_EQ(Relative(S(out)), "s/dir");
-    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kInSubIterator);
+    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cInSubIterator);
     ASSERT_TRUE(iterator.GetNextFileOrFolder(out));
     EXPECT_EQ(Relative(S(out)), "s/dir/in");
     ASSERT_TRUE(iterator.GetNextFileOrFolder(out));
     EXPECT_EQ(Relative(S(out)), "s/link");
-    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kAliasPending);
+    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cAliasPending);
     ASSERT_TRUE(iterator.GetNextFileOrFolder(out));
     EXPECT_EQ(Relative(S(out)), "s/dir/in");
-    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::kListing);
+    EXPECT_EQ(iterator.GetSearchState(), PMacFileSystemIteratorImp::cListing);
     EXPECT_FALSE(iterator.GetNextFileOrFolder(out));
 
     // Listing again on request rewinds over the same folder, walked or not.

@@ -42,8 +42,8 @@ TEST_F(TreeOperations, AFolderCopiedIntoItselfIsRefusedBeforeAnythingIsMade) {
     ASSERT_EQ(mkdir((*this)("a").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((*this)("a/b").c_str(), 0700), 0);
     WriteFile((*this)("a/f"), "x");
-    EXPECT_EQ(Tree::CopyItem((*this)("a"), (*this)("a/b/a"), Tree::Sync::kNone), EINVAL);
-    EXPECT_EQ(Tree::CopyItem((*this)("a"), (*this)("a/b/new/a"), Tree::Sync::kNone), EINVAL);
+    EXPECT_EQ(Tree::CopyItem((*this)("a"), (*this)("a/b/a"), Tree::Sync::cNone), EINVAL);
+    EXPECT_EQ(Tree::CopyItem((*this)("a"), (*this)("a/b/new/a"), Tree::Sync::cNone), EINVAL);
     EXPECT_EQ(TreeListing((*this)("a/b")).size(), 0u);
 }
 
@@ -55,8 +55,8 @@ TEST_F(TreeOperations, NamesWithoutTextFifosAndSocketsAreCopiedAsTheyAre) {
     WriteFile(src + "/\xFF\xFE/inner", "below a bad name");
     ASSERT_EQ(mkfifo((src + "/pipe").c_str(), 0640), 0);
     ASSERT_EQ(mknod((src + "/socket").c_str(), S_IFSOCK | 0600, 0), 0);
-    for (Tree::Sync sync : {Tree::Sync::kNone, Tree::Sync::kEachFile}) {
-        const std::string dst = (*this)(sync == Tree::Sync::kNone ? "plain" : "synced");
+    for (Tree::Sync sync : {Tree::Sync::cNone, Tree::Sync::cEachFile}) {
+        const std::string dst = (*this)(sync == Tree::Sync::cNone ? "plain" : "synced");
         ASSERT_EQ(Tree::CopyItem(src, dst, sync), 0);
         EXPECT_EQ(TreeListing(dst, true), TreeListing(src, true));
     }
@@ -70,9 +70,9 @@ TEST_F(TreeOperations, ACopyToATakenNameLeavesWhatIsThere) {
     ASSERT_EQ(mkdir((*this)("folder").c_str(), 0700), 0);
     const auto before = TreeListing(mDir.Path(), true);
     for (char const* taken : {"file", "dangling", "folder"}) {
-        EXPECT_EQ(Tree::CopyItem(src, (*this)(taken), Tree::Sync::kNone), EEXIST) << taken;
+        EXPECT_EQ(Tree::CopyItem(src, (*this)(taken), Tree::Sync::cNone), EEXIST) << taken;
         // A missing source still reports the taken name.
-        EXPECT_EQ(Tree::CopyItem((*this)("missing"), (*this)(taken), Tree::Sync::kNone), EEXIST) << taken;
+        EXPECT_EQ(Tree::CopyItem((*this)("missing"), (*this)(taken), Tree::Sync::cNone), EEXIST) << taken;
     }
     // Out of descriptors, the copy cannot even make its file: what is at dst is not its to remove.
     rlimit limit {};
@@ -83,7 +83,7 @@ TEST_F(TreeOperations, ACopyToATakenNameLeavesWhatIsThere) {
     rlimit tight = limit;
     tight.rlim_cur = static_cast<rlim_t>(lowest);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-    const int error = Tree::CopyItem(src, (*this)("file"), Tree::Sync::kNone);
+    const int error = Tree::CopyItem(src, (*this)("file"), Tree::Sync::cNone);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     EXPECT_EQ(error, EMFILE);
     EXPECT_EQ(TreeListing(mDir.Path(), true), before);
@@ -105,7 +105,7 @@ TEST_F(TreeOperations, HolesOfASparseFileStayHoles) {
     if (source.st_blocks * 512 > (1 << 20))
         GTEST_SKIP() << "this file system keeps no holes";
     const std::string dst = (*this)("copy");
-    ASSERT_EQ(Tree::CopyItem(src, dst, Tree::Sync::kNone), 0);
+    ASSERT_EQ(Tree::CopyItem(src, dst, Tree::Sync::cNone), 0);
     struct stat copy {};
     ASSERT_EQ(stat(dst.c_str(), &copy), 0);
     EXPECT_EQ(copy.st_size, source.st_size);
@@ -129,8 +129,8 @@ TEST_F(TreeOperations, SetuidAndSetgidGoWhenTheCopyHasAnotherOwner) {
     ASSERT_EQ(chown(theirs.c_str(), UnprivilegedChild::Uid(), UnprivilegedChild::Gid()), 0);
     ASSERT_EQ(chmod(theirs.c_str(), 06755), 0);
     ASSERT_EQ(chmod(ours.c_str(), 06755), 0);
-    ASSERT_EQ(Tree::CopyItem(theirs, (*this)("theirs-copy"), Tree::Sync::kNone), 0);
-    ASSERT_EQ(Tree::CopyItem(ours, (*this)("ours-copy"), Tree::Sync::kEachFile), 0);
+    ASSERT_EQ(Tree::CopyItem(theirs, (*this)("theirs-copy"), Tree::Sync::cNone), 0);
+    ASSERT_EQ(Tree::CopyItem(ours, (*this)("ours-copy"), Tree::Sync::cEachFile), 0);
     EXPECT_EQ(ModeOf((*this)("theirs-copy")), 0755);
     EXPECT_EQ(ModeOf((*this)("ours-copy")), 06755);
 }
@@ -154,9 +154,9 @@ TEST_F(TreeOperations, ASourceSwappedForAFifoFailsInsteadOfBlocking) {
             for (int i = 0; i < 3000 && bad == 0; ++i) {
                 const std::string dst = mDir / ("copy" + std::to_string(i));
                 // Plain, synced, and as a listing that saw a regular file asks for it.
-                const Tree::CopyOptions options[] = {{Tree::Sync::kNone, false, false},
-                                                     {Tree::Sync::kEachFile, false, false},
-                                                     {Tree::Sync::kNone, false, true}};
+                const Tree::CopyOptions options[] = {{Tree::Sync::cNone, false, false},
+                                                     {Tree::Sync::cEachFile, false, false},
+                                                     {Tree::Sync::cNone, false, true}};
                 const int error = Tree::CopyItem(src, dst, options[i % 3]);
                 struct stat info {};
                 const bool made = lstat(dst.c_str(), &info) == 0;
@@ -181,7 +181,7 @@ TEST_F(TreeOperations, TreesBeyondThePathLimitFailWhole) {
     ASSERT_EQ(mkdir(src.c_str(), 0700), 0);
     ASSERT_TRUE(MakeTreeBeyondThePathLimit(src));
     const std::string dst = (*this)("copy");
-    EXPECT_EQ(Tree::CopyItem(src, dst, Tree::Sync::kNone), ENAMETOOLONG);
+    EXPECT_EQ(Tree::CopyItem(src, dst, Tree::Sync::cNone), ENAMETOOLONG);
     EXPECT_FALSE(Exists(dst));
     EXPECT_EQ(HiddenEntries(mDir.Path()), 0);
     EXPECT_EQ(Tree::RemoveTree(src), 0);

@@ -272,7 +272,7 @@ TEST_F(PUNIXFileImpTest, OwnFileRefusesWhatAnotherUserCouldPlant) {
          },
          root ? EPERM : 0},
     };
-    const int mode = PUNIXFileImp::kWrite | PUNIXFileImp::kCreate | PUNIXFileImp::kTruncate | PUNIXFileImp::kOwnFile;
+    const int mode = PUNIXFileImp::cWrite | PUNIXFileImp::cCreate | PUNIXFileImp::cTruncate | PUNIXFileImp::cOwnFile;
     int n = 0;
     for (Case const& c : cases) {
         WriteFile(victim, "precious");

@@ -17,18 +17,18 @@
 
 namespace {
 
-constexpr long long kSize = 8192;
+constexpr long long cSize = 8192;
 
 std::string Name(int i) { return "/trovelcache" + std::to_string(getpid()) + "_" + std::to_string(i); }
 
-// A fresh zero-filled object of kSize bytes under name; the descriptor is closed at the end.
+// A fresh zero-filled object of cSize bytes under name; the descriptor is closed at the end.
 class Object {
 public:
     explicit Object(std::string name) : mName(std::move(name)) {
         shm_unlink(mName.c_str());
         mFd = PShmCalls::CreateExclusive(mName.c_str());
         EXPECT_GE(mFd, 0);
-        EXPECT_EQ(ftruncate(mFd, kSize), 0);
+        EXPECT_EQ(ftruncate(mFd, cSize), 0);
     }
     ~Object() {
         shm_unlink(mName.c_str());
@@ -43,7 +43,7 @@ private:
     int mFd = -1;
 };
 
-int* MapWords(int fd) { return static_cast<int*>(PShmMappingCache::Map(fd, kSize)); }
+int* MapWords(int fd) { return static_cast<int*>(PShmMappingCache::Map(fd, cSize)); }
 
 }  // namespace
 
@@ -55,13 +55,13 @@ TEST(PShmMappingCacheTest, ObjectMadeAfreshUnderTheSameNameIsNotTheKeptOne) {
         int* words = MapWords(old.Fd());
         ASSERT_NE(words, nullptr);
         words[0] = 1234;
-        PShmMappingCache::Unmap(words, kSize);
+        PShmMappingCache::Unmap(words, cSize);
     }
     Object fresh(Name(1));
     int* words = MapWords(fresh.Fd());
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words[0], 0);
-    PShmMappingCache::Unmap(words, kSize);
+    PShmMappingCache::Unmap(words, cSize);
 }
 
 // Reopening the same object shows what others wrote meanwhile; two openers at once get mappings
@@ -70,13 +70,13 @@ TEST(PShmMappingCacheTest, ReopenedAndSimultaneousMappingsShowTheObject) {
     Object object(Name(2));
     int* first = MapWords(object.Fd());
     ASSERT_NE(first, nullptr);
-    PShmMappingCache::Unmap(first, kSize);
+    PShmMappingCache::Unmap(first, cSize);
     ForkedChild writer([&](ForkedChild&) {
         int* words = MapWords(object.Fd());
         if (words == nullptr)
             return 1;
         words[1] = 77;
-        PShmMappingCache::Unmap(words, kSize);
+        PShmMappingCache::Unmap(words, cSize);
         return 0;
     });
     ASSERT_EQ(writer.Wait(), 0);
@@ -88,8 +88,8 @@ TEST(PShmMappingCacheTest, ReopenedAndSimultaneousMappingsShowTheObject) {
     EXPECT_EQ(again[1], 77);
     second[2] = 5;
     EXPECT_EQ(again[2], 5);
-    PShmMappingCache::Unmap(again, kSize);
-    PShmMappingCache::Unmap(second, kSize);
+    PShmMappingCache::Unmap(again, cSize);
+    PShmMappingCache::Unmap(second, cSize);
 }
 
 // More objects than are kept: every mapping still works, the oldest kept ones are let go, and a
@@ -101,29 +101,29 @@ TEST(PShmMappingCacheTest, ManyObjectsAndReleaseKeepEveryMappingSound) {
         int* words = MapWords(objects.back()->Fd());
         ASSERT_NE(words, nullptr);
         words[0] = i;
-        PShmMappingCache::Unmap(words, kSize);
+        PShmMappingCache::Unmap(words, cSize);
     }
     for (int i = 0; i < static_cast<int>(objects.size()); ++i) {
         int* words = MapWords(objects[static_cast<size_t>(i)]->Fd());
         ASSERT_NE(words, nullptr);
         EXPECT_EQ(words[0], i);
-        PShmMappingCache::Unmap(words, kSize);
+        PShmMappingCache::Unmap(words, cSize);
     }
     PShmMappingCache::Release();
-    EXPECT_EQ(PShmMappingCache::Map(-1, kSize), nullptr);
+    EXPECT_EQ(PShmMappingCache::Map(-1, cSize), nullptr);
 }
 
 // Threads opening and closing the same objects at once each get a sound mapping of their own.
 TEST(PShmMappingCacheTest, ConcurrentOpenersOfTheSameObjects) {
     Object first(Name(200));
     Object second(Name(201));
-    constexpr int kThreads = 4;
-    constexpr int kRounds = 300;
+    constexpr int cThreads = 4;
+    constexpr int cRounds = 300;
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < cThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int r = 0; r < kRounds; ++r) {
+            for (int r = 0; r < cRounds; ++r) {
                 const int fd = (r + t) % 2 == 0 ? first.Fd() : second.Fd();
                 int* words = MapWords(fd);
                 if (words == nullptr) {
@@ -133,7 +133,7 @@ TEST(PShmMappingCacheTest, ConcurrentOpenersOfTheSameObjects) {
                 __atomic_store_n(&words[t], r, __ATOMIC_RELAXED);
                 if (__atomic_load_n(&words[t], __ATOMIC_RELAXED) != r)
                     ++failures;
-                PShmMappingCache::Unmap(words, kSize);
+                PShmMappingCache::Unmap(words, cSize);
             }
         });
     }

@@ -112,9 +112,9 @@ TEST(PUNIXIPMutexImpTest, LockUnlockAndTryToLock) {
 // Many processes attach at once: all end attached to one segment, and the last one out removes it.
 TEST(PUNIXIPMutexImpTest, CreatorsRacingProcessesShareOneSegment) {
     Watchdog watchdog(std::chrono::seconds(60), "racing creators");
-    constexpr int kChildren = 6;
+    constexpr int cChildren = 6;
     std::vector<std::unique_ptr<ForkedChild>> children;
-    for (int i = 0; i < kChildren; ++i) {
+    for (int i = 0; i < cChildren; ++i) {
         children.push_back(std::make_unique<ForkedChild>([](ForkedChild& self) {
             if (!self.AwaitGo())
                 return 10;
@@ -129,7 +129,7 @@ TEST(PUNIXIPMutexImpTest, CreatorsRacingProcessesShareOneSegment) {
         ASSERT_TRUE(child->AwaitSignal());
     {
         PUNIXIPMutexImp mine(GBuffer("Race"));
-        EXPECT_EQ(kChildren + 1, mine.GetReferenceCount());
+        EXPECT_EQ(cChildren + 1, mine.GetReferenceCount());
         for (auto& child : children)
             child->Go();
         for (auto& child : children)

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kHeader = PUNIXSharedMemory::cHeaderSize;
+constexpr int cHeader = PUNIXSharedMemory::cHeaderSize;
 
 std::string ObjectName(const char* id) { return reinterpret_cast<const char*>(PIPCObjectName::Make(GBuffer(id)).GetPtr()); }
 
@@ -31,10 +31,10 @@ bool NameExists(const char* id) {
 void PokeHeader(const char* id, int word, int value) {
     const int fd = shm_open(ObjectName(id).c_str(), O_RDWR, 0);
     ASSERT_GE(fd, 0);
-    void* map = mmap(nullptr, kHeader, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* map = mmap(nullptr, cHeader, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     ASSERT_NE(MAP_FAILED, map);
     static_cast<int*>(map)[word] = value;
-    munmap(map, kHeader);
+    munmap(map, cHeader);
     close(fd);
 }
 

@@ -129,7 +129,7 @@ TEST(PathRules, PlatformHalfReadsThePortableText) {
         up.MakeRootDirectory();
         ADD_FAILURE() << "no exception";
     } catch (GException const& error) {
-        EXPECT_EQ(error.GetExceptionID(), PMachOPathNameImp::kInvalidPath);
+        EXPECT_EQ(error.GetExceptionID(), PMachOPathNameImp::cInvalidPath);
     }
     EXPECT_EQ(Text(up.GetPortablePath()), "../a");
 }

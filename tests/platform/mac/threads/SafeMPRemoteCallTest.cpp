@@ -112,23 +112,23 @@ TEST_F(SafeMPRemoteCallTest, ExceptionFromTheProcedureStaysOnTheMainThread) {
 }
 
 TEST_F(SafeMPRemoteCallTest, ManyWorkersAllRunOnTheMainThread) {
-    constexpr int kWorkers = 4;
-    constexpr int kCallsEach = 50;
+    constexpr int cWorkers = 4;
+    constexpr int cCallsEach = 50;
     Probe probe;
     std::atomic<int> finished{0};
     std::vector<std::thread> workers;
-    for (int i = 0; i < kWorkers; ++i) {
+    for (int i = 0; i < cWorkers; ++i) {
         workers.emplace_back([&] {
-            for (int k = 0; k < kCallsEach; ++k)
+            for (int k = 0; k < cCallsEach; ++k)
                 SafeMPRemoteCall(Record, &probe);
             ++finished;
         });
     }
-    while (finished < kWorkers)
+    while (finished < cWorkers)
         SafeMPSleep(5);
     for (std::thread& worker : workers)
         worker.join();
-    EXPECT_EQ(probe.runs, kWorkers * kCallsEach);
+    EXPECT_EQ(probe.runs, cWorkers * cCallsEach);
     EXPECT_EQ(probe.ranOn, std::this_thread::get_id());
 }
 

@@ -41,14 +41,14 @@
 
 namespace {
 
-constexpr PluginID kPlugIn = 0x7A0000;
-constexpr ClassID kComponentClass = 0x7A0000;
-constexpr ClassID kStartupClass = 0x7A0001;
-constexpr ClassID kSecondStartupClass = 0x7A0002;
-constexpr ImplementationID kComponentImpl = 0x7A0000;
-constexpr ImplementationID kStartupImpl = 0x7A0003;
-constexpr ActionID kDocumentAction = 0x7A0004;
-constexpr ActionID kBookAction = 0x7A0006;
+constexpr PluginID cPlugIn = 0x7A0000;
+constexpr ClassID cComponentClass = 0x7A0000;
+constexpr ClassID cStartupClass = 0x7A0001;
+constexpr ClassID cSecondStartupClass = 0x7A0002;
+constexpr ImplementationID cComponentImpl = 0x7A0000;
+constexpr ImplementationID cStartupImpl = 0x7A0003;
+constexpr ActionID cDocumentAction = 0x7A0004;
+constexpr ActionID cBookAction = 0x7A0006;
 
 bool Misbehaves(const std::string& how) {
     const char* list = std::getenv("TROVEL_TEST_PLUGIN");
@@ -62,8 +62,8 @@ struct ActionSetup {
     PMReal position;
 };
 
-const ActionSetup kActions[] = {{kDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
-                                {kBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
+const ActionSetup cActions[] = {{cDocumentAction, "KBSCE File menu", "Main:&File", 1301.0},
+                                {cBookAction, "KBSCE Palette Menus: Book: ", "BookPanelPopup", 1101.0}};
 
 class TestStartup : public CPMUnknown<IStartupShutdownService> {
 public:
@@ -80,10 +80,10 @@ public:
         InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::kDefaultIID);
         if (!actions || !menus)
             return;
-        for (const ActionSetup& setup : kActions) {
+        for (const ActionSetup& setup : cActions) {
             if (actions->IsValidAction(setup.action))
                 continue;
-            actions->AddAction(kComponentClass, setup.action, PMString(), setup.area, 0, 1, 0, 1);
+            actions->AddAction(cComponentClass, setup.action, PMString(), setup.area, 0, 1, 0, 1);
             menus->AddMenuItem(setup.action, setup.menu, setup.position, 0);
         }
     }
@@ -112,11 +112,11 @@ public:
     void UpdateActionStates(IActiveContext*, IActionStateList* list, SysPoint, IPMUnknown*) override {
         for (std::int32_t i = 0; i < list->Length(); ++i) {
             const ActionID action = list->GetNthAction(i);
-            if (action == kDocumentAction) {
+            if (action == cDocumentAction) {
                 list->SetNthActionState(i, HasFrontDocument() ? IActionStateList::kEnabled : IActionStateList::kDisabled);
                 list->SetNthActionName(i, "Export Document...");
                 AddShortcut(action, "Opt+Shift+E");
-            } else if (action == kBookAction) {
+            } else if (action == cBookAction) {
                 list->SetNthActionState(i, CurrentBookChapters() > 0 ? IActionStateList::kEnabled : IActionStateList::kDisabled);
                 list->SetNthActionName(i, "Export Book...");
                 AddShortcut(action, "Opt+Shift+B");
@@ -129,16 +129,16 @@ public:
             throw std::runtime_error("the test plug-in throws");
         if (Misbehaves("leak"))
             GetExecutionContextSession()->AddRef();
-        if (action == kPlugIn)
+        if (action == cPlugIn)
             CAlert::ModalAlert("TestHost version 24", "OK", "", "", 1, 1);
-        else if (action == kDocumentAction)
+        else if (action == cDocumentAction)
             RunDialogs(context);
-        else if (action == kBookAction)
+        else if (action == cBookAction)
             CAlert::ModalAlert(("Book of " + std::to_string(CurrentBookChapters()) + " chapters").c_str(), "OK", "", "", 1, 1);
         const char* pdf = std::getenv("TROVEL_TEST_PDF");
         if (pdf == nullptr)
             return;
-        const ErrorCode result = action == kBookAction ? ExportBook(pdf) : ExportFrontDocument(pdf);
+        const ErrorCode result = action == cBookAction ? ExportBook(pdf) : ExportFrontDocument(pdf);
         CAlert::ModalAlert(result == kSuccess ? "Exported" : "Not exported", "OK", "", "", 1, 1);
     }
 
@@ -206,13 +206,13 @@ private:
     }
 };
 
-InterfaceFactory<TestComponent> sComponentFactory(kComponentImpl);
-InterfaceFactory<TestStartup> sStartupFactory(kStartupImpl);
+InterfaceFactory<TestComponent> sComponentFactory(cComponentImpl);
+InterfaceFactory<TestStartup> sStartupFactory(cStartupImpl);
 
-PlugIn sPlugIn(kPlugIn, "TestHost",
-               {{kComponentClass, IActionComponent::kDefaultIID, kComponentImpl},
-                {kStartupClass, IStartupShutdownService::kDefaultIID, kStartupImpl},
-                {kSecondStartupClass, IStartupShutdownService::kDefaultIID, kStartupImpl}});
+PlugIn sPlugIn(cPlugIn, "TestHost",
+               {{cComponentClass, IActionComponent::kDefaultIID, cComponentImpl},
+                {cStartupClass, IStartupShutdownService::kDefaultIID, cStartupImpl},
+                {cSecondStartupClass, IStartupShutdownService::kDefaultIID, cStartupImpl}});
 
 }  // namespace
 

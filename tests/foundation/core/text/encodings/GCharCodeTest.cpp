@@ -154,7 +154,7 @@ TEST(GCharCode, LongCodesCopyMoveAndClip) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<unsigned char>(i * 7);
     GCharCode code(bytes.data(), 300);
-    ASSERT_EQ(code.GetLength(), GCharCode::kMaxLength);
+    ASSERT_EQ(code.GetLength(), GCharCode::cMaxLength);
     EXPECT_EQ(BytesOf(code), Bytes(bytes.begin(), bytes.begin() + 255));
 
     GCharCode copy(code);

@@ -37,12 +37,12 @@ public:
     using GEncoding::ConvertTo;
     int32_t ConvertTo(GBuffer const& source, GUnicodeEncoding const*, GBuffer& output) const override {
         std::u16string units;
-        int32_t status = kConvertOK;
+        int32_t status = cConvertOK;
         for (int i = 0; i < source.GetLength(); ++i) {
             auto found = mToUnicode.find(source.GetPtr()[i]);
             if (found == mToUnicode.end()) {
                 units += static_cast<char16_t>(GetDefaultUnit());
-                status = kConvertLossy;
+                status = cConvertLossy;
             } else {
                 units += found->second;
             }
@@ -53,12 +53,12 @@ public:
 
     int32_t ConvertFromUnicode(GBuffer const& source, GBuffer& output) const override {
         std::string bytes;
-        int32_t status = kConvertOK;
+        int32_t status = cConvertOK;
         for (char16_t unit : UnitsOf(source)) {
             auto found = mFromUnicode.find(unit);
             if (found == mFromUnicode.end()) {
                 bytes += static_cast<char>(GetDefaultByte());
-                status = kConvertLossy;
+                status = cConvertLossy;
             } else {
                 bytes += static_cast<char>(found->second);
             }

@@ -47,7 +47,7 @@ TEST_F(GMacExpertEncodingTest, RoundTripsEveryMappedByteAndNames) {
     ExpectRoundTrips(MacExpert());
     ExpectGlyphNames(MacExpert(), cMacExpertEncodingVector);
     GBuffer out;
-    EXPECT_EQ(MacExpert().ConvertFrom(UTF16Buffer(u"\uF761\uF762\u00BD"), Unicode(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(MacExpert().ConvertFrom(UTF16Buffer(u"\uF761\uF762\u00BD"), Unicode(), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "ab\x48");
 }
 
@@ -67,15 +67,15 @@ public:
 TEST_F(GMacExpertEncodingTest, GlyphNameBridge) {
     GSharedObject<NamesOnly> font(new NamesOnly);
     GBuffer out;
-    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\x01\x02\x03"), font.Get(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\x01\x02\x03"), font.Get(), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "a\x48\x30");
-    EXPECT_EQ(font->ConvertFrom(ByteBuffer("a\x48\x30"), &MacExpert(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(font->ConvertFrom(ByteBuffer("a\x48\x30"), &MacExpert(), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x01\x02\x03");
 
     // A glyph the target lacks stops the bridge; the lossy text stays.
-    EXPECT_EQ(font->ConvertFrom(ByteBuffer("a\x2C"), &MacExpert(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(font->ConvertFrom(ByteBuffer("a\x2C"), &MacExpert(), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@@");
-    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\x01\x04"), font.Get(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\x01\x04"), font.Get(), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@@");
 }
 
@@ -85,15 +85,15 @@ TEST_F(GMacExpertEncodingTest, ToAndFromTheLatinEncodings) {
     GMacRomanEncoding const* macRoman = GMacRomanEncoding::GetInstance();
     GStandardEncoding const* standard = GStandardEncoding::GetInstance();
     GBuffer out;
-    EXPECT_EQ(macRoman->ConvertFrom(ByteBuffer(", .\x57\x61"), &MacExpert(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(macRoman->ConvertFrom(ByteBuffer(", .\x57\x61"), &MacExpert(), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), ", .\xDE@");  // fi is 0x57 in the expert set, 0xDE in Mac Roman
-    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\xAE\xAF,"), standard, out), GEncoding::kConvertOK);
+    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("\xAE\xAF,"), standard, out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x57\x58,");
-    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("A"), macRoman, out), GEncoding::kConvertLossy);
+    EXPECT_EQ(MacExpert().ConvertFrom(ByteBuffer("A"), macRoman, out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@");
     // The default typed conversion into Mac Roman goes the same way.
     EXPECT_EQ(MacExpert().ConvertTo(ByteBuffer(",\x61"), macRoman, out),
-              GEncoding::kConvertOK | GEncoding::kConvertLossy);
+              GEncoding::cConvertOK | GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), ",@");
 }
 

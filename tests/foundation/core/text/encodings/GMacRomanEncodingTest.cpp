@@ -15,7 +15,7 @@ protected:
 };
 
 // Mac OS Roman (ICU's "macintosh") except where PDF's MacRomanEncoding differs: -1 is no value.
-const std::map<int, int> kMacRomanDeltas = {
+const std::map<int, int> cMacRomanDeltas = {
     {0x00, -1},     {0xAD, -1}, {0xB0, -1}, {0xB2, -1}, {0xB3, -1}, {0xB6, -1}, {0xB7, -1}, {0xB8, -1},
     {0xB9, -1},     {0xBA, -1}, {0xBD, -1}, {0xC3, -1}, {0xC5, -1}, {0xC6, -1}, {0xD7, -1}, {0xF0, -1},
     {0xCA, 0x0020}, {0xDB, 0x00A4},
@@ -25,8 +25,8 @@ TEST_F(GMacRomanEncodingTest, EveryByteIsMacOSRomanExceptTheDeltas) {
     const std::map<int, int> icu = IcuToUnicode("macintosh");
     ASSERT_EQ(icu.size(), 256u);
     for (int b = 0; b < 256; ++b) {
-        const auto delta = kMacRomanDeltas.find(b);
-        const int expected = delta != kMacRomanDeltas.end() ? delta->second : icu.at(b);
+        const auto delta = cMacRomanDeltas.find(b);
+        const int expected = delta != cMacRomanDeltas.end() ? delta->second : icu.at(b);
         EXPECT_EQ(DecodeByte(MacRoman(), b), expected) << "byte 0x" << std::hex << b;
     }
 }
@@ -34,16 +34,16 @@ TEST_F(GMacRomanEncodingTest, EveryByteIsMacOSRomanExceptTheDeltas) {
 TEST_F(GMacRomanEncodingTest, PartsOfPDFThatDiffer) {
     GBuffer out;
     EXPECT_EQ(MacRoman().ConvertTo(ByteBuffer("\xDB\xCA"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertOK);
+              GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), u"\u00A4 ");
     EXPECT_EQ(MacRoman().ConvertTo(ByteBuffer("a\xF0"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertLossy);
+              GEncoding::cConvertLossy);
     EXPECT_EQ(UnitsOf(out), u"a@");
     EXPECT_EQ(GlyphNameOf(MacRoman(), 0xCA), "space");
     EXPECT_EQ(GlyphNameOf(MacRoman(), 0xF0), "");
     // No byte gives the no-break space, the soft hyphen or the euro sign.
     EXPECT_EQ(MacRoman().ConvertFrom(UTF16Buffer(u"\u00A0\u00AD\u20AC "), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertLossy);
+              GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@@@ ");
 }
 

@@ -51,16 +51,16 @@ TEST_F(GPDFDocEncodingTest, EveryByteFollowsTheReference) {
 TEST_F(GPDFDocEncodingTest, DivisionAndHyphen) {
     GBuffer out;
     EXPECT_EQ(PDFDoc().ConvertFrom(UTF16Buffer(u"\u00F7-"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertOK);
+              GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x87-");
     EXPECT_EQ(PDFDoc().ConvertTo(ByteBuffer("\x87\x18"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertOK);
+              GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), u"\u00F7\u02D8");
     // The reference's own values have no byte, but their glyph names lead to those bytes.
-    EXPECT_EQ(PDFDoc().ConvertFromUnicode(UTF16Buffer(u"\u2044\u2212"), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(PDFDoc().ConvertFromUnicode(UTF16Buffer(u"\u2044\u2212"), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@@");
     EXPECT_EQ(PDFDoc().ConvertFrom(UTF16Buffer(u"\u2044\u2212"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertOK);
+              GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x87\x8A");
 }
 

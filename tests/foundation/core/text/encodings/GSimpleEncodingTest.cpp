@@ -27,7 +27,7 @@ TEST_F(GSimpleEncodingTest, StartsEmpty) {
         EXPECT_EQ(DecodeByte(*encoding, b), -1);
     }
     GBuffer out;
-    EXPECT_EQ(encoding->ConvertFromUnicode(UTF16Buffer(u"A"), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding->ConvertFromUnicode(UTF16Buffer(u"A"), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@");
 }
 
@@ -40,7 +40,7 @@ TEST_F(GSimpleEncodingTest, BothIndexesKeepTheFirstByte) {
     encoding.GetCharCode(GBuffer("dot"), code);
     EXPECT_EQ(code, GCharCode(static_cast<unsigned char>(0x10)));
     GBuffer out;
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\u2022"), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\u2022"), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x10");
     // The later byte still has its own name and text.
     EXPECT_EQ(GlyphNameOf(encoding, 0x20), "dot");
@@ -88,12 +88,12 @@ TEST_F(GSimpleEncodingTest, BytesWithSeveralUnits) {
     encoding.AddMapping(0x68, static_cast<unsigned short>('h'));
 
     GBuffer out;
-    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("T\x01h\x02T"), Unicode(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("T\x01h\x02T"), Unicode(), out), GEncoding::cConvertLossy);
     EXPECT_EQ(UnitsOf(out), u"TThh@T");
-    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("\x01\x01"), Unicode(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("\x01\x01"), Unicode(), out), GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), u"ThTh");
     // Encoding goes unit by unit, so the sequence comes back as its letters.
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"Th"), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"Th"), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "Th");
 }
 
@@ -104,21 +104,21 @@ TEST_F(GSimpleEncodingTest, UnitsWithoutByteAndOddLengths) {
     encoding.AddMapping(0x00, static_cast<unsigned short>(0x0000));
 
     GBuffer out;
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"A\u4100"), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"A\u4100"), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "A\x80");
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(std::u16string(1, u'\0')), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(std::u16string(1, u'\0')), out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), std::string(1, '\0'));
     // A 3-byte source is one unit and a byte that is ignored.
     GBuffer three = UTF16Buffer(u"A");
     three += static_cast<unsigned char>(0x41);
-    EXPECT_EQ(encoding.ConvertFromUnicode(three, out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(three, out), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "A");
     // Surrogate halves are looked up one by one.
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\U0001F600A\u0141"), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\U0001F600A\u0141"), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "@@A@");
-    EXPECT_EQ(encoding.ConvertFromUnicode(GBuffer(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertFromUnicode(GBuffer(), out), GEncoding::cConvertOK);
     EXPECT_TRUE(out.IsEmpty());
-    EXPECT_EQ(encoding.ConvertTo(GBuffer(), Unicode(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(encoding.ConvertTo(GBuffer(), Unicode(), out), GEncoding::cConvertOK);
     EXPECT_TRUE(out.IsEmpty());
 }
 
@@ -143,9 +143,9 @@ TEST_F(GSimpleEncodingTest, DefaultCharacterIsUnsigned) {
     GSimpleEncoding encoding(GBuffer("Test"));
     encoding.AddMapping(0x41, static_cast<unsigned short>('A'));
     GBuffer out;
-    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("A\xFF"), Unicode(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding.ConvertTo(ByteBuffer("A\xFF"), Unicode(), out), GEncoding::cConvertLossy);
     EXPECT_EQ(UnitsOf(out), u"A\u00A4");
-    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\u00E9A"), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding.ConvertFromUnicode(UTF16Buffer(u"\u00E9A"), out), GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), "\xA4"
                             "A");
 }
@@ -153,9 +153,9 @@ TEST_F(GSimpleEncodingTest, DefaultCharacterIsUnsigned) {
 TEST_F(GSimpleEncodingTest, SourceAndOutputMayBeOneBuffer) {
     GMacRomanEncoding const* macRoman = GMacRomanEncoding::GetInstance();
     GBuffer text = ByteBuffer("caf\x8E");
-    EXPECT_EQ(macRoman->ConvertTo(text, Unicode(), text), GEncoding::kConvertOK);
+    EXPECT_EQ(macRoman->ConvertTo(text, Unicode(), text), GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(text), u"caf\u00E9");
-    EXPECT_EQ(macRoman->ConvertFromUnicode(text, text), GEncoding::kConvertOK);
+    EXPECT_EQ(macRoman->ConvertFromUnicode(text, text), GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(text), "caf\x8E");
 }
 
@@ -170,7 +170,7 @@ TEST_F(GSimpleEncodingTest, LongTextsTakeTheFastAndTheSlowPath) {
     bytes[4000] = '\x01';
     bytes[10] = '\x02';
     GBuffer out;
-    EXPECT_EQ(encoding.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::kConvertLossy);
+    EXPECT_EQ(encoding.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::cConvertLossy);
     std::u16string expected(5000, u'x');
     expected[10] = u'@';
     expected.replace(4000, 1, u"ffi");
@@ -197,11 +197,11 @@ TEST_F(GSimpleEncodingTest, LongTextsMatchCharacterByCharacter) {
         for (std::size_t length : {bytes.size(), std::size_t(47), std::size_t(1)}) {
             const std::string part = bytes.substr(bytes.size() - length);
             std::u16string expected;
-            int32_t expectedStatus = GEncoding::kConvertOK;
+            int32_t expectedStatus = GEncoding::cConvertOK;
             for (char c : part) {
                 GBuffer one;
-                if (encoding->ConvertTo(ByteBuffer(std::string(1, c)), Unicode(), one) != GEncoding::kConvertOK)
-                    expectedStatus = GEncoding::kConvertLossy;
+                if (encoding->ConvertTo(ByteBuffer(std::string(1, c)), Unicode(), one) != GEncoding::cConvertOK)
+                    expectedStatus = GEncoding::cConvertLossy;
                 expected += UnitsOf(one);
             }
             GBuffer out;
@@ -209,11 +209,11 @@ TEST_F(GSimpleEncodingTest, LongTextsMatchCharacterByCharacter) {
             EXPECT_EQ(UnitsOf(out), expected);
         }
         std::string expected;
-        int32_t expectedStatus = GEncoding::kConvertOK;
+        int32_t expectedStatus = GEncoding::cConvertOK;
         for (char16_t unit : units) {
             GBuffer one;
-            if (encoding->ConvertFromUnicode(UTF16Buffer(std::u16string(1, unit)), one) != GEncoding::kConvertOK)
-                expectedStatus = GEncoding::kConvertLossy;
+            if (encoding->ConvertFromUnicode(UTF16Buffer(std::u16string(1, unit)), one) != GEncoding::cConvertOK)
+                expectedStatus = GEncoding::cConvertLossy;
             expected += BytesOf(one);
         }
         GBuffer out;
@@ -243,7 +243,7 @@ TEST_F(GSimpleEncodingTest, MappedBytesDecodeInBlocksLikeOneByOne) {
             expected += static_cast<char16_t>(DecodeByte(*encoding, b));
         }
         GBuffer out;
-        EXPECT_EQ(encoding->ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::kConvertOK);
+        EXPECT_EQ(encoding->ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::cConvertOK);
         EXPECT_EQ(UnitsOf(out), expected);
     }
 
@@ -259,13 +259,13 @@ TEST_F(GSimpleEncodingTest, MappedBytesDecodeInBlocksLikeOneByOne) {
         expected += static_cast<char16_t>(b == 0xF0 ? 0xFFFF : 0x0400 + b);
     }
     GBuffer out;
-    EXPECT_EQ(custom.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(custom.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), expected);
     custom.AddMapping(0x41, static_cast<unsigned short>(0x00C5));
     for (std::size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == 0x41)
             expected[i] = 0x00C5;
-    EXPECT_EQ(custom.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(custom.ConvertTo(ByteBuffer(bytes), Unicode(), out), GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), expected);
 }
 

@@ -15,13 +15,13 @@ namespace {
 // Glyph name -> value, from the glyph-list table (first row wins, as in the lookups built on it).
 const std::map<std::string, uint16_t>& GlyphValues()
 {
-    static const std::map<std::string, uint16_t> values = [] {
+    static const std::map<std::string, uint16_t> cValues = [] {
         std::map<std::string, uint16_t> m;
         for (const GGlyphNameRow& row : cUnicodeGlyphNames)
             m.emplace(row.name, row.unicode);
         return m;
     }();
-    return values;
+    return cValues;
 }
 
 void ExpectMatchesIcu(const uint16_t (&table)[256], const char* converter, const std::map<int, int>& deltas)

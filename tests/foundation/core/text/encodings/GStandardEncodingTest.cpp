@@ -53,11 +53,11 @@ TEST_F(GStandardEncodingTest, EveryByteFollowsTheReference) {
 
 TEST_F(GStandardEncodingTest, EdgeCases) {
     GBuffer out;
-    EXPECT_EQ(Standard().ConvertTo(ByteBuffer("\xE1"), GUnicodeEncoding::GetInstance(), out), GEncoding::kConvertOK);
+    EXPECT_EQ(Standard().ConvertTo(ByteBuffer("\xE1"), GUnicodeEncoding::GetInstance(), out), GEncoding::cConvertOK);
     EXPECT_EQ(UnitsOf(out), u"\u00C6");
     EXPECT_EQ(GlyphNameOf(Standard(), 0xE1), "AE");
     EXPECT_EQ(Standard().ConvertTo(ByteBuffer("\x80"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertLossy);
+              GEncoding::cConvertLossy);
     EXPECT_EQ(UnitsOf(out), u"@");
     EXPECT_EQ(BytesOf(Standard().GetASCIIDescription()), "StandardEncoding");
 }

@@ -50,22 +50,22 @@ TEST_F(GWinAnsiEncodingTest, UnusedCodesAreBullets) {
     EXPECT_EQ(code, GCharCode(static_cast<unsigned char>(0x95)));
     GBuffer out;
     EXPECT_EQ(WinAnsi().ConvertFrom(UTF16Buffer(u"\u2022"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertOK);
+              GEncoding::cConvertOK);
     EXPECT_EQ(BytesOf(out), "\x95");
     EXPECT_EQ(WinAnsi().ConvertTo(ByteBuffer("a\x05"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertLossy);
+              GEncoding::cConvertLossy);
     EXPECT_EQ(UnitsOf(out), u"a@");
     // The second space and hyphen decode, but the characters encode to the first ones.
     EXPECT_EQ(WinAnsi().ConvertFrom(UTF16Buffer(u" -\u00A0\u00AD"), GUnicodeEncoding::GetInstance(), out),
-              GEncoding::kConvertLossy);
+              GEncoding::cConvertLossy);
     EXPECT_EQ(BytesOf(out), " -@@");
 }
 
-const std::map<int, int> kWinAnsiFirstBytes = {{0xA0, 0x20}, {0xAD, 0x2D}, {0x7F, 0x95}, {0x81, 0x95},
+const std::map<int, int> cWinAnsiFirstBytes = {{0xA0, 0x20}, {0xAD, 0x2D}, {0x7F, 0x95}, {0x81, 0x95},
                                                {0x8D, 0x95}, {0x8F, 0x95}, {0x90, 0x95}, {0x9D, 0x95}};
 
 TEST_F(GWinAnsiEncodingTest, RoundTripsEveryMappedByte) {
-    ExpectRoundTrips(WinAnsi(), kWinAnsiFirstBytes);
+    ExpectRoundTrips(WinAnsi(), cWinAnsiFirstBytes);
     ExpectEncodersAgree(WinAnsi(), GWinAnsiEncoding::GetInstance());
 }
 
@@ -73,7 +73,7 @@ TEST_F(GWinAnsiEncodingTest, GlyphNames) {
     std::array<char const*, 256> names;
     for (int b = 0; b < 256; ++b)
         names[b] = cWinAnsiEncodingVector[b] != nullptr || b < 0x21 ? cWinAnsiEncodingVector[b] : "bullet";
-    ExpectGlyphNames(WinAnsi(), names.data(), kWinAnsiFirstBytes);
+    ExpectGlyphNames(WinAnsi(), names.data(), cWinAnsiFirstBytes);
     EXPECT_EQ(GlyphNameOf(WinAnsi(), 0x80), "Euro");
     EXPECT_EQ(GlyphNameOf(WinAnsi(), 0x09), "");
     EXPECT_EQ(BytesOf(WinAnsi().GetASCIIDescription()), "WinAnsiEncoding");
