@@ -129,12 +129,16 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     LayerScope layer;
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/hidden.txt", {"--read-after", "2500"}));
+    // The receiver only sleeps until its first read; held stopped until the damage is done, it
+    // cannot read the notice first however late a loaded machine runs the peer.
+    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
     const int session = CurrentSession();
     ForkedChild peer([&](ForkedChild&) {
         // Once the notice is queued (end past the header), break the size of the first record.
         // The bound only ends a peer that never sees it, on however loaded a machine.
         const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (Clock::now() < deadline) {
+        int result = 1;
+        while (result != 0 && Clock::now() < deadline) {
             GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
             GSharedMemoryLocker<Memory> lock(queue.GetMemory());
             int end = 0;
@@ -142,15 +146,18 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
             GBinaryShMemUtils::Read(queue.GetMemory(), end);
             if (end > GPPIPCMessageQueue::cQueueHeaderSize) {
                 SetWord(queue.GetMemory(), 12, 1 << 20);
-                return 0;
+                result = 0;
+            } else {
+                usleep(2000);
             }
-            usleep(2000);
         }
-        return 1;
+        kill(receiver.Pid(), SIGCONT);
+        return result;
     });
 
     EXPECT_FALSE(Notify(Notice("hidden", job)));
     EXPECT_EQ(peer.Wait(40000), 0);
+    kill(receiver.Pid(), SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));
     const std::vector<Line> lines = receiver.AwaitLines(1);
     EXPECT_EQ(Count(lines, "after"), 1);
