@@ -36,15 +36,15 @@ void Ours(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state) {
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
-        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
-        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
-        InterfacePtr<IPageList> pageList(document, IPageList::kDefaultIID);
+        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
+        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
+        InterfacePtr<IPageList> pageList(document, IPageList::cDefaultIID);
         file->Set(IDFile(PMString(pdf)));
         UIDList pages(document->GetDocDataBase());
         for (std::int32_t i = 0; i < pageList->GetPageCount(); ++i)
             pages.Append(pageList->GetNthPageUID(i));
         data->SetPageUIDList(pages, false);
-        if (CmdUtils::ProcessCommand(command.get()) != kSuccess) {
+        if (CmdUtils::ProcessCommand(command.get()) != cSuccess) {
             state.SkipWithError("the export failed");
             break;
         }

@@ -14,14 +14,14 @@ void CActionComponent::AddShortcut(ActionID action, const PMString& shortcut) {
         return;
     InterfacePtr<IApplication> application(session->QueryApplication());
     InterfacePtr<IActionManager> actions(application ? application->QueryActionManager() : nullptr);
-    InterfacePtr<IShortcutManager> shortcuts(actions.get(), IShortcutManager::kDefaultIID);
+    InterfacePtr<IShortcutManager> shortcuts(actions.get(), IShortcutManager::cDefaultIID);
     InterfacePtr<IShortcutUtils> utils(UtilsBoss::QueryUtils<IShortcutUtils>());
     if (!shortcuts || !utils)
         return;
     VirtualKey key = 0;
     std::int16_t modifiers = 0;
     bool16 functionKey = 0;
-    if (utils->ParseShortcutString(shortcut, &key, &modifiers, &functionKey) != kSuccess)
+    if (utils->ParseShortcutString(shortcut, &key, &modifiers, &functionKey) != cSuccess)
         return;
     shortcuts->AddShortcut(action, "DefaultContext", key, modifiers);
 }

@@ -17,7 +17,7 @@ ErrorCode HostActionManager::AddAction(ClassID component, ActionID action, const
                                std::to_string(shortcutEditable) + " " + std::to_string(internal) + " " +
                                std::to_string(enabled);
     if (HostCallLog::Enter("IActionManager::AddAction", detail))
-        return kFailure;
+        return cFailure;
     HostAction added;
     added.id = action;
     added.component = component;

@@ -35,7 +35,7 @@ void HostActionStateList::SetNthActionState(std::int32_t index, std::int16_t sta
     if (HostCallLog::Enter("IActionStateList::SetNthActionState", std::to_string(index) + " " + std::to_string(state)))
         return;
     if (InRange(index, "SetNthActionState"))
-        mEntries[static_cast<std::size_t>(index)].enabled = state == kEnabled;
+        mEntries[static_cast<std::size_t>(index)].enabled = state == cEnabled;
 }
 
 void HostActionStateList::SetNthActionName(std::int32_t index, const PMString& name) {

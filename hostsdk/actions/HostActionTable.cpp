@@ -21,33 +21,33 @@ HostAction* HostActionTable::Find(ActionID id) {
 
 ErrorCode HostActionTable::Add(const HostAction& action) {
     if (Has(action.id))
-        return kFailure;
+        return cFailure;
     mActions.push_back(action);
     mActions.back().enabled = action.enabledAtStart != 0;
-    return kSuccess;
+    return cSuccess;
 }
 
 ErrorCode HostActionTable::AddMenuItem(ActionID id, const HostAction::MenuItem& item) {
     HostAction* action = Find(id);
     if (action == nullptr)
-        return kFailure;
+        return cFailure;
     for (const HostAction::MenuItem& existing : action->menuItems)
         if (existing.menuPath == item.menuPath)
-            return kFailure;
+            return cFailure;
     action->menuItems.push_back(item);
-    return kSuccess;
+    return cSuccess;
 }
 
 ErrorCode HostActionTable::AddShortcut(ActionID id, const HostAction::Shortcut& shortcut) {
     HostAction* target = Find(id);
     if (target == nullptr)
-        return kFailure;
+        return cFailure;
     for (const HostAction& action : mActions)
         for (const HostAction::Shortcut& existing : action.shortcuts)
             if (SameShortcut(existing, shortcut))
-                return action.id == id ? kSuccess : kFailure;
+                return action.id == id ? cSuccess : cFailure;
     target->shortcuts.push_back(shortcut);
-    return kSuccess;
+    return cSuccess;
 }
 
 std::vector<ActionID> HostActionTable::ActionsOf(ClassID component) const {

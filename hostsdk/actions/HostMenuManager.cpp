@@ -9,6 +9,6 @@ ErrorCode HostMenuManager::AddMenuItem(ActionID action, const PMString& menuPath
     std::ostringstream detail;
     detail << HostHex(action) << " " << HostQuote(menuPath) << " " << position << " " << flags;
     if (HostCallLog::Enter("IMenuManager::AddMenuItem", detail.str()))
-        return kFailure;
+        return cFailure;
     return mTable.AddMenuItem(action, {menuPath.GetUTF8String(), position, flags});
 }

@@ -8,6 +8,6 @@ ErrorCode HostShortcutManager::AddShortcut(ActionID action, const PMString& cont
                                            std::int16_t modifiers) {
     const std::string detail = HostHex(action) + " " + HostQuote(context) + " " + ShortcutText::Format(key, modifiers);
     if (HostCallLog::Enter("IShortcutManager::AddShortcut", detail))
-        return kFailure;
+        return cFailure;
     return mTable.AddShortcut(action, {context.GetUTF8String(), key, modifiers});
 }

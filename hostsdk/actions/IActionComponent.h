@@ -7,8 +7,8 @@
 
 class IActionComponent : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F02;
-    static constexpr const char* kInterfaceName = "IActionComponent";
+    static constexpr PMIID cDefaultIID = 0x7F02;
+    static constexpr const char* cInterfaceName = "IActionComponent";
 
     // Sets the state and name of each action of the list that belongs to the component.
     virtual void UpdateActionStates(IActiveContext* context, IActionStateList* list, SysPoint mousePoint,

@@ -6,8 +6,8 @@
 
 class IActionManager : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F03;
-    static constexpr const char* kInterfaceName = "IActionManager";
+    static constexpr PMIID cDefaultIID = 0x7F03;
+    static constexpr const char* cInterfaceName = "IActionManager";
 
     virtual bool16 IsValidAction(ActionID action) const = 0;
     // Adds an action run by the action component of class `component`, listed in the shortcut

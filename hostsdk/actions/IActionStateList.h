@@ -8,7 +8,7 @@
 
 class IActionStateList {
 public:
-    enum State : std::int16_t { kDisabled = 0, kEnabled = 1 };
+    enum State : std::int16_t { cDisabled = 0, cEnabled = 1 };
 
     virtual std::int32_t Length() const = 0;
     // 0 outside the list.

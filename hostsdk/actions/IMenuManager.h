@@ -5,8 +5,8 @@
 
 class IMenuManager : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0xD204;
-    static constexpr const char* kInterfaceName = "IMenuManager";
+    static constexpr PMIID cDefaultIID = 0xD204;
+    static constexpr const char* cInterfaceName = "IMenuManager";
 
     // Adds a menu item for `action` at `position` of the menu `menuPath` ("Main:&File"); `flags`
     // is 0 for a plain item. An unknown action or a second item for the same action and menu fails.

@@ -5,8 +5,8 @@
 
 class IShortcutManager : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0xD203;
-    static constexpr const char* kInterfaceName = "IShortcutManager";
+    static constexpr PMIID cDefaultIID = 0xD203;
+    static constexpr const char* cInterfaceName = "IShortcutManager";
 
     // Gives `action` the shortcut `key` with `modifiers` (ShortcutText) in `context`. Giving an
     // action the shortcut it has is no change; a shortcut that another action holds in that

@@ -5,8 +5,8 @@
 
 class IStartupShutdownService : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F01;
-    static constexpr const char* kInterfaceName = "IStartupShutdownService";
+    static constexpr PMIID cDefaultIID = 0x7F01;
+    static constexpr const char* cInterfaceName = "IStartupShutdownService";
 
     virtual void Startup() = 0;
     virtual void Shutdown() = 0;

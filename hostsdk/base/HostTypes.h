@@ -16,8 +16,8 @@ using bool16 = std::int16_t;
 
 // 0 is success; any other value is a failure.
 using ErrorCode = std::int32_t;
-constexpr ErrorCode kSuccess = 0;
-constexpr ErrorCode kFailure = 1;
+constexpr ErrorCode cSuccess = 0;
+constexpr ErrorCode cFailure = 1;
 
 struct SysPoint {
     std::int32_t x = 0;

@@ -25,7 +25,7 @@ public:
     template <class T, class... A>
     T* Add(A&&... arguments) {
         T* member = new T(this, std::forward<A>(arguments)...);
-        AddInterface(T::kDefaultIID, member, [](IPMUnknown* object) { delete static_cast<T*>(object); });
+        AddInterface(T::cDefaultIID, member, [](IPMUnknown* object) { delete static_cast<T*>(object); });
         return member;
     }
 

@@ -25,16 +25,16 @@ ICommand* CmdUtils::CreateCommand(ClassID commandClass) {
     if (HostCallLog::Enter("CmdUtils::CreateCommand", HostHex(commandClass)) || host == nullptr ||
         !HostObjectClasses::IsCommand(commandClass))
         return nullptr;
-    return InterfaceCast<ICommand>(Made(HostObjectClasses::Create(*host, commandClass), ICommand::kDefaultIID));
+    return InterfaceCast<ICommand>(Made(HostObjectClasses::Create(*host, commandClass), ICommand::cDefaultIID));
 }
 
 ErrorCode CmdUtils::ProcessCommand(ICommand* command) {
     auto* hostCommand = dynamic_cast<HostCommand*>(command);
     if (HostCallLog::Enter("CmdUtils::ProcessCommand",
                            command != nullptr ? HostHex(command->GetCommandClass()) : "none"))
-        return kFailure;
+        return cFailure;
     if (hostCommand == nullptr)
-        return kFailure;
+        return cFailure;
     return hostCommand->Process();
 }
 

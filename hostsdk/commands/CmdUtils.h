@@ -16,6 +16,6 @@ public:
 IPMUnknown* CreateObject(ClassID objectClass, PMIID iid);
 
 template <class I>
-I* CreateObject(ClassID objectClass, PMIID iid = I::kDefaultIID) {
+I* CreateObject(ClassID objectClass, PMIID iid = I::cDefaultIID) {
     return InterfaceCast<I>(CreateObject(objectClass, iid));
 }

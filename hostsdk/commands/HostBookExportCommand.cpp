@@ -16,7 +16,7 @@ namespace {
 
 ErrorCode Failed(const std::string& why) {
     HostCallLog::Event("book-export-failed", {HostCallLog::Fact("reason", why)}, "book export failed: " + why);
-    return kFailure;
+    return cFailure;
 }
 
 // The chapters to export, by index, in book order.
@@ -48,7 +48,7 @@ bool Chapters(const HostBookExportData& data, const HostBookRecord& book, std::v
 ErrorCode HostBookExportCommand::Do() {
     const std::string file = mData.OutputFile().GetString().GetUTF8String();
     const std::string bookFile = mData.BookFile().GetString().GetUTF8String();
-    if (mData.Format() != IBookExportData::kPDFFormat)
+    if (mData.Format() != IBookExportData::cPDFFormat)
         return Failed("format " + HostHex(mData.Format()) + " is not PDF");
     if (file.empty())
         return Failed("no file");
@@ -85,5 +85,5 @@ ErrorCode HostBookExportCommand::Do() {
                         HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
                        "PDF \"" + file + "\" written, " + HostCount(chapters.size(), "chapter") + ", " +
                                HostCount(sheets.size(), "page"));
-    return kSuccess;
+    return cSuccess;
 }

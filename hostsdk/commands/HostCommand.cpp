@@ -6,7 +6,7 @@
 ErrorCode HostCommand::Process() {
     if (mDone) {
         HostCallLog::Violation("command " + HostHex(mClass) + " processed twice");
-        return kFailure;
+        return cFailure;
     }
     mDone = true;
     return Do();

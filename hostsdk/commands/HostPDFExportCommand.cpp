@@ -13,7 +13,7 @@ namespace {
 
 ErrorCode Failed(const std::string& why) {
     HostCallLog::Event("pdf-export-failed", {HostCallLog::Fact("reason", why)}, "PDF export failed: " + why);
-    return kFailure;
+    return cFailure;
 }
 
 }  // namespace
@@ -45,5 +45,5 @@ ErrorCode HostPDFExportCommand::Do() {
             "pdf-written",
             {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},
             "PDF \"" + file + "\" written, " + HostCount(sheets.size(), "page"));
-    return kSuccess;
+    return cSuccess;
 }

@@ -19,14 +19,14 @@ std::string Number(double value) {
 
 ErrorCode HostPDFExportPrefs::ReadJobOptions(const IDFile& file) {
     if (HostCallLog::Enter("IPDFExportPrefs::ReadJobOptions", HostQuote(file.GetString())))
-        return kFailure;
+        return cFailure;
     std::string error;
     if (!HostJobOptions::Read(file.GetString().GetUTF8String(), mSettings, error)) {
         HostCallLog::Event("job-options-refused", {HostCallLog::Fact("reason", error)},
                            "job options not read: " + error);
-        return kFailure;
+        return cFailure;
     }
-    return kSuccess;
+    return cSuccess;
 }
 
 void HostPDFExportPrefs::SetFlag(const char* name, bool HostPdfSettings::*member, bool16 value) {
@@ -50,16 +50,16 @@ void HostPDFExportPrefs::SetUseDocumentBleed(bool16 use) {
     SetFlag("SetUseDocumentBleed", &HostPdfSettings::useDocumentBleed, use);
 }
 void HostPDFExportPrefs::SetBleedTop(PMReal points) {
-    SetLength("SetBleedTop", mSettings.bleed.top, points, kMaximumBleed);
+    SetLength("SetBleedTop", mSettings.bleed.top, points, cMaximumBleed);
 }
 void HostPDFExportPrefs::SetBleedInside(PMReal points) {
-    SetLength("SetBleedInside", mSettings.bleed.inside, points, kMaximumBleed);
+    SetLength("SetBleedInside", mSettings.bleed.inside, points, cMaximumBleed);
 }
 void HostPDFExportPrefs::SetBleedOutside(PMReal points) {
-    SetLength("SetBleedOutside", mSettings.bleed.outside, points, kMaximumBleed);
+    SetLength("SetBleedOutside", mSettings.bleed.outside, points, cMaximumBleed);
 }
 void HostPDFExportPrefs::SetBleedBottom(PMReal points) {
-    SetLength("SetBleedBottom", mSettings.bleed.bottom, points, kMaximumBleed);
+    SetLength("SetBleedBottom", mSettings.bleed.bottom, points, cMaximumBleed);
 }
 void HostPDFExportPrefs::SetIncludeSlug(bool16 include) {
     SetFlag("SetIncludeSlug", &HostPdfSettings::includeSlug, include);
@@ -75,7 +75,7 @@ void HostPDFExportPrefs::SetPageInformation(bool16 information) {
     SetFlag("SetPageInformation", &HostPdfSettings::pageInformation, information);
 }
 void HostPDFExportPrefs::SetMarksOffset(PMReal points) {
-    SetLength("SetMarksOffset", mSettings.marksOffset, points, kMaximumMarksOffset);
+    SetLength("SetMarksOffset", mSettings.marksOffset, points, cMaximumMarksOffset);
 }
 
 void HostPDFExportPrefs::SetMarksWeight(PMReal points) {
@@ -85,7 +85,7 @@ void HostPDFExportPrefs::SetMarksWeight(PMReal points) {
             HostCallLog::Violation("IPDFExportPrefs::SetMarksWeight 0");
         return;
     }
-    SetLength("SetMarksWeight", mSettings.marksWeight, points, kMaximumMarksWeight);
+    SetLength("SetMarksWeight", mSettings.marksWeight, points, cMaximumMarksWeight);
 }
 
 std::int32_t HostPDFExportPrefs::GetSpreads() const {

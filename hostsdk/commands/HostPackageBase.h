@@ -29,22 +29,22 @@ public:
 
     ErrorCode Execute() override {
         if (Enter("Execute", "\"" + mDestination + "\""))
-            return kFailure;
+            return cFailure;
         if (mRan) {
             HostCallLog::Violation(std::string(mName) + "::Execute run twice");
-            return kFailure;
+            return cFailure;
         }
         mRan = true;
         HostPackageFolder folder;
         std::string error;
         if (mDestination.empty() || !folder.Make(mDestination, error) || !Fill(folder, error)) {
             HostCallLog::Notice("package not made: " + (mDestination.empty() ? "no destination" : error));
-            return kFailure;
+            return cFailure;
         }
         folder.Keep();
         mMade = true;
         HostCallLog::Notice("package \"" + mDestination + "\" made");
-        return kSuccess;
+        return cSuccess;
     }
 
     // The options as the report lists them.

@@ -6,5 +6,5 @@
 ErrorCode HostSetPDFExportPrefsCommand::Do() {
     mSession = mPrefs.Settings();
     HostCallLog::Notice("session PDF export preferences set");
-    return kSuccess;
+    return cSuccess;
 }

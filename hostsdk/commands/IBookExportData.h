@@ -9,10 +9,10 @@
 
 class IBookExportData : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x10012;
-    static constexpr const char* kInterfaceName = "IBookExportData";
+    static constexpr PMIID cDefaultIID = 0x10012;
+    static constexpr const char* cInterfaceName = "IBookExportData";
     // The export format that makes a PDF.
-    static constexpr ClassID kPDFFormat = 0x25A8;
+    static constexpr ClassID cPDFFormat = 0x25A8;
 
     // The book, by its file; it must be open.
     virtual void SetBookFile(const IDFile& book) = 0;

@@ -5,8 +5,8 @@
 
 class IBookPackageCommand : public IPackageOptions {
 public:
-    static constexpr PMIID kDefaultIID = 0x13A11;
-    static constexpr const char* kInterfaceName = "IBookPackageCommand";
+    static constexpr PMIID cDefaultIID = 0x13A11;
+    static constexpr const char* cInterfaceName = "IBookPackageCommand";
 
     virtual void SetBook(IBook* book) = 0;
 };

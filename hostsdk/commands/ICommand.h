@@ -5,8 +5,8 @@
 
 class ICommand : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F30;
-    static constexpr const char* kInterfaceName = "ICommand";
+    static constexpr PMIID cDefaultIID = 0x7F30;
+    static constexpr const char* cInterfaceName = "ICommand";
 
     virtual ClassID GetCommandClass() const = 0;
 };

@@ -6,8 +6,8 @@
 
 class IPDFExportData : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x16318;
-    static constexpr const char* kInterfaceName = "IPDFExportData";
+    static constexpr PMIID cDefaultIID = 0x16318;
+    static constexpr const char* cInterfaceName = "IPDFExportData";
 
     // The pages (over the document's database) in export order; `spreads` says that the list
     // was made for spreads (the preferences decide how they are laid out).

@@ -6,13 +6,13 @@
 
 class IPDFExportPrefs : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x2507;
-    static constexpr const char* kInterfaceName = "IPDFExportPrefs";
+    static constexpr PMIID cDefaultIID = 0x2507;
+    static constexpr const char* cInterfaceName = "IPDFExportPrefs";
     // What the host accepts, in points: each bleed and the marks' offset from 0 up to these, the
     // marks' weight above 0 up to its bound. A setter given more changes nothing (a broken rule).
-    static constexpr double kMaximumBleed = 432;
-    static constexpr double kMaximumMarksOffset = 72;
-    static constexpr double kMaximumMarksWeight = 10;
+    static constexpr double cMaximumBleed = 432;
+    static constexpr double cMaximumMarksOffset = 72;
+    static constexpr double cMaximumMarksWeight = 10;
 
     // Non-zero (nothing changed) when the file cannot be read or is no valid job-options file.
     virtual ErrorCode ReadJobOptions(const IDFile& file) = 0;

@@ -5,8 +5,8 @@
 
 class IPackageCommand : public IPackageOptions {
 public:
-    static constexpr PMIID kDefaultIID = 0x13A09;
-    static constexpr const char* kInterfaceName = "IPackageCommand";
+    static constexpr PMIID cDefaultIID = 0x13A09;
+    static constexpr const char* cInterfaceName = "IPackageCommand";
 
     virtual void SetDocument(IDocument* document) = 0;
 };

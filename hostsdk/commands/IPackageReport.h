@@ -6,8 +6,8 @@
 
 class IPackageReport : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x13A0C;
-    static constexpr const char* kInterfaceName = "IPackageReport";
+    static constexpr PMIID cDefaultIID = 0x13A0C;
+    static constexpr const char* cInterfaceName = "IPackageReport";
 
     // Writes the report of a package that was made. The flags: show the report dialog, open the
     // report when written, write the report file. 1 when the report was written, else 0.

@@ -5,8 +5,8 @@
 
 class ISysFileData : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0xE03;
-    static constexpr const char* kInterfaceName = "ISysFileData";
+    static constexpr PMIID cDefaultIID = 0xE03;
+    static constexpr const char* cInterfaceName = "ISysFileData";
 
     virtual void Set(const IDFile& file) = 0;
     virtual IDFile GetSysFile() const = 0;

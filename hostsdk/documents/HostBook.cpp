@@ -7,7 +7,7 @@
 HostBook* HostBook::Of(const IPMUnknown* object) {
     if (object == nullptr)
         return nullptr;
-    IPMUnknown* book = object->QueryInterface(IBook::kDefaultIID);
+    IPMUnknown* book = object->QueryInterface(IBook::cDefaultIID);
     if (book == nullptr)
         return nullptr;
     book->Release();
@@ -34,15 +34,15 @@ bool16 HostBook::IsModified() const {
 
 ErrorCode HostBook::Save(const IDFile& file) {
     if (HostCallLog::Enter("IBook::Save", HostQuote(file.GetString())))
-        return kFailure;
+        return cFailure;
     HostBookRecord saved = *mRecord;
     saved.modified = false;
     std::string error;
     if (!HostDocumentFile::WriteFile(file.GetString().GetUTF8String(), HostDocumentFile::FormatBook(saved), error)) {
         HostCallLog::Notice("book \"" + mRecord->name + "\" not saved: " + error);
-        return kFailure;
+        return cFailure;
     }
     mRecord->modified = false;
     HostCallLog::Notice("book \"" + mRecord->name + "\" saved to " + HostQuote(file.GetString()));
-    return kSuccess;
+    return cSuccess;
 }

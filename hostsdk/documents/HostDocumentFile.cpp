@@ -19,7 +19,7 @@ constexpr qint64 cMaximumSize = 1 << 20;
 // Generous bounds that keep a sample's drawing finite: 200 inches, 6 inches, 10000 pages.
 constexpr double cMaximumPageSide = 14400;
 // A document's bleed and slug are the host's: the export takes them as they stand.
-constexpr double cMaximumEdge = IPDFExportPrefs::kMaximumBleed;
+constexpr double cMaximumEdge = IPDFExportPrefs::cMaximumBleed;
 constexpr int cMaximumPages = 10000;
 
 // Line and column (from 1) of a byte offset.

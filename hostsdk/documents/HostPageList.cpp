@@ -21,7 +21,7 @@ UID HostPageList::GetNthPageUID(std::int32_t index) const {
 
 ErrorCode HostPageList::PageRangeStringToUIDList(const PMString& range, UIDList* pages) const {
     if (HostCallLog::Enter("IPageList::PageRangeStringToUIDList", HostQuote(range)) || pages == nullptr)
-        return kFailure;
+        return cFailure;
     std::vector<int> positions;
     std::string error;
     if (!HostPageRange::Parse(range.GetUTF8String(), static_cast<int>(mRecord->pages.size()), mRecord->sections,
@@ -29,9 +29,9 @@ ErrorCode HostPageList::PageRangeStringToUIDList(const PMString& range, UIDList*
         HostCallLog::Event("page-range-refused",
                            {HostCallLog::Fact("range", range.GetUTF8String()), HostCallLog::Fact("reason", error)},
                            "page range " + HostQuote(range) + " not parsed: " + error);
-        return kFailure;
+        return cFailure;
     }
     for (int position : positions)
         pages->Append(HostDataBase::cFirstPageUID + static_cast<UID>(position));
-    return kSuccess;
+    return cSuccess;
 }

@@ -5,8 +5,8 @@
 
 class IBook : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F06;
-    static constexpr const char* kInterfaceName = "IBook";
+    static constexpr PMIID cDefaultIID = 0x7F06;
+    static constexpr const char* cInterfaceName = "IBook";
 
     virtual PMString GetName() const = 0;
     virtual IDFile GetFile() const = 0;

@@ -5,8 +5,8 @@
 
 class IBookContent : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x10005;
-    static constexpr const char* kInterfaceName = "IBookContent";
+    static constexpr PMIID cDefaultIID = 0x10005;
+    static constexpr const char* cInterfaceName = "IBookContent";
 
     virtual IDFile GetContentFile() const = 0;
 };

@@ -9,8 +9,8 @@ class IDataBase;
 
 class IBookContentMgr : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x10004;
-    static constexpr const char* kInterfaceName = "IBookContentMgr";
+    static constexpr PMIID cDefaultIID = 0x10004;
+    static constexpr const char* cInterfaceName = "IBookContentMgr";
 
     virtual std::int32_t GetContentCount() const = 0;
     // 0 outside the list.

@@ -7,8 +7,8 @@
 
 class IBookManager : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x10001;
-    static constexpr const char* kInterfaceName = "IBookManager";
+    static constexpr PMIID cDefaultIID = 0x10001;
+    static constexpr const char* cInterfaceName = "IBookManager";
 
     virtual std::int32_t GetBookCount() const = 0;
     // The current book, not counted; null when no book is open.

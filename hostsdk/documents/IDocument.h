@@ -8,8 +8,8 @@ class IDataBase;
 
 class IDocument : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0xE02;
-    static constexpr const char* kInterfaceName = "IDocument";
+    static constexpr PMIID cDefaultIID = 0xE02;
+    static constexpr const char* cInterfaceName = "IDocument";
 
     virtual PMString GetName() const = 0;
     // False for a document that was never saved to a file (untitled).

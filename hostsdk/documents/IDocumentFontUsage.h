@@ -7,8 +7,8 @@
 
 class IDocumentFontUsage : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0xAF04;
-    static constexpr const char* kInterfaceName = "IDocumentFontUsage";
+    static constexpr PMIID cDefaultIID = 0xAF04;
+    static constexpr const char* cInterfaceName = "IDocumentFontUsage";
 
     // Looks the document's fonts up; until then no font counts as missing.
     virtual void FindMissingFonts() = 0;

@@ -8,8 +8,8 @@
 
 class IDocumentList : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F08;
-    static constexpr const char* kInterfaceName = "IDocumentList";
+    static constexpr PMIID cDefaultIID = 0x7F08;
+    static constexpr const char* cInterfaceName = "IDocumentList";
 
     // Below 0 when the host cannot tell.
     virtual std::int32_t GetDocCount() const = 0;

@@ -8,8 +8,8 @@
 
 class IPageList : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x52C;
-    static constexpr const char* kInterfaceName = "IPageList";
+    static constexpr PMIID cDefaultIID = 0x52C;
+    static constexpr const char* cInterfaceName = "IPageList";
 
     virtual std::int32_t GetPageCount() const = 0;
     // 0 outside the list.

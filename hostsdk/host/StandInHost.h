@@ -60,7 +60,7 @@ private:
     HostActionTable mActions;
     HostOpenDocuments mDocuments;
     HostModalDialogState mModalState;
-    ClassID mUnit = IMeasurementUnitPrefs::kPointsUnit;
+    ClassID mUnit = IMeasurementUnitPrefs::cPointsUnit;
     HostPdfSettings mSessionPdf;
     std::string mSaveFolder;
     HostBoss* mActionManager;

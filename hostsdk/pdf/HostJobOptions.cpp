@@ -74,7 +74,7 @@ Key Length(const char* name, Field field, bool zeroAllowed, double maximum) {
 
 Key Bleed(const char* name, double HostEdges::*side) {
     return Length(name, [side](auto& settings) -> auto& { return settings.bleed.*side; }, true,
-                  IPDFExportPrefs::kMaximumBleed);
+                  IPDFExportPrefs::cMaximumBleed);
 }
 
 Key Length(const char* name, double HostPdfSettings::*member, bool zeroAllowed, double maximum) {
@@ -96,8 +96,8 @@ const std::vector<Key>& Keys() {
             Flag("registrationMarks", &HostPdfSettings::registrationMarks),
             Flag("colorBars", &HostPdfSettings::colorBars),
             Flag("pageInformation", &HostPdfSettings::pageInformation),
-            Length("marksOffset", &HostPdfSettings::marksOffset, true, IPDFExportPrefs::kMaximumMarksOffset),
-            Length("marksWeight", &HostPdfSettings::marksWeight, false, IPDFExportPrefs::kMaximumMarksWeight),
+            Length("marksOffset", &HostPdfSettings::marksOffset, true, IPDFExportPrefs::cMaximumMarksOffset),
+            Length("marksWeight", &HostPdfSettings::marksWeight, false, IPDFExportPrefs::cMaximumMarksWeight),
     };
     return cKeys;
 }

@@ -4,9 +4,9 @@
 // each at most once; a key not given keeps its default (HostPdfSettings):
 //   useDocumentBleed, includeSlug, spreads, cropMarks, bleedMarks, registrationMarks,
 //   colorBars, pageInformation                               true or false
-//   bleedTop, bleedBottom, bleedInside, bleedOutside         points, 0 to IPDFExportPrefs::kMaximumBleed
-//   marksOffset                                              points, 0 to kMaximumMarksOffset
-//   marksWeight                                              points, above 0 up to kMaximumMarksWeight
+//   bleedTop, bleedBottom, bleedInside, bleedOutside         points, 0 to IPDFExportPrefs::cMaximumBleed
+//   marksOffset                                              points, 0 to cMaximumMarksOffset
+//   marksWeight                                              points, above 0 up to cMaximumMarksWeight
 // Numbers are read in the C locale. A file larger than 64 KiB, an unknown or repeated key, or a
 // value out of its range makes the whole file invalid.
 #include <string>

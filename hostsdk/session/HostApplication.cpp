@@ -6,11 +6,11 @@
 IActionManager* HostApplication::QueryActionManager() const {
     if (HostCallLog::Enter("IApplication::QueryActionManager"))
         return nullptr;
-    return InterfaceCast<IActionManager>(mActionManager->QueryInterface(IActionManager::kDefaultIID));
+    return InterfaceCast<IActionManager>(mActionManager->QueryInterface(IActionManager::cDefaultIID));
 }
 
 IDocumentList* HostApplication::QueryDocumentList() const {
     if (HostCallLog::Enter("IApplication::QueryDocumentList"))
         return nullptr;
-    return InterfaceCast<IDocumentList>(QueryInterface(IDocumentList::kDefaultIID));
+    return InterfaceCast<IDocumentList>(QueryInterface(IDocumentList::cDefaultIID));
 }

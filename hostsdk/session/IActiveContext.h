@@ -4,6 +4,6 @@
 
 class IActiveContext : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F07;
-    static constexpr const char* kInterfaceName = "IActiveContext";
+    static constexpr PMIID cDefaultIID = 0x7F07;
+    static constexpr const char* cInterfaceName = "IActiveContext";
 };

@@ -6,8 +6,8 @@
 
 class IApplication : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F05;
-    static constexpr const char* kInterfaceName = "IApplication";
+    static constexpr PMIID cDefaultIID = 0x7F05;
+    static constexpr const char* cInterfaceName = "IApplication";
 
     virtual IActionManager* QueryActionManager() const = 0;
     // Counted.

@@ -8,8 +8,8 @@ class IApplication;
 
 class ISession : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x7F04;
-    static constexpr const char* kInterfaceName = "ISession";
+    static constexpr PMIID cDefaultIID = 0x7F04;
+    static constexpr const char* cInterfaceName = "ISession";
 
     virtual IApplication* QueryApplication() const = 0;
     virtual IActiveContext* GetActiveContext() const = 0;

@@ -7,5 +7,5 @@ IPMUnknown* QueryPreferences(PMIID iid, IActiveContext* context);
 
 template <class I>
 I* QueryPreferences(IActiveContext* context) {
-    return InterfaceCast<I>(QueryPreferences(I::kDefaultIID, context));
+    return InterfaceCast<I>(QueryPreferences(I::cDefaultIID, context));
 }

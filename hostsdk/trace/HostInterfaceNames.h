@@ -12,7 +12,7 @@ public:
     static void Register(PMIID iid, const std::string& name);
     template <class I>
     static void Register() {
-        Register(I::kDefaultIID, I::kInterfaceName);
+        Register(I::cDefaultIID, I::cInterfaceName);
     }
     static std::string Name(PMIID iid);
     // Every registered name.

@@ -9,5 +9,5 @@ IDocument* HostFrontDocumentUtils::QueryFrontDocument() const {
     const IPMUnknown* front = mDocuments.FrontDocument();
     if (front == nullptr)
         return nullptr;
-    return InterfaceCast<IDocument>(front->QueryInterface(IDocument::kDefaultIID));
+    return InterfaceCast<IDocument>(front->QueryInterface(IDocument::cDefaultIID));
 }

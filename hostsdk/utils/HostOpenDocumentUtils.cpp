@@ -10,7 +10,7 @@ ErrorCode HostOpenDocumentUtils::OpenDocument(const IDFile& file, UIDRef* opened
                            HostQuote(file.GetString()) + " " + std::to_string(window) + " " + std::to_string(lock) +
                                    " " + std::to_string(conversion)) ||
         opened == nullptr)
-        return kFailure;
+        return cFailure;
     std::string error;
     HostDocument* document = mDocuments.OpenDocumentFile(file.GetString().GetUTF8String(), error);
     if (document == nullptr) {
@@ -18,8 +18,8 @@ ErrorCode HostOpenDocumentUtils::OpenDocument(const IDFile& file, UIDRef* opened
                 "document-not-opened",
                 {HostCallLog::Fact("file", file.GetString().GetUTF8String()), HostCallLog::Fact("reason", error)},
                 "document not opened: " + error);
-        return kFailure;
+        return cFailure;
     }
     *opened = UIDRef(&document->DataBase(), document->DataBase().GetRootUID());
-    return kSuccess;
+    return cSuccess;
 }

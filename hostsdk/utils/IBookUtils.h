@@ -9,8 +9,8 @@
 
 class IBookUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x10019;
-    static constexpr const char* kInterfaceName = "IBookUtils";
+    static constexpr PMIID cDefaultIID = 0x10019;
+    static constexpr const char* cInterfaceName = "IBookUtils";
 
     // The book of `context` or, without one, the current book; not counted; null when none.
     virtual IBook* GetCurrentBook(IActiveContext* context) const = 0;

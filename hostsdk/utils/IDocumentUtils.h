@@ -6,8 +6,8 @@
 
 class IDocumentUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x15F;
-    static constexpr const char* kInterfaceName = "IDocumentUtils";
+    static constexpr PMIID cDefaultIID = 0x15F;
+    static constexpr const char* cInterfaceName = "IDocumentUtils";
 
     // Saves the document to its file; an untitled one into the host's folder for new documents,
     // as its name plus ".indd". Non-zero when it could not be saved.

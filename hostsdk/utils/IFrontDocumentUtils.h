@@ -5,8 +5,8 @@
 
 class IFrontDocumentUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x1D03E;
-    static constexpr const char* kInterfaceName = "IFrontDocumentUtils";
+    static constexpr PMIID cDefaultIID = 0x1D03E;
+    static constexpr const char* cInterfaceName = "IFrontDocumentUtils";
 
     // The document in front, counted; null when no document is open.
     virtual IDocument* QueryFrontDocument() const = 0;

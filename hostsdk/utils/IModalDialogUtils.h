@@ -4,8 +4,8 @@
 
 class IModalDialogUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x681;
-    static constexpr const char* kInterfaceName = "IModalDialogUtils";
+    static constexpr PMIID cDefaultIID = 0x681;
+    static constexpr const char* cInterfaceName = "IModalDialogUtils";
 
     // Enters a modal-dialog state; the token (never null on success) ends it. Null on failure.
     virtual void* AcquireModalDialogState() = 0;

@@ -8,8 +8,8 @@
 
 class IOpenDocumentUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x16309;
-    static constexpr const char* kInterfaceName = "IOpenDocumentUtils";
+    static constexpr PMIID cDefaultIID = 0x16309;
+    static constexpr const char* cInterfaceName = "IOpenDocumentUtils";
 
     // Opens the document of `file` (or finds it open: then it is the same document, and closing
     // it closes it for the user too) and gives its database and root UID. The further arguments

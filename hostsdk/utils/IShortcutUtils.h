@@ -5,8 +5,8 @@
 
 class IShortcutUtils : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x1610B;
-    static constexpr const char* kInterfaceName = "IShortcutUtils";
+    static constexpr PMIID cDefaultIID = 0x1610B;
+    static constexpr const char* cInterfaceName = "IShortcutUtils";
 
     // Parses `text` ("Opt+Shift+E"; ShortcutText) into a key, a modifier set and whether the key is
     // a function key. On failure the outputs are left as they are.

@@ -11,6 +11,6 @@ public:
     static IPMUnknown* QueryUtils(PMIID iid);
     template <class I>
     static I* QueryUtils() {
-        return InterfaceCast<I>(QueryUtils(I::kDefaultIID));
+        return InterfaceCast<I>(QueryUtils(I::cDefaultIID));
     }
 };

@@ -125,10 +125,10 @@ bool HasFrontDocument() {
 
 bool ActiveBookHasContent() {
     ISession* session = GetExecutionContextSession();
-    InterfacePtr<IBookManager> books(session, IBookManager::kDefaultIID);
+    InterfacePtr<IBookManager> books(session, IBookManager::cDefaultIID);
     if (!books || books->GetBookCount() <= 0 || books->GetCurrentActiveBook() == nullptr)
         return false;
-    InterfacePtr<IBookContentMgr> contents(books->GetCurrentActiveBook(), IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(books->GetCurrentActiveBook(), IBookContentMgr::cDefaultIID);
     return contents && contents->GetContentCount() > 0;
 }
 
@@ -153,7 +153,7 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
         } else {
             continue;
         }
-        list->SetNthActionState(i, enabled ? IActionStateList::kEnabled : IActionStateList::kDisabled);
+        list->SetNthActionState(i, enabled ? IActionStateList::cEnabled : IActionStateList::cDisabled);
         PMString name;
         GIDCSConvertMethods::ConvertToPMString(named->GetName(), name);
         list->SetNthActionName(i, name);
@@ -223,10 +223,10 @@ GUnitSupport::Unit GIDCSPActionComponent::UnitForHostUnitID(ClassID unit) {
     // Indexed by the class's distance from points, in the host's order.
     static GUnitSupport::Unit const cUnits[] = {GUnitSupport::cPoints, GUnitSupport::cPicas, GUnitSupport::cInches,
                                                 GUnitSupport::cInches, GUnitSupport::cMillimeters};
-    ClassID const index = unit - IMeasurementUnitPrefs::kPointsUnit;
+    ClassID const index = unit - IMeasurementUnitPrefs::cPointsUnit;
     if (index < std::size(cUnits))
         return cUnits[index];
-    if (unit == IMeasurementUnitPrefs::kCentimetersUnit)
+    if (unit == IMeasurementUnitPrefs::cCentimetersUnit)
         return GUnitSupport::cCentimeters;
     return GUnitSupport::cPoints;
 }

@@ -31,7 +31,7 @@ void GIDCSPStartupShutdown::RegisterActions() {
     // Declared in the order of acquisition, so they are released in reverse.
     InterfacePtr<IApplication> application(session->QueryApplication());
     InterfacePtr<IActionManager> actions(application ? application->QueryActionManager() : nullptr);
-    InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::kDefaultIID);
+    InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::cDefaultIID);
     if (!actions || !menus)
         return;
     for (ActionSetup const& setup : cActions) {

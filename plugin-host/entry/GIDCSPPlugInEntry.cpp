@@ -14,8 +14,8 @@ InterfaceFactory<GIDCSPActionComponent> sActionComponentFactory(GIDCSPIDs::cActi
 InterfaceFactory<GIDCSPStartupShutdown> sStartupShutdownFactory(GIDCSPIDs::cStartupShutdownImpl);
 
 PlugIn sPlugIn(GIDCSPIDs::cPlugIn, "TrovelExport",
-               {{GIDCSPIDs::cActionComponentClass, IActionComponent::kDefaultIID, GIDCSPIDs::cActionComponentImpl},
-                {GIDCSPIDs::cStartupShutdownClass, IStartupShutdownService::kDefaultIID,
+               {{GIDCSPIDs::cActionComponentClass, IActionComponent::cDefaultIID, GIDCSPIDs::cActionComponentImpl},
+                {GIDCSPIDs::cStartupShutdownClass, IStartupShutdownService::cDefaultIID,
                  GIDCSPIDs::cStartupShutdownImpl}});
 
 }  // namespace

@@ -9,11 +9,11 @@
 namespace {
 
 InterfacePtr<IBookManager> BookManager() {
-    return InterfacePtr<IBookManager>(GetExecutionContextSession(), IBookManager::kDefaultIID);
+    return InterfacePtr<IBookManager>(GetExecutionContextSession(), IBookManager::cDefaultIID);
 }
 
 IDataBase* ContentDataBase(IBook* book) {
-    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
     return contents ? contents->GetDataBase() : nullptr;
 }
 

@@ -37,7 +37,7 @@ namespace {
 // The active book, not counted; null with `errorId` set when no book is open.
 IBook* GetCurrentBook(int& errorId) {
     errorId = 0;
-    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::kDefaultIID);
+    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::cDefaultIID);
     IBook* book = books && books->GetBookCount() > 0 ? books->GetCurrentActiveBook() : nullptr;
     if (book == nullptr)
         errorId = cNoBook;
@@ -73,7 +73,7 @@ class OpenedChapter {
 public:
     OpenedChapter(IDFile const& file, std::vector<IDataBase const*> const& openBefore) {
         InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
-        if (!open || open->OpenDocument(file, &mDocument, 0, 0, 0) != kSuccess) {
+        if (!open || open->OpenDocument(file, &mDocument, 0, 0, 0) != cSuccess) {
             mDocument = UIDRef();
             return;
         }
@@ -96,7 +96,7 @@ public:
         if (mDocument.GetDataBase() == nullptr)
             return InterfacePtr<IDocument>();
         return InterfacePtr<IDocument>(InterfaceCast<IDocument>(
-                mDocument.GetDataBase()->Instantiate(mDocument.GetUID(), IDocument::kDefaultIID)));
+                mDocument.GetDataBase()->Instantiate(mDocument.GetUID(), IDocument::cDefaultIID)));
     }
 
 private:
@@ -119,7 +119,7 @@ void CheckChapter(IBookContentMgr& contents, std::int32_t index, std::vector<IDa
     if (uid == 0)
         return;
     InterfacePtr<IBookContent> content(
-            InterfaceCast<IBookContent>(contents.GetDataBase()->Instantiate(uid, IBookContent::kDefaultIID)));
+            InterfaceCast<IBookContent>(contents.GetDataBase()->Instantiate(uid, IBookContent::cDefaultIID)));
     if (!content) {
         errorId = cCannotOpen;
         return;
@@ -152,7 +152,7 @@ void CheckChapter(IBookContentMgr& contents, std::int32_t index, std::vector<IDa
 
 // The number of missing fonts over the book's chapters, with `detail` listing them.
 int CheckFonts(IBook* book, int& errorId, GString& detail) {
-    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
     if (!contents || contents->GetDataBase() == nullptr)
         return 0;
     // Without the host's list the check could not tell the user's chapters from its own: it
@@ -181,7 +181,7 @@ public:
     ~SessionPrefsRestorer() {
         if (!mCommand || !mChanged)
             return;
-        if (CmdUtils::ProcessCommand(mCommand.get()) == kSuccess)
+        if (CmdUtils::ProcessCommand(mCommand.get()) == cSuccess)
             return;
         try {
             log_error(QStringLiteral("The session's PDF export preferences could not be restored after the book "
@@ -220,13 +220,13 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
     // The book export takes the session's preferences: they are set for it and put back after.
     SessionPrefsRestorer restorer;
     InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(cSetPDFExportPrefsCommand));
-    InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::kDefaultIID);
+    InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::cDefaultIID);
     if (!prefs || !restorer.CanRestore())
         return Fail(cNoPreferences);
     if (!GIDCSPHelperMethods::ToExportPrefs(request, prefs, errorId))
         return Fail(errorId);
     restorer.SessionChanged();
-    if (CmdUtils::ProcessCommand(setPrefs.get()) != kSuccess)
+    if (CmdUtils::ProcessCommand(setPrefs.get()) != cSuccess)
         return Fail(cNoPreferences);
 
     GPathName pdf;
@@ -234,10 +234,10 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(cBookExportCommand));
     if (!command)
         return Fail(cCommandNotFound);
-    InterfacePtr<IBookExportData> data(command.get(), IBookExportData::kDefaultIID);
+    InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
     if (!data)
         return Fail(cCommandNotFound);
-    ErrorCode result = kFailure;
+    ErrorCode result = cFailure;
     {
         AcquireCurrentBook current(nullptr);
         IBook* exported = current.GetBook() != nullptr ? current.GetBook() : book;
@@ -245,7 +245,7 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
         data->SetContents(current.GetSelectedContents(), current.IsWholeBook());
         IDFile const file = GIDCSConvertMethods::ConvertToIDFile(pdf);
         data->SetOutputFile(file, !file.GetString().IsEmpty());
-        data->SetExportFormat(kPDFFormat);
+        data->SetExportFormat(cPDFFormat);
         data->SetUIFlags(cNoHostUI);
         result = CmdUtils::ProcessCommand(command.get());
     }

@@ -14,7 +14,7 @@ constexpr ClassID cPackageClass = 0x13A09;
 constexpr ClassID cPackageReportClass = 0x13A0B;
 constexpr ClassID cBookPackageClass = 0x13A10;
 // What the book export data is given: the PDF format and no dialog or alert of the host.
-constexpr ClassID kPDFFormat = 0x25A8;
+constexpr ClassID cPDFFormat = 0x25A8;
 constexpr std::int32_t cNoHostUI = 0xFF;
 
 }  // namespace GIDCSPExportIDs

@@ -53,8 +53,8 @@ void ApplyMarks(GGPCPluginCSSettings const& settings, IPDFExportPrefs& prefs) {
 }  // namespace
 
 GCPTAdjustmentLimits GIDCSPHelperMethods::GetHostLimits() {
-    return GCPTAdjustmentLimits(IPDFExportPrefs::kMaximumBleed, IPDFExportPrefs::kMaximumMarksOffset,
-                                IPDFExportPrefs::kMaximumMarksWeight);
+    return GCPTAdjustmentLimits(IPDFExportPrefs::cMaximumBleed, IPDFExportPrefs::cMaximumMarksOffset,
+                                IPDFExportPrefs::cMaximumMarksWeight);
 }
 
 bool GIDCSPHelperMethods::ToExportPrefs(GPathName const& jobOptions, GGPCPluginCSSettings const& settings,
@@ -63,7 +63,7 @@ bool GIDCSPHelperMethods::ToExportPrefs(GPathName const& jobOptions, GGPCPluginC
         errorId = cNoPreferences;
         return false;
     }
-    if (prefs->ReadJobOptions(GIDCSConvertMethods::ConvertToIDFile(jobOptions)) != kSuccess) {
+    if (prefs->ReadJobOptions(GIDCSConvertMethods::ConvertToIDFile(jobOptions)) != cSuccess) {
         errorId = cJobOptionsNotRead;
         return false;
     }
@@ -89,7 +89,7 @@ bool GIDCSPHelperMethods::ToExportPrefs(GCPTSaveAsProperties const& request, Int
 
 int GIDCSPHelperMethods::GetMissingFontsInfo(IDocument* document, int& errorId, GString& text) {
     text.Clear();
-    InterfacePtr<IDocumentFontUsage> usage(document, IDocumentFontUsage::kDefaultIID);
+    InterfacePtr<IDocumentFontUsage> usage(document, IDocumentFontUsage::cDefaultIID);
     if (!usage) {
         errorId = cNoFontUsage;
         return 0;

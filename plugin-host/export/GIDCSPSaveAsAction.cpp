@@ -31,13 +31,13 @@ namespace {
 // range does not parse or names no page, or the document has none.
 UIDList PagesToExport(IDocument& document, GCPTSaveAsProperties const& request) {
     UIDList pages(document.GetDocDataBase());
-    InterfacePtr<IPageList> pageList(&document, IPageList::kDefaultIID);
+    InterfacePtr<IPageList> pageList(&document, IPageList::cDefaultIID);
     if (!pageList)
         return pages;
     if (request.GetHasRange() != 0) {
         PMString range;
         GIDCSConvertMethods::ConvertToPMString(request.GetRange(), range);
-        if (pageList->PageRangeStringToUIDList(range, &pages) != kSuccess)
+        if (pageList->PageRangeStringToUIDList(range, &pages) != cSuccess)
             pages.Clear();
         return pages;
     }
@@ -59,7 +59,7 @@ bool SaveIfNeeded(IDocument* document) {
     if (document->IsSaved())
         return true;
     InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
-    return utils && utils->DoSave(document) == kSuccess;
+    return utils && utils->DoSave(document) == cSuccess;
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ GString GIDCSPSaveAsAction::BaseName(PMString const& name) {
 }
 
 bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
-    if (result != kSuccess) {
+    if (result != cSuccess) {
         RemoveLeftover(pdf);
         return Fail(cCommandFailed);
     }
@@ -95,7 +95,7 @@ bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& 
     HeldName held(destination, folder);
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
-    bool const made = package.Execute() == kSuccess;
+    bool const made = package.Execute() == cSuccess;
     held.SetFilled(made);
     if (!made)
         return Fail(cPackageFailed);
@@ -130,13 +130,13 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(cPDFExportCommand));
     if (!command)
         return Fail(cCommandNotFound);
-    InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
+    InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::cDefaultIID);
     if (!prefs)
         return Fail(cNoPreferences);
     int errorId = 0;
     if (!GIDCSPHelperMethods::ToExportPrefs(request, prefs, errorId))
         return Fail(errorId);
-    InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
+    InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
     if (!file)
         return Fail(cNoFileData);
     InterfacePtr<IDocument> document = FrontDocument();
@@ -154,7 +154,7 @@ bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathNam
     if (pages.IsEmpty())
         return Fail(GQUILayerStrings::cPages);
     // The command cannot export without it; a host that lacks it has no PDF export to offer.
-    InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
+    InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
     if (!data)
         return Fail(cCommandNotFound);
     data->SetPageUIDList(pages, prefs->GetSpreads() == 1);

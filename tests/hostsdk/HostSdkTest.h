@@ -18,15 +18,15 @@ namespace hostsdktest {
 
 class ITestA : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x5001;
-    static constexpr const char* kInterfaceName = "ITestA";
+    static constexpr PMIID cDefaultIID = 0x5001;
+    static constexpr const char* cInterfaceName = "ITestA";
     virtual int Value() const = 0;
 };
 
 class ITestB : public IPMUnknown {
 public:
-    static constexpr PMIID kDefaultIID = 0x5002;
-    static constexpr const char* kInterfaceName = "ITestB";
+    static constexpr PMIID cDefaultIID = 0x5002;
+    static constexpr const char* cInterfaceName = "ITestB";
 };
 
 // Writes its name into `events` when it goes.

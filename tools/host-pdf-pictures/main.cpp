@@ -47,10 +47,10 @@ HostDocumentRecord Sample() {
 
 bool Export(HostDocument* document, char const* range, bool spreads, std::string const& pdf) {
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
-    InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
-    InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
-    InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
-    InterfacePtr<IPageList> pageList(document, IPageList::kDefaultIID);
+    InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::cDefaultIID);
+    InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
+    InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
+    InterfacePtr<IPageList> pageList(document, IPageList::cDefaultIID);
     if (!prefs || !file || !data || !pageList)
         return false;
     prefs->SetUseDocumentBleed(true);
@@ -65,11 +65,11 @@ bool Export(HostDocument* document, char const* range, bool spreads, std::string
     prefs->SetMarksWeight(0.5);
     file->Set(IDFile(PMString(pdf)));
     UIDList pages(document->GetDocDataBase());
-    if (pageList->PageRangeStringToUIDList(range, &pages) != kSuccess)
+    if (pageList->PageRangeStringToUIDList(range, &pages) != cSuccess)
         return false;
     data->SetPageUIDList(pages, prefs->GetSpreads() == 1);
     data->SetDocumentName(document->GetName());
-    return CmdUtils::ProcessCommand(command.get()) == kSuccess;
+    return CmdUtils::ProcessCommand(command.get()) == cSuccess;
 }
 
 }  // namespace

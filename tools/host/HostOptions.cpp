@@ -41,7 +41,7 @@ struct Parser {
     QCommandLineOption run{"run", "Run an action (decimal or 0x-hexadecimal ID), in order.", "ID"};
     QCommandLineOption unit{"unit",
                             QString("The unit class of the measurement-unit preference (default 0x%1).")
-                                    .arg(IMeasurementUnitPrefs::kPointsUnit, 0, 16),
+                                    .arg(IMeasurementUnitPrefs::cPointsUnit, 0, 16),
                             "ID"};
     QCommandLineOption fail{"fail", "Make the host call NAME fail, always or only its Nth time.", "NAME[#N]"};
     QCommandLineOption crash{"crash", "End the host by SIGKILL at the host call NAME, its first or its Nth time.",

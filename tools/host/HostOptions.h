@@ -24,7 +24,7 @@ struct HostOptions {
     std::vector<std::string> documents;
     std::vector<std::string> books;
     std::vector<std::uint32_t> runs;
-    std::uint32_t unit = IMeasurementUnitPrefs::kPointsUnit;
+    std::uint32_t unit = IMeasurementUnitPrefs::cPointsUnit;
     std::vector<std::string> faults;
     std::vector<std::string> crashes;
     std::string script;

@@ -236,13 +236,13 @@ HostBoss* HostProgram::Create(ClassID bossClass, std::string const& what) {
 }
 
 void HostProgram::StartServices() {
-    for (ClassID bossClass : BossClassRegistry::ClassesWith(IStartupShutdownService::kDefaultIID)) {
+    for (ClassID bossClass : BossClassRegistry::ClassesWith(IStartupShutdownService::cDefaultIID)) {
         const std::string what = "start-up service " + HostHex(bossClass);
         HostBoss* boss = Create(bossClass, what);
         if (boss == nullptr)
             continue;
         mServices.push_back(boss);
-        InterfacePtr<IStartupShutdownService> service(boss, IStartupShutdownService::kDefaultIID);
+        InterfacePtr<IStartupShutdownService> service(boss, IStartupShutdownService::cDefaultIID);
         HostCallLog::Record("Startup", HostHex(bossClass));
         if (service)
             Guarded(what + " Startup", [&] { service->Startup(); });
@@ -250,7 +250,7 @@ void HostProgram::StartServices() {
 }
 
 void HostProgram::CreateComponents() {
-    for (ClassID bossClass : BossClassRegistry::ClassesWith(IActionComponent::kDefaultIID)) {
+    for (ClassID bossClass : BossClassRegistry::ClassesWith(IActionComponent::cDefaultIID)) {
         const std::string what = "action component " + HostHex(bossClass);
         HostBoss* boss = Create(bossClass, what);
         if (boss == nullptr)
@@ -262,7 +262,7 @@ void HostProgram::CreateComponents() {
 
 void HostProgram::UpdateStates(StandInHost& host) {
     for (Component const& component : mComponents) {
-        InterfacePtr<IActionComponent> actions(component.boss, IActionComponent::kDefaultIID);
+        InterfacePtr<IActionComponent> actions(component.boss, IActionComponent::cDefaultIID);
         if (actions)
             Guarded("UpdateActionStates", [&] { host.UpdateActionStates(*actions.get(), component.bossClass); });
     }
@@ -307,7 +307,7 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
         }
     }
     mOut << "run " << HostHex(action) << "\n";
-    InterfacePtr<IActionComponent> actions(runner->boss, IActionComponent::kDefaultIID);
+    InterfacePtr<IActionComponent> actions(runner->boss, IActionComponent::cDefaultIID);
     if (!actions)
         return;
     HostCallLog::Record("DoAction", HostHex(action));
@@ -328,7 +328,7 @@ void HostProgram::TakeDown(StandInHost& host) {
         HostBoss* boss = mServices.back();
         mServices.pop_back();
         {
-            InterfacePtr<IStartupShutdownService> service(boss, IStartupShutdownService::kDefaultIID);
+            InterfacePtr<IStartupShutdownService> service(boss, IStartupShutdownService::cDefaultIID);
             HostCallLog::Record("Shutdown", HostHex(boss->GetClass()));
             if (service)
                 Guarded("Shutdown", [&] { service->Shutdown(); });

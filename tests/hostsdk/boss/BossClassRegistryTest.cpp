@@ -56,21 +56,21 @@ TEST_F(BossClassRegistryTest, MakesObjectsOfAPlugInsClasses) {
     InterfaceFactory<TestA> a(0x7001);
     InterfaceFactory<TestB> b(0x7002);
     ASSERT_TRUE(InterfaceFactoryRegistry::RegisterAnnounced(error));
-    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::kDefaultIID, 0x7001}, {0x7100, ITestB::kDefaultIID, 0x7002},
-                                         {0x7101, ITestB::kDefaultIID, 0x7002}});
+    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::cDefaultIID, 0x7001}, {0x7100, ITestB::cDefaultIID, 0x7002},
+                                         {0x7101, ITestB::cDefaultIID, 0x7002}});
     ASSERT_TRUE(BossClassRegistry::Add(plugIn, error)) << error;
-    EXPECT_EQ(BossClassRegistry::ClassesWith(ITestB::kDefaultIID), (std::vector<ClassID>{0x7100, 0x7101}));
+    EXPECT_EQ(BossClassRegistry::ClassesWith(ITestB::cDefaultIID), (std::vector<ClassID>{0x7100, 0x7101}));
     HostBoss* boss = BossClassRegistry::CreateBoss(0x7100, error);
     ASSERT_NE(boss, nullptr) << error;
-    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::kDefaultIID)));
-    EXPECT_TRUE((InterfacePtr<ITestB>(boss, ITestB::kDefaultIID)));
+    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::cDefaultIID)));
+    EXPECT_TRUE((InterfacePtr<ITestB>(boss, ITestB::cDefaultIID)));
     boss->Release();
     EXPECT_EQ(BossClassRegistry::CreateBoss(0x7102, error), nullptr);
     EXPECT_EQ(error, "class 0x7102 is unknown");
     EXPECT_FALSE(BossClassRegistry::Add(plugIn, error));
     EXPECT_EQ(error, "class 0x7100 is known already");
     BossClassRegistry::Remove(plugIn);
-    EXPECT_TRUE(BossClassRegistry::ClassesWith(ITestB::kDefaultIID).empty());
+    EXPECT_TRUE(BossClassRegistry::ClassesWith(ITestB::cDefaultIID).empty());
     ExpectAllReleased();
 }
 
@@ -78,12 +78,12 @@ TEST_F(BossClassRegistryTest, RefusesClassesItCannotMake) {
     std::string error;
     InterfaceFactory<TestA> a(0x7001);
     ASSERT_TRUE(InterfaceFactoryRegistry::RegisterAnnounced(error));
-    EXPECT_FALSE(BossClassRegistry::Add(PlugIn(0x7000, "Test", {{0x7100, ITestA::kDefaultIID, 0x7009}}), error));
+    EXPECT_FALSE(BossClassRegistry::Add(PlugIn(0x7000, "Test", {{0x7100, ITestA::cDefaultIID, 0x7009}}), error));
     EXPECT_EQ(error, "class 0x7100: no factory for implementation 0x7009");
     EXPECT_FALSE(BossClassRegistry::Add(
-        PlugIn(0x7000, "Test", {{0x7100, ITestA::kDefaultIID, 0x7001}, {0x7100, ITestA::kDefaultIID, 0x7001}}), error));
+        PlugIn(0x7000, "Test", {{0x7100, ITestA::cDefaultIID, 0x7001}, {0x7100, ITestA::cDefaultIID, 0x7001}}), error));
     EXPECT_EQ(error, "class 0x7100 lists interface ITestA twice");
-    EXPECT_TRUE(BossClassRegistry::ClassesWith(ITestA::kDefaultIID).empty());
+    EXPECT_TRUE(BossClassRegistry::ClassesWith(ITestA::cDefaultIID).empty());
 }
 
 TEST_F(BossClassRegistryTest, AThrowingConstructorLeavesNothingBehind) {
@@ -92,7 +92,7 @@ TEST_F(BossClassRegistryTest, AThrowingConstructorLeavesNothingBehind) {
     InterfaceFactory<TestA> a(0x7001);
     InterfaceFactory<Throwing> throwing(0x7002);
     ASSERT_TRUE(InterfaceFactoryRegistry::RegisterAnnounced(error));
-    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::kDefaultIID, 0x7001}, {0x7100, ITestB::kDefaultIID, 0x7002}});
+    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::cDefaultIID, 0x7001}, {0x7100, ITestB::cDefaultIID, 0x7002}});
     ASSERT_TRUE(BossClassRegistry::Add(plugIn, error));
     EXPECT_THROW(BossClassRegistry::CreateBoss(0x7100, error), std::runtime_error);
     BossClassRegistry::Remove(plugIn);
@@ -103,7 +103,7 @@ TEST_F(BossClassRegistryTest, AnInjectedFailureToCreateIsReported) {
     std::string error;
     InterfaceFactory<TestA> a(0x7001);
     ASSERT_TRUE(InterfaceFactoryRegistry::RegisterAnnounced(error));
-    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::kDefaultIID, 0x7001}});
+    const PlugIn plugIn(0x7000, "Test", {{0x7100, ITestA::cDefaultIID, 0x7001}});
     ASSERT_TRUE(BossClassRegistry::Add(plugIn, error));
     HostFaults::Arm("create", 1);
     EXPECT_EQ(BossClassRegistry::CreateBoss(0x7100, error), nullptr);

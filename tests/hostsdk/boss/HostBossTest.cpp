@@ -17,10 +17,10 @@ TEST_F(HostBossTest, InterfacesShareOneCountAndGoLastAddedFirst) {
     EXPECT_EQ(HostBoss::OutstandingReferences(), mReferences + 1);
     EXPECT_EQ(HostMemory::Outstanding(), mObjects + 2);
     {
-        InterfacePtr<ITestA> a(boss, ITestA::kDefaultIID);
+        InterfacePtr<ITestA> a(boss, ITestA::cDefaultIID);
         ASSERT_TRUE(a);
         EXPECT_EQ(a->Value(), 5);
-        InterfacePtr<ITestB> b(a.get(), ITestB::kDefaultIID);
+        InterfacePtr<ITestB> b(a.get(), ITestB::cDefaultIID);
         ASSERT_TRUE(b);
         EXPECT_EQ(boss->ReferenceCount(), 3);
         boss->Release();
@@ -34,16 +34,16 @@ TEST_F(HostBossTest, InterfacePtrCountsCopiesNotMovesAndGivesNullForAMissingOrWr
     HostBoss* boss = HostBoss::Create(0x6000);
     boss->Add<TestA>();
     {
-        InterfacePtr<ITestA> a(boss, ITestA::kDefaultIID);
+        InterfacePtr<ITestA> a(boss, ITestA::cDefaultIID);
         InterfacePtr<ITestA> copy(a);
         EXPECT_EQ(boss->ReferenceCount(), 3);
         InterfacePtr<ITestA> moved(std::move(copy));
         EXPECT_FALSE(copy);
         EXPECT_EQ(boss->ReferenceCount(), 3);
-        EXPECT_FALSE((InterfacePtr<ITestB>(boss, ITestB::kDefaultIID)));
+        EXPECT_FALSE((InterfacePtr<ITestB>(boss, ITestB::cDefaultIID)));
         // The interface of that ID is an ITestA: asking for it as an ITestB gives null, no count.
-        EXPECT_FALSE((InterfacePtr<ITestB>(boss, ITestA::kDefaultIID)));
-        EXPECT_FALSE((InterfacePtr<ITestA>(nullptr, ITestA::kDefaultIID)));
+        EXPECT_FALSE((InterfacePtr<ITestB>(boss, ITestA::cDefaultIID)));
+        EXPECT_FALSE((InterfacePtr<ITestA>(nullptr, ITestA::cDefaultIID)));
         EXPECT_EQ(boss->ReferenceCount(), 3);
         ITestA* kept = moved.forget();
         EXPECT_EQ(boss->ReferenceCount(), 3);
@@ -57,9 +57,9 @@ TEST_F(HostBossTest, QueryInterfaceFailsByInterfaceNameAndCallNumber) {
     HostBoss* boss = HostBoss::Create(0x6000);
     boss->Add<TestA>();
     HostFaults::Arm("ITestA", 2);
-    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::kDefaultIID)));
-    EXPECT_FALSE((InterfacePtr<ITestA>(boss, ITestA::kDefaultIID)));
-    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::kDefaultIID)));
+    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::cDefaultIID)));
+    EXPECT_FALSE((InterfacePtr<ITestA>(boss, ITestA::cDefaultIID)));
+    EXPECT_TRUE((InterfacePtr<ITestA>(boss, ITestA::cDefaultIID)));
     EXPECT_EQ(HostCallLog::Calls(),
               (std::vector<std::string>{"ITestA queried", "ITestA queried -> injected failure", "ITestA queried"}));
     boss->Release();
@@ -71,7 +71,7 @@ class SelfReferencing : public CPMUnknown<ITestB> {
 public:
     SelfReferencing(IPMUnknown* boss, bool keep) : CPMUnknown<ITestB>(boss), mKeep(keep) {}
     ~SelfReferencing() override {
-        InterfacePtr<ITestA> a(fBoss, ITestA::kDefaultIID);
+        InterfacePtr<ITestA> a(fBoss, ITestA::cDefaultIID);
         if (mKeep)
             a.forget();
     }

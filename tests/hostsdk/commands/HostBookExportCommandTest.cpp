@@ -39,21 +39,21 @@ protected:
     }
 
     // Sets the session's preferences and exports the book as a plug-in does.
-    ErrorCode ExportBook(bool wholeBook, ClassID format = IBookExportData::kPDFFormat) {
+    ErrorCode ExportBook(bool wholeBook, ClassID format = IBookExportData::cPDFFormat) {
         InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(0x2507));
-        InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::kDefaultIID);
+        InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::cDefaultIID);
         if (!prefs)
-            return kFailure;
+            return cFailure;
         prefs->SetCropMarks(true);
-        if (CmdUtils::ProcessCommand(setPrefs.get()) != kSuccess)
-            return kFailure;
+        if (CmdUtils::ProcessCommand(setPrefs.get()) != cSuccess)
+            return cFailure;
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x1001B));
-        InterfacePtr<IBookExportData> data(command.get(), IBookExportData::kDefaultIID);
+        InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
         InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
         IBook* book = CurrentBook();
-        InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
+        InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
         if (!data || !contents)
-            return kFailure;
+            return cFailure;
         UIDList selected(contents->GetDataBase());
         utils->GetSelectedContents(book, &selected);
         data->SetBookFile(book->GetFile());
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(HostBookExportCommandTest, ExportsTheSelectedChaptersWithTheSessionsPreferences) {
     EXPECT_FALSE(mHost->SessionPdfSettings().cropMarks);
-    ASSERT_EQ(ExportBook(false), kSuccess);
+    ASSERT_EQ(ExportBook(false), cSuccess);
     EXPECT_TRUE(mHost->SessionPdfSettings().cropMarks);
     ASSERT_EQ(poppler::PageCount(mPdf), 4);
     EXPECT_NE(poppler::Text(mPdf, 1).find("Chapter one a"), std::string::npos);
@@ -79,7 +79,7 @@ TEST_F(HostBookExportCommandTest, ExportsTheSelectedChaptersWithTheSessionsPrefe
     auto boxes = poppler::Boxes(mPdf, 4);
     EXPECT_NEAR(boxes["MediaBox"].Width(), 248, 0.01);
     EXPECT_NEAR(boxes["TrimBox"].x1, 24, 0.01);
-    ASSERT_EQ(ExportBook(true), kSuccess);
+    ASSERT_EQ(ExportBook(true), cSuccess);
     EXPECT_EQ(poppler::PageCount(mPdf), 6);
     EXPECT_NE(poppler::Text(mPdf, 3).find("Chapter two a"), std::string::npos);
 }
@@ -89,24 +89,24 @@ TEST_F(HostBookExportCommandTest, AChapterOpenInTheHostIsExportedAsItStands) {
     ASSERT_TRUE(open);
     // Changed on disk after it was opened: the open document counts.
     Write("two.json", R"({"name": "two.indd", "pages": [{"text": ["Changed"]}]})");
-    ASSERT_EQ(ExportBook(true), kSuccess);
+    ASSERT_EQ(ExportBook(true), cSuccess);
     EXPECT_EQ(poppler::PageCount(mPdf), 6);
     EXPECT_NE(poppler::Text(mPdf, 3).find("Chapter two a"), std::string::npos);
 }
 
 TEST_F(HostBookExportCommandTest, FailuresLeaveNoPdf) {
-    EXPECT_EQ(ExportBook(false, 0x1234), kFailure);
+    EXPECT_EQ(ExportBook(false, 0x1234), cFailure);
     Write("three.json", "not JSON");
-    EXPECT_EQ(ExportBook(false), kFailure);
+    EXPECT_EQ(ExportBook(false), cFailure);
     HostFaults::Arm("HostPdfWriter::DrawPage", 2);
-    EXPECT_EQ(ExportBook(true), kFailure);
+    EXPECT_EQ(ExportBook(true), cFailure);
     EXPECT_EQ(poppler::PageCount(mPdf), -1);
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x1001B));
-    InterfacePtr<IBookExportData> data(command.get(), IBookExportData::kDefaultIID);
+    InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
     data->SetBookFile(IDFile(PMString(mFolder / "other.json")));
     data->SetOutputFile(IDFile(PMString(mPdf)), true);
-    data->SetExportFormat(IBookExportData::kPDFFormat);
-    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), kFailure);
+    data->SetExportFormat(IBookExportData::cPDFFormat);
+    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), cFailure);
     EXPECT_EQ(poppler::PageCount(mPdf), -1);
 }
 
@@ -114,7 +114,7 @@ TEST_F(HostBookExportCommandTest, TheBookUtilitiesReportContentsAndSelection) {
     IBook* book = CurrentBook();
     ASSERT_NE(book, nullptr);
     InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
-    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
     UIDList selected(contents->GetDataBase());
     EXPECT_EQ(utils->GetSelectedContents(book, &selected), 2);
     EXPECT_EQ(utils->GetContentCount(book), 3);
@@ -122,7 +122,7 @@ TEST_F(HostBookExportCommandTest, TheBookUtilitiesReportContentsAndSelection) {
     EXPECT_EQ(selected.At(0), contents->GetNthContent(0));
     EXPECT_EQ(selected.At(1), contents->GetNthContent(2));
     InterfacePtr<IBookContent> third(
-        InterfaceCast<IBookContent>(contents->GetDataBase()->Instantiate(selected.At(1), IBookContent::kDefaultIID)));
+        InterfaceCast<IBookContent>(contents->GetDataBase()->Instantiate(selected.At(1), IBookContent::cDefaultIID)));
     ASSERT_TRUE(third);
     EXPECT_EQ(third->GetContentFile().GetFileName(), PMString("three.json"));
     EXPECT_EQ(contents->GetNthContent(3), 0u);
@@ -134,7 +134,7 @@ TEST_F(HostBookExportCommandTest, TheCurrentBookChangesAndAModifiedBookSaves) {
     other.name = "Other.indb";
     other.path = mFolder / "Other.json";
     mHost->Documents().OpenBook(other);
-    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::kDefaultIID);
+    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::cDefaultIID);
     ASSERT_TRUE(books);
     EXPECT_EQ(books->GetCurrentActiveBook()->GetName(), PMString("Other.indb"));
     IBook* catalogue = books->FindBook(IDFile(PMString(mBookFile)));
@@ -143,14 +143,14 @@ TEST_F(HostBookExportCommandTest, TheCurrentBookChangesAndAModifiedBookSaves) {
     EXPECT_EQ(books->GetCurrentActiveBook(), catalogue);
     EXPECT_EQ(books->FindBook(IDFile(PMString(mFolder / "absent.json"))), nullptr);
     EXPECT_TRUE(catalogue->IsModified());
-    ASSERT_EQ(catalogue->Save(catalogue->GetFile()), kSuccess);
+    ASSERT_EQ(catalogue->Save(catalogue->GetFile()), cSuccess);
     EXPECT_FALSE(catalogue->IsModified());
     HostBookRecord saved;
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ReadBook(mBookFile, saved, error)) << error;
     EXPECT_FALSE(saved.modified);
     EXPECT_EQ(saved.chapters.size(), 3u);
-    EXPECT_NE(catalogue->Save(IDFile(PMString(mFolder / "absent/b.json"))), kSuccess);
+    EXPECT_NE(catalogue->Save(IDFile(PMString(mFolder / "absent/b.json"))), cSuccess);
 }
 
 TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocument) {
@@ -160,9 +160,9 @@ TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocumen
     InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
     InterfacePtr<IDocumentUtils> documents(UtilsBoss::QueryUtils<IDocumentUtils>());
     UIDRef fresh;
-    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "two.json")), &fresh, 0, 0, 0), kSuccess);
+    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "two.json")), &fresh, 0, 0, 0), cSuccess);
     UIDRef opened;
-    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "one.json")), &opened, 0, 0, 0), kSuccess);
+    ASSERT_EQ(open->OpenDocument(IDFile(PMString(mFolder / "one.json")), &opened, 0, 0, 0), cSuccess);
     EXPECT_EQ(opened.GetDataBase(), users->GetDocDataBase());
     EXPECT_EQ(mHost->Documents().DocumentCount(), 2u);
     // The open document came to the front; the list of open documents keeps the order of opening
@@ -178,17 +178,17 @@ TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocumen
     EXPECT_EQ(list->GetNthDoc(1)->GetDocDataBase(), users->GetDocDataBase());
     EXPECT_EQ(list->GetNthDoc(2), nullptr);
     EXPECT_EQ(list->GetNthDoc(-1), nullptr);
-    EXPECT_EQ(documents->DoClose(fresh, 0, 1, 1), kSuccess);
-    EXPECT_EQ(documents->DoClose(opened, 0, 1, 1), kSuccess);
+    EXPECT_EQ(documents->DoClose(fresh, 0, 1, 1), cSuccess);
+    EXPECT_EQ(documents->DoClose(opened, 0, 1, 1), cSuccess);
     // Closing the chapter closed the user's document too: the log tells which was open before.
     EXPECT_FALSE(mHost->Documents().IsOpen(mFolder / "one.json"));
     bool wasOpen = false;
     for (const HostCallEntry& entry : HostCallLog::Entries())
         wasOpen = wasOpen || entry.text == "document \"one.indd\" was open already, brought to the front";
     EXPECT_TRUE(wasOpen);
-    EXPECT_NE(documents->DoClose(fresh, 0, 1, 1), kSuccess);
+    EXPECT_NE(documents->DoClose(fresh, 0, 1, 1), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
-    EXPECT_NE(open->OpenDocument(IDFile(PMString(mFolder / "absent.json")), &fresh, 0, 0, 0), kSuccess);
+    EXPECT_NE(open->OpenDocument(IDFile(PMString(mFolder / "absent.json")), &fresh, 0, 0, 0), cSuccess);
 }
 
 }  // namespace

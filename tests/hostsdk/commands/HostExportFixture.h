@@ -40,28 +40,28 @@ protected:
     InterfacePtr<IDocument> Open(const std::string& file) {
         InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
         UIDRef opened;
-        if (!open || open->OpenDocument(IDFile(PMString(file)), &opened, 0, 0, 0) != kSuccess)
+        if (!open || open->OpenDocument(IDFile(PMString(file)), &opened, 0, 0, 0) != cSuccess)
             return InterfacePtr<IDocument>();
         return InterfacePtr<IDocument>(
-            InterfaceCast<IDocument>(opened.GetDataBase()->Instantiate(opened.GetUID(), IDocument::kDefaultIID)));
+            InterfaceCast<IDocument>(opened.GetDataBase()->Instantiate(opened.GetUID(), IDocument::cDefaultIID)));
     }
 
     // Exports the pages that `range` names (every page when it is null) as a plug-in does.
     ErrorCode Export(IDocument* document, const char* range, const std::string& pdf, const Configure& configure = {}) {
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
-        InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::kDefaultIID);
-        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
-        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
-        InterfacePtr<IPageList> pageList(document, IPageList::kDefaultIID);
+        InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::cDefaultIID);
+        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
+        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
+        InterfacePtr<IPageList> pageList(document, IPageList::cDefaultIID);
         if (!command || !prefs || !file || !data || !pageList)
-            return kFailure;
+            return cFailure;
         if (configure)
             configure(*prefs.get());
         file->Set(IDFile(PMString(pdf)));
         UIDList pages(document->GetDocDataBase());
         if (range != nullptr) {
-            if (pageList->PageRangeStringToUIDList(range, &pages) != kSuccess)
-                return kFailure;
+            if (pageList->PageRangeStringToUIDList(range, &pages) != cSuccess)
+                return cFailure;
         } else {
             for (std::int32_t i = 0; i < pageList->GetPageCount(); ++i)
                 pages.Append(pageList->GetNthPageUID(i));

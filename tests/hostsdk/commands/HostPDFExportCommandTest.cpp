@@ -61,19 +61,19 @@ TEST_F(HostPDFExportCommandTest, TheRangeGivesThePagesAndTheirOrder) {
         {"1,B:1,2-3,2", {"Page 1", "Page 4", "Page 2", "Page 3"}},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(Export(mDocument.get(), c.range, mPdf), kSuccess) << c.range;
+        ASSERT_EQ(Export(mDocument.get(), c.range, mPdf), cSuccess) << c.range;
         ASSERT_EQ(poppler::PageCount(mPdf), static_cast<int>(c.pages.size())) << c.range;
         for (std::size_t i = 0; i < c.pages.size(); ++i)
             EXPECT_EQ(FirstLine(static_cast<int>(i) + 1), c.pages[i]) << c.range;
     }
-    ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf), cSuccess);
     EXPECT_EQ(poppler::PageCount(mPdf), 5);
 }
 
 TEST_F(HostPDFExportCommandTest, BoxesGrowByBleedAndSlug) {
     // The document's bleed, no slug: the media box is the bleed box.
     ASSERT_EQ(Export(mDocument.get(), "1", mPdf, [](IPDFExportPrefs& prefs) { prefs.SetUseDocumentBleed(true); }),
-              kSuccess);
+              cSuccess);
     auto boxes = poppler::Boxes(mPdf, 1);
     ExpectBox(boxes["MediaBox"], 0, 0, 318, 418);
     ExpectBox(boxes["TrimBox"], 6, 9, 306, 409);
@@ -83,7 +83,7 @@ TEST_F(HostPDFExportCommandTest, BoxesGrowByBleedAndSlug) {
                   prefs.SetUseDocumentBleed(true);
                   prefs.SetIncludeSlug(true);
               }),
-              kSuccess);
+              cSuccess);
     boxes = poppler::Boxes(mPdf, 1);
     ExpectBox(boxes["MediaBox"], 0, 0, 366, 466);
     ExpectBox(boxes["TrimBox"], 30, 33, 330, 433);
@@ -95,7 +95,7 @@ TEST_F(HostPDFExportCommandTest, BoxesGrowByBleedAndSlug) {
                   prefs.SetBleedOutside(3.25);
                   prefs.SetBleedBottom(1);
               }),
-              kSuccess);
+              cSuccess);
     boxes = poppler::Boxes(mPdf, 1);
     ExpectBox(boxes["MediaBox"], 0, 0, 303.25, 409.5);
     ExpectBox(boxes["TrimBox"], 0, 1, 300, 401);
@@ -106,7 +106,7 @@ TEST_F(HostPDFExportCommandTest, SpreadsKeepFacingPagesTogether) {
         prefs.SetSpreads(true);
         prefs.SetUseDocumentBleed(true);
     };
-    ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf, spreads), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf, spreads), cSuccess);
     ASSERT_EQ(poppler::PageCount(mPdf), 3);
     // The first page alone, then 2-3 and 4-5 side by side with the outside bleed on both sides.
     ExpectBox(poppler::Boxes(mPdf, 1)["TrimBox"], 6, 9, 306, 409);
@@ -114,7 +114,7 @@ TEST_F(HostPDFExportCommandTest, SpreadsKeepFacingPagesTogether) {
     ExpectBox(poppler::Boxes(mPdf, 3)["MediaBox"], 0, 0, 624, 418);
     EXPECT_EQ(qpdfcheck::Repairs(mPdf), "");
     // A listed page whose partner is not listed stands alone.
-    ASSERT_EQ(Export(mDocument.get(), "+2,+4-+5", mPdf, spreads), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), "+2,+4-+5", mPdf, spreads), cSuccess);
     ASSERT_EQ(poppler::PageCount(mPdf), 2);
     EXPECT_NEAR(poppler::Boxes(mPdf, 1)["TrimBox"].Width(), 300, 0.01);
     EXPECT_NEAR(poppler::Boxes(mPdf, 2)["TrimBox"].Width(), 600, 0.01);
@@ -159,7 +159,7 @@ TEST_F(HostPDFExportCommandTest, TheWrittenPageCountIsThePdfsOwn) {
         const bool spreads = c.spreads;
         const std::size_t from = HostCallLog::Entries().size();
         ASSERT_EQ(Export(mDocument.get(), c.range, mPdf, [spreads](IPDFExportPrefs& prefs) { prefs.SetSpreads(spreads); }),
-                  kSuccess);
+                  cSuccess);
         const HostCallEntry written = LastPdfWritten(from);
         EXPECT_EQ(FactOf(written, "pages"), std::to_string(poppler::PageCount(mPdf)));
         EXPECT_EQ(written.text, "PDF \"" + mPdf + "\" written, " + c.said);
@@ -167,7 +167,7 @@ TEST_F(HostPDFExportCommandTest, TheWrittenPageCountIsThePdfsOwn) {
 }
 
 TEST_F(HostPDFExportCommandTest, MarksAreDrawnOutsideTheTrimAtTheirOffset) {
-    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), cSuccess);
     const poppler::Picture plain = poppler::Render(mPdf, 1, mFolder.Path());
     ASSERT_EQ(plain.width, 300);
     ASSERT_EQ(Export(mDocument.get(), "1", mPdf, [](IPDFExportPrefs& prefs) {
@@ -178,7 +178,7 @@ TEST_F(HostPDFExportCommandTest, MarksAreDrawnOutsideTheTrimAtTheirOffset) {
                   prefs.SetMarksOffset(10);
                   prefs.SetMarksWeight(1);
               }),
-              kSuccess);
+              cSuccess);
     // Marks begin 10 points outside the trim and are 18 long: 28 points on every side.
     auto boxes = poppler::Boxes(mPdf, 1);
     ExpectBox(boxes["MediaBox"], 0, 0, 356, 456);
@@ -203,7 +203,7 @@ TEST_F(HostPDFExportCommandTest, BleedMarksStandAtTheBleedsCorners) {
                   prefs.SetBleedMarks(true);
                   prefs.SetMarksOffset(0);
               }),
-              kSuccess);
+              cSuccess);
     // Marks start at the bleed (the offset is never inside it): margins are bleed plus 18.
     auto boxes = poppler::Boxes(mPdf, 1);
     ExpectBox(boxes["MediaBox"], 0, 0, 354, 454);
@@ -213,39 +213,39 @@ TEST_F(HostPDFExportCommandTest, BleedMarksStandAtTheBleedsCorners) {
 }
 
 TEST_F(HostPDFExportCommandTest, TextIsSetInRealEmbeddedFonts) {
-    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), cSuccess);
     const std::string fonts = poppler::Fonts(mPdf);
     EXPECT_NE(fonts.find("DejaVuSerif"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("yes"), std::string::npos) << fonts;
 }
 
 TEST_F(HostPDFExportCommandTest, APdfNotWrittenWholeIsNotLeftBehind) {
-    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), kSuccess);
+    ASSERT_EQ(Export(mDocument.get(), "1", mPdf), cSuccess);
     const std::string before = poppler::Text(mPdf, 1);
     HostFaults::Arm("HostPdfWriter::DrawPage", 2);
-    EXPECT_EQ(Export(mDocument.get(), "3-4", mPdf), kFailure);
+    EXPECT_EQ(Export(mDocument.get(), "3-4", mPdf), cFailure);
     // The earlier PDF stands as it was; no part of the new one is left.
     EXPECT_EQ(Listing(), (std::vector<std::string>{"Brochure.pdf", "brochure.json"}));
     EXPECT_EQ(poppler::Text(mPdf, 1), before);
     EXPECT_EQ(poppler::PageCount(mPdf), 1);
-    EXPECT_EQ(Export(mDocument.get(), "1", mFolder / "absent/Brochure.pdf"), kFailure);
+    EXPECT_EQ(Export(mDocument.get(), "1", mFolder / "absent/Brochure.pdf"), cFailure);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"Brochure.pdf", "brochure.json"}));
 }
 
 TEST_F(HostPDFExportCommandTest, ACommandWithoutFileOrPagesFailsAndRunsOnce) {
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
     ASSERT_TRUE(command);
-    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), kFailure);
-    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), kFailure);
+    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), cFailure);
+    EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), cFailure);
     EXPECT_EQ(HostCallLog::Violations(), 1);
     EXPECT_FALSE(InterfacePtr<ICommand>(CmdUtils::CreateCommand(0x1234)));
     HostFaults::Arm("CmdUtils::CreateCommand", 3);
     EXPECT_FALSE(InterfacePtr<ICommand>(CmdUtils::CreateCommand(0x2505)));
     HostFaults::Arm("IPDFExportData", 0);
-    EXPECT_EQ(Export(mDocument.get(), "1", mPdf), kFailure);
+    EXPECT_EQ(Export(mDocument.get(), "1", mPdf), cFailure);
     HostFaults::Reset();
     HostFaults::Arm("CmdUtils::ProcessCommand", 0);
-    EXPECT_EQ(Export(mDocument.get(), "1", mPdf), kFailure);
+    EXPECT_EQ(Export(mDocument.get(), "1", mPdf), cFailure);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"brochure.json"}));
 }
 
@@ -253,13 +253,13 @@ TEST_F(HostPDFExportCommandTest, JobOptionsReplaceTheSettingsOrLeaveThemWhenInva
     const std::string good = Write("good.joboptions", "# settings\nspreads = true\nbleedTop = 4\r\n");
     const std::string bad = Write("bad.joboptions", "spreads = yes\n");
     ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf, [&](IPDFExportPrefs& prefs) {
-                  EXPECT_EQ(prefs.ReadJobOptions(IDFile(PMString(good))), kSuccess);
+                  EXPECT_EQ(prefs.ReadJobOptions(IDFile(PMString(good))), cSuccess);
                   EXPECT_EQ(prefs.GetSpreads(), 1);
                   prefs.SetCropMarks(true);
-                  EXPECT_NE(prefs.ReadJobOptions(IDFile(PMString(bad))), kSuccess);
-                  EXPECT_NE(prefs.ReadJobOptions(IDFile(PMString(mFolder / "absent"))), kSuccess);
+                  EXPECT_NE(prefs.ReadJobOptions(IDFile(PMString(bad))), cSuccess);
+                  EXPECT_NE(prefs.ReadJobOptions(IDFile(PMString(mFolder / "absent"))), cSuccess);
               }),
-              kSuccess);
+              cSuccess);
     // Spreads and the crop marks stood: three sheets, 4 points of bleed above, marks room around.
     EXPECT_EQ(poppler::PageCount(mPdf), 3);
     ExpectBox(poppler::Boxes(mPdf, 1)["TrimBox"], 24, 24, 324, 424);
@@ -270,7 +270,7 @@ TEST_F(HostPDFExportCommandTest, ThePdfGetsTheModeOfTheUsersNewFiles) {
     const mode_t before = umask(027);
     const ErrorCode result = Export(mDocument.get(), "1", mPdf);
     umask(before);
-    ASSERT_EQ(result, kSuccess);
+    ASSERT_EQ(result, cSuccess);
     struct stat info {};
     ASSERT_EQ(stat(mPdf.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);

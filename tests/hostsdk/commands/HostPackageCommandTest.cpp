@@ -49,7 +49,7 @@ protected:
     ErrorCode Package(const std::string& destination, bool16* reported = nullptr, IDocument* document = nullptr) {
         InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
         if (!package)
-            return kFailure;
+            return cFailure;
         package->SetDocument(document != nullptr ? document : mDocument.get());
         package->SetDestination(IDFile(PMString(destination)));
         Options(*package.get());
@@ -68,7 +68,7 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     ASSERT_TRUE(mDocument);
     const std::string folder = mFolder / "Brochure Folder";
     bool16 reported = 0;
-    ASSERT_EQ(Package(folder, &reported), kSuccess);
+    ASSERT_EQ(Package(folder, &reported), cSuccess);
     EXPECT_EQ(reported, 1);
     HostDocumentRecord copy;
     std::string error;
@@ -90,17 +90,17 @@ TEST_F(HostPackageCommandTest, APackageNotMadeWholeLeavesNoFolder) {
     std::filesystem::create_directory(folder);
     std::ofstream(folder + "/mine.txt") << "mine";
     bool16 reported = 1;
-    EXPECT_EQ(Package(folder, &reported), kFailure);
+    EXPECT_EQ(Package(folder, &reported), cFailure);
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(Read(folder + "/mine.txt"), "mine");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-    EXPECT_EQ(Package(mFolder / "absent/Brochure Folder"), kFailure);
+    EXPECT_EQ(Package(mFolder / "absent/Brochure Folder"), cFailure);
     HostFaults::Arm("HostPackageFolder::Write", 2);
-    EXPECT_EQ(Package(mFolder / "Other Folder"), kFailure);
+    EXPECT_EQ(Package(mFolder / "Other Folder"), cFailure);
     EXPECT_FALSE(std::filesystem::exists(mFolder / "Other Folder"));
     HostFaults::Reset();
     HostFaults::Arm("CreateObject", 0);
-    EXPECT_EQ(Package(mFolder / "Other Folder"), kFailure);
+    EXPECT_EQ(Package(mFolder / "Other Folder"), cFailure);
     EXPECT_FALSE(std::filesystem::exists(mFolder / "Other Folder"));
 }
 
@@ -110,13 +110,13 @@ TEST_F(HostPackageCommandTest, AnEmptyFolderAtTheDestinationIsTakenOver) {
     ASSERT_TRUE(mDocument);
     const std::string folder = mFolder / "Brochure Folder";
     std::filesystem::create_directory(folder);
-    ASSERT_EQ(Package(folder), kSuccess);
+    ASSERT_EQ(Package(folder), cSuccess);
     EXPECT_TRUE(std::filesystem::exists(folder + "/Brochure.indd"));
     const std::string other = mFolder / "Other Folder";
     std::filesystem::create_directory(other);
     HostFaults::Reset();
     HostFaults::Arm("HostPackageFolder::Write", 2);
-    EXPECT_EQ(Package(other), kFailure);
+    EXPECT_EQ(Package(other), cFailure);
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
@@ -135,12 +135,12 @@ TEST_F(HostPackageCommandTest, ABookPackageHoldsTheBookAndItsChapters) {
     const std::string folder = mFolder / "Catalogue Folder";
     package->SetDestination(IDFile(PMString(folder)));
     Options(*package.get());
-    ASSERT_EQ(package->Execute(), kSuccess);
+    ASSERT_EQ(package->Execute(), cSuccess);
     EXPECT_TRUE(std::filesystem::exists(folder + "/Catalogue.indb"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/one.json"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/two.json"));
     EXPECT_EQ(Read(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
-    EXPECT_NE(package->Execute(), kSuccess);
+    EXPECT_NE(package->Execute(), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
 }
 
@@ -153,23 +153,23 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
     ASSERT_TRUE(untitled && utils);
     EXPECT_FALSE(untitled->IsSaved());
-    EXPECT_NE(utils->DoSave(untitled.get()), kSuccess);
+    EXPECT_NE(utils->DoSave(untitled.get()), cSuccess);
     EXPECT_FALSE(untitled->IsSaved());
     mHost->SetSaveFolder(mFolder.Path());
     HostFaults::Arm("IDocumentUtils::DoSave", 2);
-    EXPECT_NE(utils->DoSave(untitled.get()), kSuccess);
-    ASSERT_EQ(utils->DoSave(untitled.get()), kSuccess);
+    EXPECT_NE(utils->DoSave(untitled.get()), cSuccess);
+    ASSERT_EQ(utils->DoSave(untitled.get()), cSuccess);
     EXPECT_TRUE(untitled->IsSaved());
     EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1.indd"));
     // Saved, it goes by its file's name: its copy in a package is that file's.
     EXPECT_EQ(untitled->GetName(), PMString("Untitled-1.indd"));
-    ASSERT_EQ(Package(mFolder / "Untitled-1 Folder", nullptr, untitled.get()), kSuccess);
+    ASSERT_EQ(Package(mFolder / "Untitled-1 Folder", nullptr, untitled.get()), cSuccess);
     EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1 Folder/Untitled-1.indd"));
     // A saved document saves to its own file; its unsaved changes are then saved.
     auto* brochure = dynamic_cast<HostDocument*>(mDocument.get());
     ASSERT_NE(brochure, nullptr);
     brochure->Record()->modified = true;
-    ASSERT_EQ(utils->DoSave(mDocument.get()), kSuccess);
+    ASSERT_EQ(utils->DoSave(mDocument.get()), cSuccess);
     EXPECT_FALSE(brochure->Record()->modified);
     HostDocumentRecord saved;
     std::string error;
@@ -193,7 +193,7 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsAPathIsNotSaved) {
         InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
         InterfacePtr<IDocument> untitled(front->QueryFrontDocument());
         ASSERT_TRUE(untitled);
-        EXPECT_NE(utils->DoSave(untitled.get()), kSuccess);
+        EXPECT_NE(utils->DoSave(untitled.get()), cSuccess);
         const HostCallEntry said = HostCallLog::Entries().back();
         EXPECT_EQ(said.event, "document-not-saved");
         EXPECT_NE(said.text.find("is not a file name"), std::string::npos) << said.text;

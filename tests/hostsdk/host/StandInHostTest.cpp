@@ -61,10 +61,10 @@ TEST_F(StandInHostTest, OneHostAtATimeAndEverythingGoesWithIt) {
         InterfacePtr<IApplication> application(session->QueryApplication());
         ASSERT_TRUE(application);
         InterfacePtr<IActionManager> actions(application->QueryActionManager());
-        InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::kDefaultIID);
+        InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::cDefaultIID);
         ASSERT_TRUE(menus);
-        EXPECT_EQ(actions->AddAction(0x100, 4, "", "Area", 0, 1, 0, 1), kSuccess);
-        EXPECT_EQ(menus->AddMenuItem(4, "Main:&File", 1301.0), kSuccess);
+        EXPECT_EQ(actions->AddAction(0x100, 4, "", "Area", 0, 1, 0, 1), cSuccess);
+        EXPECT_EQ(menus->AddMenuItem(4, "Main:&File", 1301.0), cSuccess);
         EXPECT_TRUE(actions->IsValidAction(4));
         EXPECT_EQ(host.Actions().Find(4)->menuItems.size(), 1u);
     }
@@ -77,7 +77,7 @@ TEST_F(StandInHostTest, TheLastDocumentIsInFrontAndTheLastBookIsCurrent) {
     InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
     ASSERT_TRUE(front);
     EXPECT_FALSE((InterfacePtr<IDocument>(front->QueryFrontDocument())));
-    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::kDefaultIID);
+    InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::cDefaultIID);
     ASSERT_TRUE(books);
     EXPECT_EQ(books->GetBookCount(), 0);
     EXPECT_EQ(books->GetCurrentActiveBook(), nullptr);
@@ -96,7 +96,7 @@ TEST_F(StandInHostTest, TheLastDocumentIsInFrontAndTheLastBookIsCurrent) {
     IBook* book = books->GetCurrentActiveBook();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->GetFile().GetFileName(), PMString("Two.indb"));
-    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->GetContentCount(), 2);
 }
@@ -107,9 +107,9 @@ TEST_F(StandInHostTest, TheUnitPreferenceIsTheUnitTheHostWasSetTo) {
     ASSERT_NE(context, nullptr);
     InterfacePtr<IMeasurementUnitPrefs> units(QueryPreferences<IMeasurementUnitPrefs>(context));
     ASSERT_TRUE(units);
-    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::kPointsUnit);
-    host.SetMeasurementUnit(IMeasurementUnitPrefs::kCentimetersUnit);
-    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::kCentimetersUnit);
+    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::cPointsUnit);
+    host.SetMeasurementUnit(IMeasurementUnitPrefs::cCentimetersUnit);
+    EXPECT_EQ(units->GetUnitClass(), IMeasurementUnitPrefs::cCentimetersUnit);
 }
 
 TEST_F(StandInHostTest, ShortcutTextsParseThroughTheUtilities) {
@@ -119,11 +119,11 @@ TEST_F(StandInHostTest, ShortcutTextsParseThroughTheUtilities) {
     VirtualKey key = 0;
     std::int16_t modifiers = 0;
     bool16 functionKey = 1;
-    EXPECT_EQ(utils->ParseShortcutString("Opt+Shift+E", &key, &modifiers, &functionKey), kSuccess);
+    EXPECT_EQ(utils->ParseShortcutString("Opt+Shift+E", &key, &modifiers, &functionKey), cSuccess);
     EXPECT_EQ(key, static_cast<VirtualKey>('E'));
     EXPECT_EQ(modifiers, ShortcutText::cOption | ShortcutText::cShift);
     EXPECT_EQ(functionKey, 0);
-    EXPECT_EQ(utils->ParseShortcutString("Opt+", &key, &modifiers, &functionKey), kFailure);
+    EXPECT_EQ(utils->ParseShortcutString("Opt+", &key, &modifiers, &functionKey), cFailure);
 }
 
 TEST_F(StandInHostTest, InjectedFailuresMakeHostCallsFail) {
@@ -172,7 +172,7 @@ public:
     void UpdateActionStates(IActiveContext* context, IActionStateList* list, SysPoint, IPMUnknown*) override {
         contextSeen = context != nullptr;
         for (std::int32_t i = 0; i < list->Length(); ++i) {
-            list->SetNthActionState(i, IActionStateList::kEnabled);
+            list->SetNthActionState(i, IActionStateList::cEnabled);
             list->SetNthActionName(i, "Seen");
         }
     }
@@ -184,10 +184,10 @@ TEST_F(StandInHostTest, UpdatingStatesHandsTheComponentItsActionsAndKeepsWhatItS
     HostAction action;
     action.id = 4;
     action.component = 0x100;
-    ASSERT_EQ(host.Actions().Add(action), kSuccess);
+    ASSERT_EQ(host.Actions().Add(action), cSuccess);
     action.id = 6;
     action.component = 0x200;
-    ASSERT_EQ(host.Actions().Add(action), kSuccess);
+    ASSERT_EQ(host.Actions().Add(action), cSuccess);
     HostBoss* boss = HostBoss::Create(0x100);
     CountingComponent* component = boss->Add<CountingComponent>();
     host.UpdateActionStates(*component, 0x100);

@@ -109,14 +109,14 @@ TEST(GIDCSPActionComponentUnits, HostUnitIDsGiveUnitCodes) {
     struct Case {
         ClassID host;
         GUnitSupport::Unit code;
-    } const cases[] = {{Units::kPointsUnit - 1, GUnitSupport::cPoints},
-                       {Units::kPointsUnit, GUnitSupport::cPoints},
-                       {Units::kPicasUnit, GUnitSupport::cPicas},
-                       {Units::kInchesUnit, GUnitSupport::cInches},
-                       {Units::kInchesDecimalUnit, GUnitSupport::cInches},
-                       {Units::kMillimetersUnit, GUnitSupport::cMillimeters},
-                       {Units::kCentimetersUnit, GUnitSupport::cCentimeters},
-                       {Units::kCentimetersUnit + 1, GUnitSupport::cPoints},
+    } const cases[] = {{Units::cPointsUnit - 1, GUnitSupport::cPoints},
+                       {Units::cPointsUnit, GUnitSupport::cPoints},
+                       {Units::cPicasUnit, GUnitSupport::cPicas},
+                       {Units::cInchesUnit, GUnitSupport::cInches},
+                       {Units::cInchesDecimalUnit, GUnitSupport::cInches},
+                       {Units::cMillimetersUnit, GUnitSupport::cMillimeters},
+                       {Units::cCentimetersUnit, GUnitSupport::cCentimeters},
+                       {Units::cCentimetersUnit + 1, GUnitSupport::cPoints},
                        {0, GUnitSupport::cPoints},
                        {0xFFFFFFFF, GUnitSupport::cPoints}};
     for (Case const& c : cases)

@@ -45,7 +45,7 @@ protected:
 
     InterfacePtr<IPDFExportPrefs> Prefs() {
         mCommand.reset(CmdUtils::CreateCommand(0x2505));
-        return InterfacePtr<IPDFExportPrefs>(mCommand.get(), IPDFExportPrefs::kDefaultIID);
+        return InterfacePtr<IPDFExportPrefs>(mCommand.get(), IPDFExportPrefs::cDefaultIID);
     }
     static HostPdfSettings const& SettingsOf(InterfacePtr<IPDFExportPrefs> const& prefs) {
         return dynamic_cast<HostPDFExportPrefs&>(*prefs.get()).Settings();
@@ -210,15 +210,15 @@ TEST_F(GIDCSPHelperMethodsTest, SettingsBeyondTheHostsBoundsAreRefusedAndTheBoun
         };
     };
     Case const cases[] = {
-            {"bleeds at the bound", bleeds(IPDFExportPrefs::kMaximumBleed, IPDFExportPrefs::kMaximumBleed), true},
+            {"bleeds at the bound", bleeds(IPDFExportPrefs::cMaximumBleed, IPDFExportPrefs::cMaximumBleed), true},
             {"a top bleed of 500 pt", bleeds(500, 0), false},
-            {"an inside bleed just above", bleeds(0, IPDFExportPrefs::kMaximumBleed + 0.01), false},
+            {"an inside bleed just above", bleeds(0, IPDFExportPrefs::cMaximumBleed + 0.01), false},
             {"the offset at the bound",
-             [](GGPCPluginCSSettings& settings) { settings.SetMarkOffset(IPDFExportPrefs::kMaximumMarksOffset); },
+             [](GGPCPluginCSSettings& settings) { settings.SetMarkOffset(IPDFExportPrefs::cMaximumMarksOffset); },
              true},
             {"an offset just above",
              [](GGPCPluginCSSettings& settings) {
-                 settings.SetMarkOffset(IPDFExportPrefs::kMaximumMarksOffset + 0.01);
+                 settings.SetMarkOffset(IPDFExportPrefs::cMaximumMarksOffset + 0.01);
              },
              false},
     };
@@ -275,7 +275,7 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     record.name = "Brochure.indd";
     record.fonts = {{"DejaVu Sans", false}, {"Minion Pro", true}};
     InterfacePtr<IDocument> document(
-        InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::kDefaultIID)));
+        InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::cDefaultIID)));
     int errorId = 0;
     GString text = Text("old");
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(document.get(), errorId, text), 1);
@@ -288,7 +288,7 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
 
     record.fonts = {{"Gill Sans", true}, {"DejaVu Sans", false}, {"Minion Pro", true}};
     InterfacePtr<IDocument> two(
-        InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::kDefaultIID)));
+        InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::cDefaultIID)));
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 2);
     EXPECT_EQ(errorId, GCPTStringIDs::cFontsMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Gill Sans\n    2. Minion Pro\n");

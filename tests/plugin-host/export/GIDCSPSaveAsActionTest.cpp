@@ -218,7 +218,7 @@ TEST_F(DocumentExport, APackageFolderChosenIsHeldSoThatAnExportAtTheSameTimeTake
     ASSERT_TRUE(document && first);
     first->SetDocument(document.get());
     first->SetDestination(GIDCSConvertMethods::ConvertToIDFile(chosen));
-    EXPECT_EQ(kSuccess, first->Execute());
+    EXPECT_EQ(cSuccess, first->Execute());
     EXPECT_TRUE(Exists(Native(chosen) + "/Brochure.indd"));
 
     // A third whose package command fails gives up the folder it chose, and the unique folder

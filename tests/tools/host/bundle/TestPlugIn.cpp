@@ -77,7 +77,7 @@ public:
         if (!application)
             return;
         InterfacePtr<IActionManager> actions(application->QueryActionManager());
-        InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::kDefaultIID);
+        InterfacePtr<IMenuManager> menus(actions.get(), IMenuManager::cDefaultIID);
         if (!actions || !menus)
             return;
         for (const ActionSetup& setup : cActions) {
@@ -98,10 +98,10 @@ bool HasFrontDocument() {
 
 std::int32_t CurrentBookChapters() {
     ISession* session = GetExecutionContextSession();
-    InterfacePtr<IBookManager> books(session, IBookManager::kDefaultIID);
+    InterfacePtr<IBookManager> books(session, IBookManager::cDefaultIID);
     if (!books || books->GetBookCount() <= 0 || books->GetCurrentActiveBook() == nullptr)
         return 0;
-    InterfacePtr<IBookContentMgr> contents(books->GetCurrentActiveBook(), IBookContentMgr::kDefaultIID);
+    InterfacePtr<IBookContentMgr> contents(books->GetCurrentActiveBook(), IBookContentMgr::cDefaultIID);
     return contents ? contents->GetContentCount() : 0;
 }
 
@@ -113,11 +113,11 @@ public:
         for (std::int32_t i = 0; i < list->Length(); ++i) {
             const ActionID action = list->GetNthAction(i);
             if (action == cDocumentAction) {
-                list->SetNthActionState(i, HasFrontDocument() ? IActionStateList::kEnabled : IActionStateList::kDisabled);
+                list->SetNthActionState(i, HasFrontDocument() ? IActionStateList::cEnabled : IActionStateList::cDisabled);
                 list->SetNthActionName(i, "Export Document...");
                 AddShortcut(action, "Opt+Shift+E");
             } else if (action == cBookAction) {
-                list->SetNthActionState(i, CurrentBookChapters() > 0 ? IActionStateList::kEnabled : IActionStateList::kDisabled);
+                list->SetNthActionState(i, CurrentBookChapters() > 0 ? IActionStateList::cEnabled : IActionStateList::cDisabled);
                 list->SetNthActionName(i, "Export Book...");
                 AddShortcut(action, "Opt+Shift+B");
             }
@@ -139,7 +139,7 @@ public:
         if (pdf == nullptr)
             return;
         const ErrorCode result = action == cBookAction ? ExportBook(pdf) : ExportFrontDocument(pdf);
-        CAlert::ModalAlert(result == kSuccess ? "Exported" : "Not exported", "OK", "", "", 1, 1);
+        CAlert::ModalAlert(result == cSuccess ? "Exported" : "Not exported", "OK", "", "", 1, 1);
     }
 
 private:
@@ -147,14 +147,14 @@ private:
         InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
         InterfacePtr<IDocument> document(front ? front->QueryFrontDocument() : nullptr);
         InterfacePtr<IDocumentUtils> documents(UtilsBoss::QueryUtils<IDocumentUtils>());
-        if (!document || !documents || (!document->IsSaved() && documents->DoSave(document.get()) != kSuccess))
-            return kFailure;
+        if (!document || !documents || (!document->IsSaved() && documents->DoSave(document.get()) != cSuccess))
+            return cFailure;
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
-        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::kDefaultIID);
-        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::kDefaultIID);
-        InterfacePtr<IPageList> pageList(document.get(), IPageList::kDefaultIID);
+        InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
+        InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
+        InterfacePtr<IPageList> pageList(document.get(), IPageList::cDefaultIID);
         if (!file || !data || !pageList)
-            return kFailure;
+            return cFailure;
         file->Set(IDFile(PMString(pdf)));
         UIDList pages(document->GetDocDataBase());
         for (std::int32_t i = 0; i < pageList->GetPageCount(); ++i)
@@ -165,20 +165,20 @@ private:
 
     static ErrorCode ExportBook(const char* pdf) {
         InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(0x2507));
-        InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::kDefaultIID);
+        InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::cDefaultIID);
         if (!prefs)
-            return kFailure;
+            return cFailure;
         prefs->SetCropMarks(true);
-        InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::kDefaultIID);
+        InterfacePtr<IBookManager> books(GetExecutionContextSession(), IBookManager::cDefaultIID);
         IBook* book = books ? books->GetCurrentActiveBook() : nullptr;
         InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x1001B));
-        InterfacePtr<IBookExportData> data(command.get(), IBookExportData::kDefaultIID);
-        if (CmdUtils::ProcessCommand(setPrefs.get()) != kSuccess || book == nullptr || !data)
-            return kFailure;
+        InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
+        if (CmdUtils::ProcessCommand(setPrefs.get()) != cSuccess || book == nullptr || !data)
+            return cFailure;
         data->SetBookFile(book->GetFile());
         data->SetContents(UIDList(), true);
         data->SetOutputFile(IDFile(PMString(pdf)), true);
-        data->SetExportFormat(IBookExportData::kPDFFormat);
+        data->SetExportFormat(IBookExportData::cPDFFormat);
         data->SetUIFlags(0xFF);
         return CmdUtils::ProcessCommand(command.get());
     }
@@ -210,9 +210,9 @@ InterfaceFactory<TestComponent> sComponentFactory(cComponentImpl);
 InterfaceFactory<TestStartup> sStartupFactory(cStartupImpl);
 
 PlugIn sPlugIn(cPlugIn, "TestHost",
-               {{cComponentClass, IActionComponent::kDefaultIID, cComponentImpl},
-                {cStartupClass, IStartupShutdownService::kDefaultIID, cStartupImpl},
-                {cSecondStartupClass, IStartupShutdownService::kDefaultIID, cStartupImpl}});
+               {{cComponentClass, IActionComponent::cDefaultIID, cComponentImpl},
+                {cStartupClass, IStartupShutdownService::cDefaultIID, cStartupImpl},
+                {cSecondStartupClass, IStartupShutdownService::cDefaultIID, cStartupImpl}});
 
 }  // namespace
 
