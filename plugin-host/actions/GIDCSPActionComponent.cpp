@@ -217,7 +217,9 @@ void GIDCSPActionComponent::RunExportDialog(GCPTSaveAsAction& action, GCPTFeatur
     dialog.exec();
 }
 
-void GIDCSPActionComponent::DoAbout() { CAlert::ModalAlert(cAboutText, "OK", "", "", 1, 1); }
+void GIDCSPActionComponent::DoAbout() {
+    CAlert::ModalAlert(cAboutText, "OK", "", "", CAlert::cFirstButton, CAlert::cNoteIcon);
+}
 
 GUnitSupport::Unit GIDCSPActionComponent::UnitForHostUnitID(ClassID unit) {
     // Indexed by the class's distance from points, in the host's order.

@@ -73,7 +73,9 @@ class OpenedChapter {
 public:
     OpenedChapter(IDFile const& file, std::vector<IDataBase const*> const& openBefore) {
         InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
-        if (!open || open->OpenDocument(file, &mDocument, 0, 0, 0) != cSuccess) {
+        if (!open ||
+            open->OpenDocument(file, &mDocument, IOpenDocumentUtils::cHostDefault, IOpenDocumentUtils::cHostDefault,
+                               IOpenDocumentUtils::cHostDefault) != cSuccess) {
             mDocument = UIDRef();
             return;
         }
