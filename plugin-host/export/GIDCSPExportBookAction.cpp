@@ -72,10 +72,10 @@ bool OpenDataBases(std::vector<IDataBase const*>& open) {
 class OpenedChapter {
 public:
     OpenedChapter(IDFile const& file, std::vector<IDataBase const*> const& openBefore) {
-        InterfacePtr<IOpenDocumentUtils> open(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
-        if (!open ||
-            open->OpenDocument(file, &mDocument, IOpenDocumentUtils::cHostDefault, IOpenDocumentUtils::cHostDefault,
-                               IOpenDocumentUtils::cHostDefault) != cSuccess) {
+        InterfacePtr<IOpenDocumentUtils> utils(UtilsBoss::QueryUtils<IOpenDocumentUtils>());
+        if (!utils ||
+            utils->OpenDocument(file, &mDocument, IOpenDocumentUtils::cHostDefault, IOpenDocumentUtils::cHostDefault,
+                                IOpenDocumentUtils::cHostDefault) != cSuccess) {
             mDocument = UIDRef();
             return;
         }
