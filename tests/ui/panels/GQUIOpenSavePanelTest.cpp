@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialogButtonBox>
@@ -55,6 +56,11 @@ protected:
         // The dialogs keep their history in Qt's own settings: not in the user's.
         mEnvironment.Set("HOME", mHome.Path());
         mEnvironment.Set("XDG_CONFIG_HOME", mHome.Path() + "/.config");
+        // Qt takes the settings' folder from the environment once per process: a later case in
+        // the same process would write into an earlier case's folder after it is gone.
+        QString const settings = QString::fromStdString(mHome.Path() + "/.config");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
         sHooks.clear();
         GQUILayer::SetStartModalLoopHandler(Start);
         GQUILayer::SetStopModalLoopHandler(Stop);
