@@ -337,6 +337,7 @@ bool HostPdfObjects::Array(Id id, std::vector<Id>& ids, std::string& error) cons
         return false;
     Scanner scanner(mPdf, mSize, at);
     if (!scanner.References(ids)) {
+        ids.clear();
         error = "object " + id.Text() + " is no array of references";
         return false;
     }
@@ -364,5 +365,8 @@ bool HostPdfObjects::References(const Entry& entry, std::vector<Id>& ids) const 
         ids.push_back(id);
         return true;
     }
-    return scanner.References(ids);
+    if (scanner.References(ids))
+        return true;
+    ids.clear();
+    return false;
 }

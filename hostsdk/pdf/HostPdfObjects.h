@@ -43,7 +43,7 @@ public:
     // The text of the entry's value ("3 0 R", "[ 6 0 R ]").
     std::string Value(const Entry& entry) const;
     // The objects the value refers to: a lone reference, or the references of a direct array.
-    // False when the value is neither, or the array holds anything else.
+    // False, with no ids, when the value is neither or the array holds anything else.
     bool References(const Entry& entry, std::vector<Id>& ids) const;
 
 private:
