@@ -121,9 +121,10 @@ std::string Entry(std::size_t offset, int generation) {
 
 // The last trailer with /Prev naming the last table, its keys in order: the update's trailer.
 std::string Trailer(const HostPdfObjects& objects) {
+    // A key given twice keeps its first value, as the reader finds it.
     std::map<std::string, std::string> entries;
     for (const HostPdfObjects::Entry& entry : objects.Trailer())
-        entries[entry.key] = objects.Value(entry);
+        entries.emplace(entry.key, objects.Value(entry));
     // The tables of this update are classic ones only.
     entries.erase("/XRefStm");
     entries["/Prev"] = std::to_string(objects.LastTable());

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -12,11 +13,24 @@ namespace {
 // dictionaries so deep, and each level is a frame of the reader's stack.
 constexpr int kDeepest = 64;
 
-bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+// What each byte is to the tokenizer: white space, a delimiter or a regular character.
+enum Kind : unsigned char { kRegular, kSpace, kDelimiter };
 
-bool IsDelimiter(char c) { return std::strchr("()<>[]{}/%", c) != nullptr && c != '\0'; }
+struct Kinds {
+    Kind of[256];
+    constexpr Kinds() : of() {
+        for (const char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+            of[static_cast<unsigned char>(c)] = kSpace;
+        for (const char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+            of[static_cast<unsigned char>(c)] = kDelimiter;
+    }
+};
 
-bool IsRegular(char c) { return !IsSpace(c) && !IsDelimiter(c); }
+constexpr Kinds kKinds;
+
+bool IsSpace(char c) { return kKinds.of[static_cast<unsigned char>(c)] == kSpace; }
+
+bool IsRegular(char c) { return kKinds.of[static_cast<unsigned char>(c)] == kRegular; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -42,22 +56,27 @@ public:
     }
 
     // The next run of regular characters ("obj", "12", "R"); empty at a delimiter or the end.
-    std::string Word() {
+    std::string_view Word() {
         Skip();
         const std::size_t begin = mAt;
         while (mAt < mSize && IsRegular(mPdf[mAt]))
             ++mAt;
-        return std::string(mPdf + begin, mAt - begin);
+        return std::string_view(mPdf + begin, mAt - begin);
     }
 
     bool Keyword(const char* word) { return Word() == word; }
 
     // A non-negative integer of at most 18 digits.
     bool Integer(long long& value) {
-        const std::string word = Word();
-        if (word.empty() || word.size() > 18 || !std::all_of(word.begin(), word.end(), IsDigit))
+        const std::string_view word = Word();
+        if (word.empty() || word.size() > 18)
             return false;
-        value = std::stoll(word);
+        value = 0;
+        for (const char c : word) {
+            if (!IsDigit(c))
+                return false;
+            value = value * 10 + (c - '0');
+        }
         return true;
     }
 
@@ -129,7 +148,7 @@ public:
         }
         if (Reference(id))
             return true;
-        const std::string word = Word();
+        const std::string_view word = Word();
         return word == "true" || word == "false" || word == "null" || IsNumber(word);
     }
 
@@ -164,7 +183,7 @@ public:
     }
 
 private:
-    static bool IsNumber(const std::string& word) {
+    static bool IsNumber(std::string_view word) {
         std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
         bool digits = false;
         bool point = false;
@@ -284,12 +303,13 @@ bool HostPdfObjects::ReadTable(std::size_t offset, Entries& trailer) {
         if (!section.Integer(first) || !section.Integer(count) || first > std::numeric_limits<int>::max() - count ||
             static_cast<unsigned long long>(count) > (mSize - section.At()) / 20)
             return false;
+        mTable.reserve(mTable.size() + static_cast<std::size_t>(count));
         for (long long i = 0; i < count; ++i) {
             long long entryOffset = 0;
             int generation = 0;
             if (!section.Integer(entryOffset) || !section.Number(generation))
                 return false;
-            const std::string kind = section.Word();
+            const std::string_view kind = section.Word();
             if (kind != "n" && kind != "f")
                 return false;
             // The newest table is read first: an older entry of the same object stays unread.

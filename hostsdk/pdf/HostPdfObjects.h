@@ -38,7 +38,7 @@ public:
     // The references of the array object `id` ("n g obj [ 6 0 R 11 0 R ] endobj").
     bool Array(Id id, std::vector<Id>& ids, std::string& error) const;
 
-    // The entry of `entries` named `key`, or null.
+    // The first entry of `entries` named `key`, or null.
     static const Entry* Find(const Entries& entries, const char* key);
     // The text of the entry's value ("3 0 R", "[ 6 0 R ]").
     std::string Value(const Entry& entry) const;

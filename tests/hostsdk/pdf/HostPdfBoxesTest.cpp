@@ -126,6 +126,22 @@ TEST_F(HostPdfBoxesTest, PagesAreFoundInTheirOrderThroughEveryKindOfPageTree) {
     EXPECT_EQ(qpdfcheck::Repairs(mFolder / "tree.pdf"), "");
 }
 
+// A key the trailer gives twice: the update's trailer keeps the value the reader went by, so
+// that the updated file reads the same catalog again.
+TEST_F(HostPdfBoxesTest, AKeyTheTrailerGivesTwiceKeepsTheValueThePagesWereFoundBy) {
+    std::vector<pdfbuilder::Object> objects = pdfbuilder::Pages(1);
+    objects.push_back({4, "<< /Type /Catalog /Pages 9 0 R >>"});
+    const std::string pdf = pdfbuilder::Pdf(objects, "/Root 1 0 R /Root 4 0 R");
+    std::string update;
+    std::string error;
+    ASSERT_TRUE(HostPdfBoxes::Update(pdf.data(), pdf.size(), Sheets(1), update, error)) << error;
+    EXPECT_NE(update.find("/Root 1 0 R"), std::string::npos) << update;
+    EXPECT_EQ(update.find("/Root 4 0 R"), std::string::npos) << update;
+    std::string again;
+    EXPECT_TRUE(HostPdfBoxes::Update((pdf + update).data(), pdf.size() + update.size(), Sheets(1), again, error))
+            << error;
+}
+
 TEST_F(HostPdfBoxesTest, APageTreeThatCannotBeWalkedIsAnError) {
     using pdfbuilder::Pdf;
     const std::string page = "<< /Type /Page /Parent 2 0 R >>";
