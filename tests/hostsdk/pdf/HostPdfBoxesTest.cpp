@@ -117,8 +117,10 @@ TEST_F(HostPdfBoxesTest, PagesAreFoundInTheirOrderThroughEveryKindOfPageTree) {
     std::string update;
     std::string error;
     ASSERT_TRUE(HostPdfBoxes::Update(pdf.data(), pdf.size(), Sheets(2), update, error)) << error;
-    const std::string::size_type first = update.find("4 0 obj\n<< /Type /Page /Parent 5 0 R /MediaBox [ 0 0 100 100 ]");
-    const std::string::size_type second = update.find("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ]");
+    const std::string::size_type first =
+            update.find("4 0 obj\n<< /Type /Page /Parent 5 0 R /MediaBox [ 0 0 100 100 ]");
+    const std::string::size_type second =
+            update.find("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [ 0 0 200 100 ]");
     EXPECT_NE(first, std::string::npos) << update;
     EXPECT_NE(second, std::string::npos) << update;
     EXPECT_LT(first, second);
@@ -155,13 +157,16 @@ TEST_F(HostPdfBoxesTest, APageTreeThatCannotBeWalkedIsAnError) {
         {"a catalog without pages", Pdf({{1, "<< /Type /Catalog >>"}}), "the PDF's catalog names no page tree"},
         {"a node without kids", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages >>"}}),
          "the page tree node 2 0 has no list of kids"},
-        {"kids that are no references", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R 7 ] >>"}, {3, page}}),
+        {"kids that are no references",
+         Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R 7 ] >>"}, {3, page}}),
          "the page tree node 2 0 has no list of kids"},
         {"a node that is its own kid", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 2 0 R ] >>"}}),
          "the PDF's page tree names object 2 0 twice"},
-        {"a page listed twice", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R 3 0 R ] >>"}, {3, page}}),
+        {"a page listed twice",
+         Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R 3 0 R ] >>"}, {3, page}}),
          "the PDF's page tree names object 3 0 twice"},
-        {"a kid that is no page", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R ] >>"}, {3, "<< /Type /Font >>"}}),
+        {"a kid that is no page",
+         Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 3 0 R ] >>"}, {3, "<< /Type /Font >>"}}),
          "object 3 0 in the page tree is no page"},
         {"a kid the file lacks", Pdf({{1, "<< /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [ 9 0 R ] >>"}}),
          "page object 9 0 cannot be read: object 9 0 is not in the PDF's cross-reference table"},

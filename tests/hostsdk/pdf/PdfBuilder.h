@@ -46,8 +46,9 @@ inline std::vector<Object> Pages(int count) {
     std::string kids;
     for (int i = 0; i < count; ++i)
         kids += " " + std::to_string(3 + i) + " 0 R";
-    std::vector<Object> objects = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
-                                   {2, "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(count) + " >>"}};
+    std::vector<Object> objects = {
+            {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [" + kids + " ] /Count " + std::to_string(count) + " >>"}};
     for (int i = 0; i < count; ++i)
         objects.push_back({3 + i, "<< /Type /Page /Parent 2 0 R >>"});
     return objects;
