@@ -1,5 +1,5 @@
 // The stand-in host's PDF export of a 100-page document, through its PDF export command as a
-// plug-in runs it (page list, export data, pages drawn with QPdfWriter, boxes set with libqpdf,
+// plug-in runs it (page list, export data, pages drawn with QPdfWriter, boxes set in an update,
 // the file written beside the target and renamed). Peer: the same pages drawn by QPdfWriter
 // alone into the file, without boxes. Both draw the same text lines and rectangle per page in
 // DejaVu Sans on the offscreen platform; a second case has lines of several scripts, which need a

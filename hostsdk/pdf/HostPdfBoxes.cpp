@@ -1,19 +1,15 @@
 #include "hostsdk/pdf/HostPdfBoxes.h"
 
-#include <qpdf/Buffer.hh>
-#include <qpdf/BufferInputSource.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFTokenizer.hh>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <map>
-#include <memory>
+#include <set>
 #include <utility>
+
+#include "hostsdk/pdf/HostPdfObjects.h"
 
 namespace {
 
@@ -42,194 +38,74 @@ std::string Box(const HostPdfRect& rect, double top) {
            " " + PdfReal(top - rect.y) + " ]";
 }
 
-// The offset of the last cross-reference table, from the "startxref" at the end; -1 when there
-// is none, it lies outside the file, or it is a cross-reference stream (an update of a classic
-// table cannot follow one).
-long long LastCrossReference(const char* pdf, std::size_t size) {
-    static const char cKeyword[] = "startxref";
-    const std::size_t tail = std::min<std::size_t>(size, 1024);
-    const std::string end(pdf + size - tail, tail);
-    const std::string::size_type at = end.rfind(cKeyword);
-    if (at == std::string::npos)
-        return -1;
-    std::size_t i = at + sizeof cKeyword - 1;
-    while (i < end.size() && std::strchr(" \t\r\n", end[i]) != nullptr)
-        ++i;
-    long long offset = -1;
-    for (; i < end.size() && end[i] >= '0' && end[i] <= '9'; ++i) {
-        offset = (offset < 0 ? 0 : offset * 10) + (end[i] - '0');
-        if (offset > static_cast<long long>(size))
-            return -1;
-    }
-    if (offset < 0 || static_cast<std::size_t>(offset) + 4 > size || std::memcmp(pdf + offset, "xref", 4) != 0)
-        return -1;
-    return offset;
-}
+using Id = HostPdfObjects::Id;
+using Page = std::pair<Id, HostPdfObjects::Entries>;
 
-// One entry of a dictionary as it stands in the file: its key and the bytes of key and value.
-struct RawEntry {
-    std::string key;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-};
-
-// Reads the dictionary of object `id` at `offset` with libqpdf's tokenizer, without making objects
-// of it: parsing every page whole cost as much as drawing it. False when the object there is not
-// "id gen obj << ... >>".
-bool ReadDictionary(const std::shared_ptr<InputSource>& source, qpdf_offset_t offset, QPDFObjGen id,
-                    std::vector<RawEntry>& entries) {
-    using Token = QPDFTokenizer::Token;
-    QPDFTokenizer tokenizer;
-    const auto next = [&] { return tokenizer.readToken(source, "page", true); };
-    entries.clear();
-    source->seek(offset, SEEK_SET);
-    const Token number = next();
-    const Token generation = next();
-    const Token keyword = next();
-    if (number.getValue() != std::to_string(id.getObj()) || generation.getValue() != std::to_string(id.getGen()) ||
-        !keyword.isWord("obj") || next().getType() != QPDFTokenizer::tt_dict_open)
-        return false;
-    Token token = next();
-    while (token.getType() != QPDFTokenizer::tt_dict_close) {
-        if (token.getType() != QPDFTokenizer::tt_name)
-            return false;
-        RawEntry entry{token.getValue(), static_cast<std::size_t>(source->getLastOffset()), 0};
-        token = next();
-        switch (token.getType()) {
-        case QPDFTokenizer::tt_array_open:
-        case QPDFTokenizer::tt_dict_open:
-            for (int depth = 1; depth > 0;) {
-                token = next();
-                const QPDFTokenizer::token_type_e type = token.getType();
-                if (type == QPDFTokenizer::tt_array_open || type == QPDFTokenizer::tt_dict_open)
-                    ++depth;
-                else if (type == QPDFTokenizer::tt_array_close || type == QPDFTokenizer::tt_dict_close)
-                    --depth;
-                else if (type == QPDFTokenizer::tt_bad)
-                    return false;
-            }
-            entry.end = static_cast<std::size_t>(source->tell());
-            token = next();
-            break;
-        case QPDFTokenizer::tt_integer:
-            // A number, or the first of a reference "n g R": a key or the end follows a value.
-            entry.end = static_cast<std::size_t>(source->tell());
-            token = next();
-            if (token.getType() == QPDFTokenizer::tt_integer) {
-                if (!next().isWord("R"))
-                    return false;
-                entry.end = static_cast<std::size_t>(source->tell());
-                token = next();
-            }
-            break;
-        case QPDFTokenizer::tt_name:
-        case QPDFTokenizer::tt_real:
-        case QPDFTokenizer::tt_string:
-        case QPDFTokenizer::tt_null:
-        case QPDFTokenizer::tt_bool:
-            entry.end = static_cast<std::size_t>(source->tell());
-            token = next();
-            break;
-        default:
-            return false;
-        }
-        entries.push_back(entry);
-    }
-    return true;
-}
-
-// The text of the entry's value.
-std::string Value(const char* pdf, const RawEntry& entry) {
-    std::string value(pdf + entry.begin, entry.end - entry.begin);
-    value.erase(0, value.find_first_of(" \t\r\n\f/[<(", 1));
-    value.erase(0, value.find_first_not_of(" \t\r\n\f"));
-    return value;
-}
-
-// The drawn PDF's objects as the tokenizer reads them, found through libqpdf's table.
-struct RawObjects {
-    QPDF& reader;
-    std::shared_ptr<InputSource> source;
-    const char* pdf;
-    std::map<QPDFObjGen, QPDFXRefEntry> table;
-
-    bool Dictionary(QPDFObjGen id, std::vector<RawEntry>& entries) const {
-        const auto found = table.find(id);
-        return found != table.end() && found->second.getType() == 1 &&
-               ReadDictionary(source, found->second.getOffset(), id, entries);
-    }
-
-    // The objects that the value of `key` refers to, in order: the "n g R" of an array or a lone
-    // reference; a value of any other form is left to libqpdf.
-    std::vector<QPDFObjGen> References(QPDFObjGen id, const std::vector<RawEntry>& entries, const char* key) const {
-        std::vector<QPDFObjGen> ids;
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&](const RawEntry& candidate) { return candidate.key == key; });
-        if (entry == entries.end())
-            return ids;
-        const std::string value = Value(pdf, *entry);
-        if (value.empty() || value[0] != '[') {
-            QPDFObjectHandle object = reader.getObject(id).getKey(key);
-            if (object.isIndirect())
-                ids.push_back(object.getObjGen());
-            for (int i = 0; object.isArray() && i < object.getArrayNItems(); ++i)
-                ids.push_back(object.getArrayItem(i).getObjGen());
-            return ids;
-        }
-        QPDFTokenizer tokenizer;
-        source->seek(static_cast<qpdf_offset_t>(entry->begin), SEEK_SET);
-        tokenizer.readToken(source, "page tree", true);
-        std::vector<int> numbers;
-        while (static_cast<std::size_t>(source->tell()) < entry->end) {
-            const QPDFTokenizer::Token token = tokenizer.readToken(source, "page tree", true);
-            if (token.getType() == QPDFTokenizer::tt_integer) {
-                numbers.push_back(std::stoi(token.getValue()));
-            } else if (token.isWord("R") && numbers.size() >= 2) {
-                ids.emplace_back(numbers[numbers.size() - 2], numbers.back());
-                numbers.clear();
-            } else if (token.getType() == QPDFTokenizer::tt_bad) {
-                break;
-            } else {
-                numbers.clear();
-            }
-        }
-        return ids;
-    }
-};
-
-// The pages under a page tree node's `kids`, in order, each with its dictionary.
-bool CollectPages(const RawObjects& objects, const std::vector<QPDFObjGen>& kids, int depth,
-                  std::vector<std::pair<QPDFObjGen, std::vector<RawEntry>>>& pages, std::string& error) {
+// The pages under the page tree nodes `kids`, in order, each with its dictionary. `seen` holds
+// the tree's objects met so far: a tree that names one twice would be walked without end.
+bool CollectPages(const HostPdfObjects& objects, const std::vector<Id>& kids, int depth, std::set<int>& seen,
+                  std::vector<Page>& pages, std::string& error) {
     if (depth > 32) {
         error = "the PDF's page tree is too deep";
         return false;
     }
-    for (const QPDFObjGen& id : kids) {
-        std::vector<RawEntry> entries;
-        if (!objects.Dictionary(id, entries)) {
-            error = "page object " + id.unparse(' ') + " cannot be read";
+    for (const Id& id : kids) {
+        if (!seen.insert(id.number).second) {
+            error = "the PDF's page tree names object " + id.Text() + " twice";
             return false;
         }
-        const auto type = std::find_if(entries.begin(), entries.end(),
-                                       [](const RawEntry& entry) { return entry.key == "/Type"; });
-        const std::string kind = type == entries.end() ? std::string() : Value(objects.pdf, *type);
-        if (kind == "/Pages") {
-            if (!CollectPages(objects, objects.References(id, entries, "/Kids"), depth + 1, pages, error))
-                return false;
-        } else if (kind == "/Page") {
+        HostPdfObjects::Entries entries;
+        if (!objects.Dictionary(id, entries, error)) {
+            error = "page object " + id.Text() + " cannot be read: " + error;
+            return false;
+        }
+        const HostPdfObjects::Entry* type = HostPdfObjects::Find(entries, "/Type");
+        const std::string kind = type == nullptr ? std::string() : objects.Value(*type);
+        if (kind == "/Page") {
             pages.emplace_back(id, std::move(entries));
-        } else {
-            error = "object " + id.unparse(' ') + " in the page tree is no page";
+            continue;
+        }
+        if (kind != "/Pages") {
+            error = "object " + id.Text() + " in the page tree is no page";
             return false;
         }
+        // The kids are an array, or an array object of their own.
+        const HostPdfObjects::Entry* kidsEntry = HostPdfObjects::Find(entries, "/Kids");
+        std::vector<Id> next;
+        if (kidsEntry == nullptr || !objects.References(*kidsEntry, next)) {
+            error = "the page tree node " + id.Text() + " has no list of kids";
+            return false;
+        }
+        if (objects.Value(*kidsEntry).front() != '[' && !objects.Array(next.front(), next, error))
+            return false;
+        if (!CollectPages(objects, next, depth + 1, seen, pages, error))
+            return false;
+    }
+    return true;
+}
+
+// The catalog's page tree root.
+bool PageTree(const HostPdfObjects& objects, std::vector<Id>& root, std::string& error) {
+    const HostPdfObjects::Entry* catalogEntry = HostPdfObjects::Find(objects.Trailer(), "/Root");
+    std::vector<Id> catalog;
+    HostPdfObjects::Entries entries;
+    if (catalogEntry == nullptr || !objects.References(*catalogEntry, catalog) || catalog.size() != 1 ||
+        !objects.Dictionary(catalog.front(), entries, error)) {
+        error = "the PDF's catalog cannot be read";
+        return false;
+    }
+    const HostPdfObjects::Entry* pages = HostPdfObjects::Find(entries, "/Pages");
+    if (pages == nullptr || !objects.References(*pages, root) || root.size() != 1) {
+        error = "the PDF's catalog names no page tree";
+        return false;
     }
     return true;
 }
 
 // The page's dictionary with the sheet's boxes, its other entries as they were drawn.
-std::string Dictionary(const char* pdf, const std::vector<RawEntry>& entries, const HostPdfSheet& sheet) {
+std::string Dictionary(const char* pdf, const HostPdfObjects::Entries& entries, const HostPdfSheet& sheet) {
     std::string text = "<<";
-    for (const RawEntry& entry : entries)
+    for (const HostPdfObjects::Entry& entry : entries)
         if (entry.key != "/MediaBox" && entry.key != "/CropBox" && entry.key != "/TrimBox" && entry.key != "/BleedBox")
             text.append(" ").append(pdf + entry.begin, entry.end - entry.begin);
     const double top = sheet.height;
@@ -243,69 +119,57 @@ std::string Entry(std::size_t offset, int generation) {
     return entry;
 }
 
+// The last trailer with /Prev naming the last table, its keys in order: the update's trailer.
+std::string Trailer(const HostPdfObjects& objects) {
+    // A key given twice keeps its first value, as the reader finds it.
+    std::map<std::string, std::string> entries;
+    for (const HostPdfObjects::Entry& entry : objects.Trailer())
+        entries.emplace(entry.key, objects.Value(entry));
+    // The tables of this update are classic ones only.
+    entries.erase("/XRefStm");
+    entries["/Prev"] = std::to_string(objects.LastTable());
+    std::string text = "<<";
+    for (const auto& entry : entries)
+        text.append(" ").append(entry.first).append(" ").append(entry.second);
+    return text + " >>";
+}
+
 bool Build(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& sheets, std::string& update,
            std::string& error) {
-    const long long previous = LastCrossReference(pdf, size);
-    if (previous < 0) {
-        error = "the PDF has no cross-reference table at its end";
+    HostPdfObjects objects;
+    std::vector<Id> root;
+    std::vector<Page> pages;
+    std::set<int> seen;
+    if (!objects.Open(pdf, size, error) || !PageTree(objects, root, error) ||
+        !CollectPages(objects, root, 0, seen, pages, error))
+        return false;
+    if (pages.size() != sheets.size()) {
+        error = "the PDF has " + std::to_string(pages.size()) + " pages, not " + std::to_string(sheets.size());
         return false;
     }
-    try {
-        // libqpdf reads the cross-reference table and the page tree's top from the same bytes.
-        const auto source = std::make_shared<BufferInputSource>(
-                "drawn PDF", new Buffer(reinterpret_cast<unsigned char*>(const_cast<char*>(pdf)), size), true);
-        QPDF reader;
-        reader.setSuppressWarnings(true);
-        reader.processInputSource(source);
-        const RawObjects objects{reader, source, pdf, reader.getXRefTable()};
-        const QPDFObjGen root = reader.getTrailer().getKey("/Root").getObjGen();
-        std::vector<RawEntry> catalog;
-        std::vector<std::pair<QPDFObjGen, std::vector<RawEntry>>> pages;
-        if (!objects.Dictionary(root, catalog)) {
-            error = "the PDF's catalog cannot be read";
-            return false;
-        }
-        if (!CollectPages(objects, objects.References(root, catalog, "/Pages"), 0, pages, error))
-            return false;
-        if (pages.size() != sheets.size()) {
-            error = "the PDF has " + std::to_string(pages.size()) + " pages, not " + std::to_string(sheets.size());
-            return false;
-        }
-        if (size > 0 && pdf[size - 1] != '\n' && pdf[size - 1] != '\r')
-            update += '\n';
-        std::vector<std::pair<QPDFObjGen, std::size_t>> written;
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            const QPDFObjGen id = pages[i].first;
-            written.emplace_back(id, size + update.size());
-            update += std::to_string(id.getObj()) + " " + std::to_string(id.getGen()) + " obj\n" +
-                      Dictionary(pdf, pages[i].second, sheets[i]) + "\nendobj\n";
-        }
-        // A file that libqpdf had to mend while reading it is not built upon.
-        if (reader.anyWarnings()) {
-            error = std::string("the PDF is damaged: ") + reader.getWarnings().front().what();
-            return false;
-        }
-        const std::size_t table = size + update.size();
-        std::sort(written.begin(), written.end(),
-                  [](const auto& a, const auto& b) { return a.first.getObj() < b.first.getObj(); });
-        update += "xref\n";
-        for (std::size_t first = 0; first < written.size();) {
-            std::size_t last = first + 1;
-            while (last < written.size() && written[last].first.getObj() == written[last - 1].first.getObj() + 1)
-                ++last;
-            update += std::to_string(written[first].first.getObj()) + " " + std::to_string(last - first) + "\n";
-            for (; first < last; ++first)
-                update += Entry(written[first].second, written[first].first.getGen());
-        }
-        QPDFObjectHandle trailer = reader.getTrailer().shallowCopy();
-        trailer.removeKey("/XRefStm");
-        trailer.replaceKey("/Prev", QPDFObjectHandle::newInteger(previous));
-        update += "trailer\n" + trailer.unparse() + "\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
-        return true;
-    } catch (const std::exception& exception) {
-        error = exception.what();
-        return false;
+    if (size > 0 && pdf[size - 1] != '\n' && pdf[size - 1] != '\r')
+        update += '\n';
+    std::vector<std::pair<Id, std::size_t>> written;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Id id = pages[i].first;
+        written.emplace_back(id, size + update.size());
+        update += std::to_string(id.number) + " " + std::to_string(id.generation) + " obj\n" +
+                  Dictionary(pdf, pages[i].second, sheets[i]) + "\nendobj\n";
     }
+    const std::size_t table = size + update.size();
+    std::sort(written.begin(), written.end(),
+              [](const auto& a, const auto& b) { return a.first.number < b.first.number; });
+    update += "xref\n";
+    for (std::size_t first = 0; first < written.size();) {
+        std::size_t last = first + 1;
+        while (last < written.size() && written[last].first.number == written[last - 1].first.number + 1)
+            ++last;
+        update += std::to_string(written[first].first.number) + " " + std::to_string(last - first) + "\n";
+        for (; first < last; ++first)
+            update += Entry(written[first].second, written[first].first.generation);
+    }
+    update += "trailer\n" + Trailer(objects) + "\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+    return true;
 }
 
 }  // namespace
@@ -313,8 +177,12 @@ bool Build(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& s
 bool HostPdfBoxes::Update(const char* pdf, std::size_t size, const std::vector<HostPdfSheet>& sheets,
                           std::string& update, std::string& error) {
     update.clear();
-    if (Build(pdf, size, sheets, update, error))
-        return true;
+    try {
+        if (Build(pdf, size, sheets, update, error))
+            return true;
+    } catch (const std::exception& exception) {
+        error = exception.what();
+    }
     update.clear();
     return false;
 }

@@ -111,11 +111,16 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
         const QRectF area(areaLeft, sheet.bleed.y, areaRight - areaLeft, sheet.bleed.height);
         mPainter.setPen(pen);
         if (page.hasRectangle) {
+            const QRectF rectangle(left + page.rectangle[0], top + page.rectangle[1], page.rectangle[2],
+                                   page.rectangle[3]);
             mPainter.save();
-            mPainter.setClipRect(area);
+            // A clip costs the PDF a graphics state saved and restored: a rectangle whose outline
+            // stays a point clear of the area's edges is drawn without one, and looks the same.
+            const double clear = pen.widthF() / 2 + 1;
+            if (!area.adjusted(clear, clear, -clear, -clear).contains(rectangle))
+                mPainter.setClipRect(area);
             mPainter.setBrush(QColor(150, 190, 230));
-            mPainter.drawRect(
-                    QRectF(left + page.rectangle[0], top + page.rectangle[1], page.rectangle[2], page.rectangle[3]));
+            mPainter.drawRect(rectangle);
             mPainter.restore();
         }
         if (page.text.empty())

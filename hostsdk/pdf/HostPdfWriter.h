@@ -1,6 +1,6 @@
 #pragma once
 // Writes the stand-in host's PDFs: sheets drawn with QPdfWriter (HostPdfPainter) in memory, then
-// their boxes set with libqpdf (HostPdfBoxes) in an update appended to them. The PDF is written
+// their boxes set (HostPdfBoxes) in an update appended to them. The PDF is written
 // under a temporary name beside the target and renamed onto it only once it is whole: a failure
 // at any step (the folder, a page, the boxes) leaves no file of the target's name and no
 // temporary file behind.

@@ -312,6 +312,30 @@ TEST_F(HostPdfPainterTest, ArtworkRunsIntoTheBleedAndStopsAtTheBleedBox) {
     EXPECT_EQ(picture.PaintedIn(24, 24, 74, 74), 2500);
 }
 
+// A rectangle's outline reaches half its width beyond the rectangle: one whose outline lies on
+// the page's edge is cut there, one inside is drawn whole with its outline.
+TEST_F(HostPdfPainterTest, ARectangleIsCutAtThePagesEdgeOutlineAndAll) {
+    HostPageRecord edge;
+    edge.hasRectangle = true;
+    Set(edge.rectangle, -0.5, 50, 100, 40);
+    HostPageRecord inside;
+    inside.hasRectangle = true;
+    Set(inside.rectangle, 60, 50, 100, 40);
+    HostDocumentRecord document = Document(200, 200, {edge, inside});
+    document.slug = {24, 24, 24, 24};
+    HostPdfSettings settings;
+    settings.includeSlug = true;
+    const std::string pdf = Write(document, {0, 1}, settings);
+
+    // The trim begins 24 points from the sheet's left edge.
+    Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    EXPECT_EQ(picture.PaintedIn(0, 0, 24, 248), 0);
+    EXPECT_EQ(picture.PaintedIn(24, 74, 123, 114), 99 * 40);
+    picture = poppler::Render(pdf, 2, mFolder.Path());
+    EXPECT_EQ(picture.PaintedIn(0, 0, 84, 248), 0);
+    EXPECT_EQ(picture.PaintedIn(84, 74, 184, 114), 100 * 40);
+}
+
 bool Overlap(const double (&a)[4], const double (&b)[4]) {
     return a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 }
