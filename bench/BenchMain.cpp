@@ -3,6 +3,7 @@
 // skipped, the others go on, and the run ends with status 1 after naming it.
 #include <benchmark/benchmark.h>
 #include <glob.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +161,12 @@ private:
 int main(int argc, char** argv) {
     if (const int status = BenchChild::RunProcessWorkIfAsked(argc, argv); status >= 0)
         return status;
+    // glibc hands freed memory back and faults it in again at thresholds that move with what ran
+    // before, so a case would time the heap's history as much as its own work. Fixed thresholds
+    // keep freed memory in the process, as a long-running one does, whatever ran before.
+    // (32 MB is the largest block glibc lets the heap serve.)
+    if (mallopt(M_TRIM_THRESHOLD, 1 << 30) == 0 || mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0)
+        std::fprintf(stderr, "The allocator's thresholds could not be set\n");
     // A brief run times each case for a moment; a minimum time given on the command line wins.
     std::vector<char*> arguments(argv, argv + argc);
     static char fBriefTime[] = "--benchmark_min_time=0.001";
