@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +28,12 @@ extern char** environ;
 
 namespace {
 
-constexpr char cName[] = "trovelsleeper";
+// The target's command name: this run's own (at most 15 characters, all a command name keeps),
+// so that two runs at once each find their own.
+const std::string& Name() {
+    static const std::string fName = "trvsleep" + std::to_string(getpid());
+    return fName;
+}
 
 // The target process, started once for the whole run and ended at exit.
 struct Target {
@@ -35,7 +41,7 @@ struct Target {
     pid_t pid = -1;
 
     Target() {
-        const std::string path = folder / cName;
+        const std::string path = folder / Name();
         const int in = open("/bin/sleep", O_RDONLY | O_CLOEXEC);
         const int out = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0700);
         char buffer[65536];
@@ -46,10 +52,15 @@ struct Target {
         close(in);
         close(out);
         char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("600"), nullptr};
-        if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
-            pid = -1;
+        // It ends with the run, also a run that is killed.
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            execv(path.c_str(), argv);
+            _exit(127);
+        }
         // Until it runs the copy (bounded).
-        for (int i = 0; i < 500 && PMacXProcessInfo::GetProcessName(pid) != cName; ++i)
+        for (int i = 0; i < 500 && PMacXProcessInfo::GetProcessName(pid) != Name(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~Target() {
@@ -74,7 +85,7 @@ void LookupOurs(benchmark::State& state) {
     TheTarget();
     std::vector<int> found;
     for (auto _ : state) {
-        found = PMacXProcessInfo::FindProcessIDs(cName, false);
+        found = PMacXProcessInfo::FindProcessIDs(Name(), false);
         benchmark::DoNotOptimize(found.data());
     }
     Check(state, found);
@@ -88,7 +99,7 @@ std::vector<int> RunPgrep() {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    char* const argv[] = {const_cast<char*>("pgrep"), const_cast<char*>("-x"), const_cast<char*>(cName), nullptr};
+    char* const argv[] = {const_cast<char*>("pgrep"), const_cast<char*>("-x"), const_cast<char*>(Name().c_str()), nullptr};
     pid_t child = -1;
     const int spawned = posix_spawnp(&child, "pgrep", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -126,6 +137,7 @@ void LookupPgrep(benchmark::State& state) {
 // as ours opens its files.
 void LookupCommScan(benchmark::State& state) {
     TheTarget();
+    const std::string& name = Name();
     std::vector<int> found;
     for (auto _ : state) {
         found.clear();
@@ -141,8 +153,8 @@ void LookupCommScan(benchmark::State& state) {
             char comm[32];
             const ssize_t n = read(fd, comm, sizeof comm - 1);
             close(fd);
-            if (n > 0 && comm[n - 1] == '\n' && static_cast<size_t>(n - 1) == sizeof cName - 1 &&
-                std::memcmp(comm, cName, sizeof cName - 1) == 0)
+            if (n > 0 && comm[n - 1] == '\n' && static_cast<size_t>(n - 1) == name.size() &&
+                std::memcmp(comm, name.data(), name.size()) == 0)
                 found.push_back(std::atoi(entry->d_name));
         }
         if (proc != nullptr)
