@@ -14,6 +14,7 @@
 #include "HostPdfBenchPages.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
 #include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
@@ -35,7 +36,7 @@ void Ours(benchmark::State& state, HostDocumentRecord (*make)(int)) {
     HostDocument* document = host.Documents().OpenDocument(make(cPages));
     const std::string pdf = folder / "Bench.pdf";
     for (auto _ : state) {
-        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand));
         InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
         InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);
         InterfacePtr<IPageList> pageList(document, IPageList::cDefaultIID);

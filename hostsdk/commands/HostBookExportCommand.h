@@ -5,6 +5,7 @@
 // there, another is read from its file. Fails for another format than PDF, a book that is not
 // open, a content not of the book, a chapter that cannot be read, or a PDF not written whole.
 #include "hostsdk/commands/HostCommand.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 
 class HostBookExportData;
 class StandInHost;
@@ -12,7 +13,7 @@ class StandInHost;
 class HostBookExportCommand : public HostCommand {
 public:
     HostBookExportCommand(IPMUnknown* boss, const HostBookExportData& data, StandInHost& host)
-        : HostCommand(boss, 0x1001B),
+        : HostCommand(boss, HostObjectClasses::cBookExportCommand),
           mData(data),
           mHost(host) {}
 

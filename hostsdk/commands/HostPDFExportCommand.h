@@ -4,6 +4,7 @@
 // (HostPdfLayout, HostPdfWriter). Fails without a file, without pages, or with a page the
 // document does not have; a PDF not written whole is not left behind.
 #include "hostsdk/commands/HostCommand.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 
 class HostPDFExportPrefs;
 class HostSysFileData;
@@ -13,7 +14,7 @@ class HostPDFExportCommand : public HostCommand {
 public:
     HostPDFExportCommand(IPMUnknown* boss, const HostPDFExportPrefs& prefs, const HostSysFileData& file,
                          const HostPDFExportData& data)
-        : HostCommand(boss, 0x2505),
+        : HostCommand(boss, HostObjectClasses::cPDFExportCommand),
           mPrefs(prefs),
           mFile(file),
           mData(data) {}

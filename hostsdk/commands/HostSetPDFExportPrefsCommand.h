@@ -1,6 +1,7 @@
 #pragma once
 // The command that sets the session's PDF export preferences (class 0x2507) to its own.
 #include "hostsdk/commands/HostCommand.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 
 class HostPDFExportPrefs;
@@ -8,7 +9,7 @@ class HostPDFExportPrefs;
 class HostSetPDFExportPrefsCommand : public HostCommand {
 public:
     HostSetPDFExportPrefsCommand(IPMUnknown* boss, const HostPDFExportPrefs& prefs, HostPdfSettings& session)
-        : HostCommand(boss, 0x2507),
+        : HostCommand(boss, HostObjectClasses::cSetPDFExportPrefsCommand),
           mPrefs(prefs),
           mSession(session) {}
 

@@ -12,6 +12,7 @@
 
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
 #include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
@@ -46,7 +47,7 @@ HostDocumentRecord Sample() {
 }
 
 bool Export(HostDocument* document, char const* range, bool spreads, std::string const& pdf) {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand));
     InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::cDefaultIID);
     InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
     InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);

@@ -1,4 +1,5 @@
 #include "hostsdk/commands/HostExportFixture.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/documents/HostDocumentFile.h"
 #include "hostsdk/documents/IBookContent.h"
@@ -40,14 +41,14 @@ protected:
 
     // Sets the session's preferences and exports the book as a plug-in does.
     ErrorCode ExportBook(bool wholeBook, ClassID format = IBookExportData::cPDFFormat) {
-        InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(0x2507));
+        InterfacePtr<ICommand> setPrefs(CmdUtils::CreateCommand(HostObjectClasses::cSetPDFExportPrefsCommand));
         InterfacePtr<IPDFExportPrefs> prefs(setPrefs.get(), IPDFExportPrefs::cDefaultIID);
         if (!prefs)
             return cFailure;
         prefs->SetCropMarks(true);
         if (CmdUtils::ProcessCommand(setPrefs.get()) != cSuccess)
             return cFailure;
-        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x1001B));
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cBookExportCommand));
         InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
         InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
         IBook* book = CurrentBook();
@@ -101,7 +102,7 @@ TEST_F(HostBookExportCommandTest, FailuresLeaveNoPdf) {
     HostFaults::Arm("HostPdfWriter::DrawPage", 2);
     EXPECT_EQ(ExportBook(true), cFailure);
     EXPECT_EQ(poppler::PageCount(mPdf), -1);
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x1001B));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cBookExportCommand));
     InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
     data->SetBookFile(IDFile(PMString(mFolder / "other.json")));
     data->SetOutputFile(IDFile(PMString(mPdf)), true);

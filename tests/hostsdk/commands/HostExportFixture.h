@@ -9,6 +9,7 @@
 #include "hostsdk/HostSdkTest.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
 #include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
@@ -48,7 +49,7 @@ protected:
 
     // Exports the pages that `range` names (every page when it is null) as a plug-in does.
     ErrorCode Export(IDocument* document, const char* range, const std::string& pdf, const Configure& configure = {}) {
-        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand));
         InterfacePtr<IPDFExportPrefs> prefs(command.get(), IPDFExportPrefs::cDefaultIID);
         InterfacePtr<ISysFileData> file(command.get(), ISysFileData::cDefaultIID);
         InterfacePtr<IPDFExportData> data(command.get(), IPDFExportData::cDefaultIID);

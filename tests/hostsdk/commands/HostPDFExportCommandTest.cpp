@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include "hostsdk/commands/HostExportFixture.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/QpdfCheck.h"
 
@@ -233,14 +234,14 @@ TEST_F(HostPDFExportCommandTest, APdfNotWrittenWholeIsNotLeftBehind) {
 }
 
 TEST_F(HostPDFExportCommandTest, ACommandWithoutFileOrPagesFailsAndRunsOnce) {
-    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(0x2505));
+    InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand));
     ASSERT_TRUE(command);
     EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), cFailure);
     EXPECT_EQ(CmdUtils::ProcessCommand(command.get()), cFailure);
     EXPECT_EQ(HostCallLog::Violations(), 1);
     EXPECT_FALSE(InterfacePtr<ICommand>(CmdUtils::CreateCommand(0x1234)));
     HostFaults::Arm("CmdUtils::CreateCommand", 3);
-    EXPECT_FALSE(InterfacePtr<ICommand>(CmdUtils::CreateCommand(0x2505)));
+    EXPECT_FALSE(InterfacePtr<ICommand>(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand)));
     HostFaults::Arm("IPDFExportData", 0);
     EXPECT_EQ(Export(mDocument.get(), "1", mPdf), cFailure);
     HostFaults::Reset();

@@ -9,6 +9,7 @@
 
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "hostsdk/commands/CmdUtils.h"
+#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/HostPDFExportPrefs.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/host/StandInHost.h"
@@ -44,7 +45,7 @@ protected:
     }
 
     InterfacePtr<IPDFExportPrefs> Prefs() {
-        mCommand.reset(CmdUtils::CreateCommand(0x2505));
+        mCommand.reset(CmdUtils::CreateCommand(HostObjectClasses::cPDFExportCommand));
         return InterfacePtr<IPDFExportPrefs>(mCommand.get(), IPDFExportPrefs::cDefaultIID);
     }
     static HostPdfSettings const& SettingsOf(InterfacePtr<IPDFExportPrefs> const& prefs) {
