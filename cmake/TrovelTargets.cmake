@@ -197,9 +197,11 @@ function(trovel_tests name)
     return()
   endif()
   set(_filter "")
+  set(_filter_flag "")
   if(TROVEL_TSAN AND TROVEL_TSAN_TESTS)
     _trovel_tsan_sources(_sources ${_sources})
     set(_filter TEST_FILTER "${_TROVEL_TSAN_FILTER}")
+    set(_filter_flag "--gtest_filter=${_TROVEL_TSAN_FILTER}")
   endif()
   add_executable(${name} ${_sources})
   _trovel_unity_exclude(${ARG_UNITY_EXCLUDE})
@@ -211,17 +213,18 @@ function(trovel_tests name)
   target_link_libraries(${name} PRIVATE ${_links})
   trovel_test_code(${name})
   set_property(GLOBAL APPEND PROPERTY TROVEL_TEST_TARGETS ${name})
+  set(_data "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  set(_shared_data "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}")
   if(TROVEL_TEST_SHARDS GREATER 0)
     # A few processes per executable instead of one per case: under the sanitizers a process's
     # start and its leak check cost more than most cases.
     math(EXPR _last "${TROVEL_TEST_SHARDS} - 1")
     foreach(_shard RANGE ${_last})
-      add_test(NAME ${name}.shard-${_shard}-of-${TROVEL_TEST_SHARDS} COMMAND ${name} --gtest_brief=1
-        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      add_test(NAME ${name}.shard-${_shard}-of-${TROVEL_TEST_SHARDS}
+        COMMAND ${name} --gtest_brief=1 ${_filter_flag} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
       set_tests_properties(${name}.shard-${_shard}-of-${TROVEL_TEST_SHARDS} PROPERTIES
-        ENVIRONMENT "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;GTEST_TOTAL_SHARDS=${TROVEL_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}"
-        ENVIRONMENT_MODIFICATION "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}"
-        TIMEOUT 900)
+        ENVIRONMENT "${_data};GTEST_TOTAL_SHARDS=${TROVEL_TEST_SHARDS};GTEST_SHARD_INDEX=${_shard}"
+        ENVIRONMENT_MODIFICATION "${_shared_data}" TIMEOUT 900)
     endforeach()
     return()
   endif()
@@ -231,8 +234,6 @@ function(trovel_tests name)
     EXTRA_ARGS --gtest_brief=1
     ${_filter}
     NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "TROVEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-      ENVIRONMENT_MODIFICATION "TROVEL_SHARED_DATA=set:${TROVEL_SHARED_DATA}"
-      TIMEOUT 600
+    PROPERTIES ENVIRONMENT "${_data}" ENVIRONMENT_MODIFICATION "${_shared_data}" TIMEOUT 600
     DISCOVERY_TIMEOUT 60)
 endfunction()
