@@ -81,7 +81,7 @@ struct Samples {
 std::size_t NoticesIn(const std::string& output) {
     std::ifstream in(output, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 // A sandbox with two Trovelors made as the demo makes them, a running receiver, the 10-page

@@ -168,7 +168,7 @@ private:
             char bytes[4096];
             ssize_t got;
             while ((got = read(mFile, bytes, sizeof bytes)) > 0)
-                lines += static_cast<size_t>(std::count(bytes, bytes + got, '\r'));
+                lines += static_cast<size_t>(std::count(bytes, bytes + got, '\n'));
             if (lines == 0)
                 continue;
             const std::lock_guard<std::mutex> lock(mMutex);

@@ -48,7 +48,7 @@ bool GPPNoticeLog::Append(std::initializer_list<std::string> const& fields) {
         first = false;
         line += Escape(field);
     }
-    line += '\r';
+    line += '\n';
     // One write per line: with O_APPEND a short write would leave a cut line, so it counts as failed.
     ssize_t written = -1;
     do {

@@ -1,7 +1,7 @@
 #pragma once
 // The output file of the stand-in receiver: one line per received notice, each appended with one
 // write (O_APPEND) and synced before Append returns, so a reader never sees half a line and a
-// receiver killed after Append leaves the line on disk. Lines end in CR.
+// receiver killed after Append leaves the line on disk. Lines end in a line feed.
 #include <initializer_list>
 #include <string>
 

@@ -17,17 +17,18 @@ std::string ReadFile(const std::string& path) {
 
 }  // namespace
 
-TEST(GPPNoticeLog, AppendsEscapedTabSeparatedCRLines) {
+TEST(GPPNoticeLog, AppendsEscapedTabSeparatedLinesEndingInLineFeeds) {
     ScopedTempFolder root;
     const std::string path = root / "log.txt";
-    std::ofstream(path, std::ios::binary) << "earlier\r";
+    std::ofstream(path, std::ios::binary) << "earlier\n";
     {
         GPPNoticeLog log(path);
         ASSERT_TRUE(log.IsOpen());
         EXPECT_TRUE(log.Append({"1", "a\tb", "c\rd\ne", "back\\slash", ""}));
         EXPECT_TRUE(log.Append({"2"}));
     }
-    EXPECT_EQ(ReadFile(path), "earlier\r1\ta\\tb\tc\\rd\\ne\tback\\\\slash\t\r2\r");
+    // A line break inside a field is escaped, so each notice is one line to any reader.
+    EXPECT_EQ(ReadFile(path), "earlier\n1\ta\\tb\tc\\rd\\ne\tback\\\\slash\t\n2\n");
 }
 
 TEST(GPPNoticeLog, NewFileIsPrivateAndALinkIsNotFollowed) {

@@ -63,7 +63,7 @@ public:
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<Line> lines;
         std::string::size_type start = 0;
-        for (std::string::size_type end; (end = text.find('\r', start)) != std::string::npos; start = end + 1)
+        for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             lines.push_back(Split(text.substr(start, end - start)));
         return lines;
     }
