@@ -216,8 +216,9 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
     // A chapter that could not be checked may lack fonts the PDF would then miss.
     if (errorId != 0)
         return Fail(errorId);
-    if (book->IsModified())
-        book->Save(book->GetFile());
+    // The export reads the book's file: unsaved, it would miss the changes the user sees.
+    if (book->IsModified() && book->Save(book->GetFile()) != cSuccess)
+        return Fail(cCannotSaveBook);
 
     // The book export takes the session's preferences: they are set for it and put back after.
     SessionPrefsRestorer restorer;

@@ -7,6 +7,8 @@
 // Callers may rely on (besides what GIDCSPSaveAsAction promises):
 // - A chapter that cannot be opened (cCannotOpen) or has no document (cInvalidDocument) ends the
 //   export.
+// - A modified book is saved before its export; one that cannot be saved ends the export
+//   (cCannotSaveBook) before anything is written.
 // - Chapters the font check opened are closed again; chapters the user had open stay open.
 // - The session's PDF export preferences and the current book are as before once SaveAsPDF
 //   returns, on every path.

@@ -30,7 +30,8 @@ enum StringID : int {
     cNoBook = 30060022,
     cNoCurrentBook = 30060023,
     cAdjustmentOutOfBounds = 30060024,
-    cEndOfStrings = 30060025  // one past the last
+    cCannotSaveBook = 30060025,
+    cEndOfStrings = 30060026  // one past the last
 };
 
 }  // namespace GCPTStringIDs

@@ -44,6 +44,7 @@ GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[cStringCount
         {cNoCurrentBook, "No current book."},
         {cAdjustmentOutOfBounds,
          "The bleed, the offset or the weight of the printer's marks is outside what the PDF export accepts."},
+        {cCannotSaveBook, "Unable to save current book. Save the book and try again."},
 };
 
 namespace {

@@ -58,6 +58,8 @@ GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::cStringCount] = {
         {cAdjustmentOutOfBounds,
          "Der Anschnitt, der Versatz oder die Stärke der Druckermarken liegt außerhalb dessen, was der PDF-Export "
          "annimmt."},
+        {cCannotSaveBook,
+         "Das aktuelle Buch kann nicht gespeichert werden. Speichern Sie das Buch und versuchen Sie es erneut."},
 };
 
 // The Qt layer's texts (buttons, message and password dialogs, page ranges, colours, lists).

@@ -3,6 +3,7 @@
 // the session's PDF preferences as they were.
 #include <gtest/gtest.h>
 
+#include "hostsdk/documents/HostBook.h"
 #include "plugin-host/export/ExportActionFixture.h"
 #include "plugin-host/export/GIDCSPExportBookAction.h"
 
@@ -10,7 +11,7 @@ using namespace exporttest;
 
 namespace {
 
-enum class Subject { Document, UntitledDocument, Book };
+enum class Subject { Document, UntitledDocument, Book, ModifiedBook };
 enum class Step { PDF, Package };
 
 struct Failure {
@@ -70,6 +71,9 @@ Failure const cFailures[] = {
      Subject::Book, Step::PDF, "IOpenDocumentUtils::OpenDocument#2", {}, cErrorPrefix + "Unable to open document."},
     {"BookPdfChapterInvalid", Subject::Book, Step::PDF, "IDataBase::Instantiate#4", {},
      cErrorPrefix + "Invalid document."},
+    // A book whose changes cannot be saved is not exported as last saved.
+    {"ModifiedBookNotSaved", Subject::ModifiedBook, Step::PDF, "IBook::Save", {},
+     cErrorPrefix + "Unable to save current book. Save the book and try again."},
     {"BookPdfFontMissingInEveryChapter",
      Subject::Book, Step::PDF, "", {"!Minion"}, cFonts + "\nChapter1.indd : \n    1. Minion\n"
                                                 "\nChapter2.indd : \n    1. Minion\n"},
@@ -97,10 +101,12 @@ protected:
     void Check(Failure const& failure) {
         std::unique_ptr<GIDCSPSaveAsAction> action;
         std::string userOpen;
-        if (failure.subject == Subject::Book) {
+        if (failure.subject == Subject::Book || failure.subject == Subject::ModifiedBook) {
             action = std::make_unique<GIDCSPExportBookAction>();
             OpenBook("Catalogue.indb", {Document("Chapter1.indd", 2, failure.fonts),
                                         Document("Chapter2.indd", 2, failure.fonts)});
+            if (failure.subject == Subject::ModifiedBook)
+                HostBook::Of(mHost->Documents().FindBook(mSandbox.Root() + "/Catalogue.indb"))->Record()->modified = true;
             // The user has the second chapter open.
             userOpen = mSandbox.Root() + "/Chapter2.indd.json";
             std::string error;
