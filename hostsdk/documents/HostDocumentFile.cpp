@@ -1,6 +1,7 @@
 #include "hostsdk/documents/HostDocumentFile.h"
 
 #include "hostsdk/commands/IPDFExportPrefs.h"
+#include "hostsdk/documents/HostJsonSyntax.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ constexpr double cMaximumPageSide = 14400;
 // A document's bleed and slug are the host's: the export takes them as they stand.
 constexpr double cMaximumEdge = IPDFExportPrefs::cMaximumBleed;
 constexpr int cMaximumPages = 10000;
+constexpr int cMaximumStart = 1000000;
 
 // Line and column (from 1) of a byte offset.
 std::string Position(const QByteArray& bytes, int offset) {
@@ -57,18 +59,26 @@ bool ParseObject(const std::string& text, QJsonObject& object, std::string& erro
         error = "is larger than 1 MiB";
         return false;
     }
-    const QByteArray bytes = QByteArray::fromRawData(text.data(), static_cast<int>(text.size()));
+    // A byte-order mark may stand before the JSON text; lines and columns count from after it.
+    const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const QByteArray bytes = QByteArray::fromRawData(text.data() + start, static_cast<int>(text.size() - start));
+    std::size_t offset = 0;
+    const std::string fault = HostJsonSyntax::Fault(std::string_view(text).substr(start), offset);
+    if (!fault.empty()) {
+        error = "is not JSON (" + Position(bytes, static_cast<int>(offset)) + "): " + fault;
+        return false;
+    }
     QJsonParseError parse;
-    const QJsonDocument json = QJsonDocument::fromJson(bytes, &parse);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError) {
         error = "is not JSON (" + Position(bytes, parse.offset) + "): " + parse.errorString().toStdString();
         return false;
     }
-    if (!json.isObject()) {
+    if (!document.isObject()) {
         error = "is not a JSON object";
         return false;
     }
-    object = json.object();
+    object = document.object();
     return true;
 }
 
@@ -84,38 +94,26 @@ bool ReadText(const QJsonObject& object, const char* key, bool required, std::st
     return true;
 }
 
-// A position or length in points: a finite number from `minimum` to `maximum`.
-bool ReadPoints(const QJsonValue& value, const std::string& what, double minimum, double maximum, double& points,
-                std::string& error) {
-    const double number = value.toDouble(minimum - 1);
-    if (!value.isDouble() || !(number >= minimum) || number > maximum) {
-        error = what + " must be a number of points from " + std::to_string(static_cast<int>(minimum)) + " to " +
-                std::to_string(static_cast<int>(maximum));
+// A finite number from `minimum` to `maximum`. Each key below has one rule for its shape and its
+// numbers together, and one sentence for whatever breaks it.
+bool InRange(const QJsonValue& value, double minimum, double maximum, double& number) {
+    const double read = value.toDouble(minimum - 1);
+    if (!value.isDouble() || !(read >= minimum) || read > maximum)
         return false;
-    }
-    points = number;
+    number = read;
     return true;
 }
 
-// A length in points: a finite number from 0 to `maximum`.
-bool ReadLength(const QJsonValue& value, const std::string& what, double maximum, double& length, std::string& error) {
-    return ReadPoints(value, what, 0, maximum, length, error);
-}
+std::string Points(double points) { return std::to_string(static_cast<int>(points)); }
 
 bool ReadPageSize(const QJsonObject& object, HostDocumentRecord& document, std::string& error) {
     const QJsonValue size = object.value("pageSize");
     if (size.isUndefined())
         return true;
     const QJsonArray pair = size.toArray();
-    if (!size.isArray() || pair.size() != 2) {
-        error = "\"pageSize\" must be an array of a width and a height";
-        return false;
-    }
-    if (!ReadLength(pair[0], "\"pageSize\"", cMaximumPageSide, document.pageWidth, error) ||
-        !ReadLength(pair[1], "\"pageSize\"", cMaximumPageSide, document.pageHeight, error))
-        return false;
-    if (document.pageWidth < 1 || document.pageHeight < 1) {
-        error = "\"pageSize\" must be at least 1 point each way";
+    if (!size.isArray() || pair.size() != 2 || !InRange(pair[0], 1, cMaximumPageSide, document.pageWidth) ||
+        !InRange(pair[1], 1, cMaximumPageSide, document.pageHeight)) {
+        error = "\"pageSize\" must be [width, height], each a number of points from 1 to " + Points(cMaximumPageSide);
         return false;
     }
     return true;
@@ -124,28 +122,28 @@ bool ReadPageSize(const QJsonObject& object, HostDocumentRecord& document, std::
 // A number for all four edges, or an object of "top", "bottom", "inside" and "outside".
 bool ReadEdges(const QJsonObject& object, const char* key, HostEdges& edges, std::string& error) {
     const QJsonValue value = object.value(key);
-    const std::string what = std::string("\"") + key + "\"";
     if (value.isUndefined())
         return true;
-    if (value.isDouble()) {
+    HostEdges read;
+    bool done = false;
+    if (value.isObject()) {
+        const QJsonObject sides = value.toObject();
+        const std::pair<const char*, double*> fields[] = {
+                {"top", &read.top}, {"bottom", &read.bottom}, {"inside", &read.inside}, {"outside", &read.outside}};
+        done = true;
+        for (const auto& field : fields)
+            done = done &&
+                   (!sides.contains(field.first) || InRange(sides.value(field.first), 0, cMaximumEdge, *field.second));
+    } else {
         double all = 0;
-        if (!ReadLength(value, what, cMaximumEdge, all, error))
-            return false;
-        edges = {all, all, all, all};
-        return true;
+        done = InRange(value, 0, cMaximumEdge, all);
+        read = {all, all, all, all};
     }
-    if (!value.isObject()) {
-        error = what + " must be a number or an object of edges";
+    if (!done) {
+        error = std::string("\"") + key + "\" must be a number of points from 0 to " + Points(cMaximumEdge) +
+                ", or an object of such numbers for \"top\", \"bottom\", \"inside\" and \"outside\"";
         return false;
     }
-    const QJsonObject sides = value.toObject();
-    HostEdges read;
-    const std::pair<const char*, double*> fields[] = {
-            {"top", &read.top}, {"bottom", &read.bottom}, {"inside", &read.inside}, {"outside", &read.outside}};
-    for (const auto& field : fields)
-        if (sides.contains(field.first) &&
-            !ReadLength(sides.value(field.first), what + " " + field.first, cMaximumEdge, *field.second, error))
-            return false;
     edges = read;
     return true;
 }
@@ -172,16 +170,15 @@ bool ReadTextLines(const QJsonValue& value, HostPageRecord& page, std::string& e
 bool ReadBox(const QJsonValue& value, const char* key, bool& has, double (&box)[4], std::string& error) {
     if (value.isUndefined())
         return true;
-    const std::string what = std::string("a page's \"") + key + "\"";
     const QJsonArray numbers = value.toArray();
-    if (!value.isArray() || numbers.size() != 4) {
-        error = what + " must be an array of x, y, width and height";
+    bool read = value.isArray() && numbers.size() == 4;
+    for (int i = 0; read && i < 4; ++i)
+        read = InRange(numbers[i], i < 2 ? -cMaximumEdge : 0, cMaximumPageSide, box[i]);
+    if (!read) {
+        error = std::string("a page's \"") + key + "\" must be [x, y, width, height] in points: x and y from -" +
+                Points(cMaximumEdge) + " to " + Points(cMaximumPageSide) + ", width and height from 0 to " +
+                Points(cMaximumPageSide);
         return false;
-    }
-    for (int i = 0; i < 4; ++i) {
-        const double minimum = i < 2 ? -cMaximumEdge : 0;
-        if (!ReadPoints(numbers[i], what, minimum, cMaximumPageSide, box[i], error))
-            return false;
     }
     has = true;
     return true;
@@ -229,8 +226,8 @@ bool ReadSection(const QJsonValue& value, const HostDocumentRecord& document, Ho
         error = "a section's \"page\" must be the position of a page after the previous section's";
         return false;
     }
-    if (object.contains("start") && !ReadWholeNumber(object.value("start"), 1, 1000000, section.start)) {
-        error = "a section's \"start\" must be a whole number from 1";
+    if (object.contains("start") && !ReadWholeNumber(object.value("start"), 1, cMaximumStart, section.start)) {
+        error = "a section's \"start\" must be a whole number from 1 to " + std::to_string(cMaximumStart);
         return false;
     }
     const QJsonValue prefix = object.value("prefix");
@@ -295,7 +292,15 @@ bool ReadLayout(const QJsonObject& object, HostDocumentRecord& document, std::st
            ReadSections(object, document, error) && ReadFonts(object, document, error);
 }
 
+// A file that lists chapters is a book, whatever else it holds.
+bool IsBook(const QJsonObject& object) { return object.contains("chapters"); }
+
 bool ReadDocumentObject(const QJsonObject& object, HostDocumentRecord& document, std::string& error) {
+    // Read as a document, a book would be an untitled document of one empty page.
+    if (IsBook(object)) {
+        error = "is a book (it lists \"chapters\"), not a document";
+        return false;
+    }
     if (!ReadText(object, "name", true, document.name, error))
         return false;
     // Refused here rather than when an untitled document is saved under it: a name that is a
@@ -394,6 +399,27 @@ bool ReadBookObject(const std::string& file, const QJsonObject& object, HostBook
            ReadModified(object, book, error);
 }
 
+// Why a chapter of the book read from `file` cannot be one: it is that file, or a book. A chapter
+// that cannot be read is left to the export, which says so when it gets there.
+bool CheckChapters(const std::string& file, const HostBookRecord& book, std::string& error) {
+    const QString self = QFileInfo(QString::fromStdString(file)).canonicalFilePath();
+    for (const std::string& chapter : book.chapters) {
+        const QFileInfo info(QString::fromStdString(chapter));
+        if (!self.isEmpty() && info.canonicalFilePath() == self) {
+            error = "chapter \"" + chapter + "\" is the book itself";
+            return false;
+        }
+        std::string bytes;
+        std::string unread;
+        QJsonObject object;
+        if (ReadBytes(chapter, bytes, unread) && ParseObject(bytes, object, unread) && IsBook(object)) {
+            error = "chapter \"" + chapter + "\" is a book, not a document";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Names the file in front of an error.
 bool Named(const std::string& file, bool read, std::string& error) {
     if (!read)
@@ -412,9 +438,15 @@ bool HostDocumentFile::ReadDocument(const std::string& file, HostDocumentRecord&
 
 bool HostDocumentFile::ReadBook(const std::string& file, HostBookRecord& book, std::string& error) {
     std::string bytes;
+    HostBookRecord read;
     if (!ReadBytes(file, bytes, error))
         return Named(file, false, error);
-    return ParseBook(bytes, file, book, error);
+    if (!ParseBook(bytes, file, read, error))
+        return false;
+    if (!CheckChapters(file, read, error))
+        return Named(file, false, error);
+    book = read;
+    return true;
 }
 
 bool HostDocumentFile::ParseDocument(const std::string& bytes, const std::string& file, HostDocumentRecord& document,
@@ -509,6 +541,9 @@ std::string HostDocumentFile::FormatBook(const HostBookRecord& book) {
 std::string HostDocumentFile::FileNameFault(const std::string& name) {
     if (name.empty())
         return "it is empty";
+    // Such a name shows as nothing wherever it is shown, and some file systems drop the blanks.
+    if (QString::fromStdString(name).trimmed().isEmpty())
+        return "it is only white space";
     if (name == "." || name == "..")
         return "\"" + name + "\" names a folder";
     if (name.find('\0') != std::string::npos)

@@ -5,8 +5,8 @@
 //
 // Document (lengths are points, 1/72 inch):
 //   "name"     text, required: the name the host shows ("Brochure.indd"), and the name an
-//              untitled document is saved under; a file name, so not "." or "..", and without
-//              "/" or U+0000.
+//              untitled document is saved under; a file name, so not "." or "..", not only
+//              white space, and without "/" or U+0000.
 //   "saved"    true or false, default false: false for a document never saved (untitled).
 //   "path"     text: the document's file; required when saved, not allowed when untitled.
 //   "modified" true or false, default false: a saved document has changes its file does not hold
@@ -21,7 +21,7 @@
 //              every side) and "rectangle" (artwork, [x, y, width, height]), all optional. The x
 //              and y of a frame or rectangle are from -432 (into the bleed) to 14400, its width
 //              and height from 0 to 14400.
-//   "sections" array of {"page": position from 1, "prefix": text, "start": number from 1}, in
+//   "sections" array of {"page": position from 1, "prefix": text, "start": 1 to 1000000}, in
 //              page order: from that page on, pages are numbered from "start" and belong to
 //              the section "prefix" (no ":", ",", "-", "+" or blank in it). Pages before the
 //              first section form a section without prefix numbered from 1.
@@ -36,8 +36,13 @@
 //               at most once.
 //   "modified"  true or false, default false: the book has changes not saved yet.
 //
-// A file that cannot be read, is not JSON, is larger than 1 MiB, or breaks the rules above gives
-// false and an error that names the file (and the line and column of a JSON syntax error).
+// A file that lists "chapters" is a book: read as a document, it is refused. A book one of whose
+// chapters is the book's own file, or a book, is refused when it is read (a chapter that cannot
+// be read is not: the export that needs it says so).
+//
+// A file that cannot be read, is not JSON (RFC 8259, see HostJsonSyntax; a leading UTF-8
+// byte-order mark is skipped), is larger than 1 MiB, or breaks the rules above gives false and an
+// error that names the file (and the line and column of a JSON syntax error).
 #include <string>
 
 #include "hostsdk/documents/HostBookRecord.h"
@@ -54,8 +59,8 @@ public:
     // The JSON text of a record, which reads back as the same record.
     static std::string FormatDocument(const HostDocumentRecord& document);
     static std::string FormatBook(const HostBookRecord& book);
-    // Why `name` cannot be a file's name in a folder (empty, "." or "..", or holding "/" or
-    // U+0000); empty when it can.
+    // Why `name` cannot be a file's name in a folder (empty, only white space, "." or "..", or
+    // holding "/" or U+0000); empty when it can.
     static std::string FileNameFault(const std::string& name);
     // Writes `text` to `file` through a temporary file beside it, renamed over it once written:
     // the file is the old or the new one, never cut.

@@ -111,6 +111,20 @@ TEST_F(HostBookExportCommandTest, FailuresLeaveNoPdf) {
     EXPECT_EQ(poppler::PageCount(mPdf), -1);
 }
 
+// A chapter that became a book after the book was opened is not exported as a blank document:
+// the export fails and names it.
+TEST_F(HostBookExportCommandTest, AChapterThatIsABookIsNotExported) {
+    Write("three.json", R"({"name": "Inner.indb", "chapters": ["one.json"]})");
+    HostCallLog::Clear();
+    EXPECT_EQ(ExportBook(false), cFailure);
+    EXPECT_EQ(poppler::PageCount(mPdf), -1);
+    const HostCallEntry said = HostCallLog::Entries().back();
+    EXPECT_EQ(said.event, "book-export-failed");
+    EXPECT_NE(said.text.find(mFolder / "three.json" + ": is a book (it lists \"chapters\"), not a document"),
+              std::string::npos)
+        << said.text;
+}
+
 TEST_F(HostBookExportCommandTest, TheBookUtilitiesReportContentsAndSelection) {
     IBook* book = CurrentBook();
     ASSERT_NE(book, nullptr);

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -78,6 +79,12 @@ TEST_F(HostDocumentFileTest, BadDocumentsNameTheFileAndLeaveTheRecord) {
         {R"({"name": ".."})", "\"name\" is not a file name: \"..\" names a folder"},
         {R"({"name": "."})", "\"name\" is not a file name: \".\" names a folder"},
         {R"({"name": "A\u0000/../B"})", "\"name\" is not a file name: it holds the character U+0000"},
+        // Blanks alone show as nothing, wherever the name is shown or saved.
+        {R"({"name": "   "})", "\"name\" is not a file name: it is only white space"},
+        {R"({"name": "\t\n", "saved": true, "path": "/x/A.indd"})", "\"name\" is not a file name: it is only white space"},
+        {R"({"name": " \u00a0\u3000 "})", "\"name\" is not a file name: it is only white space"},
+        // A book read as a document would be an untitled document of one empty page.
+        {R"({"name": "Catalogue.indb", "chapters": ["a.json"]})", "is a book (it lists \"chapters\"), not a document"},
     };
     for (const Case& c : cases) {
         HostDocumentRecord document;
@@ -92,7 +99,7 @@ TEST_F(HostDocumentFileTest, BadDocumentsNameTheFileAndLeaveTheRecord) {
 }
 
 TEST_F(HostDocumentFileTest, NamesThatOnlyLookLikePathsAreFileNames) {
-    for (const char* name : {"...", "..indd", ".hidden", "a..b", "back\\\\slash", "Mein Buch.indd", "Untitled-1"}) {
+    for (const char* name : {"...", "..indd", ".hidden", "a..b", "back\\\\slash", "Mein Buch.indd", "Untitled-1", " A ", "\\t."}) {
         HostDocumentRecord document;
         std::string error;
         EXPECT_TRUE(HostDocumentFile::ParseDocument(std::string(R"({"name": ")") + name + "\"}", "a", document, error))
@@ -184,24 +191,11 @@ TEST_F(HostDocumentFileTest, BadLayoutsAreErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {R"({"name": "A", "pageSize": [100]})", "\"pageSize\" must be an array of a width and a height"},
-        {R"({"name": "A", "pageSize": [0.5, 100]})", "at least 1 point"},
-        {R"({"name": "A", "pageSize": [100, 1e9]})", "from 0 to 14400"},
-        {R"({"name": "A", "bleed": -1})", "\"bleed\" must be a number of points"},
-        {R"({"name": "A", "slug": {"top": "1"}})", "\"slug\" top must be a number"},
-        {R"({"name": "A", "bleed": [1]})", "must be a number or an object"},
         {R"({"name": "A", "pages": [1]})", "array of page objects"},
         {R"({"name": "A", "pages": [{"text": "x"}]})", "\"text\" must be an array of texts"},
         {R"({"name": "A", "pages": [{"text": [1]}]})", "\"text\" must be an array of texts"},
-        {R"({"name": "A", "pages": [{"rectangle": [1, 2, 3]}]})", "\"rectangle\" must be an array"},
-        {R"({"name": "A", "pages": [{"rectangle": [-433, 0, 3, 4]}]})", "\"rectangle\" must be a number of points from -432 to 14400"},
-        {R"({"name": "A", "pages": [{"rectangle": [0, 0, -1, 4]}]})", "\"rectangle\" must be a number of points from 0 to 14400"},
-        {R"({"name": "A", "pages": [{"frame": [0, 0, 3, 14401]}]})", "\"frame\" must be a number of points from 0 to 14400"},
-        {R"({"name": "A", "pages": [{"frame": {"x": 1}}]})", "\"frame\" must be an array of x, y, width and height"},
-        {R"({"name": "A", "pages": [{"frame": [0, "1", 3, 4]}]})", "\"frame\" must be a number of points"},
         {R"({"name": "A", "sections": [{"page": 2}]})", "a section's \"page\""},
         {R"({"name": "A", "pages": [{}, {}], "sections": [{"page": 2}, {"page": 2}]})", "a section's \"page\""},
-        {R"({"name": "A", "sections": [{"page": 1, "start": 0}]})", "\"start\" must be a whole number"},
         {R"({"name": "A", "sections": [{"page": 1, "prefix": "A:B"}]})", "cannot hold"},
         {R"({"name": "A", "fonts": [{"missing": true}]})", "each font needs a \"name\""},
         {R"({"name": "A", "fonts": [{"name": "F", "missing": 1}]})", "\"missing\" must be true or false"},
@@ -212,6 +206,151 @@ TEST_F(HostDocumentFileTest, BadLayoutsAreErrors) {
         EXPECT_FALSE(HostDocumentFile::ParseDocument(c.text, "bad", document, error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave " << error;
     }
+}
+
+// Each bounded key has one rule for its shape and its numbers, and one sentence, the same for
+// every value that breaks it: too small, too large, of the wrong kind or of the wrong shape.
+TEST_F(HostDocumentFileTest, EachBoundHasOneSentenceWhateverBreaksIt) {
+    const std::string pageSize = "\"pageSize\" must be [width, height], each a number of points from 1 to 14400";
+    const std::string bleed = "\"bleed\" must be a number of points from 0 to 432, or an object of such numbers for "
+                              "\"top\", \"bottom\", \"inside\" and \"outside\"";
+    const std::string slug = "\"slug\"" + bleed.substr(7);
+    const std::string box = "\" must be [x, y, width, height] in points: x and y from -432 to 14400, width and height "
+                            "from 0 to 14400";
+    const std::string start = "a section's \"start\" must be a whole number from 1 to 1000000";
+    struct Rule {
+        std::string key;
+        std::vector<std::string> values;
+        std::string sentence;
+    };
+    const Rule rules[] = {
+        {"\"pageSize\": ", {"[0, 0]", "[-100, 200]", "[0.5, 100]", "[100, 14400.5]", "[100, 1e9]", "[100]", "[1, 2, 3]",
+                            "[\"1\", 2]", "100", "{}"}, pageSize},
+        {"\"bleed\": ", {"-1", "432.01", "\"9\"", "[1]", "true", "{\"top\": -1}", "{\"outside\": 433}", "{\"inside\": \"1\"}"},
+         bleed},
+        {"\"slug\": ", {"-0.5", "1e3", "{\"bottom\": null}"}, slug},
+        {"\"pages\": [{\"rectangle\": ", {"[-433, 0, 3, 4]", "[0, 14401, 3, 4]", "[0, 0, -1, 4]", "[0, 0, 3, 14401]",
+                                          "[1, 2, 3]", "{\"x\": 1}", "[0, \"1\", 3, 4]"},
+         "a page's \"rectangle" + box},
+        {"\"pages\": [{\"frame\": ", {"[0, 0, 3, 14401]", "[-500, 0, 3, 4]", "[0, 0, 3]"}, "a page's \"frame" + box},
+        {"\"sections\": [{\"page\": 1, \"start\": ", {"0", "-3", "1.5", "1000001", "1e300", "\"2\""}, start},
+    };
+    for (const Rule& rule : rules) {
+        for (const std::string& value : rule.values) {
+            const std::string close = rule.key.find('[') != std::string::npos ? "}]}" : "}";
+            const std::string text = "{\"name\": \"A\", " + rule.key + value + close;
+            HostDocumentRecord document;
+            std::string error;
+            EXPECT_FALSE(HostDocumentFile::ParseDocument(text, "bad", document, error)) << text;
+            EXPECT_EQ(error, "bad: " + rule.sentence) << text;
+        }
+    }
+    // The bounds themselves are in.
+    HostDocumentRecord document;
+    std::string error;
+    EXPECT_TRUE(HostDocumentFile::ParseDocument(
+        R"({"name": "A", "pageSize": [1, 14400], "bleed": {"top": 0, "outside": 432}, "slug": 432,
+            "pages": [{"rectangle": [-432, 14400, 0, 14400]}], "sections": [{"page": 1, "start": 1000000}]})",
+        "good", document, error))
+        << error;
+}
+
+// What RFC 8259 does not allow is refused where it shows, though Qt's reader would take some of
+// it (unknown escapes, control characters and lone surrogates in texts, "1." and ".5"); a
+// byte-order mark before the text is skipped.
+TEST_F(HostDocumentFileTest, WhatIsNotJsonIsRefusedWhereItShows) {
+    struct Case {
+        std::string value;  // of the key "v" on line 2, which begins in column 7
+        const char* where;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"("x\q")", "line 2, column 9", "\"\\q\" is no escape of JSON"},
+        {"\"x\x01y\"", "line 2, column 9", "a text holds the control character U+0001 unescaped"},
+        {"\"x\ty\"", "line 2, column 9", "a text holds the control character U+0009 unescaped"},
+        {"\"x\ny\"", "line 2, column 9", "a text holds the control character U+000A unescaped"},
+        {"\"x\x1fy\"", "line 2, column 9", "a text holds the control character U+001F unescaped"},
+        {R"("\ud800")", "line 2, column 8", "a \"\\u\" escape is the first half of a character without its second"},
+        {R"("\ud800\u0041")", "line 2, column 8", "the first half of a character without its second"},
+        {R"("\udc00")", "line 2, column 8", "a \"\\u\" escape is the second half of a character without its first"},
+        {R"("\u12")", "line 2, column 8", "a \"\\u\" escape needs four hexadecimal digits"},
+        {"\"\xC3\"", "line 2, column 8", "a text holds bytes that are not UTF-8"},
+        {"\"\xC0\x80\"", "line 2, column 8", "a text holds bytes that are not UTF-8"},
+        {"\"\xED\xA0\x80\"", "line 2, column 8", "a text holds bytes that are not UTF-8"},
+        {"\"\xF4\x90\x80\x80\"", "line 2, column 8", "a text holds bytes that are not UTF-8"},
+        {"01", "line 2, column 7", "a number begins with a zero before another digit"},
+        {"-01", "line 2, column 7", "a number begins with a zero before another digit"},
+        {"1.", "line 2, column 7", "a number has no digits after its \".\""},
+        {"1e", "line 2, column 7", "a number has no digits in its exponent"},
+        {"-", "line 2, column 7", "a \"-\" has no digits after it"},
+        {".5", "line 2, column 7", "a value is missing"},
+        {"+1", "line 2, column 7", "a value is missing"},
+        {"NaN", "line 2, column 7", "a value is missing"},
+        {"Infinity", "line 2, column 7", "a value is missing"},
+        {"'A'", "line 2, column 7", "a value is missing"},
+        {"tru", "line 2, column 7", "a value is missing"},
+        {"/* c */ 1", "line 2, column 7", "a value is missing"},
+        {"0x10", "line 2, column 8", "a \",\" or \"}\" is missing"},
+        {"1 // c", "line 2, column 9", "a \",\" or \"}\" is missing"},
+        {"[1,]", "line 2, column 10", "a value is missing"},
+        {"[1 2]", "line 2, column 10", "a \",\" or \"]\" is missing"},
+        {R"({"a": 1,})", "line 2, column 15", "a name in double quotes is missing"},
+        {"{a: 1}", "line 2, column 8", "a name in double quotes is missing"},
+        {R"({"a" 1})", "line 2, column 12", "a \":\" is missing after the name"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "{\"name\": \"A\",\n \"v\": " + c.value + "}";
+        HostDocumentRecord document;
+        std::string error;
+        EXPECT_FALSE(HostDocumentFile::ParseDocument(text, "bad", document, error)) << c.value;
+        EXPECT_EQ(error.rfind(std::string("bad: is not JSON (") + c.where + "): ", 0), 0u) << c.value << " gave " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.value << " gave " << error;
+    }
+    const struct {
+        std::string text;
+        const char* error;
+    } wholes[] = {
+        {"", "is not JSON (line 1, column 1): a value is missing"},
+        {" \n\t\r ", "is not JSON (line 2, column 4): a value is missing"},
+        {"{\"name\": \"A\"} x", "is not JSON (line 1, column 15): there is more after the value"},
+        {"{\"name\": \"A\"", "is not JSON (line 1, column 13): a \",\" or \"}\" is missing"},
+        {"{\"name\": \"A", "is not JSON (line 1, column 12): a text has no closing quote"},
+        {"{\"name\": \"A\\", "is not JSON (line 1, column 13): a text has no closing quote"},
+        // One byte-order mark is skipped, not two; lines and columns count from after it.
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", "is not JSON (line 1, column 1): a value is missing"},
+        {"\xEF\xBB\xBF{\"name\": \"x\\q\"}", "is not JSON (line 1, column 12): \"\\q\" is no escape of JSON"},
+    };
+    for (const auto& whole : wholes) {
+        HostDocumentRecord document;
+        std::string error;
+        EXPECT_FALSE(HostDocumentFile::ParseDocument(whole.text, "bad", document, error)) << whole.text;
+        EXPECT_EQ(error, std::string("bad: ") + whole.error) << whole.text;
+    }
+    // A book is read the same way.
+    HostBookRecord book;
+    std::string error;
+    EXPECT_FALSE(HostDocumentFile::ParseBook(R"({"name": "B", "chapters": ["a\q.json"]})", "book", book, error));
+    EXPECT_EQ(error, "book: is not JSON (line 1, column 30): \"\\q\" is no escape of JSON");
+}
+
+TEST_F(HostDocumentFileTest, JsonAsTheStandardWritesItIsRead) {
+    HostDocumentRecord document;
+    std::string error;
+    // A byte-order mark, escapes of every kind, a character beyond U+FFFF as a pair of escapes and
+    // as UTF-8, every kind of number and value, a control character escaped, and deep nesting in
+    // a key the reader does not know.
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    ASSERT_TRUE(HostDocumentFile::ParseDocument(
+        "\xEF\xBB\xBF{\"name\": \"caf\\u00e9 \\ud83d\\ude00 \xF0\x9F\x98\x80 \\\"\\\\\\b\\f\\n\\r\\t\x7F\",\r\n"
+        "\"x\": [-0, 0.5e-3, 1E+2, 2e5, true, false, null, {}, [], \"\\u0000\\u001F\\/\"], \"y\": " +
+            deep + "}",
+        "good", document, error))
+        << error;
+    EXPECT_EQ(document.name, "caf\xC3\xA9 \xF0\x9F\x98\x80 \xF0\x9F\x98\x80 \"\\\b\f\n\r\t\x7F");
+    // Nesting deeper than the stack would take is refused, not followed down.
+    const std::string deeper = std::string(400000, '[') + std::string(400000, ']');
+    EXPECT_FALSE(HostDocumentFile::ParseDocument("{\"name\": \"A\", \"y\": " + deeper + "}", "deep", document, error));
+    EXPECT_EQ(error.rfind("deep: is not JSON (line 1, column ", 0), 0u) << error;
 }
 
 TEST_F(HostDocumentFileTest, WritingReplacesTheFileWhole) {
@@ -241,6 +380,44 @@ TEST_F(HostDocumentFileTest, BookChaptersAreFoundFromTheBooksFolder) {
     EXPECT_EQ(book.path, "/x/C.indb");
     EXPECT_TRUE(book.chapters.empty());
     EXPECT_TRUE(book.selection.empty());
+}
+
+// A book's chapters are documents: a chapter that is a book, or the book itself by any path, is
+// refused when the book is read, with the chapter named. One that cannot be read is left to the
+// export that needs it.
+TEST_F(HostDocumentFileTest, ABookWhoseChapterIsABookOrTheBookItselfIsRefused) {
+    mkdir((mFolder / "sub").c_str(), 0700);
+    Write("doc.json", R"({"name": "A.indd", "pages": [{}, {}]})");
+    Write("inner.json", R"({"name": "Inner.indb", "chapters": ["doc.json"]})");
+    ASSERT_EQ(symlink((mFolder / "linked.json").c_str(), (mFolder / "alias.json").c_str()), 0);
+    struct Case {
+        const char* leaf;
+        const char* text;
+        std::string error;  // empty when the book is read
+    };
+    const Case cases[] = {
+        {"nested.json", R"({"name": "Nested.indb", "chapters": ["doc.json", "inner.json"]})",
+         "chapter \"" + mFolder / "inner.json" + "\" is a book, not a document"},
+        {"self.json", R"({"name": "Self.indb", "chapters": ["doc.json", "sub/../self.json"]})",
+         "chapter \"" + mFolder / "self.json" + "\" is the book itself"},
+        {"linked.json", R"({"name": "Linked.indb", "chapters": ["alias.json"]})",
+         "chapter \"" + mFolder / "alias.json" + "\" is the book itself"},
+        {"later.json", R"({"name": "Later.indb", "chapters": ["doc.json", "absent.json", "notjson.json"]})", ""},
+    };
+    Write("notjson.json", "{");
+    for (const Case& c : cases) {
+        const std::string file = Write(c.leaf, c.text);
+        HostBookRecord book;
+        book.name = "kept";
+        std::string error;
+        EXPECT_EQ(HostDocumentFile::ReadBook(file, book, error), c.error.empty()) << c.leaf << ": " << error;
+        if (c.error.empty()) {
+            EXPECT_EQ(book.chapters.size(), 3u);
+            continue;
+        }
+        EXPECT_EQ(error, file + ": " + c.error);
+        EXPECT_EQ(book.name, "kept");
+    }
 }
 
 TEST_F(HostDocumentFileTest, BadBooksAreErrors) {

@@ -1,0 +1,299 @@
+#include "hostsdk/documents/HostJsonSyntax.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+class JsonScanner {
+public:
+    explicit JsonScanner(std::string_view text) : mText(text) {}
+
+    std::string Fault(std::size_t& offset) {
+        if (!Text())
+            offset = mAt;
+        return mFault;
+    }
+
+private:
+    bool Fail(const std::string& why) {
+        mFault = why;
+        return false;
+    }
+    bool AtEnd() const { return mAt >= mText.size(); }
+    unsigned char Next() const { return static_cast<unsigned char>(mText[mAt]); }
+    void SkipBlanks() {
+        while (!AtEnd() && (Next() == ' ' || Next() == '\t' || Next() == '\n' || Next() == '\r'))
+            ++mAt;
+    }
+
+    // One value with blanks around it; containers are kept on a stack, not in recursion, so that
+    // deep nesting costs memory, not the thread's stack.
+    bool Text() {
+        std::vector<char> open;
+        SkipBlanks();
+        for (;;) {
+            bool opened = false;
+            if (!Value(open, opened))
+                return false;
+            // An object or array opened: its first value comes next.
+            if (opened)
+                continue;
+            // After a value: a separator, the end of its container, or the end of the text.
+            for (;;) {
+                SkipBlanks();
+                if (open.empty())
+                    return AtEnd() || Fail("there is more after the value");
+                const char close = open.back() == '{' ? '}' : ']';
+                if (!AtEnd() && Next() == static_cast<unsigned char>(close)) {
+                    ++mAt;
+                    open.pop_back();
+                    continue;
+                }
+                if (AtEnd() || Next() != ',')
+                    return Fail(std::string("a \",\" or \"") + close + "\" is missing");
+                ++mAt;
+                SkipBlanks();
+                if (open.back() == '{' && !Name())
+                    return false;
+                break;
+            }
+        }
+    }
+
+    // A value; an object or array that is not empty is left on `open`, with `opened` set (an
+    // object's first name read).
+    bool Value(std::vector<char>& open, bool& opened) {
+        if (AtEnd())
+            return Fail("a value is missing");
+        switch (Next()) {
+        case '{':
+            ++mAt;
+            SkipBlanks();
+            if (!AtEnd() && Next() == '}') {
+                ++mAt;
+                return true;
+            }
+            open.push_back('{');
+            opened = true;
+            return Name();
+        case '[':
+            ++mAt;
+            SkipBlanks();
+            if (!AtEnd() && Next() == ']') {
+                ++mAt;
+                return true;
+            }
+            open.push_back('[');
+            opened = true;
+            return true;
+        case '"':
+            return String();
+        case 't':
+            return Word("true");
+        case 'f':
+            return Word("false");
+        case 'n':
+            return Word("null");
+        default:
+            if (Next() == '-' || (Next() >= '0' && Next() <= '9'))
+                return Number();
+            return Fail("a value is missing");
+        }
+    }
+
+    // A member's name and its ":", with the blanks after it.
+    bool Name() {
+        if (AtEnd() || Next() != '"')
+            return Fail("a name in double quotes is missing");
+        if (!String())
+            return false;
+        SkipBlanks();
+        if (AtEnd() || Next() != ':')
+            return Fail("a \":\" is missing after the name");
+        ++mAt;
+        SkipBlanks();
+        return true;
+    }
+
+    bool Word(const char* word) {
+        const std::string_view expected(word);
+        if (mText.substr(mAt, expected.size()) != expected)
+            return Fail("a value is missing");
+        mAt += expected.size();
+        return true;
+    }
+
+    bool Digits() {
+        const std::size_t start = mAt;
+        while (!AtEnd() && Next() >= '0' && Next() <= '9')
+            ++mAt;
+        return mAt > start;
+    }
+
+    // A fault in a number shows at the number's start.
+    bool Number() {
+        const std::size_t start = mAt;
+        const char* fault = nullptr;
+        if (Next() == '-')
+            ++mAt;
+        if (!AtEnd() && Next() == '0') {
+            ++mAt;
+            if (!AtEnd() && Next() >= '0' && Next() <= '9')
+                fault = "a number begins with a zero before another digit";
+        } else if (!Digits()) {
+            fault = "a \"-\" has no digits after it";
+        }
+        if (fault == nullptr && !AtEnd() && Next() == '.') {
+            ++mAt;
+            if (!Digits())
+                fault = "a number has no digits after its \".\"";
+        }
+        if (fault == nullptr && !AtEnd() && (Next() == 'e' || Next() == 'E')) {
+            ++mAt;
+            if (!AtEnd() && (Next() == '+' || Next() == '-'))
+                ++mAt;
+            if (!Digits())
+                fault = "a number has no digits in its exponent";
+        }
+        if (fault == nullptr)
+            return true;
+        mAt = start;
+        return Fail(fault);
+    }
+
+    // Four hexadecimal digits after "\u"; false when they are not.
+    bool Hex(unsigned& unit) {
+        unit = 0;
+        for (int i = 0; i < 4; ++i, ++mAt) {
+            if (AtEnd())
+                return false;
+            const unsigned char c = Next();
+            unit <<= 4;
+            if (c >= '0' && c <= '9')
+                unit |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                unit |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                unit |= c - 'A' + 10;
+            else
+                return false;
+        }
+        return true;
+    }
+
+    bool Escape() {
+        const std::size_t start = mAt;
+        ++mAt;
+        if (AtEnd())
+            return Fail("a text has no closing quote");
+        const unsigned char c = Next();
+        if (c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't') {
+            ++mAt;
+            return true;
+        }
+        if (c != 'u') {
+            mAt = start;
+            if (c < 0x20 || c >= 0x7F)
+                return Fail("a \"\\\" stands before no escape of JSON");
+            return Fail(std::string("\"\\") + static_cast<char>(c) + "\" is no escape of JSON");
+        }
+        ++mAt;
+        unsigned unit = 0;
+        if (!Hex(unit)) {
+            mAt = start;
+            return Fail("a \"\\u\" escape needs four hexadecimal digits");
+        }
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            mAt = start;
+            return Fail("a \"\\u\" escape is the second half of a character without its first");
+        }
+        if (unit < 0xD800 || unit > 0xDBFF)
+            return true;
+        unsigned low = 0;
+        bool paired = mText.substr(mAt, 2) == "\\u";
+        if (paired) {
+            mAt += 2;
+            paired = Hex(low) && low >= 0xDC00 && low <= 0xDFFF;
+        }
+        if (!paired) {
+            mAt = start;
+            return Fail("a \"\\u\" escape is the first half of a character without its second");
+        }
+        return true;
+    }
+
+    // One character of UTF-8 that is not ASCII: no overlong form, no surrogate, nothing above U+10FFFF.
+    bool Utf8() {
+        const unsigned char lead = Next();
+        int more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return Fail("a text holds bytes that are not UTF-8");
+        }
+        const std::size_t start = mAt;
+        ++mAt;
+        for (int i = 0; i < more; ++i, ++mAt) {
+            if (AtEnd() || Next() < low || Next() > high) {
+                mAt = start;
+                return Fail("a text holds bytes that are not UTF-8");
+            }
+            low = 0x80;
+            high = 0xBF;
+        }
+        return true;
+    }
+
+    bool String() {
+        ++mAt;
+        for (;;) {
+            if (AtEnd())
+                return Fail("a text has no closing quote");
+            const unsigned char c = Next();
+            if (c == '"') {
+                ++mAt;
+                return true;
+            }
+            if (c < 0x20) {
+                char code[8];
+                std::snprintf(code, sizeof code, "U+%04X", c);
+                return Fail(std::string("a text holds the control character ") + code + " unescaped");
+            }
+            if (c == '\\') {
+                if (!Escape())
+                    return false;
+            } else if (c >= 0x80) {
+                if (!Utf8())
+                    return false;
+            } else {
+                ++mAt;
+            }
+        }
+    }
+
+    const std::string_view mText;
+    std::size_t mAt = 0;
+    std::string mFault;
+};
+
+}  // namespace
+
+std::string HostJsonSyntax::Fault(std::string_view text, std::size_t& offset) {
+    return JsonScanner(text).Fault(offset);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Checks that a text is JSON as the standard writes it (RFC 8259), before a reader that forgives
+// more sees it: Qt's reader takes unknown escapes ("\q" as "q"), control characters inside texts
+// and bytes that are not UTF-8, which would then reach names and files unseen.
+//
+// Refused: anything but one value with blanks (space, tab, line feed, carriage return) around
+// it; comments, single quotes, names without quotes, trailing commas; numbers with a leading "+"
+// or zero, without digits after "." or in the exponent, NaN and Infinity; texts holding a control
+// character (U+0000 to U+001F) unescaped, an escape other than \" \\ \/ \b \f \n \r \t \uXXXX, a
+// \u escape of half a character (a surrogate without its other half) or bytes that are not UTF-8.
+// The nesting has no limit of its own: it is checked without recursion.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class HostJsonSyntax {
+public:
+    // Why `text` is not JSON, with `offset` the byte where that shows; empty when it is JSON.
+    static std::string Fault(std::string_view text, std::size_t& offset);
+};
