@@ -151,7 +151,10 @@ void HostDialogDriver::ReportMessage(QWidget& window) {
     if (box == nullptr || mReported == box)
         return;
     mReported = box;
-    mOut << "message \"" << Escaped(box->windowTitle()) << "\": " << Escaped(box->text()) << "\n";
+    std::string const shown = "\"" + Escaped(box->windowTitle()) + "\": " + Escaped(box->text());
+    mOut << "message " << shown << "\n";
+    if (box->icon() == QMessageBox::Critical)
+        mErrors.push_back(shown);
     mEvents.Write("message", {{"title", box->windowTitle().toStdString()}, {"text", box->text().toStdString()}});
 }
 

@@ -16,11 +16,14 @@
 // field that kept other text than typed (its validator refused a key).
 // Once the steps are used up a modal window is closed with Escape, so that a run never waits for
 // a user. Each step is printed as it is taken, and every message box the first time it is seen
-// (`message "TITLE": TEXT`, line breaks in TEXT written as \n); the same go to the event file as
+// (`message "TITLE": TEXT`, line breaks in TEXT written as \n), an error message (one with the error
+// icon) also kept for Errors(); the same go to the event file as
 // "step" (line, word, value, done, and for a field typed into the text it then shows) and "message"
 // (title, text), a step before its click: the click may run the whole export.
 #include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -43,6 +46,9 @@ public:
 
     // Starts the timer once the plug-in has made its Qt application; nothing before.
     void Start();
+    // The error messages seen so far (message boxes with the error icon), each as printed:
+    // "TITLE": TEXT.
+    std::vector<std::string> const& Errors() const { return mErrors; }
 
 private:
     void TakeStep();
@@ -58,4 +64,5 @@ private:
     // Owned by the application, which the plug-in may delete first.
     QPointer<QTimer> mTimer;
     QPointer<QWidget> mReported;
+    std::vector<std::string> mErrors;
 };

@@ -68,8 +68,11 @@ std::string HostOptions::Usage() {
     return ToolCommandLine::Usage("trovel-host", "[options] BUNDLE",
                                   "The stand-in host: loads the plug-in bundle BUNDLE (a folder NAME.plugin), opens "
                                   "sample documents and books,\nruns actions and drives their dialogs from a script. "
-                                  "Exit status: 0 all went well; 1 an input could not be used;\n2 wrong command line; "
-                                  "3 the plug-in misbehaved.",
+                                  "Exit status: 0 every action asked for ran and the plug-in\nshowed no error; 1 an "
+                                  "input could not be used or an action is unknown; 2 wrong command line;\n3 the "
+                                  "plug-in misbehaved (an exception, or it left references, objects, modal states or "
+                                  "broken\nrules); 4 none of these, but an action asked for was disabled, or the "
+                                  "plug-in showed an error message\n(such as a failed export's).",
                                   Parser().All());
 }
 

@@ -55,7 +55,9 @@ HostProgram::HostProgram(HostOptions const& options, std::ostream& out, std::ost
 void HostProgram::Fail(Exit exit, std::string const& message) {
     mErrors << "trovel-host: " << message << std::endl;
     mEvents.Write("host-error", {{"reason", message}, {"exit", static_cast<int>(exit)}});
-    if (exit > mExit)
+    // An action that did not do what was asked says the least: any other failure goes before it.
+    auto const rank = [](int status) { return status == cNotDone ? 1 : status == cSucceeded ? 0 : status + 1; };
+    if (rank(exit) > rank(mExit))
         mExit = exit;
 }
 
@@ -300,9 +302,10 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
         UpdateStates(host);
         HostAction const& state = *host.Actions().Find(action);
         if (!state.enabled) {
+            std::string const& name = state.shownName.empty() ? state.name : state.shownName;
             mOut << "run " << HostHex(action) << ": disabled, not run\n";
-            mEvents.Write("action-disabled", {{"action", HostHex(action)},
-                                              {"name", state.shownName.empty() ? state.name : state.shownName}});
+            mEvents.Write("action-disabled", {{"action", HostHex(action)}, {"name", name}});
+            Fail(cNotDone, "action " + HostHex(action) + " \"" + name + "\" is disabled: it was not run");
             return;
         }
     }
@@ -313,7 +316,10 @@ void HostProgram::RunAction(StandInHost& host, PlugIn const& plugIn, ActionID ac
     HostCallLog::Record("DoAction", HostHex(action));
     ISession* session = GetExecutionContextSession();
     IActiveContext* context = session != nullptr ? session->GetActiveContext() : nullptr;
+    std::size_t const errorsBefore = mDriver.Errors().size();
     Guarded("DoAction " + HostHex(action), [&] { actions->DoAction(context, action, SysPoint{}, nullptr); });
+    for (std::size_t i = errorsBefore; i < mDriver.Errors().size(); ++i)
+        Fail(cNotDone, "action " + HostHex(action) + ": the plug-in showed the error " + mDriver.Errors()[i]);
 }
 
 void HostProgram::TakeDown(StandInHost& host) {

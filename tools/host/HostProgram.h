@@ -12,10 +12,12 @@
 // failed exports); the dialog driver's "step" and "message"; and last "host-ended" with the exit
 // status and what was left.
 //
-// Exit status: 0 all went well; 1 the bundle, a sample file or the script could not be used, or
-// an action is unknown; 2 the command line is wrong; 3 the plug-in misbehaved (an exception
-// reached the host, an object could not be made, references, objects or modal states were left,
-// or a rule was broken).
+// Exit status: 0 every action asked for ran and the plug-in showed no error; 1 the bundle, a
+// sample file or the script could not be used, or an action is unknown; 2 the command line is
+// wrong; 3 the plug-in misbehaved (an exception reached the host, an object could not be made,
+// references, objects or modal states were left, or a rule was broken); 4 none of these, but an
+// action asked for was disabled and not run, or the plug-in showed an error message (a message
+// box with the error icon, such as a failed export's). 1, 2 and 3 go before 4.
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -37,7 +39,7 @@ class StandInHost;
 
 class HostProgram {
 public:
-    enum Exit { cSucceeded = 0, cUnusable = 1, cUsage = 2, cMisbehaved = 3 };
+    enum Exit { cSucceeded = 0, cUnusable = 1, cUsage = 2, cMisbehaved = 3, cNotDone = 4 };
 
     HostProgram(HostOptions const& options, std::ostream& out, std::ostream& errors);
     int Run();

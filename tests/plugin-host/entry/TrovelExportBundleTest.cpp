@@ -190,9 +190,11 @@ TEST_F(TrovelExportBundleTest, AFailureOfEveryHostCallLeavesNothingBehind) {
             EXPECT_EQ(result.errors.find("exception"), std::string::npos) << result.errors;
             continue;
         }
-        // 1: an action the failure kept from being registered cannot be run; 3 would be an
-        // exception, a leak or a broken rule seen by the host.
-        EXPECT_TRUE(result.exit == 0 || result.exit == 1) << result.exit << result.out << result.errors;
+        // 1: an action the failure kept from being registered cannot be run; 4: the failure was
+        // shown to the user, or left an action disabled; 3 would be an exception, a leak or a
+        // broken rule seen by the host.
+        EXPECT_TRUE(result.exit == 0 || result.exit == 1 || result.exit == 4)
+            << result.exit << result.out << result.errors;
         EXPECT_EQ(result.errors.find("exception"), std::string::npos) << result.errors;
         ExpectClean(result);
     }

@@ -30,6 +30,8 @@ namespace {
 
 constexpr const char* cDocumentAction = "0x198C04";
 constexpr const char* cBookAction = "0x198C06";
+// The host's status after a run whose export showed the user an error.
+constexpr int cErrorShown = 4;
 constexpr const char* cTrovelor = "Proof Press";
 constexpr const char* cGUID = "e2e-press";
 constexpr const char* cLaunchManually =
@@ -218,7 +220,7 @@ protected:
     // The export that a dead, stopped or silent receiver could not take: the PDF stays and the
     // user is asked to launch the Trovelor.
     void ExpectLaunchManually(const HostResult& result) {
-        EXPECT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
         EXPECT_TRUE(result.Printed(cLaunchManually)) << result.out;
         EXPECT_TRUE(IsFile(OutputOf(cTrovelor) + "/Brochure.pdf")) << result.out;
         ExpectClean(result);
@@ -343,7 +345,7 @@ TEST_F(ExportEndToEnd, ABleedBeyondTheHostsBoundIsRefusedInTheDialog) {
         SCOPED_TRACE(book ? "book" : "document");
         const HostResult result = book ? Export("--book", Sample("Catalogue.json"), script, {cBookAction})
                                        : ExportDocument(script);
-        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        ASSERT_EQ(cErrorShown, result.exit) << result.out << result.errors;
         EXPECT_TRUE(result.Printed("message \"Export as Ambrelled PDF Error\": The bleed must be from 0 pt to 432 pt."))
             << result.out;
         EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
@@ -474,7 +476,7 @@ TEST_F(ExportEndToEnd, ADamagedPackageExportsNothingAndSaysWhy) {
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
     const HostResult result = ExportDocument("choose Press Quality\nbutton OK\n");
-    EXPECT_EQ(0, result.exit) << result.out << result.errors;
+    EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
     EXPECT_TRUE(result.Printed("message \"Export to Trovelor error\": Unable to retrieve PDF setting: Proof Press"))
         << result.out;
     EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
@@ -529,7 +531,7 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
         StandIn receiver;
         ASSERT_TRUE(StartReceiver(receiver));
         const HostResult result = ExportDocument(cWholeDialog);
-        EXPECT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
         EXPECT_TRUE(result.Printed(
             "message \"Export to Trovelor error\": Plug-in Error: Unable to retrieve system file data"))
             << result.out;

@@ -127,7 +127,10 @@ TEST_P(SharedMemoryAfterEnd, NothingWithThePrefixIsLeft) {
         ASSERT_TRUE(AwaitEvent("\"event\":\"modal-state-acquired\""));
         ASSERT_EQ(0, Stop(receiver));
     }
-    ASSERT_EQ(0, host.Wait(60000)) << ReadFile(Events());
+    // With no receiver left to take the notice, the user is asked to launch the Trovelor: an
+    // error shown, which the host's status says.
+    const bool unheard = order == Order::cReceiverEndsFirst || order == Order::cNoticeAfterTheReceiverEnded;
+    ASSERT_EQ(unheard ? 4 : 0, host.Wait(60000)) << ReadFile(Events());
     if (order == Order::cReceiverEndsLast || order == Order::cAfterAKilledReceiver) {
         EXPECT_FALSE(receiver.AwaitLines(1).empty());
     }

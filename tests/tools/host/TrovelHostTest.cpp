@@ -74,11 +74,16 @@ TEST_F(TrovelHostTest, FrontDocumentAndBookWithChaptersEnableTheActions) {
     EXPECT_NE(result.out.find("action 0x7A0006 \"Export Book...\" enabled"), std::string::npos);
 }
 
+// An action asked for that the host did not run is not a run that went well: status 4.
 TEST_F(TrovelHostTest, BookWithoutChaptersLeavesTheBookActionDisabled) {
     const HostResult result = mRun.Run(WithDocuments(0, {"--run", cBookAction}));
-    ASSERT_EQ(result.exit, 0) << result.out << result.errors;
+    ASSERT_EQ(result.exit, 4) << result.out << result.errors;
     EXPECT_NE(result.out.find("action 0x7A0006 \"Export Book...\" disabled"), std::string::npos) << result.out;
     EXPECT_TRUE(result.Printed("run 0x7A0006: disabled, not run"));
+    EXPECT_NE(result.errors.find("trovel-host: action 0x7A0006 \"Export Book...\" is disabled: it was not run"),
+              std::string::npos)
+        << result.errors;
+    ExpectClean(result);
 }
 
 TEST_F(TrovelHostTest, RunningActionsShowsNestedModalStatesAndAlerts) {
@@ -190,6 +195,46 @@ TEST_F(TrovelHostTest, ADocumentWhoseNameIsNoFileNameIsRefusedAndNothingIsSaved)
     EXPECT_EQ(rmdir(save.c_str()), 0) << "the save folder is not empty";
 }
 
+// A book whose chapter is a book, or the book itself, was once opened as a book of blank
+// untitled documents and exported: the host refuses it as it refuses other unusable books,
+// naming the chapter, and nothing is opened, run or written.
+TEST_F(TrovelHostTest, ABookWhoseChapterIsABookOrItselfIsRefused) {
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
+    mRun.Write("doc.json", R"({"name": "Six.indd", "pages": [{}, {}, {}, {}, {}, {}]})");
+    mRun.Write("inner.json", R"({"name": "Inner.indb", "chapters": ["doc.json"]})");
+    struct Case {
+        const char* leaf;
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"nested.json", R"({"name": "Nested.indb", "chapters": ["inner.json"]})", "inner.json\" is a book, not a document"},
+        {"self.json", R"({"name": "Self.indb", "chapters": ["self.json"]})", "self.json\" is the book itself"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const std::string events = mRun.Folder() / "events.jsonl";
+        std::remove(events.c_str());
+        const std::string book = mRun.Write(c.leaf, c.text);
+        const HostResult result =
+            mRun.Run({HostRun::Bundle("TestHost"), "--book", book, "--run", cBookAction, "--events", events});
+        EXPECT_EQ(result.exit, 1) << result.out << result.errors;
+        const std::string reason = book + ": chapter \"" + mRun.Folder().Path() + "/" + c.reason;
+        EXPECT_NE(result.errors.find("trovel-host: " + reason), std::string::npos) << result.errors;
+        std::ifstream in(events);
+        std::string first;
+        ASSERT_TRUE(std::getline(in, first));
+        const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
+        EXPECT_EQ(error["event"].toString(), "host-error");
+        EXPECT_EQ(error["reason"].toString().toStdString(), reason);
+        EXPECT_EQ(error["exit"].toInt(), 1);
+        EXPECT_EQ(result.out.find("run 0x7A0006"), std::string::npos) << result.out;
+        struct stat info {};
+        EXPECT_NE(stat((mRun.Folder() / "out.pdf").c_str(), &info), 0);
+    }
+}
+
 TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage) {
     const HostResult help = mRun.Run({"--help"});
     EXPECT_EQ(help.exit, 0);
@@ -247,20 +292,22 @@ TEST_F(TrovelHostTest, InjectedFailuresReachThePlugIn) {
     struct Case {
         std::vector<std::string> faults;
         const char* printed;
+        int exit;
     };
     const Case cases[] = {
-        {{"--fail", "IMenuManager"}, "started: 0 actions, 0 menu items"},
-        {{"--fail", "GetExecutionContextSession"}, "started: 0 actions, 0 menu items"},
+        {{"--fail", "IMenuManager"}, "started: 0 actions, 0 menu items", 0},
+        {{"--fail", "GetExecutionContextSession"}, "started: 0 actions, 0 menu items", 0},
         // The first start-up's second AddAction fails; the second start-up adds it.
         {{"--fail", "IActionManager::AddAction#2", "--calls"}, "call: IActionManager::AddAction 0x7A0000 0x7A0006 \"\" "
-                                                              "\"KBSCE Palette Menus: Book: \" 0 1 0 1 -> injected failure"},
-        {{"--fail", "IFrontDocumentUtils::QueryFrontDocument", "--run", cDocumentAction}, "run 0x7A0004: disabled, not run"},
+                                                              "\"KBSCE Palette Menus: Book: \" 0 1 0 1 -> injected failure", 0},
+        // Without a front document the action asked for is disabled, and not run.
+        {{"--fail", "IFrontDocumentUtils::QueryFrontDocument", "--run", cDocumentAction}, "run 0x7A0004: disabled, not run", 4},
         {{"--fail", "IModalDialogUtils::AcquireModalDialogState#2", "--run", cDocumentAction},
-         "host: modal state 1 released, depth 0"},
+         "host: modal state 1 released, depth 0", 0},
     };
     for (const Case& c : cases) {
         const HostResult result = mRun.Run(WithDocuments(1, c.faults));
-        EXPECT_EQ(result.exit, 0) << c.faults[1] << "\n" << result.out << result.errors;
+        EXPECT_EQ(result.exit, c.exit) << c.faults[1] << "\n" << result.out << result.errors;
         EXPECT_TRUE(result.Printed(c.printed)) << c.faults[1] << "\n" << result.out;
         ExpectClean(result);
     }
