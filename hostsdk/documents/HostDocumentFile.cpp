@@ -195,7 +195,7 @@ bool ReadPages(const QJsonObject& object, HostDocumentRecord& document, std::str
     document.pages.clear();
     for (const QJsonValue& value : pages.toArray()) {
         if (!value.isObject()) {
-            error = "\"pages\" must be an array of page objects";
+            error = "\"pages\" must be an array of at most " + std::to_string(cMaximumPages) + " page objects";
             return false;
         }
         HostPageRecord page;
@@ -231,13 +231,9 @@ bool ReadSection(const QJsonValue& value, const HostDocumentRecord& document, Ho
         return false;
     }
     const QJsonValue prefix = object.value("prefix");
-    if (!prefix.isUndefined() && !prefix.isString()) {
-        error = "a section's \"prefix\" must be a text";
-        return false;
-    }
     section.prefix = prefix.toString().toStdString();
-    if (section.prefix.find_first_of(":,-+ ") != std::string::npos) {
-        error = "a section's \"prefix\" cannot hold \":\", \",\", \"-\", \"+\" or a blank";
+    if ((!prefix.isUndefined() && !prefix.isString()) || section.prefix.find_first_of(":,-+ ") != std::string::npos) {
+        error = "a section's \"prefix\" must be a text without \":\", \",\", \"-\", \"+\" or a blank";
         return false;
     }
     return true;

@@ -15,6 +15,10 @@ extern "C" char const* __lsan_default_suppressions() {
            "leak:QScreen::QScreen\n";
 }
 
+// Without this, every run would end with the list of suppressions used on its standard error,
+// which the demo shows when the host fails; LSAN_OPTIONS still goes before it.
+extern "C" char const* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
     HostOptions options;
     std::string error;

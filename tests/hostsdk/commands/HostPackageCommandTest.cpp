@@ -178,14 +178,14 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
 }
 
 // A record made in code has not been read from a file whose name was checked: saving it still
-// writes nothing outside the folder for new documents.
-TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsAPathIsNotSaved) {
+// writes nothing outside the folder for new documents, nor a file named by blanks alone.
+TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsNoFileNameIsNotSaved) {
     const std::string folder = mFolder / "new";
     ASSERT_TRUE(std::filesystem::create_directory(folder));
     mHost->SetSaveFolder(folder);
     InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
     ASSERT_TRUE(utils);
-    for (const char* name : {"../escaped", "sub/escaped", ".."}) {
+    for (const char* name : {"../escaped", "sub/escaped", "..", "   ", " \t\xE3\x80\x80"}) {
         SCOPED_TRACE(name);
         HostDocumentRecord record;
         record.name = name;

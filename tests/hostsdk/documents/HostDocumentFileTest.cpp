@@ -191,12 +191,13 @@ TEST_F(HostDocumentFileTest, BadLayoutsAreErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {R"({"name": "A", "pages": [1]})", "array of page objects"},
+        {R"({"name": "A", "pages": [1]})", "\"pages\" must be an array of at most 10000 page objects"},
         {R"({"name": "A", "pages": [{"text": "x"}]})", "\"text\" must be an array of texts"},
         {R"({"name": "A", "pages": [{"text": [1]}]})", "\"text\" must be an array of texts"},
         {R"({"name": "A", "sections": [{"page": 2}]})", "a section's \"page\""},
         {R"({"name": "A", "pages": [{}, {}], "sections": [{"page": 2}, {"page": 2}]})", "a section's \"page\""},
-        {R"({"name": "A", "sections": [{"page": 1, "prefix": "A:B"}]})", "cannot hold"},
+        {R"({"name": "A", "sections": [{"page": 1, "prefix": "A:B"}]})", "\"prefix\" must be a text without \":\""},
+        {R"({"name": "A", "sections": [{"page": 1, "prefix": 1}]})", "\"prefix\" must be a text without \":\""},
         {R"({"name": "A", "fonts": [{"missing": true}]})", "each font needs a \"name\""},
         {R"({"name": "A", "fonts": [{"name": "F", "missing": 1}]})", "\"missing\" must be true or false"},
     };
@@ -218,6 +219,10 @@ TEST_F(HostDocumentFileTest, EachBoundHasOneSentenceWhateverBreaksIt) {
     const std::string box = "\" must be [x, y, width, height] in points: x and y from -432 to 14400, width and height "
                             "from 0 to 14400";
     const std::string start = "a section's \"start\" must be a whole number from 1 to 1000000";
+    std::string tooManyPages = "[{}";
+    for (int i = 1; i < 10001; ++i)
+        tooManyPages += ", {}";
+    tooManyPages += "]";
     struct Rule {
         std::string key;
         std::vector<std::string> values;
@@ -234,6 +239,9 @@ TEST_F(HostDocumentFileTest, EachBoundHasOneSentenceWhateverBreaksIt) {
          "a page's \"rectangle" + box},
         {"\"pages\": [{\"frame\": ", {"[0, 0, 3, 14401]", "[-500, 0, 3, 4]", "[0, 0, 3]"}, "a page's \"frame" + box},
         {"\"sections\": [{\"page\": 1, \"start\": ", {"0", "-3", "1.5", "1000001", "1e300", "\"2\""}, start},
+        {"\"sections\": [{\"page\": 1, \"prefix\": ", {"1", "\"A:B\"", "\"A B\"", "[]"},
+         "a section's \"prefix\" must be a text without \":\", \",\", \"-\", \"+\" or a blank"},
+        {"\"pages\": ", {tooManyPages, "[1]", "[[]]", "{}", "\"x\""}, "\"pages\" must be an array of at most 10000 page objects"},
     };
     for (const Rule& rule : rules) {
         for (const std::string& value : rule.values) {

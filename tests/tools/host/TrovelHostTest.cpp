@@ -242,6 +242,11 @@ TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage)
     for (const char* option : {"--document FILE", "--book FILE", "--run ID", "--unit ID", "--fail NAME[#N]",
                                "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // Each status says what it means; 4 is not "all went well".
+    EXPECT_NE(help.out.find("4 none of these, but an action asked for was disabled, or the plug-in showed an error "
+                            "message"),
+              std::string::npos)
+        << help.out;
     EXPECT_TRUE(help.errors.empty()) << help.errors;
     for (const std::vector<std::string>& wrong :
          {std::vector<std::string>{"--frobnicate"}, {"--pace", "soon", "B.plugin"}, {"A.plugin", "B.plugin"}}) {
