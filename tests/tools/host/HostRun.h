@@ -3,6 +3,8 @@
 // its standard output and error land in files there, its end is awaited with a bound (a hung
 // host is killed and fails the test), and TROVEL_TEST_PLUGIN is set for the test plug-in. A run
 // whose plug-in leaks on purpose keeps LeakSanitizer from turning the leak into its own failure.
+// The host gets no LSAN_OPTIONS: it names Qt's leaks itself, so under the sanitizer every run
+// here shows that it ends clean on its own, as the demo's runs must.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -41,6 +43,7 @@ public:
     HostResult Run(const std::vector<std::string>& arguments, const std::string& misbehaviour = {}) {
         ScopedEnvironment environment;
         environment.Set("TROVEL_TEST_PLUGIN", misbehaviour);
+        environment.Unset("LSAN_OPTIONS");
         if (misbehaviour == "leak") {
             const char* options = std::getenv("ASAN_OPTIONS");
             environment.Set("ASAN_OPTIONS", std::string(options != nullptr ? options : "") + ":detect_leaks=0");
