@@ -16,10 +16,10 @@
 // field that kept other text than typed (its validator refused a key).
 // Once the steps are used up a modal window is closed with Escape, so that a run never waits for
 // a user. Each step is printed as it is taken, and every message box the first time it is seen
-// (`message "TITLE": TEXT`, line breaks in TEXT written as \n), an error message (one with the error
-// icon) also kept for Errors(); the same go to the event file as
-// "step" (line, word, value, done, and for a field typed into the text it then shows) and "message"
-// (title, text), a step before its click: the click may run the whole export.
+// (`message "TITLE": TEXT`, line breaks in TEXT written as \n), an error message (one with the
+// error icon) also kept for Errors(); the same go to the event file as "step" (line, word, value,
+// done, and for a field typed into the text it then shows) and "message" (title, text), a step
+// before its click: the click may run the whole export.
 #include <cstddef>
 #include <ostream>
 #include <string>
