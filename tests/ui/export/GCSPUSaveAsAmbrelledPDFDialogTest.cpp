@@ -25,6 +25,7 @@
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
+#include "support/FileFixtures.h"
 #include "support/TrovelorPackages.h"
 #include "ui/export/DialogFixture.h"
 #include "ui/export/CopyrightDialog.h"
@@ -367,11 +368,7 @@ TEST_F(ExportDialog, ARegistryThatThrowsIsShownAndTheDialogStaysUsable) {
 // open and usable; a registry without Trovelors is only an empty list.
 TEST_F(ExportDialog, ARegistryThatCannotBeReadIsNamedAndAnEmptyOneIsAnEmptyList) {
     std::string const file = Native(GPPActorRegistry::GetRegistryPath());
-    std::string whole;
-    {
-        std::ifstream in(file, std::ios::binary);
-        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string const whole = ReadFile(file);
     ASSERT_GT(whole.size(), 100u);
     std::string noise(64 * 1024, '\0');
     unsigned int seed = 40;
