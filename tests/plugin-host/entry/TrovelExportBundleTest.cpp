@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "host/HostRun.h"
 #include "standin/StandinBundle.h"
 #include "support/FileFixtures.h"
+#include "support/HostRun.h"
 #include "support/ShmTestEnvironment.h"
 
 namespace {

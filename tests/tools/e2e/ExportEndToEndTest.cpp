@@ -19,9 +19,9 @@
 #include <regex>
 #include <set>
 
+#include "support/HostRun.h"
 #include "support/TrovelorPackages.h"
 #include "support/Watchdog.h"
-#include "tools/host/HostRun.h"
 #include "tools/printer-processor/StandInFixture.h"
 
 using namespace standin;

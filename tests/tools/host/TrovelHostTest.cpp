@@ -9,7 +9,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-#include "tools/host/HostRun.h"
+#include "support/HostRun.h"
 
 namespace {
 
