@@ -31,13 +31,6 @@ protected:
         return arguments;
     }
 
-    static void ExpectClean(const HostResult& result) {
-        EXPECT_TRUE(result.Printed("references left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
-    }
-
     HostRun mRun;
 };
 
