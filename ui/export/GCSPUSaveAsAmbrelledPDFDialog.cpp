@@ -25,11 +25,11 @@
 #include <algorithm>
 
 #include "core/containers/GTable.h"
-#include "plugin/preferences/GCPTPluginPrefTool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
 #include "services/units/GUnitSupport.h"
