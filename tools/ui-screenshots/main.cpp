@@ -33,13 +33,13 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/messages/GQUIAlertWindow.h"
 #include "ui/messages/GQUICreatePasswordDialog.h"
 #include "ui/messages/GQUIPasswordWindow.h"
 #include "ui/messages/GQUIPrefAlertDialog.h"
 #include "ui/messages/GQUIUserMessage.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace {
 

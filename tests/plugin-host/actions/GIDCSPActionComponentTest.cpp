@@ -33,9 +33,9 @@
 #include "support/PrefTestText.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/messages/ModalDriver.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/layer/GCSPUPluginUILayer.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 #include <QtCore/QCoreApplication>
 
