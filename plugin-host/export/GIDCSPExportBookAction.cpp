@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
 #include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/documents/IBook.h"
 #include "hostsdk/documents/IBookContent.h"
 #include "hostsdk/documents/IBookContentMgr.h"

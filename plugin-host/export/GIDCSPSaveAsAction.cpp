@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
 #include "hostsdk/commands/IPDFExportData.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/commands/ISysFileData.h"

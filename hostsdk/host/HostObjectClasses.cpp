@@ -1,7 +1,6 @@
 #include "hostsdk/commands/HostObjectClasses.h"
 
 #include "hostsdk/boss/HostBoss.h"
-#include "hostsdk/commands/HostBookExportCommand.h"
 #include "hostsdk/commands/HostBookExportData.h"
 #include "hostsdk/commands/HostBookPackageCommand.h"
 #include "hostsdk/commands/HostPDFExportCommand.h"
@@ -11,6 +10,7 @@
 #include "hostsdk/commands/HostPackageReport.h"
 #include "hostsdk/commands/HostSetPDFExportPrefsCommand.h"
 #include "hostsdk/commands/HostSysFileData.h"
+#include "hostsdk/host/HostBookExportCommand.h"
 #include "hostsdk/host/StandInHost.h"
 
 namespace {
