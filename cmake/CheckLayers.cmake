@@ -57,6 +57,16 @@ set(_ranks
   ui/export 609
   ui/startup 610
   hostsdk 700
+  hostsdk/base 701
+  hostsdk/trace 702
+  hostsdk/boss 703
+  hostsdk/documents 704
+  hostsdk/pdf 705
+  hostsdk/commands 706
+  hostsdk/actions 707
+  hostsdk/session 708
+  hostsdk/utils 709
+  hostsdk/host 710
   plugin-host 800
   plugin-host/export 801
   plugin-host/messages 802
@@ -91,7 +101,7 @@ endfunction()
 file(GLOB_RECURSE _files RELATIVE ${ROOT} ${ROOT}/foundation/*.h ${ROOT}/foundation/*.cpp
   ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/printerprocessor/*.h
   ${ROOT}/printerprocessor/*.cpp ${ROOT}/plugin/*.h ${ROOT}/plugin/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp ${ROOT}/plugin-host/*.h
-  ${ROOT}/plugin-host/*.cpp)
+  ${ROOT}/plugin-host/*.cpp ${ROOT}/hostsdk/*.h ${ROOT}/hostsdk/*.cpp)
 set(_failures "")
 foreach(_file IN LISTS _files)
   string(REGEX REPLACE "^(foundation|platform)/" "" _own "${_file}")

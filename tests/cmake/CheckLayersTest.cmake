@@ -16,6 +16,8 @@ set(_cases
   "UpwardInsideTheHostBoundHalf|plugin-host/actions/Planted.cpp|plugin-host/entry/Planted.h|from a higher layer"
   "UpwardInsideThePlatform|platform/mac/filesystem/Planted.cpp|mac/system/PSystem.h|from a higher layer"
   "UpwardInsideThePrinterProcessor|printerprocessor/sharedmemory/Planted.cpp|printerprocessor/ipc/GPPIPCManager.h|from a higher layer"
+  "UpwardInsideTheHostSdk|hostsdk/session/Planted.cpp|hostsdk/host/StandInHost.h|from a higher layer"
+  "InterfaceBelowTheStandInHost|hostsdk/host/Planted.cpp|hostsdk/session/ISession.h|passes"
   "UpwardBetweenLibraries|plugin/tools/Planted.cpp|ui/layer/GQUILayer.h|from a higher layer"
   "UnrankedFolderOfALibrary|ui/unranked/Planted.cpp|ui/layer/GQUILayer.h|from a higher layer"
   "UnknownFolder|ui/layer/Planted.cpp|elsewhere/Planted.h|names no layer folder")
