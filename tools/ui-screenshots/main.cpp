@@ -120,8 +120,8 @@ void CaptureAdjustments() {
     settings.SetMarkOffset(6.0);
     QWidget window;
     window.setWindowTitle(GQStringSupport::ToQString(Say("Export to Trovelor", "Nach Trovelor exportieren")));
-    auto* frame = new GQUICollapsibleFrame(&window, GCUSPDFSettingsAdjWdt::GetTitle(), GCUSPDFSettingsAdjWdt::GetTitle(),
-                                           true, 0);
+    auto* frame = new GQUICollapsibleFrame(&window, GCUSPDFSettingsAdjWdt::GetTitle(),
+                                           GCUSPDFSettingsAdjWdt::GetTitle(), true, 0);
     auto* panel = new GCUSPDFSettingsAdjWdt;
     frame->SetMainPane(panel);
     auto* layout = new QVBoxLayout(&window);

@@ -269,7 +269,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
     if (!IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
         mIncludePackage->hide();
 
-    mOptions = new GQUICollapsibleFrame(this, GCUSPDFSettingsAdjWdt::GetTitle(), GCUSPDFSettingsAdjWdt::GetTitle(), true, 0);
+    mOptions = new GQUICollapsibleFrame(this, GCUSPDFSettingsAdjWdt::GetTitle(), GCUSPDFSettingsAdjWdt::GetTitle(),
+                                        true, 0);
     mOptions->setObjectName("optionsFrame");
     mOptions->GetButton()->setObjectName("optionsButton");
     // Collapsed before the pane goes in: showing it would lay out the whole panel for nothing.

@@ -74,7 +74,6 @@ void GQUIElidedComboBox::showPopup() {
     int const room = list->viewport()->width();
     for (int row = 0; row < count(); ++row) {
         bool const cut = list->sizeHintForIndex(model()->index(row, modelColumn(), rootModelIndex())).width() > room;
-        setItemData(row, cut ? QVariant(GBQCStringSupport::FormatToolTip(itemText(row))) : QVariant(),
-                    Qt::ToolTipRole);
+        setItemData(row, cut ? QVariant(GBQCStringSupport::FormatToolTip(itemText(row))) : QVariant(), Qt::ToolTipRole);
     }
 }
