@@ -15,11 +15,11 @@
 #include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
-#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
 #include "hostsdk/commands/ISysFileData.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/documents/IPageList.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"
 #include "support/ScopedTempFolder.h"
 
