@@ -34,7 +34,7 @@
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
 #include "hostsdk/documents/HostDocumentFile.h"
-#include "plugin-host/entry/GIDCSPIDs.h"
+#include "plugin-host/actions/GIDCSPIDs.h"
 #include "support/PrivateSandbox.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SpawnedProgram.h"

@@ -1,7 +1,11 @@
 # Fails when a source of a library includes a folder above its own. Run as: cmake -DROOT=<source
-# tree> -P CheckLayers.cmake. Layers and folders, lowest first; a file may include its own rank and
-# those below. Includes name their folder ("core/text/GString.h"), so the folder is the include's
-# path; a file's own folder is its path below foundation/ or platform/.
+# tree> -P CheckLayers.cmake. Layers and folders, lowest first; a file may include its own folder
+# and those ranked below it. Every library ranks its concern folders as the core does, one rank
+# each, so two folders of one library never include each other; the libraries keep their order
+# (a library's folders rank above every folder of the libraries below it). Includes name their
+# folder ("core/text/GString.h"), so the folder is the include's path; a file's own folder is its
+# path below foundation/ or platform/. A folder of a ranked library that is not listed here takes
+# its library's rank, below all its listed folders.
 set(_ranks
   core/base 0
   core/memory 1
@@ -14,14 +18,62 @@ set(_ranks
   core/values 8
   core/support 9
   core/idle 10
-  standin 20
-  mac 30
-  services 40
-  printerprocessor 50
-  plugin 60
-  ui 70
-  hostsdk 75
-  plugin-host 80)
+  standin 100
+  mac 200
+  mac/paths 201
+  mac/encodings 202
+  mac/filesystem 203
+  mac/system 204
+  mac/ipc 205
+  mac/threads 206
+  services 300
+  printerprocessor 400
+  printerprocessor/sharedmemory 401
+  printerprocessor/actors 402
+  printerprocessor/queues 403
+  printerprocessor/packages 404
+  printerprocessor/ipc 405
+  printerprocessor/jobs 406
+  printerprocessor/layers 407
+  plugin 500
+  plugin/logging 501
+  plugin/text 502
+  plugin/qtstrings 503
+  plugin/settings 504
+  plugin/paths 505
+  plugin/locale 506
+  plugin/zip 507
+  plugin/tools 508
+  plugin/saveas 509
+  ui 600
+  ui/help 601
+  ui/frames 602
+  ui/widgets 603
+  ui/layer 604
+  ui/support 605
+  ui/windows 606
+  ui/panels 607
+  ui/messages 608
+  ui/export 609
+  ui/startup 610
+  hostsdk 700
+  hostsdk/base 701
+  hostsdk/trace 702
+  hostsdk/boss 703
+  hostsdk/documents 704
+  hostsdk/pdf 705
+  hostsdk/commands 706
+  hostsdk/actions 707
+  hostsdk/session 708
+  hostsdk/utils 709
+  hostsdk/host 710
+  plugin-host 800
+  plugin-host/export 801
+  plugin-host/messages 802
+  plugin-host/actions 803
+  plugin-host/entry 804)
+# The first rank of the Qt layers (the plug-in library links Qt Core).
+set(_first_qt_rank 500)
 # The one noted cycle: exceptions are thrown from every folder, so they live in base, yet they
 # capture their context (allocator, per-thread tables) and render their texts.
 set(_exception_files "core/base/GException" "core/base/GCustomException")
@@ -49,7 +101,7 @@ endfunction()
 file(GLOB_RECURSE _files RELATIVE ${ROOT} ${ROOT}/foundation/*.h ${ROOT}/foundation/*.cpp
   ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/printerprocessor/*.h
   ${ROOT}/printerprocessor/*.cpp ${ROOT}/plugin/*.h ${ROOT}/plugin/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp ${ROOT}/plugin-host/*.h
-  ${ROOT}/plugin-host/*.cpp)
+  ${ROOT}/plugin-host/*.cpp ${ROOT}/hostsdk/*.h ${ROOT}/hostsdk/*.cpp)
 set(_failures "")
 foreach(_file IN LISTS _files)
   string(REGEX REPLACE "^(foundation|platform)/" "" _own "${_file}")
@@ -74,7 +126,7 @@ foreach(_file IN LISTS _files)
       string(REGEX REPLACE "^#include <([^>]*)>.*" "\\1" _target "${_line}")
       if(_target MATCHES "^Qt[A-Za-z]*/Qt[A-Za-z]*$" AND NOT _target MATCHES "/Qt(Global|Math|Endian)$")
         list(APPEND _failures "${_file}: includes the whole module <${_target}> in a header")
-      elseif(_own_rank LESS 60 AND _target MATCHES "^(Q|boost/)" AND NOT _target MATCHES "_fwd\\.hpp$")
+      elseif(_own_rank LESS _first_qt_rank AND _target MATCHES "^(Q|boost/)" AND NOT _target MATCHES "_fwd\\.hpp$")
         list(APPEND _failures "${_file}: a header below the Qt layers includes <${_target}>")
       endif()
     endforeach()

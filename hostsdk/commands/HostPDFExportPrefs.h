@@ -1,7 +1,7 @@
 #pragma once
 // The host's implementation of IPDFExportPrefs over a HostPdfSettings.
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 
 class HostPDFExportPrefs : public CPMUnknown<IPDFExportPrefs> {

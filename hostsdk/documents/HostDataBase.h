@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "hostsdk/base/IDataBase.h"
 #include "hostsdk/documents/HostDocumentRecord.h"
-#include "hostsdk/documents/IDataBase.h"
 
 class HostDataBase : public IDataBase {
 public:

@@ -1,6 +1,6 @@
 #include "hostsdk/documents/HostDocumentFile.h"
 
-#include "hostsdk/commands/IPDFExportPrefs.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/documents/HostJsonSyntax.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "hostsdk/commands/IPDFExportPrefs.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The host's implementation of IActiveContext: the session's own context.
+#include "hostsdk/actions/IActiveContext.h"
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/session/IActiveContext.h"
 
 class HostActiveContext : public CPMUnknown<IActiveContext> {
 public:

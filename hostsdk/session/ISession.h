@@ -1,8 +1,8 @@
 #pragma once
 // The execution context's session: the application, the active context; the book manager
 // (IBookManager) is a further interface of the same object.
+#include "hostsdk/actions/IActiveContext.h"
 #include "hostsdk/base/IPMUnknown.h"
-#include "hostsdk/session/IActiveContext.h"
 
 class IApplication;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The host's preferences of a context, by interface: counted, null when there is none.
+#include "hostsdk/actions/IActiveContext.h"
 #include "hostsdk/base/InterfaceCast.h"
-#include "hostsdk/session/IActiveContext.h"
 
 IPMUnknown* QueryPreferences(PMIID iid, IActiveContext* context);
 

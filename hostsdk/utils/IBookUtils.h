@@ -2,10 +2,10 @@
 // A utility: the current book and the contents selected in the Book panel.
 #include <cstdint>
 
+#include "hostsdk/actions/IActiveContext.h"
 #include "hostsdk/base/IPMUnknown.h"
 #include "hostsdk/base/UIDList.h"
 #include "hostsdk/documents/IBook.h"
-#include "hostsdk/session/IActiveContext.h"
 
 class IBookUtils : public IPMUnknown {
 public:

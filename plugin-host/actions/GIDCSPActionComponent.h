@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "hostsdk/actions/CActionComponent.h"
+#include "hostsdk/utils/CActionComponent.h"
 #include "plugin-host/actions/GIDCSPBringUp.h"
 #include "plugin-host/export/GIDCSPExportBookAction.h"
 #include "plugin-host/export/GIDCSPSaveAsAction.h"

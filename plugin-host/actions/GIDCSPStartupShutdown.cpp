@@ -6,7 +6,7 @@
 #include "hostsdk/session/IApplication.h"
 #include "hostsdk/session/ISession.h"
 #include "plugin-host/actions/GIDCSPHostEntry.h"
-#include "plugin-host/entry/GIDCSPIDs.h"
+#include "plugin-host/actions/GIDCSPIDs.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "plugin-host/actions/GIDCSPUILayerSteps.h"
 
 #include "plugin-host/actions/GIDCSPWindowSupport.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace GIDCSPUILayerSteps {
 

@@ -5,8 +5,8 @@
 #include "hostsdk/boss/InterfaceFactory.h"
 #include "hostsdk/boss/PlugIn.h"
 #include "plugin-host/actions/GIDCSPActionComponent.h"
+#include "plugin-host/actions/GIDCSPIDs.h"
 #include "plugin-host/actions/GIDCSPStartupShutdown.h"
-#include "plugin-host/entry/GIDCSPIDs.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "hostsdk/actions/IActiveContext.h"
 #include "hostsdk/base/UIDList.h"
 #include "hostsdk/documents/IBook.h"
 #include "hostsdk/documents/IBookManager.h"
-#include "hostsdk/session/IActiveContext.h"
 
 class AcquireCurrentBook {
 public:

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "hostsdk/base/IDataBase.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
 #include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/documents/IBook.h"
 #include "hostsdk/documents/IBookContent.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/documents/IBookManager.h"
-#include "hostsdk/documents/IDataBase.h"
 #include "hostsdk/documents/IDocument.h"
 #include "hostsdk/documents/IDocumentList.h"
 #include "hostsdk/documents/UIDRef.h"

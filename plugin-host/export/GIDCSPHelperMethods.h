@@ -11,8 +11,8 @@
 //   there are any. A document without font usage sets cNoFontUsage and counts 0.
 // - No host interface obtained here outlives the call.
 #include "core/text/GString.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/documents/IDocument.h"
 #include "hostsdk/documents/IDocumentFontUsage.h"
 #include "plugin/saveas/GCPTAdjustmentLimits.h"

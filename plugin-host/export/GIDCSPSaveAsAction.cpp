@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
 #include "hostsdk/commands/IPDFExportData.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/commands/ISysFileData.h"
@@ -19,6 +19,7 @@
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
 #include "plugin/tools/GCPTStringIDs.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
 #include "ui/layer/GQUILayerStrings.h"
 
@@ -124,7 +125,11 @@ void GIDCSPSaveAsAction::SetPackageOptions(IPackageOptions& package) {
     package.SetCopyIDML(false);
 }
 
-void GIDCSPSaveAsAction::RemoveLeftover(GPathName const& path) { std::remove(NativePathBytes(path).c_str()); }
+void GIDCSPSaveAsAction::RemoveLeftover(GPathName const& path) {
+    // No kinds to remove inside: a folder goes only while it is empty.
+    if (!GFileSystem::TryToRemoveFile(path))
+        GFileSystem::TryToRemoveFolder(path, 0, 0);
+}
 
 bool GIDCSPSaveAsAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPathName const& folder) {
     InterfacePtr<ICommand> command(CmdUtils::CreateCommand(cPDFExportCommand));

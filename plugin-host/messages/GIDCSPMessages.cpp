@@ -4,7 +4,7 @@
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "hostsdk/utils/CAlert.h"
 #include "services/messages/GUserMessage.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace GIDCSPMessages {
 

@@ -5,7 +5,7 @@
 #include "core/bytes/GBuffer.h"
 #include "plugin/locale/GCPTApplicationLocale.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
-#include "plugin/preferences/GCPTSmartPathName.h"
+#include "plugin/tools/GCPTSmartPathName.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/strings/GStringPoolSupport.h"

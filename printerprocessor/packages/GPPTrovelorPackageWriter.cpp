@@ -1,37 +1,32 @@
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 
-#include <string.h>
-#include <sys/stat.h>
 #include <zip.h>
 
-#include <cerrno>
 #include <string>
 
+#include "core/base/GException.h"
 #include "core/streams/GMemoryOutStream.h"
 #include "core/text/encodings/GUnicodeEncoding.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
+#include "services/filesystem/GFileSystem.h"
 #include "services/paths/GNativePath.h"
 #include "services/preferences/GPrefModule.h"
 
 namespace {
 
-// Makes every missing folder of the path; false with errno set.
-bool MakeFolders(std::string const& folder) {
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at != folder.size() && folder[at] != '/')
-            continue;
-        std::string const part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
+// Makes every missing folder above the file; false with the failure's description.
+bool MakeFolders(GPathName const& file, std::string& error) {
+    try {
+        GPathName const folder = file.GetBranch();
+        if (!GFileSystem::FolderExists(folder))
+            GFileSystem::CreateFolder(folder);
+        return true;
+    } catch (...) {
+        error = DescribeCurrentException();
+        return false;
     }
-    return true;
-}
-
-std::string FolderOf(std::string const& file) {
-    size_t const slash = file.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : ".") : file.substr(0, slash);
 }
 
 // A libzip archive being written; discarded unless closed.
@@ -108,8 +103,9 @@ void GPPTrovelorPackageWriter::SetPassword(std::string const& plain) {
 
 bool GPPTrovelorPackageWriter::Write(GPathName const& package, std::string& error) const {
     std::string const path = NativePathBytes(package);
-    if (!MakeFolders(FolderOf(path))) {
-        error = "cannot make the folder of " + path + ": " + strerror(errno);
+    std::string failure;
+    if (!MakeFolders(package, failure)) {
+        error = "cannot make the folder of " + path + ": " + failure;
         return false;
     }
     GPPTrovelorPackage::Password const packagePassword;

@@ -65,6 +65,10 @@
 <context>
     <name>GCUSPDFSettingsAdjWdt</name>
     <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
         <source>The package&apos;s bleeds differ: top %1, bottom %2, inside %3, outside %4. They are kept unless you change this value.</source>
         <translation>Die Anschnitte des Pakets sind verschieden: oben %1, unten %2, innen %3, außen %4. Sie bleiben erhalten, solange Sie diesen Wert nicht ändern.</translation>
     </message>
@@ -160,6 +164,10 @@
         <translation>Trovel Export, Version 24. Copyright © 2024 Trovel. Alle Rechte vorbehalten.</translation>
     </message>
     <message>
+        <source>Trovel Export uses the software listed below. Each part is the work of its copyright holders and is used under the licence named with it. The libraries are linked dynamically: each may be replaced by another build of the same library. Their source code is available from the addresses given and from the Debian archive.</source>
+        <translation>Trovel Export verwendet die unten aufgeführte Software. Jeder Teil ist das Werk seiner Urheberrechtsinhaber und wird unter der jeweils genannten Lizenz verwendet. Die Bibliotheken sind dynamisch gebunden: Jede kann durch einen anderen Build derselben Bibliothek ersetzt werden. Ihr Quellcode ist unter den angegebenen Adressen und im Debian-Archiv erhältlich.</translation>
+    </message>
+    <message>
         <source>The legal notices could not be read from &quot;%1&quot;.</source>
         <translation>Die rechtlichen Hinweise konnten nicht aus „%1“ gelesen werden.</translation>
     </message>
@@ -193,10 +201,6 @@
     <message>
         <source>Check this option to deliver an InDesign file Package.</source>
         <translation>Aktivieren Sie diese Option, um ein InDesign-Dateipaket zu liefern.</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
     </message>
     <message>
         <source>Hold down the &quot;Alt&quot; key to remove a Trovelor from the list.</source>

@@ -10,15 +10,15 @@
 #include <iostream>
 #include <string>
 
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
-#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/documents/HostDocumentFile.h"
 #include "hostsdk/documents/IPageList.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"
 
 namespace {

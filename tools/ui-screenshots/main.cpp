@@ -33,13 +33,13 @@
 #include "ui/export/CopyrightDialog.h"
 #include "ui/export/GCUSPDFSettingsAdjWdt.h"
 #include "ui/frames/GQUICollapsibleFrame.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/messages/GQUIAlertWindow.h"
 #include "ui/messages/GQUICreatePasswordDialog.h"
 #include "ui/messages/GQUIPasswordWindow.h"
 #include "ui/messages/GQUIPrefAlertDialog.h"
 #include "ui/messages/GQUIUserMessage.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ void CaptureAdjustments() {
     settings.SetMarkOffset(6.0);
     QWidget window;
     window.setWindowTitle(GQStringSupport::ToQString(Say("Export to Trovelor", "Nach Trovelor exportieren")));
-    auto* frame = new GQUICollapsibleFrame(&window, "Options", "Options", true, 0);
+    auto* frame = new GQUICollapsibleFrame(&window, GCUSPDFSettingsAdjWdt::GetTitle(),
+                                           GCUSPDFSettingsAdjWdt::GetTitle(), true, 0);
     auto* panel = new GCUSPDFSettingsAdjWdt;
     frame->SetMainPane(panel);
     auto* layout = new QVBoxLayout(&window);

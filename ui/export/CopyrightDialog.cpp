@@ -124,6 +124,17 @@ QString CopyrightDialog::GetCopyrightLine() {
            "</p>";
 }
 
+// The notices file holds the licences, which stay in their own language; what it is comes from us.
+QString CopyrightDialog::GetNoticesIntroduction() {
+    return "<p>" +
+           Translate("Trovel Export uses the software listed below. Each part is the work of its copyright holders "
+                     "and is used under the licence named with it. The libraries are linked dynamically: each may be "
+                     "replaced by another build of the same library. Their source code is available from the "
+                     "addresses given and from the Debian archive.")
+                   .toHtmlEscaped() +
+           "</p>";
+}
+
 GPathName CopyrightDialog::GetNoticesPath() {
     GPathName path;
     GFileSystem::GetDllPath(path);
@@ -155,7 +166,8 @@ QString CopyrightDialog::ConvertNotices(QByteArray const& utf8) {
 
 QString CopyrightDialog::NoticesOrNothing(GPathName const& path) const {
     try {
-        return ConvertNotices(ReadNotices(path));
+        QString const notices = ConvertNotices(ReadNotices(path));
+        return GetNoticesIntroduction() + notices;
     } catch (GException const&) {
         QString const message = Translate("The legal notices could not be read from \"%1\".")
                                         .arg(GQUIPathNameSupport::ConvertToUIQString(path));

@@ -25,11 +25,11 @@
 #include <algorithm>
 
 #include "core/containers/GTable.h"
-#include "plugin/preferences/GCPTPluginPrefTool.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
 #include "services/units/GUnitSupport.h"
@@ -121,6 +121,8 @@ GCSPUSaveAsAmbrelledPDFDialog::GCSPUSaveAsAmbrelledPDFDialog(GString const& titl
         mPageRange->setEnabled(false);
         mRangeText->setEnabled(false);
     }
+    // A label whose choices are all closed reads as closed too.
+    mPagesLabel->setEnabled(mAllPages->isEnabled() || mPageRange->isEnabled());
     UpdateOkButton();
 }
 
@@ -226,7 +228,8 @@ QGridLayout* GCSPUSaveAsAmbrelledPDFDialog::CreateGrid() {
     mRangeText->setPlaceholderText(tr("e.g. 1-5,8,11-13"));
     mRangeText->setValidator(
             new QRegExpValidator(QRegExp("^(\\d+(-\\d+)?)(,\\d+(-\\d+)?)*$", Qt::CaseSensitive), this));
-    grid->addWidget(PlainLabel(tr("Pages:")), 2, 0);
+    mPagesLabel = PlainLabel(tr("Pages:"), "pagesLabel");
+    grid->addWidget(mPagesLabel, 2, 0);
     grid->addWidget(mAllPages, 2, 1);
     grid->addWidget(mPageRange, 3, 1);
     grid->addWidget(mRangeText, 3, 2);
@@ -266,7 +269,8 @@ void GCSPUSaveAsAmbrelledPDFDialog::CreateOptions() {
     if (!IsAvailable(GCPTFeatureConfiguration::cFeatureIncludeFilePackage))
         mIncludePackage->hide();
 
-    mOptions = new GQUICollapsibleFrame(this, tr("Options"), tr("Options"), true, 0);
+    mOptions = new GQUICollapsibleFrame(this, GCUSPDFSettingsAdjWdt::GetTitle(), GCUSPDFSettingsAdjWdt::GetTitle(),
+                                        true, 0);
     mOptions->setObjectName("optionsFrame");
     mOptions->GetButton()->setObjectName("optionsButton");
     // Collapsed before the pane goes in: showing it would lay out the whole panel for nothing.

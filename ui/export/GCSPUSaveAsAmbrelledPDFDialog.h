@@ -117,6 +117,7 @@ private:
     QLineEdit* mRangeText = nullptr;
     QDialogButtonBox* mButtons = nullptr;
     QLabel* mStatus = nullptr;
+    QLabel* mPagesLabel = nullptr;
     int mRemoveMode = 0;
     GQUICollapsibleFrame* mOptions = nullptr;
     GCUSPDFSettingsAdjWdt* mAdjustments = nullptr;

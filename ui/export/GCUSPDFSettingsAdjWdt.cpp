@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "plugin/qtstrings/GBQCStringSupport.h"
 #include "plugin/settings/GGPCPluginCSSettings.h"
 #include "ui/widgets/GQUIUnitSpinBox.h"
 
@@ -38,7 +39,7 @@ QSpacerItem* WidthSpacer(int width) { return new QSpacerItem(width, 0, QSizePoli
 
 QCheckBox* NamedCheckBox(QString const& text, QString const& tip, char const* name) {
     auto* box = new QCheckBox(text);
-    box->setToolTip(tip);
+    box->setToolTip(GBQCStringSupport::FormatToolTip(tip));
     box->setObjectName(name);
     return box;
 }
@@ -74,6 +75,8 @@ GCUSPDFSettingsAdjWdt::GCUSPDFSettingsAdjWdt(QWidget* parent)
 }
 
 GCUSPDFSettingsAdjWdt::~GCUSPDFSettingsAdjWdt() = default;
+
+QString GCUSPDFSettingsAdjWdt::GetTitle() { return tr("Options"); }
 
 void GCUSPDFSettingsAdjWdt::SetupUi() {
     QString const marksTip = tr("Select marks to be included in the final PDF.");
@@ -311,11 +314,11 @@ void GCUSPDFSettingsAdjWdt::ShowStoredBleeds(GGPCPluginCSSettings const& setting
         mBleedAmount->setToolTip(QString());
         return;
     }
-    mBleedAmount->setToolTip(tr("The package's bleeds differ: top %1, bottom %2, inside %3, outside %4. They are "
-                                "kept unless you change this value.")
-                                     .arg(mBleedAmount->textFromValue(sides[0]), mBleedAmount->textFromValue(sides[1]),
-                                          mBleedAmount->textFromValue(sides[2]),
-                                          mBleedAmount->textFromValue(sides[3])));
+    QString const tip = tr("The package's bleeds differ: top %1, bottom %2, inside %3, outside %4. They are kept "
+                           "unless you change this value.")
+                                .arg(mBleedAmount->textFromValue(sides[0]), mBleedAmount->textFromValue(sides[1]),
+                                     mBleedAmount->textFromValue(sides[2]), mBleedAmount->textFromValue(sides[3]));
+    mBleedAmount->setToolTip(GBQCStringSupport::FormatToolTip(tip));
 }
 
 // Typing in the field, even the value it shows, makes it the bleed of all four sides.

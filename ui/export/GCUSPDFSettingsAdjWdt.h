@@ -31,6 +31,9 @@ public:
     explicit GCUSPDFSettingsAdjWdt(QWidget* parent = nullptr);
     ~GCUSPDFSettingsAdjWdt() override;
 
+    // The title of the frame that holds the panel, in the user's language.
+    static QString GetTitle();
+
     void LoadSettings(GGPCPluginCSSettings const& settings);
     void GetSettings(GGPCPluginCSSettings& settings) const;
 

@@ -19,7 +19,6 @@
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
-#include "services/messages/GUserMessage.h"
 #include "services/preferences/GPreferences.h"
 #include "ui/help/GQUIHelpHandler.h"
 #include "ui/layer/GBQCSharedObject.h"
@@ -27,7 +26,6 @@
 #include "ui/layer/GQUILayerStrings.h"
 #include "ui/layer/GQUINativeLookingApplication.h"
 #include "ui/layer/GQUIWidgetWrapper.h"
-#include "ui/messages/GQUIUserMessage.h"
 
 GPathName GQUILayer::sPrefFileName;
 
@@ -120,8 +118,6 @@ void GQUILayer::Initialize() {
     }
     GQUIHelpHandler::Initialize();
     GQUILayerStrings::Register();
-    if (GUserMessage::HasDefaultInstance())
-        GUserMessage::SetInstance(new GQUIUserMessage);
 }
 
 void GQUILayer::Finalize() {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "plugin/qtstrings/GBQCStringSupport.h"
+
 GQUIElidedComboBox::GQUIElidedComboBox(QWidget* parent) : QComboBox(parent) {}
 
 GQUIElidedComboBox::~GQUIElidedComboBox() = default;
@@ -57,7 +59,8 @@ void GQUIElidedComboBox::paintEvent(QPaintEvent*) {
 // Asked when the tool tip is due: the shown text depends on the box's width and its choice.
 bool GQUIElidedComboBox::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && ShownText() != currentText()) {
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), currentText(), this);
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                           GBQCStringSupport::FormatToolTip(currentText()), this);
         return true;
     }
     return QComboBox::event(event);
@@ -71,6 +74,6 @@ void GQUIElidedComboBox::showPopup() {
     int const room = list->viewport()->width();
     for (int row = 0; row < count(); ++row) {
         bool const cut = list->sizeHintForIndex(model()->index(row, modelColumn(), rootModelIndex())).width() > room;
-        setItemData(row, cut ? QVariant(itemText(row)) : QVariant(), Qt::ToolTipRole);
+        setItemData(row, cut ? QVariant(GBQCStringSupport::FormatToolTip(itemText(row))) : QVariant(), Qt::ToolTipRole);
     }
 }

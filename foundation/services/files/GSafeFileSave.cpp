@@ -16,7 +16,7 @@
 
 #include "mac/filesystem/PUNIXDescriptor.h"
 #include "mac/paths/PMacNativePath.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "mac/filesystem/PUNIXFileSystemImp.h"
 #include "mac/paths/PMacNativePath.h"
 #include "mac/system/PSystem.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "core/base/GException.h"
 #include "mac/paths/PMacNativePath.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/filetypes/GFileType.h"
 

@@ -20,7 +20,7 @@
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "mac/paths/PMacColonPath.h"
 #include "mac/paths/PMacPathText.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "standin/StandinPathParts.h"
 
 const GPathName GPathName::cEmptyPathName;

@@ -11,7 +11,7 @@
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/values/GDateTime.h"
 #include "mac/filesystem/PUNIXFileImp.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/files/GFileBase.h"
 #include "services/files/GFileOutStream.h"

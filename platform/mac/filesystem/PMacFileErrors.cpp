@@ -4,7 +4,7 @@
 
 #include "core/base/GException.h"
 #include "core/text/GString.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 int16_t PMacFileErrors::FromErrno(int error) noexcept {
     switch (error) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "mac/paths/PMacNativePath.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 namespace {
 

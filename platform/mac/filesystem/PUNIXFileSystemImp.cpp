@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mac/paths/PMacNativePath.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 void PUNIXFileSystemImp::CheckErrno(bool ok) {
     if (!ok && errno != 0)

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "hostsdk/HostSdkTest.h"
+#include "hostsdk/base/IDataBase.h"
+#include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
-#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/IPDFExportData.h"
-#include "hostsdk/commands/IPDFExportPrefs.h"
 #include "hostsdk/commands/ISysFileData.h"
-#include "hostsdk/documents/IDataBase.h"
 #include "hostsdk/documents/IDocument.h"
 #include "hostsdk/documents/IPageList.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/utils/IOpenDocumentUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"

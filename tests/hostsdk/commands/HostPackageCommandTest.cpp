@@ -9,15 +9,11 @@
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
+#include "support/FileFixtures.h"
 
 namespace {
 
 using namespace hostsdktest;
-
-std::string Read(const std::string& file) {
-    std::ifstream input(file);
-    return std::string(std::istreambuf_iterator<char>(input), {});
-}
 
 class HostPackageCommandTest : public HostExportFixture {
 protected:
@@ -74,8 +70,8 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ReadDocument(folder + "/Brochure.indd", copy, error)) << error;
     EXPECT_EQ(copy.fonts.size(), 2u);
-    EXPECT_EQ(Read(folder + "/Fonts.txt"), "DejaVu Sans\nMinion Pro (missing)\n");
-    const std::string report = Read(folder + "/Report.txt");
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Sans\nMinion Pro (missing)\n");
+    const std::string report = ReadFile(folder + "/Report.txt");
     EXPECT_NE(report.find("Document: Brochure.indd"), std::string::npos) << report;
     EXPECT_NE(report.find("Copy fonts: on\nCopy linked graphics: on\nUpdate graphic links: on\n"
                           "Include hidden layers: off\nIgnore preflight errors: off\nCreate report: on\n"
@@ -92,7 +88,7 @@ TEST_F(HostPackageCommandTest, APackageNotMadeWholeLeavesNoFolder) {
     bool16 reported = 1;
     EXPECT_EQ(Package(folder, &reported), cFailure);
     EXPECT_EQ(reported, 0);
-    EXPECT_EQ(Read(folder + "/mine.txt"), "mine");
+    EXPECT_EQ(ReadFile(folder + "/mine.txt"), "mine");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     EXPECT_EQ(Package(mFolder / "absent/Brochure Folder"), cFailure);
     HostFaults::Arm("HostPackageFolder::Write", 2);
@@ -139,7 +135,7 @@ TEST_F(HostPackageCommandTest, ABookPackageHoldsTheBookAndItsChapters) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/Catalogue.indb"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/one.json"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/two.json"));
-    EXPECT_EQ(Read(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
     EXPECT_NE(package->Execute(), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
 }

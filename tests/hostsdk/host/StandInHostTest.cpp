@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "hostsdk/HostSdkTest.h"
-#include "hostsdk/actions/CActionComponent.h"
 #include "hostsdk/actions/IMenuManager.h"
 #include "hostsdk/actions/ShortcutText.h"
 #include "hostsdk/base/InterfacePtr.h"
@@ -13,6 +12,7 @@
 #include "hostsdk/session/IMeasurementUnitPrefs.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/session/QueryPreferences.h"
+#include "hostsdk/utils/CActionComponent.h"
 #include "hostsdk/utils/CAlert.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "hostsdk/utils/IModalDialogUtils.h"

@@ -10,6 +10,7 @@
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/PdfBuilder.h"
 #include "hostsdk/pdf/QpdfCheck.h"
+#include "support/FileFixtures.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
@@ -22,8 +23,7 @@ protected:
         mSheets = HostPdfLayout::Sheets(mDocument, {0, 1}, HostPdfSettings());
         std::string error;
         ASSERT_TRUE(HostPdfWriter::Write(mFolder / "two.pdf", "Two", mSheets, HostPdfSettings(), error)) << error;
-        std::ifstream input(mFolder / "two.pdf", std::ios::binary);
-        mPdf.assign(std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>());
+        mPdf = ReadFile(mFolder / "two.pdf");
     }
 
     ScopedTempFolder mFolder;

@@ -8,18 +8,12 @@
 #include <sstream>
 
 #include "standin/StandinTrash.h"
+#include "support/FileFixtures.h"
 #include "support/ScopedEnvironment.h"
 #include "support/PrivateMounts.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(StandinTrashTest, PathsArePercentEncodedAsURLs) {
     EXPECT_EQ(StandinTrash::PercentEncode("/home/u/a b/%x.txt"), "/home/u/a%20b/%25x.txt");
@@ -40,8 +34,8 @@ TEST(StandinTrashTest, NamesAreReservedByTheirInfoFile) {
     std::string moved;
     ASSERT_EQ(StandinTrash::MoveToTrash(dir / "a", moved), 0);
     EXPECT_EQ(moved, dir / "data/Trash/files/a.3");
-    EXPECT_EQ(Read(moved), "mine");
-    EXPECT_EQ(Read(dir / "data/Trash/files/a.2"), "orphan");
+    EXPECT_EQ(ReadFile(moved), "mine");
+    EXPECT_EQ(ReadFile(dir / "data/Trash/files/a.2"), "orphan");
     EXPECT_FALSE(std::filesystem::exists(dir / "data/Trash/info/a.2.trashinfo"));
     EXPECT_TRUE(std::filesystem::exists(dir / "data/Trash/info/a.3.trashinfo"));
     EXPECT_EQ(StandinTrash::MoveToTrash("relative", moved), EINVAL);
@@ -67,7 +61,7 @@ TEST(StandinTrashTest, ItemsOnAnotherFileSystemGoToItsOwnTrash) {
     EXPECT_EQ(StandinTrash::MoveToTrash(item, moved), 0);
     EXPECT_EQ(moved.rfind(trash + "/files/f", 0), 0u) << moved;
     const std::string leaf = moved.substr(moved.find_last_of('/') + 1);
-    const std::string info = Read(trash + "/info/" + leaf + ".trashinfo");
+    const std::string info = ReadFile(trash + "/info/" + leaf + ".trashinfo");
     EXPECT_NE(info.find("\nPath=" + std::string(pattern).substr(top.size() + 1) + "/f\n"), std::string::npos) << info;
     std::filesystem::remove(moved);
     std::filesystem::remove(trash + "/info/" + leaf + ".trashinfo");
@@ -91,8 +85,8 @@ TEST(StandinTrashTest, ItemsOnABindMountOfTheHomeFileSystemGoToTheMountsTrash) {
         ASSERT_EQ(StandinTrash::MoveToTrash(item, moved), 0);
         const std::string trash = dir / ("bind/.Trash-" + std::to_string(getuid()));
         EXPECT_EQ(moved, trash + "/files/f");
-        EXPECT_NE(Read(trash + "/info/f.trashinfo").find("\nPath=f\n"), std::string::npos);
-        EXPECT_EQ(Read(dir / "src/.Trash-" + std::to_string(getuid()) + "/files/f"), "x");
+        EXPECT_NE(ReadFile(trash + "/info/f.trashinfo").find("\nPath=f\n"), std::string::npos);
+        EXPECT_EQ(ReadFile(dir / "src/.Trash-" + std::to_string(getuid()) + "/files/f"), "x");
     });
 }
 

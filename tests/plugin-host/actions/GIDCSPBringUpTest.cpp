@@ -8,12 +8,12 @@
 #include "hostsdk/session/IMeasurementUnitPrefs.h"
 #include "plugin-host/actions/GIDCSPActionComponent.h"
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "support/FoundationStartup.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 namespace {
 

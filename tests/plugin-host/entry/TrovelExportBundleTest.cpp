@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "host/HostRun.h"
 #include "standin/StandinBundle.h"
+#include "support/FileFixtures.h"
+#include "support/HostRun.h"
 #include "support/ShmTestEnvironment.h"
 
 namespace {
@@ -54,13 +55,6 @@ protected:
         }
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
-    }
-
-    static void ExpectClean(const HostResult& result) {
-        EXPECT_TRUE(result.Printed("references left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
     }
 
     HostRun mRun;
@@ -232,10 +226,6 @@ TEST(TrovelExportBundleFiles, ResourcesStringsHoldsTheStringFilesAsBuilt) {
     namespace fs = std::filesystem;
     fs::path const strings = fs::path(HostRun::Bundle("TrovelExport")) / "Contents/Resources/Strings";
     fs::path const built = TROVEL_PLUGIN_STRINGS_DIR;
-    auto const read = [](fs::path const& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
     ASSERT_TRUE(fs::is_directory(strings)) << strings;
     for (char const* leaf : {"DUZ__StringFile_enUS_0.lng", "DUZ__StringFile_deDE_0.lng", "Plugin_deDE.qm"}) {
         SCOPED_TRACE(leaf);
@@ -251,7 +241,7 @@ TEST(TrovelExportBundleFiles, ResourcesStringsHoldsTheStringFilesAsBuilt) {
         ++compared;
         fs::path const copy = strings / entry.path().filename();
         ASSERT_TRUE(fs::is_regular_file(copy));
-        EXPECT_TRUE(read(copy) == read(entry.path())) << "the bundle's copy differs from the build's";
+        EXPECT_TRUE(ReadFile(copy) == ReadFile(entry.path())) << "the bundle's copy differs from the build's";
     }
     EXPECT_GE(compared, 3u);
 }

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/FileFixtures.h"
 #include "ui/export/CopyrightDialog.h"
 
 namespace {
@@ -90,11 +91,6 @@ char const* HeadingOf(std::string const& soname) {
         if (std::regex_match(soname, std::regex(notice.soname)))
             return notice.heading;
     return nullptr;
-}
-
-std::string ReadFile(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The headings of the notices as the legal-notices dialog shows them, bold paragraphs, each

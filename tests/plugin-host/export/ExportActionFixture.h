@@ -15,11 +15,12 @@
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostFaults.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
 #include "plugin/saveas/GCPTSaveAsProperties.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/strings/GStringPoolSupport.h"
+#include "support/FileFixtures.h"
 #include "ui/layer/GQUILayerStrings.h"
 
 namespace exporttest {
@@ -109,10 +110,6 @@ protected:
     // must leave none of its own after it.
     void MarkReferences() { mReferences = HostBoss::OutstandingReferences(); }
     void ExpectNoReferenceLeft() const { EXPECT_EQ(mReferences, HostBoss::OutstandingReferences()); }
-    static std::string ReadAll(std::string const& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     std::vector<std::string> Listing(std::string const& folder) const {
         std::vector<std::string> names;
         std::error_code ignored;

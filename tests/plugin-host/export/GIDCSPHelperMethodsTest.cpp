@@ -9,9 +9,9 @@
 
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "hostsdk/commands/CmdUtils.h"
-#include "hostsdk/commands/HostObjectClasses.h"
 #include "hostsdk/commands/HostPDFExportPrefs.h"
 #include "hostsdk/documents/HostDocument.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostFaults.h"

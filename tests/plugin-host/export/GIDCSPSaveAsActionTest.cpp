@@ -14,6 +14,7 @@
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPExportIDs.h"
 #include "plugin-host/export/ExportActionFixture.h"
+#include "support/FileFixtures.h"
 
 using namespace exporttest;
 
@@ -139,7 +140,7 @@ TEST_F(DocumentExport, ADocumentWithAFileIsExportedAsShownWithItsChangesUnsavedA
             record.path = file;
             record.modified = c.modified;
         }
-        std::string const before = c.saved ? ReadAll(file) : "";
+        std::string const before = c.saved ? ReadFile(file) : "";
         HostDocument* open = mHost->Documents().OpenDocument(record);
         HostCallLog::Clear();
         ASSERT_TRUE(Export(GCPTSaveAsProperties(T("Press")))) << Error();
@@ -157,7 +158,7 @@ TEST_F(DocumentExport, ADocumentWithAFileIsExportedAsShownWithItsChangesUnsavedA
         EXPECT_EQ(c.modified, open->Record()->modified);
         if (c.saved) {
             EXPECT_EQ(file, open->Record()->path);
-            EXPECT_EQ(before, ReadAll(file));
+            EXPECT_EQ(before, ReadFile(file));
         } else {
             EXPECT_EQ(mSandbox.Root() + "/Untitled-1.indd", open->Record()->path);
             HostDocumentRecord written;
@@ -179,7 +180,7 @@ TEST_F(DocumentExport, AnExistingPdfIsKeptAndTheNewOneGoesIntoAUniqueFolderWithI
     EXPECT_EQ("Brochure.pdf", U8(pdf.GetLeaf()));
     EXPECT_EQ(mFolder, Native(pdf.GetBranch().GetBranch()));
     EXPECT_EQ(1, poppler::PageCount(Pdf()));
-    EXPECT_EQ("mine", ReadAll(mFolder + "/Brochure.pdf"));
+    EXPECT_EQ("mine", ReadFile(mFolder + "/Brochure.pdf"));
 
     MarkReferences();
     ASSERT_TRUE(mAction->CreatePackage(pdf.GetBranch())) << Error();

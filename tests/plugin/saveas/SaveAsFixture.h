@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/text/GStringPool.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
 #include "plugin/saveas/SaveAsTestAction.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
 #include "services/messages/GUserMessage.h"

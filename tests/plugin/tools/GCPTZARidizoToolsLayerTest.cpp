@@ -18,7 +18,7 @@
 #include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/qtstrings/GQStringSupport.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
 #include "support/ChildCheck.h"
 #include "support/ScopedEnvironment.h"

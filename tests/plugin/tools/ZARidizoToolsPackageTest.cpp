@@ -12,11 +12,11 @@
 #include "plugin/logging/EncodeEnvironment.h"
 #include "plugin/logging/ILogInterface.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
-#include "support/TrovelorPackages.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
 #include "services/preferences/GPreferences.h"
+#include "support/TrovelorPackages.h"
 
 // g++ 12 at -O2 and above takes the strings of the shape table's aggregate initialisers for
 // uninitialised (a known false positive of its), though every member is initialised.

@@ -2,6 +2,7 @@
 #include "plugin/logging/ILogInterface.h"
 #include "plugin/zip/ZipArchive.h"
 
+#include "support/FileFixtures.h"
 #include "support/ForkedChild.h"
 #include "support/Sanitizers.h"
 #include "support/ScopedTempFolder.h"
@@ -37,13 +38,6 @@ std::string Nfc(const QString& s) {
     return s.normalized(QString::NormalizationForm_C).toStdString();
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Everything below a folder, never following links: files with their bytes, folders as "x/"
 // with no bytes, links as "x@" with their target. Names in composed form.
 void List(const std::string& folder, const std::string& prefix, std::map<std::string, std::string>& out) {
@@ -67,7 +61,7 @@ void List(const std::string& folder, const std::string& prefix, std::map<std::st
             out[rel + "/"] = "";
             List(path, rel + "/", out);
         } else {
-            out[rel] = ReadAll(path);
+            out[rel] = ReadFile(path);
         }
     }
     closedir(d);
@@ -230,7 +224,7 @@ TEST(ZipArchiveTest, ExtractionCasesStayInsideAndLeaveNothingHalfWritten) {
         EXPECT_TRUE(archive.AtEnd());
 
         // Whether the destination was made depends on how far an extraction got; nothing else may differ.
-        std::map<std::string, std::string> expected{{"archive.zip", ReadAll(layout.archive)}};
+        std::map<std::string, std::string> expected{{"archive.zip", ReadFile(layout.archive)}};
         for (const auto& file : c.files)
             expected["a/dest/" + file.first] = file.second;
         std::map<std::string, std::string> found = ListAll(layout.root.Path());
@@ -313,10 +307,10 @@ TEST(ZipArchiveTest, LinksInTheDestinationAreNeverFollowed) {
     archive.Next();
     // The link itself is replaced by the file; what it pointed at is untouched.
     EXPECT_TRUE(archive.ExtractCurrentFile(Q(layout.destination), QString(), 0));
-    EXPECT_EQ(ReadAll(outsideFolder + "/victim.txt"), "keep");
+    EXPECT_EQ(ReadFile(outsideFolder + "/victim.txt"), "keep");
     EXPECT_FALSE(QFileInfo::exists(Q(outsideFolder + "/new.txt")));
     EXPECT_TRUE(S_ISREG(ModeOf(layout.destination + "/victim.txt")));
-    EXPECT_EQ(ReadAll(layout.destination + "/victim.txt"), "replaced");
+    EXPECT_EQ(ReadFile(layout.destination + "/victim.txt"), "replaced");
 }
 
 TEST(ZipArchiveTest, FailedExtractionKeepsAnExistingFile) {
@@ -327,9 +321,9 @@ TEST(ZipArchiveTest, FailedExtractionKeepsAnExistingFile) {
     ZipArchive archive(Q(layout.archive));
     ASSERT_EQ(archive.StartIterate(), 1);
     EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("wrong"), 0));
-    EXPECT_EQ(ReadAll(layout.destination + "/d.txt"), "old");
+    EXPECT_EQ(ReadFile(layout.destination + "/d.txt"), "old");
     EXPECT_TRUE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("secret"), 0));
-    EXPECT_EQ(ReadAll(layout.destination + "/d.txt"), std::string(5000, 'n'));
+    EXPECT_EQ(ReadFile(layout.destination + "/d.txt"), std::string(5000, 'n'));
 }
 
 TEST(ZipArchiveTest, LastErrorTexts) {
@@ -348,7 +342,7 @@ TEST(ZipArchiveTest, LastErrorTexts) {
     ziptest::WriteFile(blocked + "/dir", "in the way");
     EXPECT_FALSE(archive.ExtractCurrentFile(Q(blocked), QStringLiteral("secret"), 0));
     EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't create folder %1.").arg(Q(blocked + "/dir")));
-    EXPECT_EQ(ReadAll(blocked + "/dir"), "in the way");
+    EXPECT_EQ(ReadFile(blocked + "/dir"), "in the way");
     EXPECT_FALSE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("wrong"), 0));
     EXPECT_EQ(archive.GetLastError(), QStringLiteral("Can't read file dir/d.txt from %1. %1 is probably corrupt.")
                                           .arg(Q(layout.archive)));
@@ -487,7 +481,7 @@ TEST(ZipArchiveTest, IterationOpenCloseAndUnreadableArchives) {
 TEST(ZipArchiveTest, ACopyKeepsTheArchiveAsItWas) {
     Layout layout;
     ziptest::LibzipArchive(layout.archive, {{"PrinterFiles/a.joboptions", "job", true, "pw"}});
-    std::string const original = ReadAll(layout.archive);
+    std::string const original = ReadFile(layout.archive);
     PUNIXDescriptor copy = ZipArchive::CopyOf(Q(layout.archive), original.size());
     ASSERT_LE(0, copy.Get());
     EXPECT_EQ(-1, write(copy.Get(), "x", 1));
@@ -496,17 +490,17 @@ TEST(ZipArchiveTest, ACopyKeepsTheArchiveAsItWas) {
     ziptest::LibzipArchive(layout.root / "other.zip", {{"other", "other", false, ""}});
     {
         std::fstream in_place(layout.archive, std::ios::in | std::ios::out | std::ios::binary);
-        in_place << ReadAll(layout.root / "other.zip");
+        in_place << ReadFile(layout.root / "other.zip");
     }
     ASSERT_EQ(0, unlink(layout.archive.c_str()));
     ZipArchive archive(std::move(copy), Q(layout.archive));
     ASSERT_EQ(1, archive.StartIterate());
     EXPECT_EQ(QStringLiteral("PrinterFiles/a.joboptions"), archive.GetCurrentFileName());
     EXPECT_TRUE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("pw"), 0));
-    EXPECT_EQ("job", ReadAll(layout.destination + "/PrinterFiles/a.joboptions"));
+    EXPECT_EQ("job", ReadFile(layout.destination + "/PrinterFiles/a.joboptions"));
 
     ziptest::LibzipArchive(layout.archive, {{"one", "1", false, ""}});
-    quint64 const size = ReadAll(layout.archive).size();
+    quint64 const size = ReadFile(layout.archive).size();
     EXPECT_LE(0, ZipArchive::CopyOf(Q(layout.archive), size).Get());
     EXPECT_EQ(-1, ZipArchive::CopyOf(Q(layout.archive), size - 1).Get());
     EXPECT_EQ(-1, ZipArchive::CopyOf(Q(layout.root.Path()), 1 << 20).Get());
@@ -530,7 +524,7 @@ TEST(ZipArchiveTest, ArchiveMadeByTheZipProgram) {
     for (archive.StartIterate(); !archive.AtEnd(); archive.Next())
         EXPECT_TRUE(archive.ExtractCurrentFile(Q(layout.destination), QStringLiteral("pa ss"), 0))
             << archive.GetCurrentFileName().toStdString() << ": " << archive.GetLastError().toStdString();
-    EXPECT_EQ(ReadAll(layout.destination + "/PrinterFiles/job.joboptions"), std::string(20000, 'j') + "end");
+    EXPECT_EQ(ReadFile(layout.destination + "/PrinterFiles/job.joboptions"), std::string(20000, 'j') + "end");
     const mode_t mode = ModeOf(layout.destination + "/small.txt");
     EXPECT_EQ(mode & 0750, mode_t(0750));
     EXPECT_EQ(mode & (S_IWGRP | S_IWOTH), 0u);
@@ -596,7 +590,7 @@ RawEntry Stored(std::string name, std::string data, int64_t declaredSize) {
 Builder DeflatedDeclaring(std::string data, uint32_t declaredSize) {
     return [data, declaredSize](const Layout& l) {
         ziptest::LibzipArchive(l.archive, {{"d.txt", data, true, ""}});
-        std::string bytes = ReadAll(l.archive);
+        std::string bytes = ReadFile(l.archive);
         ziptest::SetDeclaredSize(bytes, declaredSize);
         ziptest::WriteFile(l.archive, bytes);
     };
@@ -718,7 +712,7 @@ TEST(ZipArchiveTest, EntriesAboveTheFileLimitAreRefusedAndLeaveNothing) {
          "its declared size of 268435457 bytes is above the 268435456 bytes extracted to a file"},
         {"a bomb declaring less than it holds", [&](const Layout& l) {
              ziptest::LibzipArchive(l.archive, {{"p", zeros, true, ""}});
-             std::string bytes = ReadAll(l.archive);
+             std::string bytes = ReadFile(l.archive);
              ziptest::SetDeclaredSize(bytes, 1000);
              ziptest::WriteFile(l.archive, bytes);
          },

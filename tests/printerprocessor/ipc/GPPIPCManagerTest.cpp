@@ -21,12 +21,12 @@
 #include "printerprocessor/ipc/GPPIPCReceiver.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/Elapsed.h"
 #include "support/ExceptionID.h"
 #include "support/ForkedChild.h"
 #include "support/Sanitizers.h"
+#include "support/SharedMemoryWords.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 #include "support/Watchdog.h"
@@ -171,18 +171,6 @@ int DeadPID() {
     ForkedChild child([](ForkedChild&) { return 0; });
     child.Wait();
     return child.Pid();
-}
-
-int Word(GPPIPCMessageQueueMgr::Table& table, int offset) {
-    int value = 0;
-    table.SetCursor(offset);
-    GBinaryShMemUtils::Read(table, value);
-    return value;
-}
-
-void SetWord(GPPIPCMessageQueueMgr::Table& table, int offset, int value) {
-    table.SetCursor(offset);
-    GBinaryShMemUtils::Write(table, value);
 }
 
 // Puts an entry for a process that is not ours straight into the session's table.

@@ -12,15 +12,11 @@
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/preferences/GPrefMemoryModule.h"
+#include "support/FileFixtures.h"
 
 using namespace actortest;
 
 namespace {
-
-std::string ReadBytes(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct ReadEntry {
     std::string name;
@@ -100,7 +96,7 @@ TEST_F(PackageWriter, WritesTheEntriesInOrderUnderThePackagePassword) {
     GString text;
     ASSERT_TRUE(GStringSupport::AssignEncoding(B(entries[0].bytes), text));
     EXPECT_EQ("2.500000", U8(GPrefMemoryModule(text).Get(B("PluginSettings"), B("MarkOffset"))));
-    EXPECT_EQ(std::string::npos, ReadBytes(path).find(password.Get()));
+    EXPECT_EQ(std::string::npos, ReadFile(path).find(password.Get()));
 }
 
 TEST_F(PackageWriter, RegistersOneOfferedActorPerName) {
@@ -179,7 +175,7 @@ TEST_F(PackageWriter, EntryOptionsStoreKeepRawNamesAndWriteLinks) {
     }
     zip_discard(zip);
     // No central record carries the UTF-8 flag (bit 11) for the raw name.
-    std::string const bytes = ReadBytes(path);
+    std::string const bytes = ReadFile(path);
     for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
         if (bytes.compare(at + 46, 13, "Qualit\x8At.txt") == 0) {
             EXPECT_EQ(0, uint8_t(bytes[at + 9]) & 0x08);

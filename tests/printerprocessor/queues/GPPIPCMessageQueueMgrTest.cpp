@@ -14,9 +14,9 @@
 
 #include "core/values/GSessionInfo.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
+#include "support/SharedMemoryWords.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/Watchdog.h"
 
@@ -25,18 +25,6 @@ namespace {
 using Table = GPPIPCMessageQueueMgr::Table;
 using Entry = std::vector<int>;
 using Clock = std::chrono::steady_clock;
-
-int Word(Table& table, int offset) {
-    int value = 0;
-    table.SetCursor(offset);
-    GBinaryShMemUtils::Read(table, value);
-    return value;
-}
-
-void SetWord(Table& table, int offset, int value) {
-    table.SetCursor(offset);
-    GBinaryShMemUtils::Write(table, value);
-}
 
 std::vector<Entry> Entries(Table& table) {
     std::vector<Entry> entries;

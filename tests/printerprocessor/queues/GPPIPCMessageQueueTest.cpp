@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "core/base/GException.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ExceptionID.h"
 #include "support/ForkedChild.h"
+#include "support/SharedMemoryWords.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 #include "support/Watchdog.h"
@@ -45,16 +45,8 @@ class RawQueue {
 public:
     explicit RawQueue(int receiver = getpid())
         : mMemory(GBuffer(), GPPIPCMessageQueue::ConvertToMemoryID(receiver, cRegistration)) {}
-    int Get(int offset) {
-        int value = 0;
-        mMemory.SetCursor(offset);
-        GBinaryShMemUtils::Read(mMemory, value);
-        return value;
-    }
-    void Set(int offset, int value) {
-        mMemory.SetCursor(offset);
-        GBinaryShMemUtils::Write(mMemory, value);
-    }
+    int Get(int offset) { return Word(mMemory, offset); }
+    void Set(int offset, int value) { SetWord(mMemory, offset, value); }
     void SetBytes(int offset, const unsigned char* bytes, int n) {
         mMemory.SetCursor(offset);
         mMemory.Write(bytes, n);

@@ -19,9 +19,9 @@
 #include <regex>
 #include <set>
 
+#include "support/HostRun.h"
 #include "support/TrovelorPackages.h"
 #include "support/Watchdog.h"
-#include "tools/host/HostRun.h"
 #include "tools/printer-processor/StandInFixture.h"
 
 using namespace standin;
@@ -193,10 +193,7 @@ protected:
     // The host let go of everything, and no folder of a package read is left in the plug-in's
     // temporary folder.
     void ExpectClean(const HostResult& result) const {
-        EXPECT_TRUE(result.Printed("references left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
+        ::ExpectClean(result);
         const std::string temporary = TemporaryRoot();
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(temporary, error);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FileFixtures.h"
 #include "support/ScopedEnvironment.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -36,13 +37,6 @@ struct Case {
 };
 
 std::string SampleFile(const std::string& leaf) { return std::string(TROVEL_SAMPLES) + "/" + leaf; }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class SharedMemoryAfterEnd : public ::testing::TestWithParam<Case> {
 protected:

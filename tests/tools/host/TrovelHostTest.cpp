@@ -9,7 +9,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-#include "tools/host/HostRun.h"
+#include "support/HostRun.h"
 
 namespace {
 
@@ -29,13 +29,6 @@ protected:
         arguments.push_back(mRun.Write("book.json", R"({"name": "Catalogue.indb", "chapters": [)" + list + "]}"));
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
-    }
-
-    static void ExpectClean(const HostResult& result) {
-        EXPECT_TRUE(result.Printed("references left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
-        EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
     }
 
     HostRun mRun;

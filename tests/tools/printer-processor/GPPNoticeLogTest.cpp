@@ -6,14 +6,10 @@
 
 #include <fstream>
 
+#include "support/FileFixtures.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/preferences/GPrefMemoryModule.h"
+#include "support/FileFixtures.h"
 #include "support/SpawnedProgram.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -21,11 +22,6 @@ namespace {
 std::string Utf8(const GString& text) {
     const GBuffer bytes = text.GetBuffer(GEncodingFallback::Get<GUTF8Encoding>());
     return std::string(reinterpret_cast<const char*>(bytes.GetPtr()), static_cast<size_t>(bytes.GetLength()));
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs the program to its end; its exit status, and its first output line in line.
@@ -79,7 +75,7 @@ TEST(MakeTrovelor, ThePluginReadsWhatTheStandInMade) {
     EXPECT_EQ("true", Utf8(prefs.Get(GBuffer("PluginSettings"), GBuffer("PrinterMarks"))));
     const std::string path = Utf8(extracted.GetNativePathString());
     EXPECT_EQ("/PrinterFiles/Press Quality.joboptions", path.substr(path.rfind("/PrinterFiles/")));
-    EXPECT_EQ(ReadBytes(jobOptions), ReadBytes(path));
+    EXPECT_EQ(ReadFile(jobOptions), ReadFile(path));
 }
 
 // Job options the host could not read, or a package folder that is not there: nothing is made
@@ -110,8 +106,8 @@ TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
         const std::string out = sandbox.Out() + "/stdout";
         const std::string errors = sandbox.Out() + "/stderr";
         EXPECT_EQ(1, RunWithOutputIn(arguments, out, errors)) << c.name;
-        EXPECT_EQ("", ReadBytes(out)) << c.name;
-        EXPECT_NE(std::string::npos, ReadBytes(errors).find(c.error)) << c.name << ": " << ReadBytes(errors);
+        EXPECT_EQ("", ReadFile(out)) << c.name;
+        EXPECT_NE(std::string::npos, ReadFile(errors).find(c.error)) << c.name << ": " << ReadFile(errors);
     }
     struct stat status {};
     EXPECT_NE(0, stat((sandbox.Out() + "/absent").c_str(), &status)) << "a folder was made for --package";

@@ -11,9 +11,9 @@
 #include "printerprocessor/ipc/GPPIPCManager.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
+#include "support/SharedMemoryWords.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
 
@@ -25,11 +25,6 @@ namespace {
 constexpr long long cFullWaitMs = 3300;
 // What a loaded machine under the sanitizers may add to a wait that ends at its bound.
 constexpr long long cSlackMs = 2000;
-
-void SetWord(GPPIPCMessageQueueMgr::Table& table, int offset, int value) {
-    table.SetCursor(offset);
-    GBinaryShMemUtils::Write(table, value);
-}
 
 int CurrentSession() { return GSessionInfo::GetInstance()->GetCurrentSession(); }
 

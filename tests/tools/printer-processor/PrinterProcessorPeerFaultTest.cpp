@@ -12,9 +12,9 @@
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
+#include "support/SharedMemoryWords.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
 
@@ -28,11 +28,6 @@ constexpr long long cSlackMs = 2000;
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;
 
 int CurrentSession() { return GSessionInfo::GetInstance()->GetCurrentSession(); }
-
-void SetWord(Memory& memory, int offset, int value) {
-    memory.SetCursor(offset);
-    GBinaryShMemUtils::Write(memory, value);
-}
 
 // A peer process that writes into a receiver's queue, under the queue's lock as any writer
 // would: what it writes is damage no reader may trust.
@@ -141,10 +136,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
         while (result != 0 && Clock::now() < deadline) {
             GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
             GSharedMemoryLocker<Memory> lock(queue.GetMemory());
-            int end = 0;
-            queue.GetMemory().SetCursor(4);
-            GBinaryShMemUtils::Read(queue.GetMemory(), end);
-            if (end > GPPIPCMessageQueue::cQueueHeaderSize) {
+            if (Word(queue.GetMemory(), 4) > GPPIPCMessageQueue::cQueueHeaderSize) {
                 SetWord(queue.GetMemory(), 12, 1 << 20);
                 result = 0;
             } else {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
-#include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
+#include "support/SharedMemoryWords.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
 
@@ -48,8 +48,7 @@ void DamageTable(Damage damage) {
     GPPIPCMessageQueueMgr::Table& table = registrations.GetTable();
     GSharedMemoryLocker<GPPIPCMessageQueueMgr::Table> lock(table);
     // Read as the nearest possible end (12: no entry); the next registration writes it back.
-    table.SetCursor(8);
-    GBinaryShMemUtils::Write(table, damage == Damage::cEndWordBelowTheEntries ? -77 : 12);
+    SetWord(table, 8, damage == Damage::cEndWordBelowTheEntries ? -77 : 12);
 }
 
 struct SweepCase {

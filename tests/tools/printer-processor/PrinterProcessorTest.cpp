@@ -12,6 +12,7 @@
 #include "common/ToolEventLog.h"
 
 #include "printerprocessor/ipc/GPPIPCManager.h"
+#include "support/FileFixtures.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -19,11 +20,6 @@
 using namespace standin;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The actor name as it stands in the UTF-16LE registry file.
 std::string AsUTF16LE(const std::string& ascii) {

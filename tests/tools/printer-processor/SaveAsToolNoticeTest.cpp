@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "plugin/saveas/GCPTSaveAsTool.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
 #include "plugin/saveas/SaveAsTestAction.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/messages/GUserMessage.h"
 #include "support/ShmTestEnvironment.h"

@@ -22,6 +22,7 @@
 #include "printerprocessor/jobs/GPPJobNotifier.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
 #include "support/Elapsed.h"
+#include "support/FileFixtures.h"
 #include "support/PrivateSandbox.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/SpawnedProgram.h"
@@ -59,8 +60,7 @@ public:
     SpawnedProgram& Program() { return mProgram; }
 
     std::vector<Line> Lines() const {
-        std::ifstream in(mOutput, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string const text = ReadFile(mOutput);
         std::vector<Line> lines;
         std::string::size_type start = 0;
         for (std::string::size_type end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)

@@ -13,17 +13,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "support/ForkedChild.h"
-#include "support/FoundationStartup.h"
-#include "support/ScopedTempFolder.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"
 #include "services/messages/GUserMessage.h"
+#include "support/ForkedChild.h"
+#include "support/FoundationStartup.h"
 #include "support/RuntimeFolderEnvironment.h"
+#include "support/ScopedTempFolder.h"
 #include "ui/layer/GBQCSharedObject.h"
-#include "ui/layer/GCSPUPluginUILayer.h"
 #include "ui/layer/GQUILayer.h"
-#include "ui/messages/GCSPUUserMessage.h"
 #include "ui/layer/GQUISlotGuard.h"
+#include "ui/messages/GCSPUUserMessage.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 #include "ui/windows/GQUIWindow.h"
 
 namespace {

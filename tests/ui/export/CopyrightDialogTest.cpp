@@ -103,6 +103,9 @@ TEST_F(Notices, TheDialogShowsTheCopyrightLineAndTheNotices) {
     EXPECT_TRUE(text.startsWith(QString::fromUtf8("Trovel Export, version 24. Copyright \xC2\xA9 2024 Trovel.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains("This product includes Qt 5.")) << text.toStdString();
+    EXPECT_LT(text.indexOf("uses the software listed below."), text.indexOf("This product includes Qt 5."))
+        << "the sentence stands in front of the notices";
+    EXPECT_GE(text.indexOf("uses the software listed below."), 0) << text.toStdString();
     EXPECT_TRUE(browser->toHtml().contains("font-weight:600")) << "the heading is bold";
 
     auto* done = dialog.findChild<QPushButton*>("doneButton");
@@ -126,5 +129,6 @@ TEST_F(Notices, AnUnreadableNoticesFileIsReportedAndTheCopyrightLineStays) {
         QString const text = dialog->findChild<QTextBrowser*>()->toPlainText();
         EXPECT_TRUE(text.startsWith("Trovel Export, version 24.")) << text.toStdString();
         EXPECT_FALSE(text.contains("This product includes"));
+        EXPECT_FALSE(text.contains("uses the software listed below.")) << "nothing is listed below";
     }
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "plugin/qtstrings/GBQCStringSupport.h"
 #include "support/XvfbChildCase.h"
 #include "ui/export/DialogFixture.h"
 #include "ui/messages/StockIconStyle.h"
@@ -40,7 +41,25 @@ QString ToolTipOf(QWidget* widget) {
     return text;
 }
 
+// The tip tells the whole name in lines of a readable width: a line runs past it only to end a word.
+void ExpectWholeNameInLines(QString const& name, QString const& tip) {
+    EXPECT_EQ(name.simplified(), tip.simplified());
+    int longestWord = 0;
+    for (QString const& word : name.split(' '))
+        longestWord = std::max(longestWord, static_cast<int>(word.size()));
+    for (QString const& line : tip.split('\n'))
+        EXPECT_LE(line.size(), GBQCStringSupport::cToolTipLineLength + longestWord) << line.toStdString();
+}
+
 GQUIElidedComboBox* NameList(QWidget& dialog) { return dialog.findChild<GQUIElidedComboBox*>("pdfSettingsCombo"); }
+
+// Words of ten letters, each after a blank, to the given length.
+std::string Words(std::size_t length) {
+    std::string text;
+    while (text.size() < length)
+        text += text.empty() ? "Wwwwwwwwww" : " Wwwwwwwwww";
+    return text.substr(0, length);
+}
 
 struct NameCase {
     char const* what;
@@ -84,7 +103,7 @@ TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
         QString const shown = list->ShownText();
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         EXPECT_TRUE(name.startsWith(shown.chopped(1)));
-        EXPECT_EQ(name, ToolTipOf(list));
+        ExpectWholeNameInLines(name, ToolTipOf(list));
     }
 
     // The open list: every item holds the whole name; one the screen still cuts has it as its tip.
@@ -94,7 +113,11 @@ TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
     EXPECT_EQ(name, list->itemText(index));
     int const room = list->view()->viewport()->width();
     bool const cutInList = list->view()->sizeHintForIndex(list->model()->index(index, 0)).width() > room;
-    EXPECT_EQ(cutInList ? name : QString(), list->itemData(index, Qt::ToolTipRole).toString());
+    QString const itemTip = list->itemData(index, Qt::ToolTipRole).toString();
+    if (cutInList)
+        ExpectWholeNameInLines(name, itemTip);
+    else
+        EXPECT_EQ("", itemTip.toStdString());
     if (c.whole) {
         EXPECT_FALSE(cutInList) << "the list opened " << room << " pixels wide";
     }
@@ -104,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExportDialogLook, NamesInTheirRoom,
         ::testing::Values(NameCase{"SixtyNineCharacters",
                                    "Offset Press Quality with 3 mm Bleed, Crop Marks and Colour Bars 2025", true},
-                          NameCase{"ThreeHundredCharacters", std::string(300, 'W'), false}),
+                          NameCase{"ThreeHundredCharacters", std::string(300, 'W'), false},
+                          NameCase{"ThreeHundredCharactersInWords", Words(300), false}),
         [](::testing::TestParamInfo<NameCase> const& info) { return std::string(info.param.what); });
 
 TEST(NamesOnAScreen, AreCutOnlyWhenTheRoomEnds) {

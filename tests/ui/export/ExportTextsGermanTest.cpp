@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -20,11 +21,12 @@
 
 namespace {
 
-// The texts a user can see: labels, box texts and tool tips.
+// The texts a user can see: labels, box texts and tool tips, these as written before their lines
+// were broken.
 QStringList ShownTexts(QWidget const& widget) {
     QStringList texts;
     for (QWidget const* child : widget.findChildren<QWidget*>()) {
-        texts << child->toolTip();
+        texts << child->toolTip().replace('\n', ' ');
         if (auto const* button = qobject_cast<QAbstractButton const*>(child))
             texts << button->text();
         if (auto const* label = qobject_cast<QLabel const*>(child))
@@ -46,8 +48,9 @@ protected:
 
 TEST_F(German, EveryTextOfThePanelIsTranslated) {
     GCUSPDFSettingsAdjWdt panel;
-    QStringList const texts = ShownTexts(panel);
-    EXPECT_GE(texts.size(), 18);
+    // The title of the frame it is shown in, in the dialog or on its own.
+    QStringList const texts = ShownTexts(panel) << GCUSPDFSettingsAdjWdt::GetTitle();
+    EXPECT_GE(texts.size(), 19);
     for (QString const& text : texts)
         EXPECT_FALSE(mGerman.translate("GCUSPDFSettingsAdjWdt", text.toUtf8().constData()).isEmpty())
             << text.toStdString();
@@ -56,16 +59,25 @@ TEST_F(German, EveryTextOfThePanelIsTranslated) {
     GCUSPDFSettingsAdjWdt translated;
     EXPECT_EQ(QString("Anschnitt:"), translated.findChild<QCheckBox*>("bleedCheck")->text());
     EXPECT_EQ(QString("Alle Druckermarken"), translated.findChild<QCheckBox*>("allMarksCheck")->text());
+    EXPECT_EQ(QString("Optionen"), GCUSPDFSettingsAdjWdt::GetTitle());
 }
 
 TEST_F(German, TheNoticesDialogComesUpInGerman) {
-    for (char const* text : {"Copyrights", "Done", "The legal notices could not be read from \"%1\"."})
-        EXPECT_FALSE(mGerman.translate("CopyrightDialog", text).isEmpty()) << text;
+    QString const ownTexts[] = {"Copyrights", "Done", "The legal notices could not be read from \"%1\".",
+                                CopyrightDialog::GetCopyrightLine(), CopyrightDialog::GetNoticesIntroduction()};
+    for (QString const& text : ownTexts) {
+        // The HTML paragraphs carry the text as written, apart from the escapes.
+        QString const plain = QTextDocumentFragment::fromHtml(text).toPlainText();
+        EXPECT_FALSE(mGerman.translate("CopyrightDialog", plain.toUtf8().constData()).isEmpty())
+            << plain.toStdString();
+    }
     ScopedTempFolder folder;
     std::ofstream(folder / "notices.txt") << "This product includes Qt.\n";
     QCoreApplication::installTranslator(&mGerman);
     CopyrightDialog dialog(nullptr, preftest::P(folder / "notices.txt"));
     EXPECT_EQ(QString("Urheberrechte"), dialog.windowTitle());
     EXPECT_EQ(QString("Fertig"), dialog.findChild<QPushButton*>()->text());
-    EXPECT_TRUE(dialog.findChild<QTextBrowser*>()->toPlainText().startsWith("Trovel Export, Version 24."));
+    QString const shown = dialog.findChild<QTextBrowser*>()->toPlainText();
+    EXPECT_TRUE(shown.startsWith("Trovel Export, Version 24.")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Trovel Export verwendet die unten aufgeführte Software.")) << shown.toStdString();
 }

@@ -25,6 +25,7 @@
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"
+#include "support/FileFixtures.h"
 #include "support/TrovelorPackages.h"
 #include "ui/export/DialogFixture.h"
 #include "ui/export/CopyrightDialog.h"
@@ -201,11 +202,13 @@ TEST_F(ExportDialog, TheLastChoiceIsPreselectedByTrovelorName) {
 }
 
 TEST_F(ExportDialog, BookExportSendsNoRange) {
+    EXPECT_TRUE(Find<QLabel>(*Open(), "pagesLabel")->isEnabled());
     mFeatures.SetFeatureAvailable(GCPTFeatureConfiguration::cFeaturePageRange, false);
     auto dialog = Open();
     EXPECT_TRUE(Find<QRadioButton>(*dialog, "allPagesRadio")->isChecked());
     for (char const* name : {"allPagesRadio", "rangeRadio"})
         EXPECT_FALSE(Find<QRadioButton>(*dialog, name)->isEnabled()) << name;
+    EXPECT_FALSE(Find<QLabel>(*dialog, "pagesLabel")->isEnabled()) << "its buttons are all closed";
     EXPECT_FALSE(Find<QLineEdit>(*dialog, "rangeEdit")->isEnabled());
     Click(Find<QRadioButton>(*dialog, "rangeRadio"));
     Click(Ok(*dialog));
@@ -365,11 +368,7 @@ TEST_F(ExportDialog, ARegistryThatThrowsIsShownAndTheDialogStaysUsable) {
 // open and usable; a registry without Trovelors is only an empty list.
 TEST_F(ExportDialog, ARegistryThatCannotBeReadIsNamedAndAnEmptyOneIsAnEmptyList) {
     std::string const file = Native(GPPActorRegistry::GetRegistryPath());
-    std::string whole;
-    {
-        std::ifstream in(file, std::ios::binary);
-        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string const whole = ReadFile(file);
     ASSERT_GT(whole.size(), 100u);
     std::string noise(64 * 1024, '\0');
     unsigned int seed = 40;
@@ -426,7 +425,7 @@ TEST_F(ExportDialog, ItComesUpInGerman) {
     ASSERT_TRUE(german.load(QString(TROVEL_TEST_STRINGS) + "/Plugin_deDE.qm"));
     for (char const* text :
          {"PDF Settings:", "All", "Range:", "e.g. 1-5,8,11-13", "Pages:", "Include File Package",
-          "Check this option to deliver an InDesign file Package.", "Options",
+          "Check this option to deliver an InDesign file Package.",
           "Hold down the \"Alt\" key to remove a Trovelor from the list.", "Copyrights", "No PDF Settings found",
           "Export as Ambrelled PDF Error", "PDF settings are missing for ",
           ". Launch the Trovelor manually and try again.", "Export as Ambrelled PDF error",

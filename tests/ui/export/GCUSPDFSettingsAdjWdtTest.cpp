@@ -147,7 +147,7 @@ TEST_F(Adjustments, UnequalPackageBleedsSurviveAnUntouchedField) {
     Load(panel);
     // The field shows the top one; its tool tip tells the four that the export will use.
     EXPECT_EQ(9.0, Value(panel, "bleedAmount"));
-    QString const tip = Find<GQUIUnitSpinBox>(panel, "bleedAmount")->toolTip();
+    QString const tip = Find<GQUIUnitSpinBox>(panel, "bleedAmount")->toolTip().replace('\n', ' ');
     for (char const* side : {"top 9 pt", "bottom 3 pt", "inside 4.25 pt", "outside 5 pt"})
         EXPECT_TRUE(tip.contains(side)) << side << " in " << tip.toStdString();
     Click(panel, "bleedCheck");

@@ -11,7 +11,7 @@
 
 #include "core/bytes/GBuffer.h"
 #include "core/text/encodings/GUTF8Encoding.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/files/GFileInStream.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"

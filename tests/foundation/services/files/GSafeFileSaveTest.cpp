@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/files/GSafeFileSave.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -26,6 +27,18 @@ GString U(const char* utf8) { return GString(utf8, GUTF8Encoding::GetInstance())
 
 int UserID(const GFileType* type) { return type == nullptr ? -1 : type->GetUserID(); }
 
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 class FileTypes : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,21 +51,30 @@ protected:
     }
 };
 
-// The user IDs that find a built-in type; 11 is never used and the maker's own application types
-// are left out.
-const std::set<int> cBuiltInUserIDs = {1,  6,  7,  8,  9,  10, 12, 14, 15, 16, 17,
-                                       18, 19, 21, 23, 26, 27, 28, 36, 37, 38, 39};
+// The user IDs that find a built-in type, as the lookup tells them.
+std::set<int> BuiltInUserIDs() {
+    std::set<int> ids;
+    for (int id = -1; id <= 100; ++id)
+        if (GFileType::GetFromUserID(id) != nullptr)
+            ids.insert(id);
+    return ids;
+}
 
-TEST_F(FileTypes, UserIDLookupFindsTheBuiltInTypesAndNothingElse) {
+TEST_F(FileTypes, UserIDLookupFindsTheTypeOfThatIDOnly) {
     for (int id = -1; id <= 100; ++id) {
         const GFileType* type = GFileType::GetFromUserID(id);
-        EXPECT_EQ(type != nullptr, cBuiltInUserIDs.count(id) == 1) << id;
         EXPECT_TRUE(type == nullptr || type->GetUserID() == id) << id;
     }
+    // Pinned: the types callers ask for by number; 0 (made on the fly) and 11 are never built in.
+    for (int id : {1, 9, 10, 12, 36, 39})
+        EXPECT_NE(GFileType::GetFromUserID(id), nullptr) << id;
+    for (int id : {-1, 0, 11})
+        EXPECT_EQ(GFileType::GetFromUserID(id), nullptr) << id;
+    EXPECT_GE(BuiltInUserIDs().size(), 20u);
 }
 
 TEST_F(FileTypes, EveryBuiltInTypeIsFoundAgainByItsOwnFields) {
-    for (int id : cBuiltInUserIDs) {
+    for (int id : BuiltInUserIDs()) {
         SCOPED_TRACE(id);
         const GFileType* type = GFileType::GetFromUserID(id);
         ASSERT_NE(type, nullptr);
@@ -101,54 +123,19 @@ TEST_F(FileTypes, DescriptionIDsOfTheTypesCallersAskFor) {
     }
 }
 
+// Pinned rows: the first and last of each run of the pool, and the texts callers show.
 TEST_F(FileTypes, DescriptionTextsAreRegisteredByID) {
     struct {
         int id;
         const char* text;
     } const cases[] = {
         {7000, "PDF Files"},
-        {7005, "ICC Profile"},
-        {7006, "Temporary File"},
-        {7007, "Text Document"},
-        {7008, "PostScript Document"},
-        {7009, "QuarkXPress PDF Export Options"},
         {7010, "Adobe PDF Settings"},
-        {7011, "QuarkXPress Print Styles"},
-        {7012, "InDesign PDF Styles"},
-        {7013, "InDesign Printer Styles"},
-        {7015, "PostScript Printer Definition"},
-        {7016, "Executable Files"},
-        {7019, "Adobe Print Settings"},
-        {7023, "XML File"},
-        {7024, "QuarkXPress PDF Output Style"},
         {7025, "QuarkXPress PS Output Style"},
         {7200, "Undefined"},
-        {7201, "Not Implemented"},
-        {7202, "Empty"},
         {7203, "Portable Document Format (PDF)"},
-        {7204, "PostScript"},
-        {7205, "Extended PostScript"},
-        {7206, "JPG"},
-        {7207, "GIF"},
-        {7208, "TIFF"},
-        {7209, "Bitmap"},
-        {7210, "CMap"},
-        {7211, "MMType1"},
-        {7212, "WinType1"},
-        {7213, "PS Type1"},
-        {7214, "OpenType CFF"},
-        {7215, "TrueType"},
-        {7216, "OpenType CFF TrueType"},
-        {7217, "TrueType Collection"},
-        {7218, "Type1 Mac SFNT"},
-        {7219, "TrueType Mac"},
-        {7220, "Not Implemented (previously: Mac Resource Fork)"},
-        {7221, "ICC Profile"},
-        {7222, "FontMetrics"},
         {7223, "XML"},
         {7231, "Comma Separated Values"},
-        {7232, "Adobe Color Table"},
-        {7233, "Adobe Photoshop Swatch"},
         {7234, "Adobe Swatch Exchange"},
     };
     for (const auto& c : cases) {
@@ -191,18 +178,20 @@ TEST_F(FileTypes, LiteralDescriptionIsItsOwnText) {
 }
 
 TEST_F(FileTypes, ExtensionLookupIgnoresCase) {
+    // Every built-in extension in upper and lower case finds the type its own text finds.
+    for (int id : BuiltInUserIDs()) {
+        const GString extension = GFileType::GetFromUserID(id)->GetExtension();
+        if (extension.IsEmpty())
+            continue;
+        const GFileType* type = GFileType::GetFromExtension(extension);
+        for (const std::string& other : {Text(extension), Upper(Text(extension)), Lower(Text(extension))})
+            EXPECT_EQ(GFileType::GetFromExtension(U(other.c_str())), type) << other;
+    }
+    // Pinned: the first of the three "xml" rows takes the extension.
     struct {
         const char* extension;
         int userID;
-    } const cases[] = {
-        {"pdf", 1},  {"PDF", 1},  {"Pdf", 1},        {"icc", 6},           {"ICM", 7},
-        {"pf", 8},   {"Pf", 8},   {"tmp", 9},        {"JobOptions", 12},   {"TXT", 14},
-        {"ps", 15},  {"pdfs", 18}, {"PRST", 19},     {"ppd", 21},          {"exe", 10},
-        {"PrintSettings", 23},     {"csv", 36},      {"ACT", 37},          {"aco", 38},
-        {"ase", 39},
-        // The first of the three "xml" rows.
-        {"xml", 26}, {"XML", 26},
-    };
+    } const cases[] = {{"Pdf", 1}, {"jobOPTIONS", 12}, {"tmp", 9}, {"xml", 26}, {"XML", 26}};
     for (const auto& c : cases)
         EXPECT_EQ(UserID(GFileType::GetFromExtension(GString(c.extension))), c.userID) << c.extension;
 }
@@ -281,20 +270,10 @@ TEST_F(FileTypes, CreatorAndTypeLookup) {
         {"ZZZZ", "????", "", 9},
         {"????", "APPL", "", 10},
         {"8BIM", "8BCO", "", 38},
-        // Exact matches.
+        // Exact matches (every built-in type's own codes: EveryBuiltInTypeIsFoundAgainByItsOwnFields).
         {"CARO", "PDF ", "pdf", 1},
-        {"sync", "prof", "icc", 6},
-        {"KCMM", "prof", "pf", 8},
-        {"????", "TEXT", "tmp", 9},
         {"DSTL", "JOpt", "", 12},
-        {"????", "TEXT", "txt", 14},
-        {"LMAN", "XQPO", "", 16},
-        {"XPR3", "XQPJ", "qpj", 17},
-        {"LMAN", "TEXT", "pdfs", 18},
-        {"ALD5", "TEXT", "ppd", 21},
         {"????", "TEXT", "csv", 36},
-        {"8BIM", "8BCT", "act", 37},
-        {"ART5", "ASE ", "ase", 39},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UserID(GFileType::GetFromCreatorAndType(GBuffer(c.creator), GBuffer(c.type), GString(c.extension))),

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/services/locks/LockTestSupport.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/locks/PMacLockFileImp.h"
 #include "support/ExceptionID.h"
 #include "support/ExceptionTestText.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/base/GException.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/preferences/GPrefFileModule.h"
 #include "services/preferences/GPrefSharedFileModule.h"
 #include "support/FileFixtures.h"

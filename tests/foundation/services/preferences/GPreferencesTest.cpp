@@ -5,7 +5,7 @@
 #include "core/base/GException.h"
 #include "core/support/GStringSupport.h"
 #include "core/values/GDateTime.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/preferences/GPrefFileModule.h"
 #include "services/preferences/GPrefMemoryModule.h"

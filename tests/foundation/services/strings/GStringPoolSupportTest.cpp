@@ -22,6 +22,7 @@
 #include "core/text/encodings/GWinAnsiEncoding.h"
 #include "services/strings/GLanguageInfoCache.h"
 #include "services/filesystem/GFileSystem.h"
+#include "support/FileFixtures.h"
 #include "support/StringPoolTestSetup.h"
 #include "support/ThreadsTogether.h"
 #include "support/UnprivilegedChild.h"
@@ -31,13 +32,6 @@ namespace {
 
 std::string Table(const char* language, const std::string& entries) {
     return std::string("StringTable ") + language + " WinAnsiEncoding\n" + entries + "EndStringTable\n";
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 class GStringPoolSupportTest : public StringPoolTest {
@@ -358,11 +352,11 @@ TEST_F(GStringPoolSupportTest, WrittenStringFilesReadBack) {
     GStringPoolSupport::WriteStringFiles(Folder());
     GStringPoolSupport::SetProductPrefix(GString());
     // Shift-JIS and encoding-less tables are written in UTF-16 and say so.
-    const std::string japaneseFile = ReadAll(mTemp / "DUZ__StringFile_jaJP_0.lng");
+    const std::string japaneseFile = ReadFile(mTemp / "DUZ__StringFile_jaJP_0.lng");
     ASSERT_GE(japaneseFile.size(), 2u);
     EXPECT_EQ(japaneseFile.substr(0, 2), "\xFF\xFE");
     EXPECT_NE(japaneseFile.find(std::string("U\0n\0i\0c\0o\0d\0e\0E\0", 16)), std::string::npos);
-    EXPECT_EQ(ReadAll(mTemp / "DUZ__StringFile_deDE_0.lng").substr(0, 29), "StringTable deDE UTF-8Encodin");
+    EXPECT_EQ(ReadFile(mTemp / "DUZ__StringFile_deDE_0.lng").substr(0, 29), "StringTable deDE UTF-8Encodin");
 
     Reset();
     GStringPool::Initialize();
@@ -408,7 +402,7 @@ TEST_F(GStringPoolSupportTest, EveryWrittenStringFileReadsBackOrIsNotWritten) {
     EXPECT_EQ(Traces().size(), 4u);
     for (const std::string& trace : Traces())
         EXPECT_NE(trace.find("a header cannot name it"), std::string::npos) << trace;
-    EXPECT_EQ(ReadAll(mTemp / "DUZ__StringFile_mrMR_0.lng").substr(0, 29), "StringTable mrMR MacRomanEnco");
+    EXPECT_EQ(ReadFile(mTemp / "DUZ__StringFile_mrMR_0.lng").substr(0, 29), "StringTable mrMR MacRomanEnco");
 
     Reset();
     Traces().clear();
@@ -514,7 +508,7 @@ TEST_F(WriteStringFilesForRun, AnEmptyOutputFolderMeansTheSwitchFilesFolderAndIs
     EXPECT_EQ(stamp.substr(4, 4), std::to_string(utc.tm_year + 1900));
 
     // The folder is remembered in the switch file.
-    const std::string stored = ReadAll(mTemp / "KelvoraStringFiles.prefs");
+    const std::string stored = ReadFile(mTemp / "KelvoraStringFiles.prefs");
     EXPECT_NE(stored.find(Utf16("\"OutputFolder\" \"" + mTemp.Path() + "\"")), std::string::npos);
 
     // What was written reads back.
@@ -536,7 +530,7 @@ TEST_F(WriteStringFilesForRun, AStoredOutputFolderIsUsed) {
     const std::vector<std::string> runs = RunFolders(mTemp / "out");
     ASSERT_EQ(runs.size(), 1u);
     const std::string folder = mTemp / "out/StringFiles/" + runs[0];
-    EXPECT_EQ(ReadAll(folder + "/DUZ__StringFile_deDE_0.lng").substr(0, 33), "StringTable deDE WinAnsiEncoding\r");
+    EXPECT_EQ(ReadFile(folder + "/DUZ__StringFile_deDE_0.lng").substr(0, 33), "StringTable deDE WinAnsiEncoding\r");
 }
 
 // An output folder that cannot be made drops the run with a trace; nothing throws.

@@ -23,6 +23,7 @@
 #include "services/paths/GPathName.h"
 #include "services/tracing/GTrace.h"
 #include "services/tracing/GTraceBlock.h"
+#include "support/FileFixtures.h"
 #include "support/ForkedChild.h"
 #include "support/FoundationStartup.h"
 #include "support/ScopedEnvironment.h"
@@ -46,20 +47,8 @@ std::string Prefs(std::map<std::string, std::map<std::string, std::string>> cons
     return text + "\r#ENDPREFS\r";
 }
 
-std::string ReadAll(std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteAll(std::string const& path, std::string const& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool Exists(std::string const& path) {
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
 }
 
 std::string Str(GBuffer const& bytes) {
@@ -119,7 +108,7 @@ TEST_F(GTraceTest, PreferenceFileTurnsTracingOnAndEntriesAreWhole) {
         trace.Trace<GBuffer>(GBuffer("Cat"), GCodeLocation{"NoFolder.cpp", nullptr, 7}, GBuffer("second"));
         trace.TraceAssert("it failed", cWhere);
     }
-    EXPECT_EQ(ReadAll(TraceFile()),
+    EXPECT_EQ(ReadFile(TraceFile()),
               "\n *** Cat Caller.cpp:42@Run first"
               "\n *** Cat NoFolder.cpp:7 second"
               "\n *** AssertAS Caller.cpp:42@Run it failed");
@@ -137,7 +126,7 @@ TEST_F(GTraceTest, TimeIsWrittenWhenAsked) {
         GTrace trace;
         trace.Trace<char const*>(GBuffer("Cat"), cWhere, "timed");
     }
-    const std::string text = ReadAll(TraceFile());
+    const std::string text = ReadFile(TraceFile());
     ASSERT_EQ(text.size(), std::string("\n *** Cat hh:mm:ss timed").size()) << text;
     EXPECT_EQ(text.substr(0, 10), "\n *** Cat ");
     EXPECT_EQ(text[12], ':');
@@ -181,7 +170,7 @@ TEST_F(GTraceTest, CategoryFlagsFollowKindAndGroups) {
     trace.Trace<char const*>(GBuffer("Muted"), cWhere, "dropped");
     trace.Trace<char const*>(GBuffer("LoudDE"), cWhere, "kept");
     trace.ShowAssert("no alert", cWhere);
-    EXPECT_EQ(ReadAll(TraceFile()), "\n *** LoudDE Caller.cpp:42@Run kept");
+    EXPECT_EQ(ReadFile(TraceFile()), "\n *** LoudDE Caller.cpp:42@Run kept");
 }
 
 // A preference file in UTF-16 with its mark; the prefix becomes bytes of the platform's Mac Roman.
@@ -198,7 +187,7 @@ TEST_F(GTraceTest, Utf16PreferenceFileAndPlatformPrefix) {
         GTrace trace;
         trace.Trace<char const*>(GBuffer("Cat"), cWhere, "m");
     }
-    EXPECT_EQ(ReadAll(TraceFile()), "\n\xc8" "Cat m");
+    EXPECT_EQ(ReadFile(TraceFile()), "\n\xc8" "Cat m");
 }
 
 TEST_F(GTraceTest, BlocksIndentAndCloseOnTheirInstance) {
@@ -215,7 +204,7 @@ TEST_F(GTraceTest, BlocksIndentAndCloseOnTheirInstance) {
         GTraceBlock orphan(GBuffer("Cat"), GBuffer("Orphan"), cWhere);
         GTrace::SetInstance(nullptr);
     }
-    EXPECT_EQ(ReadAll(TraceFile()),
+    EXPECT_EQ(ReadFile(TraceFile()),
               "\n>Cat Beginning: Outer"
               "\n..>Cat Beginning: Inner"
               "\n....>Cat inside"
@@ -233,8 +222,8 @@ TEST_F(GTraceTest, AlwaysUseNewFileLeavesTheOldFile) {
         GTrace trace;
         trace.Trace<char const*>(GBuffer("Cat"), cWhere, "new run");
     }
-    EXPECT_EQ(ReadAll(TraceFile()), "old run");
-    EXPECT_EQ(ReadAll(Debug("TraceTest (0).tra")), "\n *** Cat Caller.cpp:42@Run new run");
+    EXPECT_EQ(ReadFile(TraceFile()), "old run");
+    EXPECT_EQ(ReadFile(Debug("TraceTest (0).tra")), "\n *** Cat Caller.cpp:42@Run new run");
 }
 
 // Without the flag an existing file of the user is emptied and reused.
@@ -245,7 +234,7 @@ TEST_F(GTraceTest, ExistingFileIsReusedFromTheStart) {
         GTrace trace;
         trace.Trace<char const*>(GBuffer("Cat"), cWhere, "new");
     }
-    EXPECT_EQ(ReadAll(TraceFile()), "\n *** Cat Caller.cpp:42@Run new");
+    EXPECT_EQ(ReadFile(TraceFile()), "\n *** Cat Caller.cpp:42@Run new");
 }
 
 // Another process holding the trace file (a second host tracing) sends this one to " (0)".
@@ -270,8 +259,8 @@ TEST_F(GTraceTest, FileInUseByAnotherProcessGivesNumberedFile) {
     }
     holder.Go();
     EXPECT_EQ(holder.Wait(), 0);
-    EXPECT_EQ(ReadAll(TraceFile()), "");
-    EXPECT_EQ(ReadAll(Debug("TraceTest (0).tra")), "\n *** Cat Caller.cpp:42@Run beside");
+    EXPECT_EQ(ReadFile(TraceFile()), "");
+    EXPECT_EQ(ReadFile(Debug("TraceTest (0).tra")), "\n *** Cat Caller.cpp:42@Run beside");
 }
 
 // What another user could plant at the trace file's name is never written through: tracing
@@ -299,7 +288,7 @@ TEST_F(GTraceTest, PlantedLinksAreRefusedAndTracingTurnsOff) {
             EXPECT_EQ(trace.GetStream(), nullptr) << c.name;
             EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "again")) << c.name;
         }
-        EXPECT_EQ(ReadAll(victim), "precious") << c.name;
+        EXPECT_EQ(ReadFile(victim), "precious") << c.name;
         EXPECT_FALSE(Exists(mTemp / "made-by-link")) << c.name;
         EXPECT_FALSE(Exists(Debug("TraceTest (1).tra"))) << c.name;
         std::filesystem::remove(TraceFile());
@@ -317,7 +306,7 @@ TEST_F(GTraceTest, FileOfAnotherUserIsRefused) {
         EXPECT_NO_THROW(trace.Trace<char const*>(GBuffer("Cat"), cWhere, "secret"));
         EXPECT_FALSE(trace.IsEnabled());
     }
-    EXPECT_EQ(ReadAll(TraceFile()), "theirs");
+    EXPECT_EQ(ReadFile(TraceFile()), "theirs");
 }
 
 TEST_F(GTraceTest, DebugFolderRemovedAfterStartTurnsTracingOff) {
@@ -437,7 +426,7 @@ TEST_F(GTraceTest, ConcurrentThreadsWriteWholeLines) {
             thread.join();
         GTrace::SetInstance(nullptr);
     }
-    std::istringstream lines(ReadAll(TraceFile()));
+    std::istringstream lines(ReadFile(TraceFile()));
     std::string line;
     std::getline(lines, line);
     EXPECT_EQ(line, "");  // every entry starts with its line feed

@@ -14,7 +14,7 @@
 
 #include "mac/filesystem/PUNIXFileImp.h"
 #include "mac/paths/PMacPathText.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"
 #include "support/NativePathText.h"

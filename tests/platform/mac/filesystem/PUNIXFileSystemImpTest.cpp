@@ -10,7 +10,7 @@
 #include "mac/filesystem/PUNIXFileImp.h"
 #include "mac/filesystem/PUNIXFileSystemImp.h"
 #include "mac/paths/PMacPathText.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "support/FoundationStartup.h"
 #include "support/NativePathText.h"
 #include "support/ScopedTempFolder.h"

@@ -5,7 +5,7 @@
 // there, another is read from its file. Fails for another format than PDF, a book that is not
 // open, a content not of the book, a chapter that cannot be read, or a PDF not written whole.
 #include "hostsdk/commands/HostCommand.h"
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 
 class HostBookExportData;
 class StandInHost;

@@ -6,7 +6,7 @@
 
 #include "core/base/GException.h"
 #include "core/base/GExceptionLocation.h"
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 #include "support/ExceptionTestText.h"
 
 namespace {

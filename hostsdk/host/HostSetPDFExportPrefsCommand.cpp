@@ -1,4 +1,4 @@
-#include "hostsdk/commands/HostSetPDFExportPrefsCommand.h"
+#include "hostsdk/host/HostSetPDFExportPrefsCommand.h"
 
 #include "hostsdk/commands/HostPDFExportPrefs.h"
 #include "hostsdk/trace/HostCallLog.h"

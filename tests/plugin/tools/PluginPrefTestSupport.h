@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "plugin/preferences/GCPTPluginPrefTool.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
 #include "services/filesystem/GFileSystem.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "services/preferences/GPreferences.h"

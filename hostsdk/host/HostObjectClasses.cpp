@@ -1,16 +1,16 @@
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 
 #include "hostsdk/boss/HostBoss.h"
-#include "hostsdk/commands/HostBookExportCommand.h"
 #include "hostsdk/commands/HostBookExportData.h"
 #include "hostsdk/commands/HostBookPackageCommand.h"
-#include "hostsdk/commands/HostPDFExportCommand.h"
 #include "hostsdk/commands/HostPDFExportData.h"
 #include "hostsdk/commands/HostPDFExportPrefs.h"
 #include "hostsdk/commands/HostPackageCommand.h"
 #include "hostsdk/commands/HostPackageReport.h"
-#include "hostsdk/commands/HostSetPDFExportPrefsCommand.h"
 #include "hostsdk/commands/HostSysFileData.h"
+#include "hostsdk/host/HostBookExportCommand.h"
+#include "hostsdk/host/HostPDFExportCommand.h"
+#include "hostsdk/host/HostSetPDFExportPrefsCommand.h"
 #include "hostsdk/host/StandInHost.h"
 
 namespace {

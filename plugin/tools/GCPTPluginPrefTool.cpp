@@ -1,4 +1,4 @@
-#include "plugin/preferences/GCPTPluginPrefTool.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
 
 #include "core/base/GException.h"
 #include "core/text/encodings/GASCIIEncoding.h"

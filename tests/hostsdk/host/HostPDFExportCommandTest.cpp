@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
 #include "hostsdk/commands/HostExportFixture.h"
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/QpdfCheck.h"
 

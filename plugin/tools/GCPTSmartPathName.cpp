@@ -1,10 +1,10 @@
-#include "plugin/preferences/GCPTSmartPathName.h"
+#include "plugin/tools/GCPTSmartPathName.h"
 
 #include <climits>
 
 #include "core/base/GException.h"
 #include "plugin/paths/GCPTTemporaryFolder.h"
-#include "plugin/preferences/GCPTPluginPrefTool.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
 #include "services/framework/GBasicFrameworkCoreLayer.h"
 #include "services/preferences/GPrefModule.h"
 #include "services/preferences/GPreferences.h"

@@ -1,4 +1,4 @@
-#include "hostsdk/actions/CActionComponent.h"
+#include "hostsdk/utils/CActionComponent.h"
 
 #include "hostsdk/actions/IActionManager.h"
 #include "hostsdk/actions/IShortcutManager.h"

@@ -1,4 +1,4 @@
-#include "ui/layer/GCSPUPluginUILayer.h"
+#include "ui/startup/GCSPUPluginUILayer.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -8,6 +8,7 @@
 #include "services/messages/GUserMessage.h"
 #include "ui/layer/GQUILayer.h"
 #include "ui/messages/GCSPUUserMessage.h"
+#include "ui/messages/GQUIUserMessage.h"
 
 int GCSPUPluginUILayer::sInitCount = 0;
 
@@ -20,6 +21,10 @@ void GCSPUPluginUILayer::Initialize() {
     folder.Append(GString("QtLibs"));
     QCoreApplication::addLibraryPath(GQStringSupport::ToQString(folder));
     GQUILayer::Initialize();
+    // The toolkit's messages until the plug-in's own take over below; the layer itself stays
+    // under the message windows that use it.
+    if (GUserMessage::HasDefaultInstance())
+        GUserMessage::SetInstance(new GQUIUserMessage);
     GCPTZARidizoToolsLayer::Initialize();
     GUserMessage::SetInstance(new GCSPUUserMessage);
 }

@@ -1,4 +1,4 @@
-#include "hostsdk/commands/HostPDFExportCommand.h"
+#include "hostsdk/host/HostPDFExportCommand.h"
 
 #include "hostsdk/commands/HostPDFExportData.h"
 #include "hostsdk/commands/HostPDFExportPrefs.h"

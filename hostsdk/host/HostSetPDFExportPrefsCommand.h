@@ -1,7 +1,7 @@
 #pragma once
 // The command that sets the session's PDF export preferences (class 0x2507) to its own.
 #include "hostsdk/commands/HostCommand.h"
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 
 class HostPDFExportPrefs;

@@ -1,7 +1,7 @@
 // What the export dialog remembers between runs, and the pruning of the file-package choices of
 // Trovelors that are gone, read from a real actor registry in a private user folder.
-#include "plugin/preferences/GCPTPluginPrefTool.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
+#include "plugin/tools/GCPTPluginPrefTool.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 #include "printerprocessor/actors/GPPActorRegistry.h"
 #include "printerprocessor/actors/GPPSettings.h"
 

@@ -1,4 +1,4 @@
-#include "mac/system/PUNIXSystemException.h"
+#include "mac/filesystem/PUNIXSystemException.h"
 
 #include <cstring>
 

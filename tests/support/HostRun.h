@@ -7,14 +7,15 @@
 // here shows that it ends clean on its own, as the demo's runs must.
 #include <fcntl.h>
 #include <signal.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/FileFixtures.h"
 #include "support/SpawnedProgram.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
@@ -28,6 +29,15 @@ struct HostResult {
 
     bool Printed(const std::string& line) const { return ("\n" + out).find("\n" + line + "\n") != std::string::npos; }
 };
+
+// The host's closing report of a run: every reference and object given back, no modal state
+// left held, no rule of the SDK broken.
+inline void ExpectClean(const HostResult& result) {
+    EXPECT_TRUE(result.Printed("references left: 0")) << result.out;
+    EXPECT_TRUE(result.Printed("objects left: 0")) << result.out;
+    EXPECT_TRUE(result.Printed("modal states held: 0")) << result.out;
+    EXPECT_TRUE(result.Printed("broken rules: 0")) << result.out;
+}
 
 class HostRun {
 public:
@@ -54,18 +64,11 @@ public:
         result.exit = RunToEndWithOutputIn(TROVEL_HOST, arguments, out, errors, std::chrono::seconds(60));
         if (result.exit < 0)
             return result;
-        result.out = Read(out);
-        result.errors = Read(errors);
+        result.out = ReadFile(out);
+        result.errors = ReadFile(errors);
         return result;
     }
 
 private:
-    static std::string Read(const std::string& path) {
-        std::ifstream input(path);
-        std::ostringstream text;
-        text << input.rdbuf();
-        return text.str();
-    }
-
     ScopedTempFolder mFolder;
 };

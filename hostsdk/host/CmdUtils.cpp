@@ -2,7 +2,7 @@
 
 #include "hostsdk/boss/HostBoss.h"
 #include "hostsdk/commands/HostCommand.h"
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostInterfaceNames.h"

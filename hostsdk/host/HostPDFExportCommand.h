@@ -4,7 +4,7 @@
 // (HostPdfLayout, HostPdfWriter). Fails without a file, without pages, or with a page the
 // document does not have; a PDF not written whole is not left behind.
 #include "hostsdk/commands/HostCommand.h"
-#include "hostsdk/commands/HostObjectClasses.h"
+#include "hostsdk/host/HostObjectClasses.h"
 
 class HostPDFExportPrefs;
 class HostSysFileData;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "plugin/paths/GCPTTemporaryFolder.h"
-#include "plugin/preferences/GCPTSmartPathName.h"
-#include "plugin/preferences/PluginPrefTestSupport.h"
+#include "plugin/tools/GCPTSmartPathName.h"
+#include "plugin/tools/PluginPrefTestSupport.h"
 
 using namespace plugintest;
 using namespace GCPTPluginPrefTool;

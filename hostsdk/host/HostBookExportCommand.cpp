@@ -1,4 +1,4 @@
-#include "hostsdk/commands/HostBookExportCommand.h"
+#include "hostsdk/host/HostBookExportCommand.h"
 
 #include <list>
 
