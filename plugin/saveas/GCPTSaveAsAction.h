@@ -67,17 +67,21 @@ public:
 
     // folder/<name>.pdf, or the same inside a new unique folder of folder when something stands
     // there or the name is held; the folder is made when missing. The name becomes one safe file
-    // name. Nothing is put under it: the PDF appears there only when it is written whole. It is
-    // held, until the hold returned is let go, by a locked hidden file beside it, so that an export
-    // running at the same time takes another name, and a sweep after a crash finds what is left.
-    // Below the plug-in's temporary root every folder is made and entered without following a link
-    // and must be private to the user. Throws the file system's exception when a folder cannot be
-    // made, and cNoFileData (GCPTStringIDs) when one is not usable.
+    // name (ZARidizoTools::GetSafeFileName) of at most GFileSystem::cMaxNameBytes with its ".pdf"
+    // (GFileSystem::FitName). Nothing is put under it: the PDF appears there only when it is
+    // written whole. It is held, until the hold returned is let go, by a locked hidden file beside
+    // it, so that an export running at the same time takes another name, and a sweep after a crash
+    // finds what is left. Below the plug-in's temporary root every folder is made and entered
+    // without following a link and must be private to the user. Throws the file system's exception
+    // when a folder cannot be made, and cNoFileData (GCPTStringIDs) when one is not usable.
     [[nodiscard]] static GFileSystem::NameHold GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                                     GPathName& result);
-    // folder/<name> likewise, for the package folder: in folder the name is held by a new empty
-    // folder, which the package fills (the caller removes it when no package does).
-    static void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result);
+    // folder/<name> Folder likewise, for the package folder, its name made and shortened the same
+    // way with its " Folder" kept: in folder the name is held by a new empty folder, which the
+    // package fills, and by a hold beside it as the PDF's, so that a sweep after a crash removes
+    // the folder if it is still empty (the caller removes it when no package fills it).
+    [[nodiscard]] static GFileSystem::NameHold GetUniqueFolderPath(GPathName const& folder, GString const& name,
+                                                                   GPathName& result);
     // The output folder of a Trovelor: the user's output folder and the Trovelor's name as one
     // safe folder name, made when missing. False when either is not usable (a link, another
     // user's folder, one that others may write into).

@@ -550,17 +550,21 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
 
 // A host killed at any moment of the export leaves no PDF under its name unless it is whole: the
 // name is held beside it, and the PDF is written under a temporary name first. The next host's
-// start removes what the dead one left in the plug-in's folders, so its export takes the name.
+// start removes what the dead one left in the plug-in's folders, so its export takes the name; the
+// package folder the dead export had made goes too while it is empty, and stays with what the
+// host had put in it.
 TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSweepsWhatItLeft) {
     struct Case {
         const char* what;
-        const char* crash;  // the host call at which the host is killed
-        bool pdfWhole;      // the PDF was in place before
+        const char* crash;    // the host call at which the host is killed
+        bool pdfWhole;        // the PDF was in place before
+        const char* package;  // what the package folder held, or null when none was made
     };
     const Case cases[] = {
-        {"while the first page is drawn", "HostPdfWriter::DrawPage", false},
-        {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false},
-        {"while the package is written, after the PDF", "HostPackageFolder::Write", true},
+        {"while the first page is drawn", "HostPdfWriter::DrawPage", false, nullptr},
+        {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false, nullptr},
+        {"while the package's first file is written, after the PDF", "HostPackageFolder::Write", true, ""},
+        {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.indd"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
@@ -580,9 +584,14 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         for (const std::string& name : Entries(output))
             if (name[0] == '.')
                 hidden.insert(name);
+        const std::string package = output + "/Brochure Folder";
         if (c.pdfWhole) {
             EXPECT_TRUE(std::regex_search(Shell("pdfinfo '" + pdf + "' 2>&1"), std::regex("\nPages: +4\n")));
-            EXPECT_TRUE(hidden.empty()) << "the name was let go once the PDF stood there";
+            EXPECT_EQ((std::set<std::string>{".Brochure Folder.held"}), hidden)
+                    << "the PDF's name was let go once the PDF stood there, the package's is left";
+            const std::set<std::string> held = c.package[0] == '\0' ? std::set<std::string>{}
+                                                                     : std::set<std::string>{c.package};
+            EXPECT_EQ(held, Entries(package));
         } else {
             EXPECT_FALSE(IsFile(pdf)) << "no PDF that is not whole under its name";
             EXPECT_EQ(1u, hidden.count(".Brochure.pdf.held")) << "the dead export's hold is left";
@@ -605,6 +614,11 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
             EXPECT_EQ(pdf, written[0]) << "the dead export's hold no longer takes the name";
         for (const std::string& name : Entries(output))
             EXPECT_NE('.', name[0]) << name;
+        if (c.package != nullptr && c.package[0] == '\0') {
+            EXPECT_FALSE(IsFolder(package)) << "the dead export's empty package folder went";
+        } else if (c.package != nullptr) {
+            EXPECT_EQ((std::set<std::string>{c.package}), Entries(package)) << "a folder with anything in it stays";
+        }
         for (const std::string& name : Entries(TemporaryRoot()))
             EXPECT_FALSE(IsProcessFolderName(name)) << name;
         // Only the export that ended sent a notice.
