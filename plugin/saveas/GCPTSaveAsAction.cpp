@@ -196,9 +196,41 @@ bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     if (!CreatePackage(packageFolder)) {
         if (mLastError.IsEmpty())
             SetPluginError(cPackageFailed);
+        RemoveExported(folder);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A folder the export made for its PDF or package alone, gone once empty; any other stays.
+void RemoveEmptyUniqueFolder(GPathName const& branch, GPathName const& folder) {
+    if (branch.IsEmpty() || branch.GetNativePathString() == folder.GetNativePathString())
+        return;
+    try {
+        GFileSystem::RemoveFolderOnly(branch);
+    } catch (...) {
+        // Something else is in it.
+    }
+}
+
+}  // namespace
+
+// A failed export leaves nothing: no notice will name the PDF, so it goes, and so does a package
+// the failed step had begun. The folder and links in the package are not followed.
+void GCPTSaveAsAction::RemoveExported(GPathName const& folder) {
+    if (!mPackagePath.IsEmpty()) {
+        GFileSystem::TryToRemoveFolder(mPackagePath, GFileSystem::cAllKinds, GFileSystem::cDescendFolders);
+        GPathName const pdfFolder = mPDFPath.IsEmpty() ? folder : mPDFPath.GetBranch();
+        RemoveEmptyUniqueFolder(mPackagePath.GetBranch(), pdfFolder);
+    }
+    if (!mPDFPath.IsEmpty()) {
+        GFileSystem::TryToRemoveFile(mPDFPath);
+        RemoveEmptyUniqueFolder(mPDFPath.GetBranch(), folder);
+    }
+    mPDFPath.Clear();
+    mPackagePath.Clear();
 }
 
 void GCPTSaveAsAction::SetPluginError(int stringID) {

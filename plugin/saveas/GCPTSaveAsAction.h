@@ -18,6 +18,7 @@
 //   failed (12) with its text.
 // - The unique paths never name a file, folder or link that stood there before, and keep the
 //   given name inside the given folder.
+// - A failed export leaves no file behind: a PDF whose package failed is removed.
 // Main thread only: the export runs inside the sender's call.
 #include "core/memory/GAutoPtr.h"
 #include "core/signals/GReceiver.h"
@@ -92,10 +93,12 @@ protected:
     // "Plug-in Error: " and the text of the string id.
     void SetPluginError(int stringID);
     // The export's own steps once the output folder and job options are settled: the PDF, then
-    // the package when the request asks for one (next to the PDF).
+    // the package when the request asks for one (next to the PDF). When the package fails, the
+    // PDF and what the package step recorded are removed, and no path stays recorded.
     bool ExportTo(GPathName const& folder);
 
 private:
+    void RemoveExported(GPathName const& folder);
     int RunExport();
     bool TryExecute();
 
