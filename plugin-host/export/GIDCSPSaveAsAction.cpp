@@ -93,8 +93,10 @@ bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
 }
 
 bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name) {
+    // A long name keeps its " Folder" as a PDF's keeps its ".pdf".
+    GString const leaf = GFileSystem::FitName(BaseName(name), GString(" Folder"));
     GPathName destination;
-    HeldName held(destination, folder, GetUniqueFolderPath(folder, BaseName(name), destination));
+    HeldName held(destination, folder, GetUniqueFolderPath(folder, leaf, destination));
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
     bool const made = package.Execute() == cSuccess;

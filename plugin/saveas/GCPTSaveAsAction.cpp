@@ -270,8 +270,7 @@ GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& fo
 
 GFileSystem::NameHold GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name,
                                                             GPathName& result) {
-    return UniqueFolderPath(folder, GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString(" Folder")),
-                            result);
+    return UniqueFolderPath(folder, GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString()), result);
 }
 
 bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {

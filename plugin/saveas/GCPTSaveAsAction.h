@@ -77,10 +77,11 @@ public:
     // when a folder cannot be made, and cNoFileData (GCPTStringIDs) when one is not usable.
     [[nodiscard]] static GFileSystem::NameHold GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                                     GPathName& result);
-    // folder/<name> Folder likewise, for the package folder, its name made and shortened the same
-    // way with its " Folder" kept: in folder the name is held by a new empty folder, which the
-    // package fills, and by a hold beside it as the PDF's, so that a sweep after a crash removes
-    // the folder if it is still empty (the caller removes it when no package fills it).
+    // folder/<name> likewise, for the package folder, its name made safe the same way (a caller
+    // that keeps an ending shortens the name first, GFileSystem::FitName, else its end is cut): in
+    // folder the name is held by a new empty folder, which the package fills, and by a hold beside
+    // it as the PDF's, so that a sweep after a crash removes the folder if it is still empty (the
+    // caller removes it when no package fills it).
     [[nodiscard]] static GFileSystem::NameHold GetUniqueFolderPath(GPathName const& folder, GString const& name,
                                                                    GPathName& result);
     // The output folder of a Trovelor: the user's output folder and the Trovelor's name as one

@@ -341,11 +341,15 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         {"folder named like the PDF", true, "Brochure", dir, "Brochure.pdf"},
         {"dangling link named like the PDF", true, "Brochure", dangling, "Brochure.pdf"},
         {"name leaving the folder", true, "../../escape", nullptr, ".._.._escape.pdf"},
-        {"fresh package", false, "Brochure", nullptr, "Brochure Folder"},
-        {"existing package", false, "Brochure", dir, "Brochure Folder"},
-        {"file named like the package", false, "Brochure", file, "Brochure Folder"},
-        {"link named like the package", false, "Brochure", dangling, "Brochure Folder"},
-        {"package name with separators", false, "x/../y", nullptr, "x_.._y Folder"},
+        {"fresh package", false, "Brochure Folder", nullptr, "Brochure Folder"},
+        {"existing package", false, "Brochure Folder", dir, "Brochure Folder"},
+        {"file named like the package", false, "Brochure Folder", file, "Brochure Folder"},
+        {"link named like the package", false, "Brochure Folder", dangling, "Brochure Folder"},
+        {"package name with separators", false, "x/../y", nullptr, "x_.._y"},
+        // Too long for a file: cut at its end, the PDF's ".pdf" kept, room left for the hold.
+        {"long PDF name", true, std::string(300, 'x'), nullptr, std::string(244, 'x') + ".pdf"},
+        {"long PDF name taken", true, std::string(300, 'x'), file, std::string(244, 'x') + ".pdf"},
+        {"long package name", false, std::string(300, 'x'), nullptr, std::string(248, 'x')},
     };
     int n = 0;
     for (Case const& c : cases) {
@@ -422,8 +426,8 @@ TEST_F(SaveAsAction, AChosenPackageFolderIsHeldUntilTheExportFillsIt) {
     GPathName first;
     GPathName second;
     {
-        GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure"), first);
-        GFileSystem::NameHold const other = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure"), second);
+        GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), first);
+        GFileSystem::NameHold const other = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), second);
         EXPECT_TRUE(hold.IsHeld());
         EXPECT_TRUE(other.IsHeld());
         EXPECT_EQ(Folder() + "/Brochure Folder", Native(first));

@@ -50,7 +50,7 @@ public:
     }
     bool WritePackage(GPathName const& folder) {
         GPathName package;
-        GFileSystem::NameHold const hold = GetUniqueFolderPath(folder, Utf8Text(mDocument), package);
+        GFileSystem::NameHold const hold = GetUniqueFolderPath(folder, Utf8Text(mDocument + " Folder"), package);
         // The name chosen is held by an empty folder already.
         struct stat info {};
         if (lstat(Native(package).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
