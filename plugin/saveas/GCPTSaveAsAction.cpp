@@ -53,7 +53,11 @@ GFileSystem::NameHold HoldName(GFileSystem::FolderHandle const& open, GString co
     return hold;
 }
 
-// The folder leaf made in the open folder under its hold; not held when anything stands there.
+// The folder leaf made in the open folder under its hold; not held when anything stands there. The
+// name is held at once by the new empty folder, made without following a link: a test for the
+// name and a later write would let two exports at the same time take the same name, and the later
+// would fail or replace the earlier's work. The hold beside it tells a sweep after a crash that
+// the empty folder was an export's.
 GFileSystem::NameHold HoldNewFolder(GFileSystem::FolderHandle const& open, GString const& leaf) {
     GFileSystem::NameHold hold = HoldName(open, leaf);
     if (hold.IsHeld() && !GFileSystem::CreateNewItemIn(open, leaf, true))
@@ -61,25 +65,24 @@ GFileSystem::NameHold HoldNewFolder(GFileSystem::FolderHandle const& open, GStri
     return hold;
 }
 
-// folder/leaf, or leaf inside a new unique folder of folder when something stands there. The
-// name is held at once by a new empty folder, made in the open folder without following a link:
-// a test for the name and a later write would let two exports at the same time take the same
-// name, and the later would fail or replace the earlier's work. The folder's hold beside it tells
-// a sweep after a crash that the empty folder was an export's.
-GFileSystem::NameHold UniqueFolderPath(GPathName const& folder, GString const& leaf, GPathName& result) {
+// folder/leaf held by hold(open folder, leaf), or leaf inside a new unique folder of folder when it
+// cannot be held there.
+template <class Hold>
+GFileSystem::NameHold HoldUniqueName(GPathName const& folder, GString const& leaf, Hold const& hold,
+                                     GPathName& result) {
     GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
     GPathName path = folder;
-    GFileSystem::NameHold hold = HoldNewFolder(open, leaf);
-    if (!hold.IsHeld()) {
+    GFileSystem::NameHold held = hold(open, leaf);
+    if (!held.IsHeld()) {
         GFileSystem::FolderHandle const unique = OpenNewUniqueFolder(open, folder, path);
-        hold = HoldNewFolder(unique, leaf);
+        held = hold(unique, leaf);
         // Nobody else knows the new folder's name yet.
-        if (!hold.IsHeld())
+        if (!held.IsHeld())
             throw GSimpleException(cNoFileData);
     }
     path.Append(leaf);
     result = path;
-    return hold;
+    return held;
 }
 
 }  // namespace
@@ -218,7 +221,7 @@ void RemoveEmptyUniqueFolder(GPathName const& branch, GPathName const& folder) {
 }  // namespace
 
 // A failed export leaves nothing: no notice will name the PDF, so it goes, and so does a package
-// the failed step had begun. The folder and links in the package are not followed.
+// the failed step had begun. Removing the package follows no link in it.
 void GCPTSaveAsAction::RemoveExported(GPathName const& folder) {
     if (!mPackagePath.IsEmpty()) {
         GFileSystem::TryToRemoveFolder(mPackagePath, GFileSystem::cAllKinds, GFileSystem::cDescendFolders);
@@ -253,24 +256,13 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path) {
 GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                              GPathName& result) {
     GString const leaf = GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString(".pdf"));
-    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
-    GPathName path = folder;
-    GFileSystem::NameHold hold = HoldName(open, leaf);
-    if (!hold.IsHeld()) {
-        GFileSystem::FolderHandle const unique = OpenNewUniqueFolder(open, folder, path);
-        hold = HoldName(unique, leaf);
-        // Nobody else knows the new folder's name yet.
-        if (!hold.IsHeld())
-            throw GSimpleException(cNoFileData);
-    }
-    path.Append(leaf);
-    result = path;
-    return hold;
+    return HoldUniqueName(folder, leaf, HoldName, result);
 }
 
 GFileSystem::NameHold GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name,
                                                             GPathName& result) {
-    return UniqueFolderPath(folder, GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString()), result);
+    GString const leaf = GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString());
+    return HoldUniqueName(folder, leaf, HoldNewFolder, result);
 }
 
 bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {
