@@ -416,20 +416,22 @@ TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
 }
 
 // A book's name is a name, not a path: a "/" in it becomes "_" as in a document's, and what
-// stands before it stays.
-TEST_F(ExportEndToEnd, ASlashInABooksNameBecomesAnUnderscore) {
+// stands before it stays; a long one is shortened as a document's is.
+TEST_F(ExportEndToEnd, ABooksNameIsMadeSafeAndShortenedAsADocumentsIs) {
     const struct {
-        const char* name;
-        const char* pdf;
-    } cases[] = {{R"(Mein/Buch: \"x\")", R"(Mein_Buch: "x".pdf)"}, {"a/..", "a_..pdf"}, {"Mein/Buch.indb", "Mein_Buch.pdf"}};
+        std::string name;
+        std::string pdf;
+    } cases[] = {{R"(Mein/Buch: \"x\")", R"(Mein_Buch: "x".pdf)"},
+                 {"a/..", "a_..pdf"},
+                 {"Mein/Buch.indb", "Mein_Buch.pdf"},
+                 {std::string(300, 'b') + ".indb", std::string(244, 'b') + ".pdf"}};
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
     std::size_t notices = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pdf);
         std::filesystem::remove_all(UserOutput());
-        const std::string book = mHost.Write("book-slash.json", std::string("{\"name\": \"") + c.name +
-                                                                    "\", \"chapters\": [\"" +
+        const std::string book = mHost.Write("book-slash.json", "{\"name\": \"" + c.name + "\", \"chapters\": [\"" +
                                                                     Sample("chapters/Cover.json") + "\"]}");
         const HostResult result = Export("--book", book, "choose Press Quality\nbutton OK\n", {cBookAction});
         ASSERT_EQ(0, result.exit) << result.out << result.errors;
