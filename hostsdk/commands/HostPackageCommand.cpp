@@ -2,6 +2,7 @@
 
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/documents/HostFileName.h"
 
 void HostPackageCommand::SetDocument(IDocument* document) {
     const auto* open = dynamic_cast<const HostDocument*>(document);
@@ -16,6 +17,6 @@ bool HostPackageCommand::Fill(HostPackageFolder& folder, std::string& error) {
         error = "no document";
         return false;
     }
-    return folder.Write(mDocument->name, HostDocumentFile::FormatDocument(*mDocument), error) &&
+    return folder.Write(HostFileName::Fit(mDocument->name), HostDocumentFile::FormatDocument(*mDocument), error) &&
            (!mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList({mDocument.get()}), error));
 }

@@ -3,6 +3,7 @@
 #include "hostsdk/documents/HostDataBase.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/documents/HostFileName.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
@@ -28,9 +29,9 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
             return cFailure;
         }
         saved.saved = true;
-        saved.path = mSaveFolder + "/" + saved.name + ".indd";
         // Saved, the document is known by its file's name, as its copy in a package is.
-        saved.name += ".indd";
+        saved.name = HostFileName::OfDocument(saved.name);
+        saved.path = mSaveFolder + "/" + saved.name;
     }
     saved.modified = false;
     std::string error;

@@ -1,8 +1,8 @@
 #include "plugin-host/export/GIDCSPSaveAsAction.h"
 
-#include <cstdio>
+#include <string>
 
-#include "core/text/encodings/GUTF8Encoding.h"
+#include "core/support/GStdSupport.h"
 #include "hostsdk/base/IPDFExportPrefs.h"
 #include "hostsdk/base/InterfacePtr.h"
 #include "hostsdk/commands/CmdUtils.h"
@@ -75,9 +75,12 @@ bool GIDCSPSaveAsAction::Fail(int errorId, GString const& detail) {
 GString GIDCSPSaveAsAction::BaseName(PMString const& name) {
     GString text;
     GIDCSConvertMethods::ConvertToGString(name, text);
-    GPathName path;
-    path.SetNativePathString(text);
-    return path.GetLeafWithoutExtension();
+    // A name, not a path: a "/" in it stays for the safe name to turn into "_".
+    std::string bytes = GStdSupport::ToUTF8(text);
+    std::size_t const point = bytes.rfind('.');
+    if (point != std::string::npos && point > 0)
+        bytes.resize(point);
+    return GStdSupport::FromUTF8(bytes);
 }
 
 bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
@@ -90,10 +93,10 @@ bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
 }
 
 bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name) {
-    static GString const suffix(" Folder", GUTF8Encoding::GetInstance());
+    // A long name keeps its " Folder" as a PDF's keeps its ".pdf".
+    GString const leaf = GFileSystem::FitName(BaseName(name), GString(" Folder"));
     GPathName destination;
-    GetUniqueFolderPath(folder, BaseName(name) + suffix, destination);
-    HeldName held(destination, folder);
+    HeldName held(destination, folder, GetUniqueFolderPath(folder, leaf, destination));
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
     bool const made = package.Execute() == cSuccess;

@@ -24,7 +24,8 @@ public:
 protected:
     // Renders `errorId` with `detail` as the last error; always false.
     bool Fail(int errorId, GString const& detail = GString());
-    // The last component of a host name or file, without its extension.
+    // A host name or file name without its extension. A name is not a path: a "/" in it stays,
+    // for the safe file name to make "_" like any other.
     static GString BaseName(PMString const& name);
     // The end of a PDF export command's run: the PDF recorded, or the failure with nothing left
     // at `pdf` (a path that named nothing before).

@@ -144,7 +144,8 @@ OpenedFolder OpenChild(GPathName const& root, GPathName const& parent, GString c
 
 // The temporaries that exports which ended left in the folders they write into: the folders of
 // the root's folders other than the instances' (the Trovelors' output folders) and the numbered
-// folders in those. A package folder is left as it is.
+// folders in those. A package folder goes only while it is empty and its hold (GFileSystem::HoldNameOf)
+// is left beside it: one an export was making when its host ended.
 void RemoveDeadExportTemporaries(GPathName const& root) {
     GFileSystem::FolderHandle const top = GFileSystem::OpenPrivateFolder(root, root);
     if (top.Get() < 0)

@@ -42,35 +42,47 @@ GFileSystem::FolderHandle OpenNewUniqueFolder(GFileSystem::FolderHandle const& o
     return OpenOutputFolder(unique);
 }
 
-// folder/leaf, or leaf inside a new unique folder of folder when something stands there. The
-// name is held at once by a new empty folder, made in the open folder without following a link:
-// a test for the name and a later write would let two exports at the same time take the same
-// name, and the later would fail or replace the earlier's work.
-void UniqueFolderPath(GPathName const& folder, GString const& leaf, GPathName& result) {
-    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
-    GPathName path = folder;
-    path.Append(leaf);
-    if (!GFileSystem::CreateNewItemIn(open, leaf, true)) {
-        // A new unique folder, made in the open folder, needs no more holding.
-        GPathName unique;
-        GFileSystem::CreateUniqueFolderIn(open, folder / GPathName("XXXXX"), unique);
-        path = unique;
-        path.Append(leaf);
-    }
-    result = path;
-}
-
-// The PDF name leaf in the open folder, held by ".<leaf>.held" while nothing stands at leaf.
-GFileSystem::NameHold HoldPDFName(GFileSystem::FolderHandle const& open, GString const& leaf) {
-    GString marker(".");
-    marker += leaf;
-    marker += GString(".held");
-    GFileSystem::NameHold hold = GFileSystem::HoldNewNameIn(open, marker);
-    // Held first, then looked for: an export that finished meanwhile let go only once its PDF
+// The name leaf in the open folder, held by its hold file (GFileSystem::HoldNameOf) while nothing
+// stands at leaf.
+GFileSystem::NameHold HoldName(GFileSystem::FolderHandle const& open, GString const& leaf) {
+    GFileSystem::NameHold hold = GFileSystem::HoldNewNameIn(open, GFileSystem::HoldNameOf(leaf));
+    // Held first, then looked for: an export that finished meanwhile let go only once its work
     // stood there.
     if (hold.IsHeld() && GFileSystem::ItemExistsIn(open, leaf))
         hold.Release();
     return hold;
+}
+
+// The folder leaf made in the open folder under its hold; not held when anything stands there. The
+// name is held at once by the new empty folder, made without following a link: a test for the
+// name and a later write would let two exports at the same time take the same name, and the later
+// would fail or replace the earlier's work. The hold beside it tells a sweep after a crash that
+// the empty folder was an export's.
+GFileSystem::NameHold HoldNewFolder(GFileSystem::FolderHandle const& open, GString const& leaf) {
+    GFileSystem::NameHold hold = HoldName(open, leaf);
+    if (hold.IsHeld() && !GFileSystem::CreateNewItemIn(open, leaf, true))
+        hold.Release();
+    return hold;
+}
+
+// folder/leaf held by hold(open folder, leaf), or leaf inside a new unique folder of folder when it
+// cannot be held there.
+template <class Hold>
+GFileSystem::NameHold HoldUniqueName(GPathName const& folder, GString const& leaf, Hold const& hold,
+                                     GPathName& result) {
+    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
+    GPathName path = folder;
+    GFileSystem::NameHold held = hold(open, leaf);
+    if (!held.IsHeld()) {
+        GFileSystem::FolderHandle const unique = OpenNewUniqueFolder(open, folder, path);
+        held = hold(unique, leaf);
+        // Nobody else knows the new folder's name yet.
+        if (!held.IsHeld())
+            throw GSimpleException(cNoFileData);
+    }
+    path.Append(leaf);
+    result = path;
+    return held;
 }
 
 }  // namespace
@@ -187,9 +199,41 @@ bool GCPTSaveAsAction::ExportTo(GPathName const& folder) {
     if (!CreatePackage(packageFolder)) {
         if (mLastError.IsEmpty())
             SetPluginError(cPackageFailed);
+        RemoveExported(folder);
         return false;
     }
     return true;
+}
+
+namespace {
+
+// A folder the export made for its PDF or package alone, gone once empty; any other stays.
+void RemoveEmptyUniqueFolder(GPathName const& branch, GPathName const& folder) {
+    if (branch.IsEmpty() || branch.GetNativePathString() == folder.GetNativePathString())
+        return;
+    try {
+        GFileSystem::RemoveFolderOnly(branch);
+    } catch (...) {
+        // Something else is in it.
+    }
+}
+
+}  // namespace
+
+// A failed export leaves nothing: no notice will name the PDF, so it goes, and so does a package
+// the failed step had begun. Removing the package follows no link in it.
+void GCPTSaveAsAction::RemoveExported(GPathName const& folder) {
+    if (!mPackagePath.IsEmpty()) {
+        GFileSystem::TryToRemoveFolder(mPackagePath, GFileSystem::cAllKinds, GFileSystem::cDescendFolders);
+        GPathName const pdfFolder = mPDFPath.IsEmpty() ? folder : mPDFPath.GetBranch();
+        RemoveEmptyUniqueFolder(mPackagePath.GetBranch(), pdfFolder);
+    }
+    if (!mPDFPath.IsEmpty()) {
+        GFileSystem::TryToRemoveFile(mPDFPath);
+        RemoveEmptyUniqueFolder(mPDFPath.GetBranch(), folder);
+    }
+    mPDFPath.Clear();
+    mPackagePath.Clear();
 }
 
 void GCPTSaveAsAction::SetPluginError(int stringID) {
@@ -211,25 +255,14 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path) {
 
 GFileSystem::NameHold GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                              GPathName& result) {
-    GString leaf = ZARidizoTools::GetSafeFolderName(name);
-    leaf += GString(".pdf");
-    GFileSystem::FolderHandle const open = OpenOutputFolder(folder);
-    GPathName path = folder;
-    GFileSystem::NameHold hold = HoldPDFName(open, leaf);
-    if (!hold.IsHeld()) {
-        GFileSystem::FolderHandle const unique = OpenNewUniqueFolder(open, folder, path);
-        hold = HoldPDFName(unique, leaf);
-        // Nobody else knows the new folder's name yet.
-        if (!hold.IsHeld())
-            throw GSimpleException(cNoFileData);
-    }
-    path.Append(leaf);
-    result = path;
-    return hold;
+    GString const leaf = GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString(".pdf"));
+    return HoldUniqueName(folder, leaf, HoldName, result);
 }
 
-void GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result) {
-    UniqueFolderPath(folder, ZARidizoTools::GetSafeFolderName(name), result);
+GFileSystem::NameHold GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name,
+                                                            GPathName& result) {
+    GString const leaf = GFileSystem::FitName(ZARidizoTools::GetSafeFileName(name), GString());
+    return HoldUniqueName(folder, leaf, HoldNewFolder, result);
 }
 
 bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {

@@ -18,6 +18,7 @@
 //   failed (12) with its text.
 // - The unique paths never name a file, folder or link that stood there before, and keep the
 //   given name inside the given folder.
+// - A failed export leaves no file behind: a PDF whose package failed is removed.
 // Main thread only: the export runs inside the sender's call.
 #include "core/memory/GAutoPtr.h"
 #include "core/signals/GReceiver.h"
@@ -67,17 +68,22 @@ public:
 
     // folder/<name>.pdf, or the same inside a new unique folder of folder when something stands
     // there or the name is held; the folder is made when missing. The name becomes one safe file
-    // name. Nothing is put under it: the PDF appears there only when it is written whole. It is
-    // held, until the hold returned is let go, by a locked hidden file beside it, so that an export
-    // running at the same time takes another name, and a sweep after a crash finds what is left.
-    // Below the plug-in's temporary root every folder is made and entered without following a link
-    // and must be private to the user. Throws the file system's exception when a folder cannot be
-    // made, and cNoFileData (GCPTStringIDs) when one is not usable.
+    // name (ZARidizoTools::GetSafeFileName) of at most GFileSystem::cMaxNameBytes with its ".pdf"
+    // (GFileSystem::FitName). Nothing is put under it: the PDF appears there only when it is
+    // written whole. It is held, until the hold returned is let go, by a locked hidden file beside
+    // it, so that an export running at the same time takes another name, and a sweep after a crash
+    // finds what is left. Below the plug-in's temporary root every folder is made and entered
+    // without following a link and must be private to the user. Throws the file system's exception
+    // when a folder cannot be made, and cNoFileData (GCPTStringIDs) when one is not usable.
     [[nodiscard]] static GFileSystem::NameHold GetUniquePDFFilePath(GPathName const& folder, GString const& name,
                                                                     GPathName& result);
-    // folder/<name> likewise, for the package folder: in folder the name is held by a new empty
-    // folder, which the package fills (the caller removes it when no package does).
-    static void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& result);
+    // folder/<name> likewise, for the package folder, its name made safe the same way (a caller
+    // that keeps an ending shortens the name first, GFileSystem::FitName, else its end is cut): in
+    // folder the name is held by a new empty folder, which the package fills, and by a hold beside
+    // it as the PDF's, so that a sweep after a crash removes the folder if it is still empty (the
+    // caller removes it when no package fills it).
+    [[nodiscard]] static GFileSystem::NameHold GetUniqueFolderPath(GPathName const& folder, GString const& name,
+                                                                   GPathName& result);
     // The output folder of a Trovelor: the user's output folder and the Trovelor's name as one
     // safe folder name, made when missing. False when either is not usable (a link, another
     // user's folder, one that others may write into).
@@ -88,10 +94,12 @@ protected:
     // "Plug-in Error: " and the text of the string id.
     void SetPluginError(int stringID);
     // The export's own steps once the output folder and job options are settled: the PDF, then
-    // the package when the request asks for one (next to the PDF).
+    // the package when the request asks for one (next to the PDF). When the package fails, the
+    // PDF and what the package step recorded are removed, and no path stays recorded.
     bool ExportTo(GPathName const& folder);
 
 private:
+    void RemoveExported(GPathName const& folder);
     int RunExport();
     bool TryExecute();
 

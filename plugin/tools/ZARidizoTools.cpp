@@ -120,21 +120,19 @@ constexpr size_t cMaxFolderNameBytes = 200;
 
 }  // namespace
 
-GString ZARidizoTools::GetSafeFolderName(GString const& name) {
+GString ZARidizoTools::GetSafeFileName(GString const& name) {
     std::string safe;
     for (char c : GStdSupport::ToUTF8(name)) {
         unsigned char const byte = static_cast<unsigned char>(c);
         safe += (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) ? '_' : c;
     }
-    if (safe.size() > cMaxFolderNameBytes) {
-        size_t cut = cMaxFolderNameBytes;
-        while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80)
-            --cut;
-        safe.resize(cut);
-    }
     if (safe.empty() || safe == "." || safe == "..")
         safe = "_" + safe;
     return GString(safe.c_str(), GUTF8Encoding::GetInstance());
+}
+
+GString ZARidizoTools::GetSafeFolderName(GString const& name) {
+    return GFileSystem::FitName(GetSafeFileName(name), GString(), cMaxFolderNameBytes);
 }
 
 bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {

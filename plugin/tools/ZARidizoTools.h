@@ -58,8 +58,11 @@ public:
     // folder of ours, not a link, open to nobody else). False, out untouched, when there is no
     // logon name or the folder is not usable.
     static bool GetOutputPDFPath(GPathName& out);
-    // A Trovelor's name (outside input) as one path component: no "/" or control characters,
-    // never empty, "." or "..", at most 200 bytes of UTF-8 cut at a character boundary.
+    // A name (outside input) as one path component: "/", "\\" and control characters become "_",
+    // and it is never empty, "." or ".." (a "_" goes before). Not shortened.
+    static GString GetSafeFileName(GString const& name);
+    // A Trovelor's name as GetSafeFileName makes it, at most 200 bytes of UTF-8 cut before a whole
+    // character (GFileSystem::FitName).
     static GString GetSafeFolderName(GString const& name);
 
     // The port every job notice of the plug-in names.

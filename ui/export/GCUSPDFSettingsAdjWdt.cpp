@@ -274,7 +274,7 @@ void GCUSPDFSettingsAdjWdt::LoadSettings(GGPCPluginCSSettings const& settings) {
     mLoading = true;
     bool const wasBlocked = blockSignals(true);
     LoadBleedChoice(settings.GetBleedChoice());
-    mBleedAmount->setValue(SoundLength(settings.GetBleedTopValue()));
+    mBleedAmount->setValue(mBleedAmount->ShownValue(SoundLength(settings.GetBleedTopValue())));
     mLoadedBleed = mBleedAmount->value();
     mBleedEdited = false;
     ShowStoredBleeds(settings);
@@ -287,7 +287,7 @@ void GCUSPDFSettingsAdjWdt::LoadSettings(GGPCPluginCSSettings const& settings) {
     mColorBars->setChecked(settings.IsMarkColorBarsAllowed());
     mPageInfo->setChecked(settings.IsMarkPageInfoAllowed());
     mWeight->setCurrentIndex(mWeight->findData(settings.GetMarkWeight()));
-    mOffset->setValue(SoundLength(settings.GetMarkOffset()));
+    mOffset->setValue(mOffset->ShownValue(SoundLength(settings.GetMarkOffset())));
     for (QCheckBox* mark : {mColorBars, mPageInfo, mCrop, mBleedMark, mRegistration})
         if (mark != mBleedMark || BleedMarkCounts())
             OnPrinterMarkItemChecked(mark->checkState());
@@ -343,7 +343,13 @@ void GCUSPDFSettingsAdjWdt::GetSettings(GGPCPluginCSSettings& settings) const {
         choice = mUseDocBleed->isChecked() ? GGPCPluginCSSettings::cBleedChoiceUseDocSettings
                                            : GGPCPluginCSSettings::cBleedChoiceUseGivenValue;
     settings.SetBleedChoice(choice);
-    if (!KeepsStoredBleeds(settings)) {
+    if (KeepsStoredBleeds(settings)) {
+        // As the field's tool tip shows them: what is checked and handed on is what was shown.
+        settings.SetBleedTopValue(mBleedAmount->ShownValue(settings.GetBleedTopValue()));
+        settings.SetBleedBottomValue(mBleedAmount->ShownValue(settings.GetBleedBottomValue()));
+        settings.SetBleedInsideValue(mBleedAmount->ShownValue(settings.GetBleedInsideValue()));
+        settings.SetBleedOutsideValue(mBleedAmount->ShownValue(settings.GetBleedOutsideValue()));
+    } else {
         double const bleed = mBleedAmount->value();
         settings.SetBleedTopValue(bleed);
         settings.SetBleedBottomValue(bleed);

@@ -67,7 +67,21 @@ QString GQUIUnitSpinBox::textFromValue(double value) const {
 double GQUIUnitSpinBox::valueFromText(QString const& text) const {
     if (mForcedText)
         return 0.0;
-    return mValidator.GetExpression().Evaluate(text);
+    return ShownValue(mValidator.GetExpression().Evaluate(text));
+}
+
+double GQUIUnitSpinBox::ShownValue(double points) const {
+    if (!std::isfinite(points))
+        return points;
+    // The text the box shows, read back: rounded once, in the unit shown, to the decimals shown.
+    double const shown = mValidator.GetExpression().Evaluate(
+            GQStringSupport::ToQString(GUnitSupport::FormatValueWithUnit(points, decimals())));
+    if (!std::isfinite(shown))
+        return points;
+    // In points to the box's own decimals as setValue keeps them, so that the unit's conversion
+    // adds no tail (152.4 mm is 432 pt, not a hair above).
+    double const scale = std::pow(10.0, decimals());
+    return std::round(shown * scale) / scale;
 }
 
 QValidator::State GQUIUnitSpinBox::validate(QString& input, int& pos) const {

@@ -9,6 +9,7 @@
 //   cannot be negative); typed values, forced values and unit changes are all bounded by it.
 // - The value has 4 decimals in points, 3 for default units between 3 and 72 points (p, cm); the
 //   single step is 1 pt until the first unit change, then one default unit. No step buttons.
+// - A typed value is the one the box then shows (ShownValue): "432.00001pt" is 432 pt.
 // - While the forced-text state holds, valueFromText gives 0 and the shown text stays as it is;
 //   every change of the value ends the state, as does an edit that differs from the forced text.
 // - ValueChanged(value()) follows every valueChanged; no timer of the box acts while its
@@ -31,6 +32,11 @@ public:
     bool IsForcedText() const { return mForcedText; }
     // The decimals of the value for the current default unit.
     static int DecimalsForDefaultUnit();
+
+    // The length in points that the box shows for `points`: what its text reads back as, in
+    // points to the box's decimals. A typed value becomes this too, so that the value the box
+    // holds, checks and hands on is the one it shows.
+    double ShownValue(double points) const;
 
     QValidator::State validate(QString& input, int& pos) const override;
     double valueFromText(QString const& text) const override;

@@ -5,8 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "core/support/GStdSupport.h"
 #include "services/filesystem/PMacFileSystemImp.h"
 #include "services/filesystem/PMacFolderRemoval.h"
+
+// ---- Names ----
+
+GString GFileSystemSupport::FitName(GString const& stem, GString const& ending, std::size_t maxBytes) {
+    std::string const tail = GStdSupport::ToUTF8(ending);
+    std::string head = GStdSupport::ToUTF8(stem);
+    if (head.size() + tail.size() <= maxBytes)
+        return stem + ending;
+    std::size_t cut = maxBytes > tail.size() ? maxBytes - tail.size() : 0;
+    // Back to the first byte of the character the cut falls in.
+    while (cut > 0 && (static_cast<unsigned char>(head[cut]) & 0xC0) == 0x80)
+        --cut;
+    head.resize(cut);
+    return GStdSupport::FromUTF8(head + tail);
+}
 
 // ---- Recursive ----
 

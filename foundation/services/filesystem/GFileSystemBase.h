@@ -49,6 +49,12 @@ public:
         if (path.IsRelative())
             throw GSimpleException(cInvalidPath);
     }
+    // The longest name the system makes, in bytes of UTF-8: the file system's 255 less room for a
+    // name made beside it (the hold ".<name>.held", a writer's temporary "<name>.XXXXXX").
+    static constexpr std::size_t cMaxNameBytes = 248;
+    // stem and ending as one name of at most maxBytes: when they do not fit, the stem is cut at its
+    // end before a whole character (never inside its UTF-8 bytes); the ending is always kept.
+    static GString FitName(GString const& stem, GString const& ending, std::size_t maxBytes = cMaxNameBytes);
 };
 
 template <class Imp>
@@ -122,6 +128,8 @@ public:
     static NameHold HoldNewNameIn(FolderHandle const& folder, GString const& leaf) {
         return Imp::HoldNewNameIn(folder, leaf);
     }
+    // The hidden file that holds the name leaf beside it; see Imp::HoldNameOf.
+    static GString HoldNameOf(GString const& leaf) { return Imp::HoldNameOf(leaf); }
     static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder) { return Imp::RemoveUnheldHiddenFilesIn(folder); }
     static std::vector<GString> ListOwnFoldersIn(FolderHandle const& folder) { return Imp::ListOwnFoldersIn(folder); }
     // Items of an open folder by the bytes of one name, never through a link, and open files;
@@ -369,6 +377,12 @@ public:
     static void SetSpecialPathToDefault(int id) { SpecialPaths().Put(id, DefaultSpecialPath(id)); }
     static void RemoveSpecialPath(int id) { SpecialPaths().Remove(id); }
     static void RemoveAllSpecialPaths() { SpecialPaths().RemoveAll(); }
+
+    // ---- Names ----
+    static constexpr std::size_t cMaxNameBytes = GFileSystemSupport::cMaxNameBytes;
+    static GString FitName(GString const& stem, GString const& ending, std::size_t maxBytes = cMaxNameBytes) {
+        return GFileSystemSupport::FitName(stem, ending, maxBytes);
+    }
 
     // ---- Unique names ----
     // With setExtension and a type, the new file's name takes the type's extension.

@@ -501,7 +501,31 @@ bool ListHiddenFiles(int folder, std::vector<std::string>& names) {
     return true;
 }
 
+constexpr char cHoldSuffix[] = ".held";
+
+// The folder a hold's file held, while the hold is the sweep's: removed only when it is empty, a
+// real folder (never a link: the removal does not follow one) and the user's own.
+void RemoveEmptyHeldFolder(int folder, std::string const& hold) {
+    std::size_t const suffix = sizeof cHoldSuffix - 1;
+    if (hold.size() <= 1 + suffix || hold.compare(hold.size() - suffix, suffix, cHoldSuffix) != 0)
+        return;
+    std::string const name = hold.substr(1, hold.size() - 1 - suffix);
+    struct stat info {};
+    if (!IsOneName(name) || fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return;
+    // Fails for a folder with anything in it, which stays.
+    unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+}
+
 }  // namespace
+
+GString PMacFileSystemImp::HoldNameOf(GString const& leaf) {
+    GString name(".");
+    name += leaf;
+    name += GString(cHoldSuffix);
+    return name;
+}
 
 bool PMacFileSystemImp::RemoveUnheldHiddenFilesIn(FolderHandle const& folder) {
     // Each file found is locked before anything goes: a holder that locks later finds its name
@@ -532,9 +556,13 @@ bool PMacFileSystemImp::RemoveUnheldHiddenFilesIn(FolderHandle const& folder) {
         !lockAll(names))
         return false;
     bool removed = true;
-    for (auto const& item : locked)
-        if (NamesFile(folder.Get(), item.first, item.second.Get()) && unlinkat(folder.Get(), item.first.c_str(), 0) != 0)
+    for (auto const& item : locked) {
+        if (!NamesFile(folder.Get(), item.first, item.second.Get()))
+            continue;
+        RemoveEmptyHeldFolder(folder.Get(), item.first);
+        if (unlinkat(folder.Get(), item.first.c_str(), 0) != 0)
             removed = false;
+    }
     return removed;
 }
 

@@ -117,9 +117,14 @@ public:
     // anything stands there, or when a sweep took the new file before it was locked. Throws for
     // any other failure, and for a leaf that is not one name (a bad name).
     static NameHold HoldNewNameIn(FolderHandle const& folder, GString const& leaf);
+    // The hidden file ".<leaf>.held" that holds the name leaf beside it while something is made
+    // under it; the sweep below knows a hold by this name.
+    static GString HoldNameOf(GString const& leaf);
     // The hidden files of the user's own in the open folder (names beginning with "."), removed
     // when none of them is held by a live process: the temporaries that processes which ended left
-    // there. True when none is left of those it found; false, with all of them left, when one is
+    // there. A hold's folder (HoldNameOf) that is empty, a real folder and the user's own goes
+    // before its hold: what a process that ended had begun to fill; a folder with anything in it
+    // stays. True when none is left of those it found; false, with all of them left, when one is
     // held or the folder cannot be listed. Never throws.
     static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder);
     // The leaves of the real folders of the user's own in the open folder (links left out), each

@@ -173,6 +173,47 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     EXPECT_FALSE(saved.modified);
 }
 
+// A name too long for a file, or one already ending in the document's extension, is saved under
+// the host's one rule for a document's file (HostFileName), and its copy in a package is named the
+// same way: a saved document's too.
+TEST_F(HostPackageCommandTest, ALongOrExtendedNameIsSavedAndPackagedUnderTheOneRule) {
+    const std::string folder = mFolder / "new";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    mHost->SetSaveFolder(folder);
+    InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+    ASSERT_TRUE(utils);
+    const struct {
+        std::string name;
+        bool saved;
+        std::string file;
+    } cases[] = {
+        {"X.indd", false, "X.indd"},
+        {std::string(251, 'x'), false, std::string(243, 'x') + ".indd"},
+        {std::string(300, 'y') + ".indd", true, std::string(243, 'y') + ".indd"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HostDocumentRecord record;
+        record.name = c.name;
+        record.saved = c.saved;
+        if (c.saved)
+            record.path = mFolder / "saved.json";
+        mHost->Documents().OpenDocument(record);
+        InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
+        InterfacePtr<IDocument> document(front->QueryFrontDocument());
+        ASSERT_TRUE(document);
+        ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
+        if (!c.saved) {
+            EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.file));
+            EXPECT_EQ(document->GetName(), PMString(c.file));
+        }
+        const std::string package = mFolder / ("package-" + std::to_string(++n));
+        ASSERT_EQ(Package(package, nullptr, document.get()), cSuccess);
+        EXPECT_TRUE(std::filesystem::exists(package + "/" + c.file));
+    }
+}
+
 // A record made in code has not been read from a file whose name was checked: saving it still
 // writes nothing outside the folder for new documents, nor a file named by blanks alone.
 TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsNoFileNameIsNotSaved) {

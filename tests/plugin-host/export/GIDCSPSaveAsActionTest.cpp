@@ -201,7 +201,7 @@ TEST_F(DocumentExport, AnExistingPdfIsKeptAndTheNewOneGoesIntoAUniqueFolderWithI
 TEST_F(DocumentExport, APackageFolderChosenIsHeldSoThatAnExportAtTheSameTimeTakesAnother) {
     OpenSaved(Document("Brochure.indd", 1));
     GPathName chosen;
-    GCPTSaveAsAction::GetUniqueFolderPath(Folder(), T("Brochure Folder"), chosen);
+    GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniqueFolderPath(Folder(), T("Brochure Folder"), chosen);
     EXPECT_EQ(mFolder + "/Brochure Folder", Native(chosen));
 
     MarkReferences();

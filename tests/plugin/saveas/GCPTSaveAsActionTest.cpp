@@ -346,6 +346,10 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         {"file named like the package", false, "Brochure Folder", file, "Brochure Folder"},
         {"link named like the package", false, "Brochure Folder", dangling, "Brochure Folder"},
         {"package name with separators", false, "x/../y", nullptr, "x_.._y"},
+        // Too long for a file: cut at its end, the PDF's ".pdf" kept, room left for the hold.
+        {"long PDF name", true, std::string(300, 'x'), nullptr, std::string(244, 'x') + ".pdf"},
+        {"long PDF name taken", true, std::string(300, 'x'), file, std::string(244, 'x') + ".pdf"},
+        {"long package name", false, std::string(300, 'x'), nullptr, std::string(248, 'x')},
     };
     int n = 0;
     for (Case const& c : cases) {
@@ -365,7 +369,7 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         if (c.pdf)
             hold = GCPTSaveAsAction::GetUniquePDFFilePath(base, T(c.name), result);
         else
-            GCPTSaveAsAction::GetUniqueFolderPath(base, T(c.name), result);
+            hold = GCPTSaveAsAction::GetUniqueFolderPath(base, T(c.name), result);
         EXPECT_TRUE(Exists(folder)) << c.what;
         EXPECT_EQ(c.leaf, U8(result.GetLeaf())) << c.what;
         if (!c.occupy) {
@@ -375,7 +379,8 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         GPathName const unique = result.GetBranch();
         EXPECT_EQ(folder, Native(unique.GetBranch())) << c.what;
         EXPECT_TRUE(Exists(Native(unique))) << c.what;
-        EXPECT_FALSE(Exists(Native(result))) << c.what;
+        // A package's name is held by its new empty folder, a PDF's by nothing under the name.
+        EXPECT_EQ(!c.pdf, Exists(Native(result))) << c.what;
         EXPECT_TRUE(Exists(plain)) << c.what << ": what stood there is left alone";
     }
 }
@@ -415,14 +420,23 @@ TEST_F(SaveAsAction, AChosenPdfNameIsHeldBesideItUntilLetGo) {
     EXPECT_FALSE(Exists(Folder() + "/.Brochure.pdf.held")) << "a name found taken is not held";
 }
 
+// The package folder's name is held by the new empty folder and by a hold beside it, which tells a
+// sweep after a crash that the folder was an export's; letting the hold go leaves the folder.
 TEST_F(SaveAsAction, AChosenPackageFolderIsHeldUntilTheExportFillsIt) {
     GPathName first;
     GPathName second;
-    GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), first);
-    GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), second);
-    EXPECT_EQ(Folder() + "/Brochure Folder", Native(first));
-    EXPECT_NE(Native(first), Native(second));
-    EXPECT_EQ("Brochure Folder", U8(second.GetLeaf()));
+    {
+        GFileSystem::NameHold const hold = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), first);
+        GFileSystem::NameHold const other = GCPTSaveAsAction::GetUniqueFolderPath(ExportFolder(), T("Brochure Folder"), second);
+        EXPECT_TRUE(hold.IsHeld());
+        EXPECT_TRUE(other.IsHeld());
+        EXPECT_EQ(Folder() + "/Brochure Folder", Native(first));
+        EXPECT_NE(Native(first), Native(second));
+        EXPECT_EQ("Brochure Folder", U8(second.GetLeaf()));
+        EXPECT_TRUE(Exists(Folder() + "/.Brochure Folder.held"));
+        EXPECT_TRUE(Exists(Native(second.GetBranch()) + "/.Brochure Folder.held")) << "held in its own folder too";
+    }
+    EXPECT_FALSE(Exists(Folder() + "/.Brochure Folder.held"));
     struct stat info {};
     ASSERT_EQ(0, lstat(Native(first).c_str(), &info));
     EXPECT_TRUE(S_ISDIR(info.st_mode));

@@ -1,6 +1,7 @@
 // The export request and the real export over Trovelor packages made by the printer-processor
 // side's writer and registered in the private user's registry: what a request reads from a
 // package, and how the action's own export ends with one.
+#include <filesystem>
 #include <unistd.h>
 
 #include "plugin/saveas/GCPTSaveAsProperties.h"
@@ -213,6 +214,14 @@ TEST_F(SaveAsPackage, TheActionsOwnExportEndsByWhatThePackageGivesIt) {
         }
         if (c.outcomes.front() == GCPTSaveAsAction::cExportFailed) {
             EXPECT_EQ(c.error, U8(action.GetLastError()));
+            // A failed export leaves nothing: the PDF of one whose package failed goes too.
+            EXPECT_TRUE(action.GetSaveAsPDF().IsEmpty());
+            EXPECT_TRUE(action.GetPackagePath().IsEmpty());
+            GPathName folder;
+            if (c.stepRan && GCPTSaveAsAction::GetOutputFolder(T(name), folder)) {
+                std::error_code error;
+                EXPECT_TRUE(std::filesystem::is_empty(Native(folder), error)) << Native(folder);
+            }
             continue;
         }
         if (c.step == Step::cStop) {

@@ -50,11 +50,10 @@ public:
     }
     bool WritePackage(GPathName const& folder) {
         GPathName package;
-        GetUniqueFolderPath(folder, Utf8Text(mDocument + " Folder"), package);
-        // The name chosen is held by an empty folder already, unless it lies in a new unique folder.
+        GFileSystem::NameHold const hold = GetUniqueFolderPath(folder, Utf8Text(mDocument + " Folder"), package);
+        // The name chosen is held by an empty folder already.
         struct stat info {};
-        if (mkdir(Native(package).c_str(), 0700) != 0 &&
-            (lstat(Native(package).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)))
+        if (lstat(Native(package).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return false;
         SetPackagePath(package);
         return true;

@@ -318,6 +318,129 @@ TEST_F(ExportEndToEnd, ABookNamedOtherThanItsFileNamesItsPdfAndItsPackageApart) 
     EXPECT_EQ(0, Stop(receiver));
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
+// Every name an export makes follows one rule, in the plug-in and in the host: at most 248 bytes
+// (room beside it for a hold or a writer's temporary), cut at its end before its extension and
+// before a whole character, and a document's extension once. So a long name exports whole with
+// its package, and an untitled one is saved; "é" is two bytes.
+TEST_F(ExportEndToEnd, ANameTooLongForAFileIsShortenedAlikeOnEveryRoad) {
+    struct Case {
+        const char* what;
+        std::string document;  // the JSON's name and saved state
+        std::string pdf;
+        std::string package;
+        std::string copy;   // the document's copy in the package
+        std::string saved;  // the file an untitled document is saved to
+    };
+    const std::string x243(243, 'x');
+    const Case cases[] = {
+        {"a saved document of 300 bytes", "\"name\": \"" + std::string(300, 'x') + ".indd\", \"saved\": true, "
+                                          "\"path\": \"/documents/long.indd\"",
+         std::string(244, 'x') + ".pdf", std::string(241, 'x') + " Folder", x243 + ".indd", ""},
+        {"an untitled document of 251 x", "\"name\": \"" + std::string(251, 'x') + "\"", x243 + ".pdf",
+         std::string(241, 'x') + " Folder", x243 + ".indd", x243 + ".indd"},
+        {"an untitled document of 128 two-byte characters", "\"name\": \"" + Repeat("\xC3\xA9", 128) + "\"",
+         Repeat("\xC3\xA9", 121) + ".pdf", Repeat("\xC3\xA9", 120) + " Folder", Repeat("\xC3\xA9", 121) + ".indd",
+         Repeat("\xC3\xA9", 121) + ".indd"},
+        {"an untitled document named with its extension", "\"name\": \"X.indd\"", "X.pdf", "X Folder", "X.indd",
+         "X.indd"},
+    };
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    std::size_t notices = 0;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(UserOutput());
+        const std::string saveFolder = mSandbox.Root() + "/saved-" + std::to_string(++n);
+        ASSERT_TRUE(std::filesystem::create_directory(saveFolder));
+        const std::string document = mHost.Write("long-" + std::to_string(n) + ".json", "{" + c.document + "}");
+        std::vector<std::string> arguments{"--save-folder", saveFolder};
+        for (const std::string& argument :
+             HostArguments("--document", document,
+                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
+                           {cDocumentAction}))
+            arguments.push_back(argument);
+        const HostResult result = mHost.Run(arguments);
+        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_EQ(std::string::npos, result.out.find("message ")) << result.out;
+        ExpectClean(result);
+        const std::string output = OutputOf(cTrovelor);
+        EXPECT_EQ((std::set<std::string>{c.pdf, c.package}), Entries(output)) << result.out;
+        EXPECT_EQ((std::set<std::string>{c.copy, "Fonts.txt", "Report.txt"}), Entries(output + "/" + c.package));
+        EXPECT_EQ(c.saved.empty() ? std::set<std::string>{} : std::set<std::string>{c.saved}, Entries(saveFolder));
+        notices += 2;
+        const std::vector<Line> lines = receiver.AwaitLines(notices);
+        ASSERT_EQ(notices, lines.size());
+        ExpectNotice(lines[notices - 2], output + "/" + c.pdf, "");
+        ExpectNotice(lines[notices - 1], output + "/" + c.package, "folder");
+    }
+    EXPECT_EQ(0, Stop(receiver));
+}
+
+// A package that fails after the PDF was written ends the export with the reason and leaves
+// nothing: the PDF goes with the package's beginnings, and no notice goes out for either.
+TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    const struct {
+        const char* fault;
+        const char* reason;
+    } cases[] = {{"HostPackageFolder::Write#2", "Unable to execute Create Package command"},
+                 {"IPackageReport::RunReport", "Unable to execute Create Package Report command"}};
+    for (const auto& c : cases) {
+        const char* fault = c.fault;
+        SCOPED_TRACE(fault);
+        std::filesystem::remove_all(UserOutput());
+        std::vector<std::string> arguments{"--fail", fault};
+        for (const std::string& argument :
+             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", cWholeDialog),
+                           {cDocumentAction}))
+            arguments.push_back(argument);
+        const HostResult result = mHost.Run(arguments);
+        EXPECT_EQ(1u, PdfsWritten(result).size()) << result.out;
+        EXPECT_TRUE(result.Printed(std::string("message \"Export to Trovelor error\": Plug-in Error: ") + c.reason))
+                << result.out;
+        ExpectClean(result);
+        EXPECT_EQ((std::set<std::string>{}), Entries(OutputOf(cTrovelor))) << result.out;
+    }
+    EXPECT_EQ(0, Stop(receiver));
+    EXPECT_TRUE(receiver.Lines().empty());
+}
+
+// A book's name is a name, not a path: a "/" in it becomes "_" as in a document's, and what
+// stands before it stays; a long one is shortened as a document's is.
+TEST_F(ExportEndToEnd, ABooksNameIsMadeSafeAndShortenedAsADocumentsIs) {
+    const struct {
+        std::string name;
+        std::string pdf;
+    } cases[] = {{R"(Mein/Buch: \"x\")", R"(Mein_Buch: "x".pdf)"},
+                 {"a/..", "a_..pdf"},
+                 {"Mein/Buch.indb", "Mein_Buch.pdf"},
+                 {std::string(300, 'b') + ".indb", std::string(244, 'b') + ".pdf"}};
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    std::size_t notices = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pdf);
+        std::filesystem::remove_all(UserOutput());
+        const std::string book = mHost.Write("book-slash.json", "{\"name\": \"" + c.name + "\", \"chapters\": [\"" +
+                                                                    Sample("chapters/Cover.json") + "\"]}");
+        const HostResult result = Export("--book", book, "choose Press Quality\nbutton OK\n", {cBookAction});
+        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        EXPECT_EQ((std::set<std::string>{c.pdf}), Entries(OutputOf(cTrovelor))) << result.out;
+        notices += 1;
+        EXPECT_EQ(notices, receiver.AwaitLines(notices).size());
+    }
+    EXPECT_EQ(0, Stop(receiver));
+}
+
 TEST_F(ExportEndToEnd, EscapeExportsNothing) {
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
@@ -549,17 +672,21 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
 
 // A host killed at any moment of the export leaves no PDF under its name unless it is whole: the
 // name is held beside it, and the PDF is written under a temporary name first. The next host's
-// start removes what the dead one left in the plug-in's folders, so its export takes the name.
+// start removes what the dead one left in the plug-in's folders, so its export takes the name; the
+// package folder the dead export had made goes too while it is empty, and stays with what the
+// host had put in it.
 TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSweepsWhatItLeft) {
     struct Case {
         const char* what;
-        const char* crash;  // the host call at which the host is killed
-        bool pdfWhole;      // the PDF was in place before
+        const char* crash;    // the host call at which the host is killed
+        bool pdfWhole;        // the PDF was in place before
+        const char* package;  // what the package folder held, or null when none was made
     };
     const Case cases[] = {
-        {"while the first page is drawn", "HostPdfWriter::DrawPage", false},
-        {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false},
-        {"while the package is written, after the PDF", "HostPackageFolder::Write", true},
+        {"while the first page is drawn", "HostPdfWriter::DrawPage", false, nullptr},
+        {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false, nullptr},
+        {"while the package's first file is written, after the PDF", "HostPackageFolder::Write", true, ""},
+        {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.indd"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
@@ -579,9 +706,14 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         for (const std::string& name : Entries(output))
             if (name[0] == '.')
                 hidden.insert(name);
+        const std::string package = output + "/Brochure Folder";
         if (c.pdfWhole) {
             EXPECT_TRUE(std::regex_search(Shell("pdfinfo '" + pdf + "' 2>&1"), std::regex("\nPages: +4\n")));
-            EXPECT_TRUE(hidden.empty()) << "the name was let go once the PDF stood there";
+            EXPECT_EQ((std::set<std::string>{".Brochure Folder.held"}), hidden)
+                    << "the PDF's name was let go once the PDF stood there, the package's is left";
+            const std::set<std::string> held = c.package[0] == '\0' ? std::set<std::string>{}
+                                                                     : std::set<std::string>{c.package};
+            EXPECT_EQ(held, Entries(package));
         } else {
             EXPECT_FALSE(IsFile(pdf)) << "no PDF that is not whole under its name";
             EXPECT_EQ(1u, hidden.count(".Brochure.pdf.held")) << "the dead export's hold is left";
@@ -604,6 +736,11 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
             EXPECT_EQ(pdf, written[0]) << "the dead export's hold no longer takes the name";
         for (const std::string& name : Entries(output))
             EXPECT_NE('.', name[0]) << name;
+        if (c.package != nullptr && c.package[0] == '\0') {
+            EXPECT_FALSE(IsFolder(package)) << "the dead export's empty package folder went";
+        } else if (c.package != nullptr) {
+            EXPECT_EQ((std::set<std::string>{c.package}), Entries(package)) << "a folder with anything in it stays";
+        }
         for (const std::string& name : Entries(TemporaryRoot()))
             EXPECT_FALSE(IsProcessFolderName(name)) << name;
         // Only the export that ended sent a notice.

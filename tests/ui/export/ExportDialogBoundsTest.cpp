@@ -93,6 +93,9 @@ TEST_P(TypedLengths, OnlyAValueWithinTheHostsBoundReachesTheExport) {
         double const sent =
                 std::string(c.field) == "bleedAmount" ? settings.GetBleedTopValue() : settings.GetMarkOffset();
         EXPECT_NEAR(c.points, sent, 1e-4);
+        // The field's text, read back, is what the export gets: nothing is rounded after the check.
+        auto* field = Find<GQUIUnitSpinBox>(*dialog, c.field);
+        EXPECT_EQ(sent, field->valueFromText(field->text())) << field->text().toStdString();
         return;
     }
     EXPECT_EQ(saveastest::Shown({{cTitle, c.message}}), DialogMessages());
@@ -117,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, TypedLengths,
                                            TypedCase{"Offset73pt", "offsetAmount", "73pt", cOffsetMessage, 0},
                                            TypedCase{"OffsetOneFoot", "offsetAmount", "1ft", cOffsetMessage, 0},
                                            TypedCase{"OffsetAtTheBound", "offsetAmount", "72pt", "", 72},
-                                           TypedCase{"OffsetOneInch", "offsetAmount", "1in", "", 72}),
+                                           TypedCase{"OffsetOneInch", "offsetAmount", "1in", "", 72},
+                                           // Shown, checked and handed on as the field shows it.
+                                           TypedCase{"BleedBelowTheShownDecimals", "bleedAmount", "432.00001pt", "",
+                                                     432},
+                                           TypedCase{"BleedAtTheShownDecimals", "bleedAmount", "432.00006pt",
+                                                     cBleedMessage, 0},
+                                           TypedCase{"OffsetBelowTheShownDecimals", "offsetAmount", "72.00004", "",
+                                                     72}),
                          [](::testing::TestParamInfo<TypedCase> const& info) { return std::string(info.param.name); });
 
 // The weight list holds no weight beyond the host's 10 pt; a host that takes less is held to.
@@ -146,18 +156,24 @@ TEST_F(ExportDialogBounds, AWeightBeyondTheBoundIsRefusedAndTheBoundPasses) {
 
 namespace {
 
-// A package whose own stored bleed is beyond the host's bound, on all four sides.
+// A package whose own stored bleed is the same on all four sides: beyond the host's bound unless
+// given.
 class BleedingTool : public StandInTool {
 public:
-    using StandInTool::StandInTool;
+    BleedingTool(GCPTSaveAsAction& action, GCPTFeatureConfiguration* features, double bleed = 600)
+        : StandInTool(action, features),
+          mBleed(bleed) {}
     void SetPrinterName(GString const& name) override {
         StandInTool::SetPrinterName(name);
         GGPCPluginCSSettings& settings = *GetPluginSettings();
         settings.SetBleedChoice(GGPCPluginCSSettings::cBleedChoiceUseGivenValue);
         for (auto set : {&GGPCPluginCSSettings::SetBleedTopValue, &GGPCPluginCSSettings::SetBleedBottomValue,
                          &GGPCPluginCSSettings::SetBleedInsideValue, &GGPCPluginCSSettings::SetBleedOutsideValue})
-            (settings.*set)(600);
+            (settings.*set)(mBleed);
     }
+
+private:
+    double mBleed;
 };
 
 }  // namespace
@@ -182,6 +198,39 @@ TEST_F(ExportDialogBounds, APackagesOwnBleedBeyondTheBoundIsRefusedToo) {
         }
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
         EXPECT_FALSE(Exported());
+    }
+}
+
+// A stored bleed is shown rounded to the field's decimals, and that is what is checked and sent:
+// one that shows as the bound passes, one that shows above it is refused.
+TEST_F(ExportDialogBounds, AStoredBleedIsCheckedAndSentAsTheFieldShowsIt) {
+    const struct {
+        double stored;
+        const char* shown;
+        bool passes;
+    } cases[] = {{432.00001, "432 pt", true}, {432.0001, "432.0001 pt", false}, {9.123456, "9.1235 pt", true}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.shown);
+        mErrors.clear();
+        BleedingTool tool(mAction, &mFeatures, c.stored);
+        tool.mPackages["Press"] = Package{true, false};
+        auto dialog = Open(tool);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        OpenOptions(*dialog);
+        EXPECT_EQ(c.shown, Find<GQUIUnitSpinBox>(*dialog, "bleedAmount")->text().toStdString());
+        Click(Ok(*dialog));
+        if (!c.passes) {
+            EXPECT_EQ(saveastest::Shown({{cTitle, "The bleed must be from 0 pt to 432 pt."}}), DialogMessages());
+            QTest::keyClick(dialog.get(), Qt::Key_Escape);
+            continue;
+        }
+        EXPECT_TRUE(DialogMessages().empty());
+        ASSERT_NE(nullptr, tool.GetPluginSettings());
+        GGPCPluginCSSettings const& sent = *tool.GetPluginSettings();
+        auto* field = Find<GQUIUnitSpinBox>(*dialog, "bleedAmount");
+        for (double side : {sent.GetBleedTopValue(), sent.GetBleedBottomValue(), sent.GetBleedInsideValue(),
+                            sent.GetBleedOutsideValue()})
+            EXPECT_EQ(field->valueFromText(QString::fromStdString(c.shown)), side);
     }
 }
 

@@ -333,7 +333,8 @@ TEST_F(Adjustments, LoadingIsSilentAndEditsSignal) {
     EXPECT_EQ("true", Stored("BleedSlugArea"));
     EXPECT_EQ("true", Stored("PrintSpreads"));
     EXPECT_EQ("true", Stored("ColorBars"));
-    EXPECT_EQ("8.503937", Stored("MarkOffset"));
+    // What the field shows, "8.5039 pt", not the 8.503937 pt that 3 mm is.
+    EXPECT_EQ("8.503900", Stored("MarkOffset"));
 }
 
 TEST_F(Adjustments, FeatureSwitchesHideTheirControls) {

@@ -65,6 +65,36 @@ TEST_F(UnitSpinBox, TypedExpressionsBecomePoints) {
     }
 }
 
+// In every unit the value a typed text leaves is the one the field then shows, read back: it is
+// rounded once, to what is shown, so a check of the value and the text never disagree.
+TEST_F(UnitSpinBox, ATypedValueIsTheOneTheFieldShows) {
+    struct Case {
+        GUnitSupport::Unit unit;
+        char const* typed;
+        char const* shown;
+        double points;
+    };
+    for (Case c : {Case{GUnitSupport::cPoints, "432.00001pt", "432 pt", 432},
+                   Case{GUnitSupport::cPoints, "432.00006pt", "432.0001 pt", 432.0001},
+                   Case{GUnitSupport::cMillimeters, "152.40001mm", "152.4 mm", 432},
+                   Case{GUnitSupport::cMillimeters, "152.4mm", "152.4 mm", 432},
+                   Case{GUnitSupport::cCentimeters, "15.240001cm", "15.24 cm", 432},
+                   Case{GUnitSupport::cCentimeters, "15.2401cm", "15.2401 cm", 432.003},
+                   Case{GUnitSupport::cInches, "6.000001in", "6 in", 432},
+                   Case{GUnitSupport::cPicas, "36.00001p", "", 432}, Case{GUnitSupport::cPicas, "36.0001p", "", 432.001}}) {
+        SCOPED_TRACE(c.typed);
+        GUnitSupport::SetDefaultUnitCode(c.unit);
+        GQUIUnitSpinBox box;
+        Type(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(c.points, box.value());
+        EXPECT_EQ(box.value(), box.valueFromText(Shown(box))) << Shown(box).toStdString();
+        EXPECT_EQ(box.value(), box.ShownValue(box.value()));
+        if (c.shown[0] != '\0') {
+            EXPECT_EQ(QString(c.shown), Shown(box));
+        }
+    }
+}
+
 TEST_F(UnitSpinBox, AnEleventhTermCannotBeTyped) {
     GQUIUnitSpinBox box;
     Type(box, "1+1+1+1+1+1+1+1+1+1+2");

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 
 #include "FileSystemTestSupport.h"
+#include "core/support/GStdSupport.h"
 #include "support/ScopedEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
@@ -516,5 +519,60 @@ TEST_F(FileSystemTypes, UniqueFileTakesTheTypesExtensionWhenAsked) {
     EXPECT_EQ(Leaf(made).substr(11), ".txt");
     EXPECT_TRUE(Exists(Utf8(made)));
 }
+
+// ---- Names ----
+
+struct FitCase {
+    char const* what;
+    std::string stem;
+    std::string ending;
+    std::size_t maxBytes;
+    std::string expected;
+};
+
+void PrintTo(FitCase const& c, std::ostream* os) { *os << c.what; }
+
+class FitName : public ::testing::TestWithParam<FitCase> {};
+
+// The stem is cut at its end before a whole character, the ending kept, the whole at most the
+// bound; "é" is two bytes, "€" three, "𝄞" four.
+TEST_P(FitName, KeepsTheEndingAndWholeCharacters) {
+    FitCase const& c = GetParam();
+    std::string const fitted = GStdSupport::ToUTF8(
+            GFileSystem::FitName(GStdSupport::FromUTF8(c.stem), GStdSupport::FromUTF8(c.ending), c.maxBytes));
+    EXPECT_EQ(c.expected, fitted);
+    EXPECT_LE(fitted.size(), std::max(c.maxBytes, c.ending.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Names, FitName,
+        ::testing::Values(
+                FitCase{"short ASCII", "Brochure", ".pdf", 248, "Brochure.pdf"},
+                FitCase{"ASCII exactly at the bound", std::string(244, 'x'), ".pdf", 248, std::string(244, 'x') + ".pdf"},
+                FitCase{"ASCII one past", std::string(245, 'x'), ".pdf", 248, std::string(244, 'x') + ".pdf"},
+                FitCase{"ASCII far past", std::string(1000, 'x'), " Folder", 248, std::string(241, 'x') + " Folder"},
+                FitCase{"exactly 255", std::string(250, 'x'), ".indd", 255, std::string(250, 'x') + ".indd"},
+                FitCase{"256 to 255", std::string(251, 'x'), ".indd", 255, std::string(250, 'x') + ".indd"},
+                FitCase{"two-byte character across the cut", "a" + std::string(200, 'x') + "\xC3\xA9", "", 202,
+                        "a" + std::string(200, 'x')},
+                FitCase{"two-byte characters only", [] {
+                            std::string e;
+                            for (int i = 0; i < 128; ++i)
+                                e += "\xC3\xA9";
+                            return e;
+                        }(),
+                        ".indd", 255,
+                        [] {
+                            std::string e;
+                            for (int i = 0; i < 125; ++i)
+                                e += "\xC3\xA9";
+                            return e + ".indd";
+                        }()},
+                FitCase{"three-byte character cut after its first byte", "ab\xE2\x82\xAC", ".pdf", 7, "ab.pdf"},
+                FitCase{"four-byte character cut inside", "a\xF0\x9D\x84\x9E" "b", ".pdf", 8, "a.pdf"},
+                FitCase{"four-byte character whole at the bound", "a\xF0\x9D\x84\x9E" "b", ".pdf", 9,
+                        "a\xF0\x9D\x84\x9E.pdf"},
+                FitCase{"no ending", std::string(300, 'x'), "", 200, std::string(200, 'x')},
+                FitCase{"an ending longer than the bound stays whole", "abc", ".pdf", 2, ".pdf"}));
 
 }  // namespace

@@ -309,6 +309,61 @@ TEST_F(PlatformFiles, AHeldNameOutlivesSweepsUntilItsHolderEnds) {
     }
 }
 
+// A hold's folder that a process which ended had made and left empty goes with its hold; one with
+// anything in it, a link at its name, another user's folder, or any folder while a live process
+// holds a name there stays.
+TEST_F(PlatformFiles, ASweepRemovesTheEmptyFolderOfAHoldThatEnded) {
+    ScopedUmask mask(022);
+    std::string const out = mFolder / "out";
+    ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+    Imp::FolderHandle const open = Imp::OpenFolder(PathOf(out));
+    ASSERT_GE(open.Get(), 0);
+    EXPECT_EQ(".A Folder.held", Text(Imp::HoldNameOf(GString("A Folder"))));
+    auto const dead = [&](std::string const& leaf) { WriteFile(out + "/." + leaf + ".held", ""); };
+    ASSERT_EQ(mkdir((out + "/Empty Folder").c_str(), 0700), 0);
+    dead("Empty Folder");
+    ASSERT_EQ(mkdir((out + "/Filled Folder").c_str(), 0700), 0);
+    WriteFile(out + "/Filled Folder/Brochure.indd", "{}");
+    dead("Filled Folder");
+    ASSERT_EQ(mkdir((mFolder / "target").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((mFolder / "target").c_str(), (out + "/Linked Folder").c_str()), 0);
+    dead("Linked Folder");
+    ASSERT_EQ(mkdir((out + "/Unheld Folder").c_str(), 0700), 0);
+    bool const root = UnprivilegedChild::IsRoot();
+    if (root) {
+        ASSERT_EQ(mkdir((out + "/Theirs Folder").c_str(), 0700), 0);
+        ASSERT_EQ(chown((out + "/Theirs Folder").c_str(), 65534, 65534), 0);
+        dead("Theirs Folder");
+    }
+
+    ForkedChild holder([&](ForkedChild& self) {
+        Imp::NameHold const hold = Imp::HoldNewNameIn(Imp::OpenFolder(PathOf(out)), GString(".B.pdf.held"));
+        if (!hold.IsHeld())
+            return 1;
+        self.Signal();
+        self.AwaitGo();
+        return 0;
+    });
+    ASSERT_TRUE(holder.AwaitSignal());
+    EXPECT_FALSE(Imp::RemoveUnheldHiddenFilesIn(open));
+    EXPECT_TRUE(Exists(out + "/Empty Folder")) << "nothing goes while a live process holds a name there";
+    holder.Kill();
+    EXPECT_EQ(holder.Wait(), -2);
+
+    EXPECT_TRUE(Imp::RemoveUnheldHiddenFilesIn(open));
+    EXPECT_FALSE(Exists(out + "/Empty Folder"));
+    EXPECT_TRUE(Exists(out + "/Filled Folder/Brochure.indd")) << "what is in a folder is not a leftover";
+    struct stat link {};
+    EXPECT_TRUE(lstat((out + "/Linked Folder").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
+    EXPECT_TRUE(Exists(mFolder / "target")) << "nothing is removed through a link";
+    EXPECT_TRUE(Exists(out + "/Unheld Folder")) << "a folder no hold names is not an export's";
+    if (root) {
+        EXPECT_TRUE(Exists(out + "/Theirs Folder"));
+    }
+    for (char const* hold : {".Empty Folder.held", ".Filled Folder.held", ".Linked Folder.held", ".B.pdf.held"})
+        EXPECT_FALSE(Exists(out + "/" + hold)) << hold;
+}
+
 // A hold is an empty file made where nothing stands, never through a link; letting it go removes
 // it, but not a file that took its name meanwhile. A sweep in the same process finds it held too.
 TEST_F(PlatformFiles, AHoldIsANewFileRemovedWhenLetGo) {
