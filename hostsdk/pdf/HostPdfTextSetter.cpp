@@ -160,12 +160,32 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
     return width;
 }
 
+double HostPdfTextSetter::SumGraphemes(Paragraph& paragraph, int start, int end, double room) {
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
+    graphemes.setPosition(start);
+    double width = 0;
+    for (int at = start; at < end && width <= room;) {
+        const int next = graphemes.toNextBoundary();
+        const int to = next == -1 ? end : std::min(next, end);
+        width += Measure(paragraph, at, to);
+        at = to;
+    }
+    return width;
+}
+
+QTextBoundaryFinder& HostPdfTextSetter::Graphemes(Paragraph& paragraph) {
+    if (!paragraph.graphemes)
+        paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
+    return *paragraph.graphemes;
+}
+
+double HostPdfTextSetter::WholeUnits(double width) const { return width * mUnitsPerWidth + cUnitsAnyFrame; }
+
 int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
-                                    std::vector<Run>& runs) {
+                                    bool firstTaken, std::vector<Run>& runs) {
     const QString& text = paragraph.text;
     // The ends were found by adding up their pieces measured apart; the line is drawn whole, and
-    // shaping across the pieces may make it wider. The first end is a single piece: it fits as
-    // measured.
+    // shaping across the pieces may make it wider.
     std::vector<Run> candidate;
     auto fits = [&](std::size_t index) {
         return Measure(paragraph, start, VisibleEnd(text, start, ends[index]), &candidate) <= width + cTolerance;
@@ -187,15 +207,21 @@ int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::
             tooWide = middle;
         }
     }
-    if (!measured)
-        Measure(paragraph, start, VisibleEnd(text, start, ends[fitting]), &runs);
-    return ends[fitting];
+    if (measured)
+        return ends[fitting];
+    if (firstTaken) {
+        Measure(paragraph, start, VisibleEnd(text, start, ends[0]), &runs);
+        return ends[0];
+    }
+    if (tooWide > 0 && fits(0)) {
+        runs = std::move(candidate);
+        return ends[0];
+    }
+    return -1;
 }
 
 int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
-    if (!paragraph.graphemes)
-        paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
-    QTextBoundaryFinder& graphemes = *paragraph.graphemes;
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
     graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
     int fit = graphemes.toNextBoundary();
@@ -208,7 +234,7 @@ int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double widt
         fit = next;
         ends.push_back(next);
     }
-    return LastThatFits(paragraph, start, ends, width, runs);
+    return LastThatFits(paragraph, start, ends, width, true, runs);
 }
 
 int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
@@ -216,23 +242,39 @@ int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, st
     if (!paragraph.breaks)
         paragraph.breaks = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder& breaks = *paragraph.breaks;
-    // Each piece between break opportunities is measured once; the spaces that end a line take
-    // no room on it.
+    // Each piece between break opportunities is measured once, as far as the line's room goes;
+    // the spaces that end a line take no room on it.
     breaks.setPosition(start);
     std::vector<int> ends;
     double used = 0;
     int fit = start;
+    // Whether the first piece was measured whole: then the line as drawn holds it.
+    bool firstWhole = false;
     for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
         const int visible = VisibleEnd(text, fit, next);
-        const double word = Measure(paragraph, fit, visible);
-        if (used + word > width + cTolerance)
+        const double room = width + cTolerance - used;
+        // A piece longer than the room can hold unless most of it draws nothing (an unbroken
+        // word, a URL) is measured only as far as the room goes: it costs no more than the line
+        // it is broken on, whatever its length.
+        const bool whole = visible - fit <= WholeUnits(room);
+        const double word = whole ? Measure(paragraph, fit, visible) : SumGraphemes(paragraph, fit, visible, room);
+        if (word > room)
             break;
-        used += visible == next ? word : Measure(paragraph, fit, next);
+        if (visible == next)
+            used += word;
+        else
+            used += whole ? Measure(paragraph, fit, next) : word + Measure(paragraph, visible, next);
+        if (ends.empty())
+            firstWhole = whole;
         fit = next;
         ends.push_back(next);
     }
-    return ends.empty() ? FitGraphemes(paragraph, start, width, runs)
-                        : LastThatFits(paragraph, start, ends, width, runs);
+    if (!ends.empty()) {
+        const int end = LastThatFits(paragraph, start, ends, width, firstWhole, runs);
+        if (end != -1)
+            return end;
+    }
+    return FitGraphemes(paragraph, start, width, runs);
 }
 
 void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline,
@@ -257,7 +299,7 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs,
 HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs, const QRectF& frame) {
     HostPdfSetText set;
     const double width = frame.width();
-    const double wholeUnits = width * mUnitsPerWidth + cUnitsAnyFrame;
+    const double wholeUnits = WholeUnits(width);
     double baseline = frame.top() + mAscent;
     for (const std::string& bytes : paragraphs) {
         if (!set.overset.empty()) {

@@ -102,9 +102,15 @@ private:
     int LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
     // The end of the graphemes from `start` that fit `width` (at least one), and their runs.
     int FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
+    // The graphemes of [start, end) measured apart and added up, as far as they fit `room`: the
+    // sum, over `room` when they do not all fit.
+    double SumGraphemes(Paragraph& paragraph, int start, int end, double room);
+    QTextBoundaryFinder& Graphemes(Paragraph& paragraph);
+    // The most UTF-16 units that a stretch of text `width` wide may be expected to hold.
+    double WholeUnits(double width) const;
     // The last of `ends` (ascending, after `start`) whose line as drawn fits `width`, and its
-    // runs; the first when none does.
-    int LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
+    // runs; when none does, the first if `firstTaken`, else -1.
+    int LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width, bool firstTaken,
                      std::vector<Run>& runs);
     void Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline, HostPdfSetText& set);
 
