@@ -6,19 +6,17 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QTextBoundaryFinder>
 
 #include <memory>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/pdf/SetTextCheck.h"
 
 namespace hostpdftextsettertest {
 
-constexpr double cTolerance = 1e-3;
 constexpr double cSize = 12;
 
 // Made once and never destroyed: Qt's platform and font caches stay reachable, not leaked.
@@ -63,89 +61,9 @@ private:
     std::unique_ptr<HostPdfTextSetter> mSetter;
 };
 
-// One line of a set text: its runs, joined.
-struct Line {
-    QString text;
-    double left = 0;
-    double right = 0;
-    double baseline = 0;
-};
-
-std::vector<Line> Lines(Setter& setter, const HostPdfSetText& set) {
-    std::vector<Line> lines;
-    for (const HostPdfTextRun& run : set.runs) {
-        if (lines.empty() || run.origin.y() != lines.back().baseline) {
-            lines.push_back({QString(), run.origin.x(), run.origin.x(), run.origin.y()});
-        }
-        Line& line = lines.back();
-        line.text += run.text;
-        line.right =
-                run.origin.x() + QFontMetricsF(setter->Font(run.font), setter.Device()).horizontalAdvance(run.text);
-    }
-    return lines;
-}
-
-int Graphemes(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-// Checks `set` against the paragraphs it was set from: every line within the frame (one wider
-// holds a single grapheme, which the clip cuts), the lines in order and whole, each beginning and
-// ending between graphemes, nothing left out but the spaces that end lines, and each character
-// no font has named once.
-void ExpectSetWhole(Setter& setter, const HostPdfSetText& set, const std::vector<std::string>& paragraphs,
-                    const QRectF& frame) {
-    const QFontMetricsF metrics(setter->Font(0), setter.Device());
-    std::vector<QString> texts;
-    for (const std::string& paragraph : paragraphs)
-        texts.push_back(QString::fromStdString(paragraph));
-    std::size_t paragraph = 0;
-    int at = 0;
-    // Past the spaces a line ended with, and on to the next paragraph when this one is done.
-    auto skipSpaces = [&] {
-        while (paragraph < texts.size()) {
-            while (at < texts[paragraph].size() && texts[paragraph][at].isSpace())
-                ++at;
-            if (at < texts[paragraph].size())
-                return;
-            ++paragraph;
-            at = 0;
-        }
-    };
-    double baseline = -1e9;
-    for (const Line& line : Lines(setter, set)) {
-        EXPECT_GT(line.baseline, baseline);
-        baseline = line.baseline;
-        EXPECT_EQ(line.left, frame.left());
-        EXPECT_GE(line.baseline - metrics.ascent(), frame.top() - cTolerance);
-        EXPECT_LE(line.baseline + metrics.descent(), frame.bottom() + cTolerance);
-        EXPECT_TRUE(line.right <= frame.right() + cTolerance || Graphemes(line.text) == 1)
-                << "a line of " << Graphemes(line.text) << " graphemes ends " << line.right - frame.right()
-                << " pt past its frame";
-        skipSpaces();
-        ASSERT_LT(paragraph, texts.size()) << "a line the paragraphs do not hold: " << line.text.toStdString();
-        const QString& text = texts[paragraph];
-        ASSERT_EQ(text.mid(at, line.text.size()), line.text) << "at " << at << " of paragraph " << paragraph;
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-        graphemes.setPosition(at);
-        EXPECT_TRUE(graphemes.isAtBoundary()) << "a line begins inside a grapheme, at " << at;
-        at += line.text.size();
-        graphemes.setPosition(at);
-        EXPECT_TRUE(graphemes.isAtBoundary()) << "a line ends inside a grapheme, at " << at;
-    }
-    skipSpaces();
-    // What is left out is the rest, from where the next line would have begun.
-    std::vector<QString> rest;
-    for (std::size_t i = paragraph; i < texts.size(); ++i)
-        rest.push_back(i == paragraph ? texts[i].mid(at) : texts[i]);
-    EXPECT_EQ(set.overset, rest);
-    std::set<char32_t> named;
-    for (const char32_t character : set.missing)
-        EXPECT_TRUE(named.insert(character).second) << "U+" << std::hex << static_cast<unsigned>(character);
+std::string Fault(Setter& setter, const HostPdfSetText& set, const std::vector<std::string>& paragraphs,
+                  const QRectF& frame) {
+    return settextcheck::Fault(*setter, set, paragraphs, frame, setter.Device());
 }
 
 // A run without a break opportunity for `count` times `unit`.
@@ -192,7 +110,7 @@ TEST_P(HostPdfLongRunTest, IsBrokenBetweenGraphemesWithinItsFrameAndSetWhole) {
     const std::vector<std::string> paragraphs{Repeated(run.unit, run.count / 8), "See " + text + " and more", "End"};
     Setter setter;
     const HostPdfSetText set = setter->Set(paragraphs, frame);
-    ExpectSetWhole(setter, set, paragraphs, frame);
+    EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
     EXPECT_FALSE(set.runs.empty());
     // The run is longer than any of these frames holds.
     EXPECT_FALSE(set.overset.empty());
@@ -224,10 +142,10 @@ TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
         const QRectF frame(10, 10, width + 1, 200);
         const std::vector<std::string> paragraphs{word, word + " " + word};
         const HostPdfSetText set = setter->Set(paragraphs, frame);
-        ExpectSetWhole(setter, set, paragraphs, frame);
-        const std::vector<Line> lines = Lines(setter, set);
+        EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
+        const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set, setter.Device());
         ASSERT_EQ(lines.size(), 3u) << unit;
-        for (const Line& line : lines)
+        for (const settextcheck::Line& line : lines)
             EXPECT_EQ(line.text, shown);
     }
 }
