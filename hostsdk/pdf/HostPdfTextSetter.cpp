@@ -37,6 +37,16 @@ int VisibleEnd(const QString& text, int start, int end) {
     return end;
 }
 
+// The finder's next boundary in `text`, -1 at its end. Qt may put one between the halves of a
+// character (one no script claims, before a mark of some scripts): a line ending there would cut
+// the character in two.
+int NextBoundary(QTextBoundaryFinder& finder, const QString& text) {
+    int next = finder.toNextBoundary();
+    while (next > 0 && next < text.size() && text[next - 1].isHighSurrogate() && text[next].isLowSurrogate())
+        next = finder.toNextBoundary();
+    return next;
+}
+
 // [start, end) of `text` without a copy: valid while `text` is.
 QString View(const QString& text, int start, int end) {
     return QString::fromRawData(text.constData() + start, end - start);
@@ -165,7 +175,7 @@ double HostPdfTextSetter::SumGraphemes(Paragraph& paragraph, int start, int end,
     graphemes.setPosition(start);
     double width = 0;
     for (int at = start; at < end && width <= room;) {
-        const int next = graphemes.toNextBoundary();
+        const int next = NextBoundary(graphemes, paragraph.text);
         const int to = next == -1 ? end : std::min(next, end);
         width += Measure(paragraph, at, to);
         at = to;
@@ -177,6 +187,12 @@ QTextBoundaryFinder& HostPdfTextSetter::Graphemes(Paragraph& paragraph) {
     if (!paragraph.graphemes)
         paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
     return *paragraph.graphemes;
+}
+
+bool HostPdfTextSetter::AtGrapheme(Paragraph& paragraph, int position) {
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
+    graphemes.setPosition(position);
+    return graphemes.isAtBoundary();
 }
 
 double HostPdfTextSetter::WholeUnits(double width) const { return width * mUnitsPerWidth + cUnitsAnyFrame; }
@@ -221,13 +237,14 @@ int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::
 }
 
 int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+    const QString& text = paragraph.text;
     QTextBoundaryFinder& graphemes = Graphemes(paragraph);
     graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
-    int fit = graphemes.toNextBoundary();
+    int fit = NextBoundary(graphemes, text);
     std::vector<int> ends{fit};
     double used = Measure(paragraph, start, fit);
-    for (int next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
+    for (int next = NextBoundary(graphemes, text); next != -1; next = NextBoundary(graphemes, text)) {
         used += Measure(paragraph, fit, next);
         if (used > width + cTolerance)
             break;
@@ -250,7 +267,11 @@ int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, st
     int fit = start;
     // Whether the first piece was measured whole: then the line as drawn holds it.
     bool firstWhole = false;
-    for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
+    for (int next = NextBoundary(breaks, text); next != -1; next = NextBoundary(breaks, text)) {
+        // A break opportunity inside a grapheme (before a mark that follows a space) is none: a
+        // line never ends inside one.
+        if (!AtGrapheme(paragraph, next))
+            continue;
         const int visible = VisibleEnd(text, fit, next);
         const double room = width + cTolerance - used;
         // A piece longer than the room can hold unless most of it draws nothing (an unbroken

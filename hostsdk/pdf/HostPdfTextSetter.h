@@ -106,6 +106,7 @@ private:
     // sum, over `room` when they do not all fit.
     double SumGraphemes(Paragraph& paragraph, int start, int end, double room);
     QTextBoundaryFinder& Graphemes(Paragraph& paragraph);
+    bool AtGrapheme(Paragraph& paragraph, int position);
     // The most UTF-16 units that a stretch of text `width` wide may be expected to hold.
     double WholeUnits(double width) const;
     // The last of `ends` (ascending, after `start`) whose line as drawn fits `width`, and its

@@ -83,6 +83,10 @@ const LongRun cRuns[] = {
         {"Cjk", "\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3067\u3059\u3002\u4E2D\u6587\u7684\u6BB5\u843D", 1000},
         {"CombiningMarks", "e\u0301\u0323a\u0300\u0302\u0303o\u0308", 2000},
         {"EmojiSequences", "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F44D\U0001F3FD", 1000},
+        // Words whose first letter is a mark after a space: a break opportunity inside a grapheme.
+        {"MarksAfterSpaces", "ab \u0301c\u0300d \u0C00", 1500},
+        // Characters beyond the first plane that no script claims, each with a mark.
+        {"UnassignedWithMarks", "\U000F6F78\U000B000C\u0C00", 1000},
 };
 
 // A frame narrower than one character, one of a few characters, and a page's.

@@ -4,8 +4,9 @@
 // the clip cuts), begins at its left edge, and is a stretch of its paragraph that begins and ends
 // between graphemes, in order; the runs and the text left out together hold every character but
 // the spaces that end lines, and the text left out is the rest, from where the next line would
-// have begun; each character no font has is named once. Graphemes are the paragraph's own: Qt
-// may cut a stretch taken alone otherwise than the same stretch within its text.
+// have begun; each character no font has is named once. Graphemes are the paragraph's own (Qt
+// may cut a stretch taken alone otherwise than the same stretch within its text), and never end
+// between the halves of a character.
 #include <QFontMetricsF>
 #include <QString>
 #include <QTextBoundaryFinder>
@@ -46,6 +47,12 @@ inline QString WithoutSpaces(const QString& text) {
         if (!unit.isSpace())
             kept += unit;
     return kept;
+}
+
+// Whether `position` of `text` falls between a high and a low surrogate.
+inline bool InsideCharacter(const QString& text, int position) {
+    return position > 0 && position < text.size() && text[position - 1].isHighSurrogate() &&
+           text[position].isLowSurrogate();
 }
 
 // The first fault of `set`, set from `paragraphs` in `frame`; empty when there is none.
@@ -95,13 +102,24 @@ inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& 
         if (start < 0)
             return where + " is in no paragraph";
         const int end = start + line.text.size();
+        if (InsideCharacter(texts[paragraph], start) || InsideCharacter(texts[paragraph], end))
+            return where + " begins or ends between the halves of a character";
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, texts[paragraph]);
         graphemes.setPosition(start);
         if (!graphemes.isAtBoundary())
             return where + " begins inside a grapheme";
-        const int firstEnd = graphemes.toNextBoundary();
+        int firstEnd = graphemes.toNextBoundary();
+        while (InsideCharacter(texts[paragraph], firstEnd))
+            firstEnd = graphemes.toNextBoundary();
+        // A line may end inside a grapheme only before the spaces it ends with: the break
+        // follows them.
+        int breakAt = end;
+        while (breakAt < texts[paragraph].size() && texts[paragraph][breakAt].isSpace())
+            ++breakAt;
         graphemes.setPosition(end);
-        if (!graphemes.isAtBoundary())
+        const bool atEnd = graphemes.isAtBoundary();
+        graphemes.setPosition(breakAt);
+        if (!atEnd && !graphemes.isAtBoundary())
             return where + " ends inside a grapheme";
         if (line.right > frame.right() + cTolerance && firstEnd != end)
             return where + " of more than one grapheme ends " + std::to_string(line.right - frame.right()) +
