@@ -254,24 +254,36 @@ int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double widt
     return LastThatFits(paragraph, start, ends, width, true, runs);
 }
 
-int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+int HostPdfTextSetter::NextBreak(Paragraph& paragraph, int position) {
+    // None lies between the last search's start and what it found: a line that begins inside a
+    // long word does not search the word again.
+    if (paragraph.breakFrom <= position && position < paragraph.breakAt)
+        return paragraph.breakAt;
     const QString& text = paragraph.text;
     if (!paragraph.breaks)
         paragraph.breaks = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder& breaks = *paragraph.breaks;
+    breaks.setPosition(position);
+    int next = NextBoundary(breaks, text);
+    // A break opportunity inside a grapheme (before a mark that follows a space) is none: a line
+    // never ends inside one.
+    while (next != -1 && !AtGrapheme(paragraph, next))
+        next = NextBoundary(breaks, text);
+    paragraph.breakFrom = position;
+    paragraph.breakAt = next;
+    return next;
+}
+
+int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+    const QString& text = paragraph.text;
     // Each piece between break opportunities is measured once, as far as the line's room goes;
     // the spaces that end a line take no room on it.
-    breaks.setPosition(start);
     std::vector<int> ends;
     double used = 0;
     int fit = start;
     // Whether the first piece was measured whole: then the line as drawn holds it.
     bool firstWhole = false;
-    for (int next = NextBoundary(breaks, text); next != -1; next = NextBoundary(breaks, text)) {
-        // A break opportunity inside a grapheme (before a mark that follows a space) is none: a
-        // line never ends inside one.
-        if (!AtGrapheme(paragraph, next))
-            continue;
+    for (int next = NextBreak(paragraph, start); next != -1; next = NextBreak(paragraph, next)) {
         const int visible = VisibleEnd(text, fit, next);
         const double room = width + cTolerance - used;
         // A piece longer than the room can hold unless most of it draws nothing (an unbroken

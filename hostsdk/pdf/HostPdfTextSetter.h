@@ -89,6 +89,9 @@ private:
         std::size_t reported = 0;
         std::unique_ptr<QTextBoundaryFinder> breaks;
         std::unique_ptr<QTextBoundaryFinder> graphemes;
+        // The last search for a break opportunity: the first after `breakFrom` is `breakAt`.
+        int breakFrom = 0;
+        int breakAt = -1;
     };
     // The font of a character, or -1 when no installed font has it.
     int FontFor(char32_t character);
@@ -98,6 +101,8 @@ private:
     double Advance(int font, const QString& text);
     // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
+    // The first break opportunity after `position` where a line may end, -1 when none is.
+    int NextBreak(Paragraph& paragraph, int position);
     // The end of the paragraph's line that begins at `start`, and the line's runs.
     int LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
     // The end of the graphemes from `start` that fit `width` (at least one), and their runs.
