@@ -1,6 +1,7 @@
 #pragma once
 // Sets a page's text in its frame for the PDF painter. Each text is a paragraph, wrapped at the
-// frame's width between words (inside a word only when the word alone is wider than the frame);
+// frame's width between words (inside a word only when the word alone is wider than the frame,
+// and then between graphemes: a line never ends inside one, nor inside a character);
 // lines go down the frame from its top as long as each fits in it whole, and the text from the
 // first line that does not is overset: neither set nor wrapped, so that the work is bounded by
 // the frame, not by the text. Each character is set in the text font or, when that font lacks
@@ -12,7 +13,9 @@
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
 // the frame's right edge. A paragraph that fits its line is measured once, the font of each
 // character is looked up once per setter, and a stretch of text already measured in a font (a
-// word, a line that comes again) is not shaped again.
+// word, a line that comes again) is not shaped again. A word longer than its line is measured
+// only as far as the line goes, so that setting costs about as much whatever the words' lengths:
+// a line costs what its own text does.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
