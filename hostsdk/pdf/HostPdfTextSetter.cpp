@@ -54,9 +54,13 @@ QString View(const QString& text, int start, int end) {
 
 }  // namespace
 
-HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPaintDevice* device)
+HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
       mDevice(device) {
+    // Each character's font is chosen here, once: Qt's own fallback, which it widens as it loads
+    // more fonts, would let one text measure otherwise now than when it is drawn.
+    QFont font(textFont);
+    font.setStyleStrategy(QFont::NoFontMerging);
     mFaces.push_back({font, QRawFont::fromFont(font), QFontMetricsF(font, device)});
     // The text font's metrics are kept by value: the faces grow as fallback fonts are needed.
     const QFontMetricsF& metrics = mFaces.front().metrics;
@@ -97,12 +101,14 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
 }
 
 int HostPdfTextSetter::FontFor(char32_t character) {
-    if (DrawsNothing(character))
-        return 0;
     const auto chosen = mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
-    const int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
+    int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
+    // What draws nothing of its own (a space, a control) is never missing: without a font that has
+    // it, the text font sets it.
+    if (font < 0 && DrawsNothing(character))
+        font = 0;
     mChosen.emplace(character, font);
     return font;
 }
@@ -119,9 +125,15 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
         }
         std::vector<Piece>& pieces = paragraph.pieces;
         int font = 0;
-        // A combining mark stays in its base character's font.
+        // A combining mark stays in its base character's font, unless that lacks it and another
+        // font has it.
         if (IsMark(character) && !pieces.empty()) {
             font = pieces.back().font;
+            if (!mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character))) {
+                const int own = FontFor(character);
+                if (own >= 0)
+                    font = own;
+            }
         } else {
             font = FontFor(character);
             if (font < 0) {

@@ -154,4 +154,24 @@ TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
     }
 }
 
+// Characters the text font lacks that draw nothing of their own (controls, an ideographic space)
+// and marks it lacks measure the same before and after other texts made more fonts known: each
+// line set of them stays within its frame as drawn.
+TEST(HostPdfSetterFontTest, WhatTheTextFontLacksMeasuresAsDrawnWhateverWasSetBefore) {
+    Setter setter;
+    std::string controls;
+    for (int i = 0; i < 40; ++i)
+        controls += i % 7 == 2 ? '\x06' : '\0';
+    const std::vector<std::string> lacking{controls, "\u3000\u3000\u65E5\u3000\u672C\u3000", "x\u0C00y\u20DD"};
+    const QRectF frame(20, 20, 25.625, 2000);
+    setter->Set(lacking, frame);
+    // Characters of every script, and ones no font has.
+    std::vector<std::string> scripts{"\U00099A9A\U00090000\U00013000"};
+    for (const LongRun& run : cRuns)
+        scripts.push_back(run.unit);
+    setter->Set(scripts, QRectF(0, 0, 400, 2000));
+    const HostPdfSetText set = setter->Set(lacking, frame);
+    EXPECT_EQ(Fault(setter, set, lacking, frame), "");
+}
+
 }  // namespace hostpdftextsettertest

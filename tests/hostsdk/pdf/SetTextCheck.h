@@ -49,6 +49,18 @@ inline QString WithoutSpaces(const QString& text) {
     return kept;
 }
 
+// `text` for a message: control characters as their code points.
+inline std::string Shown(const QString& text) {
+    std::string shown;
+    for (const uint character : text.toUcs4()) {
+        if (character < 0x20 || (character >= 0x7F && character < 0xA0))
+            shown += "<U+" + QString::number(character, 16).toUpper().toStdString() + ">";
+        else
+            shown += QString::fromUcs4(&character, 1).toStdString();
+    }
+    return shown;
+}
+
 // Whether `position` of `text` falls between a high and a low surrogate.
 inline bool InsideCharacter(const QString& text, int position) {
     return position > 0 && position < text.size() && text[position - 1].isHighSurrogate() &&
@@ -70,7 +82,7 @@ inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& 
     bool first = true;
     double baseline = 0;
     for (const Line& line : Lines(setter, set, device)) {
-        const std::string where = "the line \"" + line.text.toStdString() + "\"";
+        const std::string where = "the line \"" + Shown(line.text) + "\"";
         if (!first && !(line.baseline > baseline))
             return where + " is not below the one before";
         first = false;
