@@ -1,14 +1,14 @@
 #pragma once
 // Sets a page's text in its frame for the PDF painter. Each text is a paragraph, wrapped at the
 // frame's width between words (inside a word only when the word alone is wider than the frame,
-// and then between graphemes: a line never ends inside one, nor inside a character);
-// lines go down the frame from its top as long as each fits in it whole, and the text from the
-// first line that does not is overset: neither set nor wrapped, so that the work is bounded by
-// the frame, not by the text. Each character is set in the text font or, when that font lacks
-// it, in the first installed font (by family name) that has it; a character that no installed
-// font has stays in the text font, which shows it as an empty box, and is reported once per
-// setter when it is first set. Lengths are the units of the paint device the setter measures
-// for.
+// and then between graphemes: a line never ends inside one, nor inside a character); lines go
+// down the frame from its top as long as each fits in it whole, and the text from the first line
+// that does not is overset: neither set nor wrapped, so that the work is bounded by the frame,
+// not by the text. Each character is set in the text font or, when that font lacks it, in the
+// first installed font (by family name) that has it (a combining mark stays in its base
+// character's font when that has it); a character that no installed font has stays in the text
+// font, which shows it as an empty box, and is reported once per setter when it is first set.
+// Lengths are the units of the paint device the setter measures for.
 //
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
 // the frame's right edge. A paragraph that fits its line is measured once, the font of each
