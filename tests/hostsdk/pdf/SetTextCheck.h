@@ -133,7 +133,8 @@ inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& 
         graphemes.setPosition(breakAt);
         if (!atEnd && !graphemes.isAtBoundary())
             return where + " ends inside a grapheme";
-        if (line.right > frame.right() + cTolerance && firstEnd != end)
+        // One grapheme, though it may end in the spaces the line drops (a prepended sign).
+        if (line.right > frame.right() + cTolerance && firstEnd < end)
             return where + " of more than one grapheme ends " + std::to_string(line.right - frame.right()) +
                    " pt past the frame";
         at = end;
