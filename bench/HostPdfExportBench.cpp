@@ -3,7 +3,8 @@
 // the file written beside the target and renamed). Peer: the same pages drawn by QPdfWriter
 // alone into the file, without boxes. Both draw the same text lines and rectangle per page in
 // DejaVu Sans on the offscreen platform; a second case has lines of several scripts, which need a
-// fallback font.
+// fallback font. A third case is a page of one 100,000-character word, broken where each line
+// ends; its peer is the same page with every tenth of those characters a space, set between words.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -63,6 +64,19 @@ void Peer(benchmark::State& state, HostDocumentRecord (*make)(int)) {
 
 HostDocumentRecord Latin(int pages) { return benchpdf::Document(pages); }
 
+constexpr std::size_t cWordLength = 100000;
+
+// Letters a to z over and over; every tenth a space when `spaced`. One page whatever `pages`.
+HostDocumentRecord LongText(bool spaced) {
+    std::string text(cWordLength, ' ');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!spaced || i % 10 != 9)
+            text[i] = static_cast<char>('a' + i % 26);
+    return benchpdf::Document(1, {text});
+}
+HostDocumentRecord LongWord(int) { return LongText(false); }
+HostDocumentRecord LongWords(int) { return LongText(true); }
+
 BENCHMARK_CAPTURE(Ours, latin, Latin)
     ->Name(TROVEL_BENCH_NAME("HostPdfExport100Pages", "ours"))
     ->Unit(benchmark::kMillisecond)
@@ -77,6 +91,14 @@ BENCHMARK_CAPTURE(Ours, mixed, benchpdf::MixedScriptsDocument)
     ->Repetitions(BenchBrief::Count(5));
 BENCHMARK_CAPTURE(Peer, mixed, benchpdf::MixedScriptsDocument)
     ->Name(TROVEL_BENCH_NAME("HostPdfExport100PagesMixedScripts", "QPdfWriter"))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchBrief::Count(5));
+BENCHMARK_CAPTURE(Ours, word, LongWord)
+    ->Name(TROVEL_BENCH_NAME("HostPdfExportPageOfOneLongWord", "ours"))
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(BenchBrief::Count(5));
+BENCHMARK_CAPTURE(Ours, words, LongWords)
+    ->Name(TROVEL_BENCH_NAME("HostPdfExportPageOfOneLongWord", "in_words"))
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(BenchBrief::Count(5));
 

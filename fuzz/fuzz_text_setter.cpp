@@ -1,21 +1,18 @@
-// The stand-in host's text setter and PDF painter on random paragraphs: no crash; every line lies
-// within its frame (a line wider than the frame holds one grapheme only, which the clip cuts);
-// the runs and the text left out together hold every character of the paragraphs but the spaces
-// that end lines; each character no font has is named once. The same page then goes through the
-// PDF painter into a PDF.
+// The stand-in host's text setter and PDF painter on random paragraphs: no crash, and the set text
+// is what SetTextCheck.h asks of it (every line within its frame and between graphemes of its
+// paragraph, nothing lost but the spaces that end lines, each character no font has named once).
+// The same page then goes through the PDF painter into a PDF.
 //
 // Input: 2 bytes each of the frame's left, top (signed, eighths of a point), width and height
 // (sixteenths), 1 byte of text size, then 3 bytes a character: the code point is the low 23 bits
 // taken modulo 0x110000 (any one, surrogates and non-characters too), and a set top bit ends the
 // paragraph after it.
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPdfWriter>
-#include <QTextBoundaryFinder>
 
 #include <cstdint>
-#include <set>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,12 +20,11 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
+#include "hostsdk/pdf/SetTextCheck.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "support/FuzzInput.h"
 
 namespace {
-
-constexpr double cTolerance = 1e-3;
 
 // Made once and never destroyed: Qt's platform and font caches stay reachable, not leaked.
 QGuiApplication& Application() {
@@ -84,63 +80,6 @@ Input Read(std::uint8_t const* data, std::size_t size) {
     return input;
 }
 
-QString WithoutSpaces(QString const& text) {
-    QString kept;
-    for (const QChar unit : text)
-        if (!unit.isSpace())
-            kept += unit;
-    return kept;
-}
-
-int Graphemes(QString const& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-// Checks one line: runs [first, last) share a baseline.
-void CheckLine(HostPdfTextSetter const& setter, HostPdfSetText const& set, std::size_t first, std::size_t last,
-               QRectF const& frame, QPaintDevice* device) {
-    QString text;
-    for (std::size_t i = first; i < last; ++i)
-        text += set.runs[i].text;
-    HostPdfTextRun const& end = set.runs[last - 1];
-    double const right = end.origin.x() + QFontMetricsF(setter.Font(end.font), device).horizontalAdvance(end.text);
-    Check(set.runs[first].origin.x() == frame.left());
-    Check(right <= frame.right() + cTolerance || Graphemes(text) == 1);
-}
-
-void CheckSet(HostPdfTextSetter const& setter, HostPdfSetText const& set, Input const& input, QPaintDevice* device) {
-    const QFontMetricsF metrics(setter.Font(0), device);
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < set.runs.size(); ++i) {
-        HostPdfTextRun const& run = set.runs[i];
-        Check(!run.text.isEmpty());
-        Check(run.origin.y() - metrics.ascent() >= input.frame.top() - cTolerance);
-        Check(run.origin.y() + metrics.descent() <= input.frame.bottom() + cTolerance);
-        if (run.origin.y() != set.runs[first].origin.y()) {
-            Check(run.origin.y() > set.runs[first].origin.y());
-            CheckLine(setter, set, first, i, input.frame, device);
-            first = i;
-        }
-    }
-    if (!set.runs.empty())
-        CheckLine(setter, set, first, set.runs.size(), input.frame, device);
-    // Nothing lost but the spaces where lines end.
-    QString given;
-    for (std::string const& paragraph : input.paragraphs)
-        given += WithoutSpaces(QString::fromStdString(paragraph));
-    QString kept;
-    for (HostPdfTextRun const& run : set.runs)
-        kept += WithoutSpaces(run.text);
-    for (QString const& paragraph : set.overset)
-        kept += WithoutSpaces(paragraph);
-    Check(kept == given);
-    Check(std::set<char32_t>(set.missing.begin(), set.missing.end()).size() == set.missing.size());
-}
-
 void Paint(Input const& input) {
     HostDocumentRecord document;
     document.name = "Fuzz.indd";
@@ -179,7 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     HostPdfTextSetter setter(font, input.size * 1.25, &device);
     // Twice on one setter: what it learnt of its fonts the first time changes nothing.
     const HostPdfSetText set = setter.Set(input.paragraphs, input.frame);
-    CheckSet(setter, set, input, &device);
+    const std::string fault = settextcheck::Fault(setter, set, input.paragraphs, input.frame, &device);
+    if (!fault.empty())
+        std::fprintf(stderr, "%s\n", fault.c_str());
+    Check(fault.empty());
     const HostPdfSetText again = setter.Set(input.paragraphs, input.frame);
     Check(again.runs.size() == set.runs.size() && again.overset == set.overset && again.missing.empty());
     Paint(input);

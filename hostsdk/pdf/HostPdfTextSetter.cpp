@@ -37,6 +37,16 @@ int VisibleEnd(const QString& text, int start, int end) {
     return end;
 }
 
+// The finder's next boundary in `text`, -1 at its end. Qt may put one between the halves of a
+// character (one no script claims, before a mark of some scripts): a line ending there would cut
+// the character in two.
+int NextBoundary(QTextBoundaryFinder& finder, const QString& text) {
+    int next = finder.toNextBoundary();
+    while (next > 0 && next < text.size() && text[next - 1].isHighSurrogate() && text[next].isLowSurrogate())
+        next = finder.toNextBoundary();
+    return next;
+}
+
 // [start, end) of `text` without a copy: valid while `text` is.
 QString View(const QString& text, int start, int end) {
     return QString::fromRawData(text.constData() + start, end - start);
@@ -44,9 +54,13 @@ QString View(const QString& text, int start, int end) {
 
 }  // namespace
 
-HostPdfTextSetter::HostPdfTextSetter(const QFont& font, double lineHeight, QPaintDevice* device)
+HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
       mDevice(device) {
+    // Each character's font is chosen here, once: Qt's own fallback, which it widens as it loads
+    // more fonts, would let one text measure otherwise now than when it is drawn.
+    QFont font(textFont);
+    font.setStyleStrategy(QFont::NoFontMerging);
     mFaces.push_back({font, QRawFont::fromFont(font), QFontMetricsF(font, device)});
     // The text font's metrics are kept by value: the faces grow as fallback fonts are needed.
     const QFontMetricsF& metrics = mFaces.front().metrics;
@@ -87,12 +101,14 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
 }
 
 int HostPdfTextSetter::FontFor(char32_t character) {
-    if (DrawsNothing(character))
-        return 0;
     const auto chosen = mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
-    const int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
+    int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
+    // What draws nothing of its own (a space, a control) is never missing: without a font that has
+    // it, the text font sets it.
+    if (font < 0 && DrawsNothing(character))
+        font = 0;
     mChosen.emplace(character, font);
     return font;
 }
@@ -109,9 +125,15 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
         }
         std::vector<Piece>& pieces = paragraph.pieces;
         int font = 0;
-        // A combining mark stays in its base character's font.
+        // A combining mark stays in its base character's font, unless that lacks it and another
+        // font has it.
         if (IsMark(character) && !pieces.empty()) {
             font = pieces.back().font;
+            if (!mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character))) {
+                const int own = FontFor(character);
+                if (own >= 0)
+                    font = own;
+            }
         } else {
             font = FontFor(character);
             if (font < 0) {
@@ -160,12 +182,38 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
     return width;
 }
 
+double HostPdfTextSetter::SumGraphemes(Paragraph& paragraph, int start, int end, double room) {
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
+    graphemes.setPosition(start);
+    double width = 0;
+    for (int at = start; at < end && width <= room;) {
+        const int next = NextBoundary(graphemes, paragraph.text);
+        const int to = next == -1 ? end : std::min(next, end);
+        width += Measure(paragraph, at, to);
+        at = to;
+    }
+    return width;
+}
+
+QTextBoundaryFinder& HostPdfTextSetter::Graphemes(Paragraph& paragraph) {
+    if (!paragraph.graphemes)
+        paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
+    return *paragraph.graphemes;
+}
+
+bool HostPdfTextSetter::AtGrapheme(Paragraph& paragraph, int position) {
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
+    graphemes.setPosition(position);
+    return graphemes.isAtBoundary();
+}
+
+double HostPdfTextSetter::WholeUnits(double width) const { return width * mUnitsPerWidth + cUnitsAnyFrame; }
+
 int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
-                                    std::vector<Run>& runs) {
+                                    bool firstTaken, std::vector<Run>& runs) {
     const QString& text = paragraph.text;
     // The ends were found by adding up their pieces measured apart; the line is drawn whole, and
-    // shaping across the pieces may make it wider. The first end is a single piece: it fits as
-    // measured.
+    // shaping across the pieces may make it wider.
     std::vector<Run> candidate;
     auto fits = [&](std::size_t index) {
         return Measure(paragraph, start, VisibleEnd(text, start, ends[index]), &candidate) <= width + cTolerance;
@@ -187,52 +235,91 @@ int HostPdfTextSetter::LastThatFits(Paragraph& paragraph, int start, const std::
             tooWide = middle;
         }
     }
-    if (!measured)
-        Measure(paragraph, start, VisibleEnd(text, start, ends[fitting]), &runs);
-    return ends[fitting];
+    if (measured)
+        return ends[fitting];
+    if (firstTaken) {
+        Measure(paragraph, start, VisibleEnd(text, start, ends[0]), &runs);
+        return ends[0];
+    }
+    if (tooWide > 0 && fits(0)) {
+        runs = std::move(candidate);
+        return ends[0];
+    }
+    return -1;
 }
 
 int HostPdfTextSetter::FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
-    if (!paragraph.graphemes)
-        paragraph.graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, paragraph.text);
-    QTextBoundaryFinder& graphemes = *paragraph.graphemes;
+    const QString& text = paragraph.text;
+    QTextBoundaryFinder& graphemes = Graphemes(paragraph);
     graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
-    int fit = graphemes.toNextBoundary();
+    int fit = NextBoundary(graphemes, text);
     std::vector<int> ends{fit};
     double used = Measure(paragraph, start, fit);
-    for (int next = graphemes.toNextBoundary(); next != -1; next = graphemes.toNextBoundary()) {
+    for (int next = NextBoundary(graphemes, text); next != -1; next = NextBoundary(graphemes, text)) {
         used += Measure(paragraph, fit, next);
         if (used > width + cTolerance)
             break;
         fit = next;
         ends.push_back(next);
     }
-    return LastThatFits(paragraph, start, ends, width, runs);
+    return LastThatFits(paragraph, start, ends, width, true, runs);
 }
 
-int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+int HostPdfTextSetter::NextBreak(Paragraph& paragraph, int position) {
+    // None lies between the last search's start and what it found: a line that begins inside a
+    // long word does not search the word again.
+    if (paragraph.breakFrom <= position && position < paragraph.breakAt)
+        return paragraph.breakAt;
     const QString& text = paragraph.text;
     if (!paragraph.breaks)
         paragraph.breaks = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, text);
     QTextBoundaryFinder& breaks = *paragraph.breaks;
-    // Each piece between break opportunities is measured once; the spaces that end a line take
-    // no room on it.
-    breaks.setPosition(start);
+    breaks.setPosition(position);
+    int next = NextBoundary(breaks, text);
+    // A break opportunity inside a grapheme (before a mark that follows a space) is none: a line
+    // never ends inside one.
+    while (next != -1 && !AtGrapheme(paragraph, next))
+        next = NextBoundary(breaks, text);
+    paragraph.breakFrom = position;
+    paragraph.breakAt = next;
+    return next;
+}
+
+int HostPdfTextSetter::LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs) {
+    const QString& text = paragraph.text;
+    // Each piece between break opportunities is measured once, as far as the line's room goes;
+    // the spaces that end a line take no room on it.
     std::vector<int> ends;
     double used = 0;
     int fit = start;
-    for (int next = breaks.toNextBoundary(); next != -1; next = breaks.toNextBoundary()) {
+    // Whether the first piece was measured whole: then the line as drawn holds it.
+    bool firstWhole = false;
+    for (int next = NextBreak(paragraph, start); next != -1; next = NextBreak(paragraph, next)) {
         const int visible = VisibleEnd(text, fit, next);
-        const double word = Measure(paragraph, fit, visible);
-        if (used + word > width + cTolerance)
+        const double room = width + cTolerance - used;
+        // A piece longer than the room can hold unless most of it draws nothing (an unbroken
+        // word, a URL) is measured only as far as the room goes: it costs no more than the line
+        // it is broken on, whatever its length.
+        const bool whole = visible - fit <= WholeUnits(room);
+        const double word = whole ? Measure(paragraph, fit, visible) : SumGraphemes(paragraph, fit, visible, room);
+        if (word > room)
             break;
-        used += visible == next ? word : Measure(paragraph, fit, next);
+        if (visible == next)
+            used += word;
+        else
+            used += whole ? Measure(paragraph, fit, next) : word + Measure(paragraph, visible, next);
+        if (ends.empty())
+            firstWhole = whole;
         fit = next;
         ends.push_back(next);
     }
-    return ends.empty() ? FitGraphemes(paragraph, start, width, runs)
-                        : LastThatFits(paragraph, start, ends, width, runs);
+    if (!ends.empty()) {
+        const int end = LastThatFits(paragraph, start, ends, width, firstWhole, runs);
+        if (end != -1)
+            return end;
+    }
+    return FitGraphemes(paragraph, start, width, runs);
 }
 
 void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline,
@@ -257,7 +344,7 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs,
 HostPdfSetText HostPdfTextSetter::Set(const std::vector<std::string>& paragraphs, const QRectF& frame) {
     HostPdfSetText set;
     const double width = frame.width();
-    const double wholeUnits = width * mUnitsPerWidth + cUnitsAnyFrame;
+    const double wholeUnits = WholeUnits(width);
     double baseline = frame.top() + mAscent;
     for (const std::string& bytes : paragraphs) {
         if (!set.overset.empty()) {

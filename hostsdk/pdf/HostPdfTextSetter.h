@@ -1,18 +1,21 @@
 #pragma once
 // Sets a page's text in its frame for the PDF painter. Each text is a paragraph, wrapped at the
-// frame's width between words (inside a word only when the word alone is wider than the frame);
-// lines go down the frame from its top as long as each fits in it whole, and the text from the
-// first line that does not is overset: neither set nor wrapped, so that the work is bounded by
-// the frame, not by the text. Each character is set in the text font or, when that font lacks
-// it, in the first installed font (by family name) that has it; a character that no installed
-// font has stays in the text font, which shows it as an empty box, and is reported once per
-// setter when it is first set. Lengths are the units of the paint device the setter measures
-// for.
+// frame's width between words (inside a word only when the word alone is wider than the frame,
+// and then between graphemes: a line never ends inside one, nor inside a character); lines go
+// down the frame from its top as long as each fits in it whole, and the text from the first line
+// that does not is overset: neither set nor wrapped, so that the work is bounded by the frame,
+// not by the text. Each character is set in the text font or, when that font lacks it, in the
+// first installed font (by family name) that has it (a combining mark stays in its base
+// character's font when that has it); a character that no installed font has stays in the text
+// font, which shows it as an empty box, and is reported once per setter when it is first set.
+// Lengths are the units of the paint device the setter measures for.
 //
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
 // the frame's right edge. A paragraph that fits its line is measured once, the font of each
 // character is looked up once per setter, and a stretch of text already measured in a font (a
-// word, a line that comes again) is not shaped again.
+// word, a line that comes again) is not shaped again. A word longer than its line is measured
+// only as far as the line goes, so that setting costs about as much whatever the words' lengths:
+// a line costs what its own text does.
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
@@ -89,6 +92,9 @@ private:
         std::size_t reported = 0;
         std::unique_ptr<QTextBoundaryFinder> breaks;
         std::unique_ptr<QTextBoundaryFinder> graphemes;
+        // The last search for a break opportunity: the first after `breakFrom` is `breakAt`.
+        int breakFrom = 0;
+        int breakAt = -1;
     };
     // The font of a character, or -1 when no installed font has it.
     int FontFor(char32_t character);
@@ -98,13 +104,22 @@ private:
     double Advance(int font, const QString& text);
     // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
+    // The first break opportunity after `position` where a line may end, -1 when none is.
+    int NextBreak(Paragraph& paragraph, int position);
     // The end of the paragraph's line that begins at `start`, and the line's runs.
     int LineEnd(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
     // The end of the graphemes from `start` that fit `width` (at least one), and their runs.
     int FitGraphemes(Paragraph& paragraph, int start, double width, std::vector<Run>& runs);
+    // The graphemes of [start, end) measured apart and added up, as far as they fit `room`: the
+    // sum, over `room` when they do not all fit.
+    double SumGraphemes(Paragraph& paragraph, int start, int end, double room);
+    QTextBoundaryFinder& Graphemes(Paragraph& paragraph);
+    bool AtGrapheme(Paragraph& paragraph, int position);
+    // The most UTF-16 units that a stretch of text `width` wide may be expected to hold.
+    double WholeUnits(double width) const;
     // The last of `ends` (ascending, after `start`) whose line as drawn fits `width`, and its
-    // runs; the first when none does.
-    int LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width,
+    // runs; when none does, the first if `firstTaken`, else -1.
+    int LastThatFits(Paragraph& paragraph, int start, const std::vector<int>& ends, double width, bool firstTaken,
                      std::vector<Run>& runs);
     void Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline, HostPdfSetText& set);
 

@@ -1,0 +1,173 @@
+#pragma once
+// What text set by HostPdfTextSetter must be, checked for the setter's tests and its fuzz target:
+// every line lies within the frame (a line wider than the frame holds one grapheme only, which
+// the clip cuts), begins at its left edge, and is a stretch of its paragraph that begins and ends
+// between graphemes, in order; the runs and the text left out together hold every character but
+// the spaces that end lines, and the text left out is the rest, from where the next line would
+// have begun; each character no font has is named once. Graphemes are the paragraph's own (Qt
+// may cut a stretch taken alone otherwise than the same stretch within its text), and never end
+// between the halves of a character.
+#include <QFontMetricsF>
+#include <QString>
+#include <QTextBoundaryFinder>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hostsdk/pdf/HostPdfTextSetter.h"
+
+namespace settextcheck {
+
+constexpr double cTolerance = 1e-3;
+
+// One line of a set text: its runs joined, where it begins and ends as drawn.
+struct Line {
+    QString text;
+    double left = 0;
+    double right = 0;
+    double baseline = 0;
+};
+
+inline std::vector<Line> Lines(const HostPdfTextSetter& setter, const HostPdfSetText& set, QPaintDevice* device) {
+    std::vector<Line> lines;
+    for (const HostPdfTextRun& run : set.runs) {
+        if (lines.empty() || run.origin.y() != lines.back().baseline)
+            lines.push_back({QString(), run.origin.x(), run.origin.x(), run.origin.y()});
+        Line& line = lines.back();
+        line.text += run.text;
+        line.right = run.origin.x() + QFontMetricsF(setter.Font(run.font), device).horizontalAdvance(run.text);
+    }
+    return lines;
+}
+
+inline QString WithoutSpaces(const QString& text) {
+    QString kept;
+    for (const QChar unit : text)
+        if (!unit.isSpace())
+            kept += unit;
+    return kept;
+}
+
+// `text` for a message: control characters as their code points.
+inline std::string Shown(const QString& text) {
+    std::string shown;
+    for (const uint character : text.toUcs4()) {
+        if (character < 0x20 || (character >= 0x7F && character < 0xA0))
+            shown += "<U+" + QString::number(character, 16).toUpper().toStdString() + ">";
+        else
+            shown += QString::fromUcs4(&character, 1).toStdString();
+    }
+    return shown;
+}
+
+// Whether `position` of `text` falls between a high and a low surrogate.
+inline bool InsideCharacter(const QString& text, int position) {
+    return position > 0 && position < text.size() && text[position - 1].isHighSurrogate() &&
+           text[position].isLowSurrogate();
+}
+
+// The first fault of `set`, set from `paragraphs` in `frame`; empty when there is none.
+inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& set,
+                         const std::vector<std::string>& paragraphs, const QRectF& frame, QPaintDevice* device) {
+    const QFontMetricsF metrics(setter.Font(0), device);
+    std::vector<QString> texts;
+    for (const std::string& paragraph : paragraphs)
+        texts.push_back(QString::fromStdString(paragraph));
+    for (const HostPdfTextRun& run : set.runs)
+        if (run.text.isEmpty())
+            return "an empty run";
+    std::size_t paragraph = 0;
+    int at = 0;
+    bool first = true;
+    double baseline = 0;
+    for (const Line& line : Lines(setter, set, device)) {
+        const std::string where = "the line \"" + Shown(line.text) + "\"";
+        if (!first && !(line.baseline > baseline))
+            return where + " is not below the one before";
+        first = false;
+        baseline = line.baseline;
+        if (line.left != frame.left())
+            return where + " does not begin at the frame's left edge";
+        if (line.baseline - metrics.ascent() < frame.top() - cTolerance ||
+            line.baseline + metrics.descent() > frame.bottom() + cTolerance)
+            return where + " sticks out of the frame's top or bottom";
+        // Where the paragraphs hold it: past only spaces from where the line before ended.
+        int start = -1;
+        while (paragraph < texts.size()) {
+            const QString& text = texts[paragraph];
+            for (int from = at; from <= text.size(); ++from) {
+                if (text.mid(from, line.text.size()) == line.text) {
+                    start = from;
+                    break;
+                }
+                if (from == text.size() || !text[from].isSpace())
+                    break;
+            }
+            if (start >= 0)
+                break;
+            if (!text.mid(at).trimmed().isEmpty())
+                return where + " is not the text that follows the line before";
+            ++paragraph;
+            at = 0;
+        }
+        if (start < 0)
+            return where + " is in no paragraph";
+        const int end = start + line.text.size();
+        if (InsideCharacter(texts[paragraph], start) || InsideCharacter(texts[paragraph], end))
+            return where + " begins or ends between the halves of a character";
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, texts[paragraph]);
+        graphemes.setPosition(start);
+        if (!graphemes.isAtBoundary())
+            return where + " begins inside a grapheme";
+        int firstEnd = graphemes.toNextBoundary();
+        while (InsideCharacter(texts[paragraph], firstEnd))
+            firstEnd = graphemes.toNextBoundary();
+        // A line may end inside a grapheme only before the spaces it ends with: the break
+        // follows them.
+        int breakAt = end;
+        while (breakAt < texts[paragraph].size() && texts[paragraph][breakAt].isSpace())
+            ++breakAt;
+        graphemes.setPosition(end);
+        const bool atEnd = graphemes.isAtBoundary();
+        graphemes.setPosition(breakAt);
+        if (!atEnd && !graphemes.isAtBoundary())
+            return where + " ends inside a grapheme";
+        // One grapheme, though it may end in the spaces the line drops (a prepended sign).
+        if (line.right > frame.right() + cTolerance && firstEnd < end)
+            return where + " of more than one grapheme ends " + std::to_string(line.right - frame.right()) +
+                   " pt past the frame";
+        at = end;
+    }
+    // Nothing lost but the spaces where lines end.
+    QString given;
+    for (const QString& text : texts)
+        given += WithoutSpaces(text);
+    QString kept;
+    for (const HostPdfTextRun& run : set.runs)
+        kept += WithoutSpaces(run.text);
+    for (const QString& rest : set.overset)
+        kept += WithoutSpaces(rest);
+    if (kept != given)
+        return "the lines and the text left out are not the paragraphs";
+    // The text left out: the rest of one paragraph, then the later ones whole.
+    const std::size_t left = set.overset.size();
+    if (left > texts.size())
+        return "more paragraphs left out than given";
+    for (std::size_t i = 1; i < left; ++i)
+        if (set.overset[i] != texts[texts.size() - left + i])
+            return "a paragraph left out is not whole";
+    if (left > 0) {
+        const std::size_t first = texts.size() - left;
+        const QString& rest = set.overset.front();
+        if (!texts[first].endsWith(rest) || (first == paragraph && texts[first].size() - rest.size() < at))
+            return "the text left out is not the rest of its paragraph";
+    }
+    std::set<char32_t> named;
+    for (const char32_t character : set.missing)
+        if (!named.insert(character).second)
+            return "a missing character named twice";
+    return std::string();
+}
+
+}  // namespace settextcheck
