@@ -111,10 +111,36 @@ TEST(PrinterProcessorPeerFault, DamagedFirstRecordIsCutOffBeforeTheAppendAndTheN
     LayerScope layer;
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/damaged.txt", {"--read-after", "1000"}));
+    // Held stopped from before the damage until the notice is appended: the send meets the damage
+    // first, however late a busy machine runs this.
+    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
     // Record at 8: version 1, size 9999, sender, message 145, data length 9987; end word 60.
     ASSERT_EQ(0, DamageQueue(receiver, {{8, 1}, {12, 9999}, {16, 1}, {20, 145}, {24, 9987}, {4, 60}}));
+    const int session = CurrentSession();
+    ForkedChild waker([&](ForkedChild&) {
+        // The bound only ends a waker that never sees the append, on however busy a machine.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        int result = 1;
+        while (result != 0 && Clock::now() < deadline) {
+            {
+                GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
+                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
+                int end = 0;
+                queue.GetMemory().SetCursor(4);
+                GBinaryShMemUtils::Read(queue.GetMemory(), end);
+                if (end != 60)
+                    result = 0;
+            }
+            if (result != 0)
+                usleep(2000);
+        }
+        kill(receiver.Pid(), SIGCONT);
+        return result;
+    });
 
     EXPECT_TRUE(Notify(Notice("behind damage", job)));
+    EXPECT_EQ(waker.Wait(40000), 0);
+    kill(receiver.Pid(), SIGCONT);
     EXPECT_EQ(Count(receiver.AwaitLines(1), "behind damage"), 1) << "reported delivered, so it was read";
     EXPECT_EQ(receiver.Terminate(), 0);
     EXPECT_EQ(Count(receiver.Lines(), "behind damage"), 1);

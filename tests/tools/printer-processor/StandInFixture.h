@@ -68,8 +68,9 @@ public:
         return lines;
     }
 
-    // Polls (bounded) until the output holds at least count lines; returns the lines then.
-    std::vector<Line> AwaitLines(std::size_t count, int milliseconds = 10000) const {
+    // Polls until the output holds at least count lines; returns the lines then. The bound only
+    // ends a wait for lines that never come, on however busy a machine.
+    std::vector<Line> AwaitLines(std::size_t count, int milliseconds = 30000) const {
         const auto start = Clock::now();
         std::vector<Line> lines = Lines();
         while (lines.size() < count && MillisecondsSince(start) < milliseconds) {
