@@ -26,6 +26,7 @@
 #include "support/Elapsed.h"
 #include "support/ExceptionID.h"
 #include "support/ForkedChild.h"
+#include "support/ProcessStates.h"
 #include "support/Sanitizers.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/UnprivilegedChild.h"
@@ -557,6 +558,8 @@ TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBo
     PUNIXIPMutexImp::SetLockTimeout(old);
     GPPIPCMessageQueueMgr table(false, 0);
     EXPECT_TRUE(table.IsRegistered(child->Pid()));
+    // Continued once it has stopped: a SIGCONT before its own SIGSTOP would be lost.
+    ASSERT_TRUE(AwaitProcessStopped(child->Pid()));
     kill(child->Pid(), SIGCONT);
     EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), cNotice, Text("after")));
     EXPECT_EQ(0, StopReceiver(*child, log.get()));

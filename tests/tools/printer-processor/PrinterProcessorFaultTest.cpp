@@ -14,6 +14,7 @@
 #include "printerprocessor/sharedmemory/GBinaryShMemUtils.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
+#include "support/ProcessStates.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
 
@@ -156,6 +157,8 @@ TEST(PrinterProcessorFault, ReceiverStoppedHoldingItsQueueLockCostsABoundedWaitA
     EXPECT_FALSE(delivered) << "a stopped receiver takes nothing";
     EXPECT_LT(MillisecondsSince(start), 3000 + cFullWaitMs + cSlackMs);
 
+    // Continued once it has stopped: a SIGCONT before its own SIGSTOP would be lost.
+    ASSERT_TRUE(AwaitProcessStopped(receiver.Pid()));
     receiver.Program().Signal(SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));
     const std::vector<Line> lines = receiver.AwaitLines(1);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/signals/GSignalMutex.h"
-#include "support/ThreadAsleep.h"
+#include "support/ProcessStates.h"
 
 namespace {
 

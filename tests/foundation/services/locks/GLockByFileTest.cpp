@@ -14,9 +14,9 @@
 #include "support/Elapsed.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"
+#include "support/ProcessStates.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
-#include "support/ThreadAsleep.h"
 #include "support/Watchdog.h"
 
 namespace {
