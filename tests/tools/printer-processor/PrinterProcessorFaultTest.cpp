@@ -47,7 +47,7 @@ TEST(PrinterProcessorFault, ReceiverThatReadsTooLateGetsFalseAndNeverTheNotice) 
     ASSERT_TRUE(late.Start(sandbox.Out() + "/late.txt", {"--read-after", "5000"}));
 
     // Held stopped through the wait: it reads too late however late a busy machine runs this.
-    ASSERT_EQ(kill(late.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(StopOutsideItsQueueLock(late));
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("late", job))) << "not taken within the wait: not delivered";
     EXPECT_GE(MillisecondsSince(start), cFullWaitMs);
@@ -253,7 +253,7 @@ TEST(PrinterProcessorFault, FullQueueGivesFalseAtOnceAndLosesNothingOnceThereIsR
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/full.txt", {"--read-after", "3000"}));
     // Held stopped until the notice found no room: it cannot empty its queue first.
-    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     {
         // Fill the receiver's queue with messages nobody handles.
         GPPIPCMessageQueue queue(CurrentSession(), receiver.Pid(), receiver.Registration());

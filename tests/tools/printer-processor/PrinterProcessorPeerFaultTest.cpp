@@ -113,7 +113,7 @@ TEST(PrinterProcessorPeerFault, DamagedFirstRecordIsCutOffBeforeTheAppendAndTheN
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/damaged.txt", {"--read-after", "1000"}));
     // Held stopped from before the damage until the notice is appended: the send meets the damage
     // first, however late a busy machine runs this.
-    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     // Record at 8: version 1, size 9999, sender, message 145, data length 9987; end word 60.
     ASSERT_EQ(0, DamageQueue(receiver, {{8, 1}, {12, 9999}, {16, 1}, {20, 145}, {24, 9987}, {4, 60}}));
     const int session = CurrentSession();
@@ -157,7 +157,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/hidden.txt", {"--read-after", "2500"}));
     // The receiver only sleeps until its first read; held stopped until the damage is done, it
     // cannot read the notice first however late a loaded machine runs the peer.
-    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     const int session = CurrentSession();
     ForkedChild peer([&](ForkedChild&) {
         // Once the notice is queued (end past the header), break the size of the first record.
