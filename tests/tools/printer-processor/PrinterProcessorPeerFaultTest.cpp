@@ -159,9 +159,10 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     // cannot read the notice first however late a loaded machine runs the peer.
     ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     const int session = CurrentSession();
-    ForkedChild peer([&](ForkedChild&) {
-        // Once the notice is queued (end past the header), break the size of the first record.
-        // The bound only ends a peer that never sees it, on however loaded a machine.
+    ForkedChild peer([&](ForkedChild& self) {
+        // Once the notice is queued (end past the header), break the size of the first record,
+        // and say so while the queue is still locked: the send, which looks under that lock,
+        // returns only after it. The bound only ends a peer that never sees it.
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         int result = 1;
         while (result != 0 && Clock::now() < deadline) {
@@ -172,6 +173,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
             GBinaryShMemUtils::Read(queue.GetMemory(), end);
             if (end > GPPIPCMessageQueue::cQueueHeaderSize) {
                 SetWord(queue.GetMemory(), 12, 1 << 20);
+                self.Signal();
                 result = 0;
             } else {
                 usleep(2000);
@@ -181,7 +183,15 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
         return result;
     });
 
-    EXPECT_FALSE(Notify(Notice("hidden", job)));
+    // A busy machine may not run the peer while the send waits; the send then takes its record
+    // back undamaged and nothing is shown. Sent again until the peer has damaged one (a notice
+    // not read is taken back, so none of them may arrive).
+    bool damaged = false;
+    for (int attempt = 0; attempt < 5 && !damaged; ++attempt) {
+        EXPECT_FALSE(Notify(Notice("hidden", job)));
+        damaged = peer.AwaitSignal(0);
+    }
+    EXPECT_TRUE(damaged);
     EXPECT_EQ(peer.Wait(40000), 0);
     kill(receiver.Pid(), SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));
