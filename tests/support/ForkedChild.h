@@ -53,16 +53,20 @@ public:
 
     pid_t Pid() const { return mPid; }
 
+    // The bound of a wait that names none: it only ends a wait for a hung or lost process, on
+    // however busy a machine.
+    static constexpr int cBoundMs = 30000;
+
     // Child side: tell the parent, wait for the parent (bounded; false on timeout).
     void Signal() { Put(mUp[1]); }
-    bool AwaitGo(int milliseconds = 10000) { return Take(mDown[0], milliseconds); }
+    bool AwaitGo(int milliseconds = cBoundMs) { return Take(mDown[0], milliseconds); }
     // Parent side.
-    bool AwaitSignal(int milliseconds = 10000) { return Take(mUp[0], milliseconds); }
+    bool AwaitSignal(int milliseconds = cBoundMs) { return Take(mUp[0], milliseconds); }
     void Go() { Put(mDown[1]); }
 
     // Waits for the end (bounded) and returns the exit status, or -1 for a timeout and -2 for a
     // death by signal. A timed-out child is left running for the destructor to kill.
-    int Wait(int milliseconds = 10000) {
+    int Wait(int milliseconds = cBoundMs) {
         int status = 0;
         if (AwaitChildExit(mPid, std::chrono::milliseconds(milliseconds), status) != ChildWait::cEnded)
             return -1;
@@ -71,7 +75,7 @@ public:
     }
 
     // Waits (bounded) until the child has ended without reaping it: it stays a zombie.
-    bool AwaitZombie(int milliseconds = 10000) {
+    bool AwaitZombie(int milliseconds = cBoundMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         while (std::chrono::steady_clock::now() < deadline) {
             siginfo_t info{};

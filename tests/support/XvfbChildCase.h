@@ -2,6 +2,7 @@
 // Runs one case of this test executable again in a child on a private Xvfb display, for cases
 // that need a real X screen (sizes, several screens, a scale factor). The server listens on no
 // file-system socket and is ended with SIGTERM, so it leaves nothing under /tmp.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@ struct XvfbChildResult {
     bool skipped = false;  // a case skipped itself
     std::string log;
 };
+
+// The case that runs now, by the name --gtest_filter takes: a case that runs itself again in the
+// child (and checks there when the child's variable is set) is one CTest case, not two.
+inline std::string ThisCase() {
+    ::testing::TestInfo const* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
 
 // screenArguments: Xvfb's own screen options ("-screen", "0", "1600x1000x24", ...);
 // environment: what the child gets beside DISPLAY and QT_QPA_PLATFORM=xcb.

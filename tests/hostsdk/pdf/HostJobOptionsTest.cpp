@@ -80,7 +80,7 @@ TEST(HostJobOptionsTest, AnOversizedOrAbsentFileIsRefused) {
 TEST(HostJobOptionsTest, NumbersAreReadInTheCLocale) {
     const char* before = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     if (before == nullptr)
-        GTEST_SKIP() << "no de_DE locale";
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated (scripts/install-deps makes it)";
     HostPdfSettings settings;
     std::string error;
     EXPECT_TRUE(HostJobOptions::Parse("bleedTop = 1.5", settings, error)) << error;

@@ -1,5 +1,16 @@
-// The pages as the PDF writer draws them (HostPdfPainter), read back with poppler.
+// The pages as the PDF writer draws them (HostPdfPainter), read back with poppler. What the
+// machine's fonts have is asked of fontconfig's fc-list, never of the writer's own font lookup:
+// the cases hold with whatever fonts are installed beside the ones scripts/install-deps brings.
+#include <QChar>
+#include <QString>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "hostsdk/HostSdkTest.h"
 #include "hostsdk/documents/HostDocumentFile.h"
@@ -64,48 +75,185 @@ int DarkOutside(const Picture& picture, int x0, int y0, int x1, int y1) {
     return picture.DarkIn(0, 0, picture.width, picture.height) - picture.DarkIn(x0, y0, x1, y1);
 }
 
+// The PostScript names of the installed outline fonts (the only ones a PDF can embed) that have
+// every one of `characters`, as fontconfig lists them.
+std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters) {
+    std::string charset;
+    for (const char32_t character : characters) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%s%x", charset.empty() ? "" : " ", static_cast<unsigned>(character));
+        charset += code;
+    }
+    std::istringstream lines(
+        poppler::Run("fc-list ':charset=" + charset + ":scalable=true' -f '%{postscriptname}\\n'"));
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            names.insert(line);
+    return names;
+}
+
+// The same for one character, asked once.
+const std::set<std::string>& InstalledFontsWith(char32_t character) {
+    static std::map<char32_t, std::set<std::string>> known;
+    const auto found = known.find(character);
+    if (found != known.end())
+        return found->second;
+    return known[character] = InstalledFontsWith(std::vector<char32_t>{character});
+}
+
+bool AnInstalledFontHas(char32_t character) { return !InstalledFontsWith(character).empty(); }
+
+// fc-list answers: it finds the text font's letters.
+::testing::AssertionResult FontconfigAnswers() {
+    if (InstalledFontsWith({U'A'}).count("DejaVuSans") == 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "fc-list (Debian package fontconfig) does not list DejaVu Sans (fonts-dejavu-core) as having \"A\": "
+              "scripts/install-deps installs both";
+}
+
+// The font names pdffonts lists as embedded, without a subset's "ABCDEF+" prefix.
+std::set<std::string> EmbeddedFonts(const std::string& fonts) {
+    std::istringstream lines(fonts);
+    std::set<std::string> names;
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        std::istringstream columns(line);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(columns),
+                                             std::istream_iterator<std::string>()};
+        // name, type (one or two words), encoding, emb, sub, uni, object, generation
+        if (row < 2 || words.size() < 8 || words[words.size() - 5] != "yes")
+            continue;
+        std::string name = words.front();
+        const std::string::size_type plus = name.find('+');
+        if (plus == 6)
+            name = name.substr(plus + 1);
+        names.insert(name);
+    }
+    return names;
+}
+
+// The characters of `text` the writer looks a font up for, in order: not spaces or controls,
+// which draw nothing, and not a combining mark after another character, which is set in that
+// character's font.
+std::vector<char32_t> LookedUp(const std::string& text) {
+    std::vector<char32_t> characters;
+    bool first = true;
+    for (const uint character : QString::fromStdString(text).toUcs4()) {
+        const QChar::Category category = QChar::category(character);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        const bool drawsNothing =
+            QChar::isSpace(character) || category == QChar::Other_Control || category == QChar::Other_Format;
+        if (!drawsNothing && !(mark && !first))
+            characters.push_back(static_cast<char32_t>(character));
+        first = false;
+    }
+    return characters;
+}
+
+// U+0928 "\u0928", as the log names a character.
+std::string CharacterName(char32_t character) {
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    const uint ucs4 = static_cast<uint>(character);
+    return std::string(code) + " \"" + QString::fromUcs4(&ucs4, 1).toStdString() + "\"";
+}
+
+// The characters of `text` that no installed font has, each once, in their order: those the log
+// names when it sets `text` first.
+std::vector<std::string> WithoutAFont(const std::string& text) {
+    std::vector<std::string> names;
+    std::set<char32_t> seen;
+    for (const char32_t character : LookedUp(text))
+        if (seen.insert(character).second && !AnInstalledFontHas(character))
+            names.push_back(CharacterName(character));
+    return names;
+}
+
+// Every character of `text` that an installed font has is set in a font that has it, embedded in
+// the PDF.
+void ExpectSetInFontsThatHaveThem(const std::string& pdf, const std::string& text) {
+    const std::string fonts = poppler::Fonts(pdf);
+    const std::set<std::string> embedded = EmbeddedFonts(fonts);
+    for (const char32_t character : LookedUp(text)) {
+        const std::set<std::string>& having = InstalledFontsWith(character);
+        if (having.empty())
+            continue;
+        EXPECT_TRUE(std::any_of(having.begin(), having.end(),
+                                [&](const std::string& name) { return embedded.count(name) == 1; }))
+            << CharacterName(character) << ": no embedded font is one of the " << having.size()
+            << " installed fonts that have it\n"
+            << fonts;
+    }
+}
+
 TEST_F(HostPdfPainterTest, CharactersTheTextFontLacksComeFromAnInstalledFontThatHasThem) {
+    ASSERT_TRUE(FontconfigAnswers());
+    // scripts/install-deps installs one (fonts-wqy-microhei); a machine may have others.
+    const std::set<std::string> having = InstalledFontsWith({U'\u65E5', U'\u672C'});
+    ASSERT_FALSE(having.empty()) << "no installed font has \u65E5\u672C (fc-list ':charset=65e5 672c'): "
+                                    "scripts/install-deps installs fonts-wqy-microhei";
     const std::string pdf = Write(Document(300, 200, {Page({"Über Straße 日本"})}), {0});
     EXPECT_NE(poppler::Text(pdf, 1).find("Über Straße 日本"), std::string::npos) << poppler::Text(pdf, 1);
-    // Two fonts embedded: the text font and the one that has the two ideographs.
+    // Two fonts embedded: the text font and one that has the two ideographs, whichever it is.
     const std::string fonts = poppler::Fonts(pdf);
-    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("WenQuanYi"), std::string::npos) << "scripts/install-deps installs a CJK font\n" << fonts;
+    const std::set<std::string> embedded = EmbeddedFonts(fonts);
+    EXPECT_EQ(embedded.count("DejaVuSans"), 1u) << fonts;
+    EXPECT_EQ(embedded.size(), 2u) << fonts;
+    std::string others;
+    for (const std::string& name : having)
+        others += " " + name;
+    EXPECT_TRUE(std::any_of(embedded.begin(), embedded.end(),
+                            [&](const std::string& name) { return having.count(name) == 1; }))
+        << "no embedded font is one of those that have \u65E5\u672C:" << others << "\n" << fonts;
     EXPECT_EQ(Notices(), std::vector<std::string>());
 }
 
 TEST_F(HostPdfPainterTest, ACharacterNoInstalledFontHasIsNamedOnceInTheLog) {
-    // An Egyptian hieroglyph: in no font Debian's DejaVu or CJK packages hold.
+    ASSERT_TRUE(FontconfigAnswers());
+    // An Egyptian hieroglyph: in no font Debian's DejaVu or CJK packages hold, though a machine
+    // may have one (fonts-noto-core); then nothing is named, and the hieroglyph is drawn.
     const std::string pdf = Write(
         Document(300, 200, {Page({"A \U00013000 B"}), Page({"\U00013000 again, and \u65E5"})}), {0, 1});
-    EXPECT_EQ(Notices(), (std::vector<std::string>{
-                             "page 1 of \"Pages.indd\": character U+13000 \"\U00013000\" is in no installed font"}));
+    if (AnInstalledFontHas(U'\U00013000')) {
+        // Set in that font. (pdftotext cannot read it back: Qt 5 maps only glyphs of characters
+        // below U+10000 to text in the PDFs it writes.)
+        EXPECT_EQ(Notices(), std::vector<std::string>());
+        ExpectSetInFontsThatHaveThem(pdf, "\U00013000");
+    } else {
+        EXPECT_EQ(Notices(), std::vector<std::string>{"page 1 of \"Pages.indd\": character U+13000 \"\U00013000\" "
+                                                      "is in no installed font"});
+    }
     // The words around it are drawn all the same.
     EXPECT_NE(poppler::Text(pdf, 1).find('B'), std::string::npos);
     EXPECT_NE(poppler::Text(pdf, 2).find("again, and \u65E5"), std::string::npos) << poppler::Text(pdf, 2);
 }
 
-// A paragraph of one script; `shown` is what pdftotext reads back of it (Arabic in its shaped
-// forms; empty: the characters have no installed font and show as empty boxes), `missing` the
-// first character the log names (empty: none).
+// A paragraph of one script; `shown` is what pdftotext reads back of it on every machine where
+// scripts/install-deps has run (Arabic in its shaped forms; empty: those fonts have none of its
+// characters, and a font that has them may still not read back whole, since Qt 5 maps neither a
+// ligature's glyph nor a glyph beyond U+FFFF to text). Which characters the log names, if any,
+// follows what the machine's fonts have (WithoutAFont).
 struct Script {
     const char* name;
     std::string paragraph;
     std::string shown;
-    std::string missing;
 };
 
 const Script cScripts[] = {
-    {"Japanese", "日本語の段落です", "日本語の段落です", ""},
-    {"Chinese", "中文的段落，还有标点。", "中文的段落，还有标点。", ""},
-    {"Hangul", "한국어 문장입니다", "한국어 문장입니다", ""},
-    {"Arabic", "مرحبا بالعالم", "\uFEE3\uFEAE\uFEA3\uFE92\uFE8E", ""},
-    {"Hebrew", "שלום עולם", "שלום עולם", ""},
-    {"Devanagari", "नमस्ते दुनिया", "", "U+0928 \"\u0928\""},
-    {"Thai", "สวัสดีครับ", "", "U+0E2A \"\u0E2A\""},
-    {"Emoji", "\U0001F600 and \U0001F44D", "and", "U+1F44D \"\U0001F44D\""},
-    {"NoFont", "\U00013000\U00013001 e\u0301", "", "U+13000 \"\U00013000\""},
-    {"MixedLine", "Tokyo 東京 Seoul 서울 Cairo القاهرة", "Tokyo 東京 Seoul 서울 Cairo", ""},
+    {"Japanese", "日本語の段落です", "日本語の段落です"},
+    {"Chinese", "中文的段落，还有标点。", "中文的段落，还有标点。"},
+    {"Hangul", "한국어 문장입니다", "한국어 문장입니다"},
+    {"Arabic", "مرحبا بالعالم", "\uFEE3\uFEAE\uFEA3\uFE92\uFE8E"},
+    {"Hebrew", "שלום עולם", "שלום עולם"},
+    {"Devanagari", "नमस्ते दुनिया", ""},
+    {"Thai", "สวัสดีครับ", ""},
+    {"Emoji", "\U0001F600 and \U0001F44D", "and"},
+    {"NoFont", "\U00013000\U00013001 e\u0301", ""},
+    {"MixedLine", "Tokyo 東京 Seoul 서울 Cairo القاهرة", "Tokyo 東京 Seoul 서울 Cairo"},
 };
 
 void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
@@ -119,6 +267,7 @@ class HostPdfScriptTest : public HostPdfPainterTest, public ::testing::WithParam
 // Each script between other paragraphs, and again on the next page with the fonts the first
 // page added: the paragraphs around it are all set.
 TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
+    ASSERT_TRUE(FontconfigAnswers());
     const Script& script = GetParam();
     const std::string pdf = Write(
         Document(400, 300, {Page({"Before", script.paragraph, "After"}), Page({script.paragraph, "End"})}), {0, 1});
@@ -131,16 +280,12 @@ TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
         EXPECT_NE(first.find(script.shown), std::string::npos) << first;
         EXPECT_NE(second.find(script.shown), std::string::npos) << second;
     }
-    const std::vector<std::string> notices = Notices();
-    if (script.missing.empty()) {
-        EXPECT_EQ(notices, std::vector<std::string>());
-    } else {
-        // Named on the page that first sets it, once.
-        ASSERT_FALSE(notices.empty());
-        EXPECT_EQ(notices.front(), NoticeOfMissing(script.missing, "1"));
-        for (const std::string& notice : notices)
-            EXPECT_EQ(notice.rfind("page 1 ", 0), 0u) << notice;
-    }
+    ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
+    // Each character no installed font has is named on the page that first sets it, once.
+    std::vector<std::string> expected;
+    for (const std::string& character : WithoutAFont(script.paragraph))
+        expected.push_back(NoticeOfMissing(character, "1"));
+    EXPECT_EQ(Notices(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(cScripts),
@@ -149,6 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(cScript
 // Every script one after another on one page, each followed by a Latin line: the fonts the
 // setter adds on the way change nothing already set.
 TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
+    ASSERT_TRUE(FontconfigAnswers());
     std::vector<std::string> text;
     for (const Script& script : cScripts) {
         text.push_back(script.paragraph);
@@ -165,14 +311,16 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
         at = shown.find(std::string("after ") + script.name, at);
         ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
     }
-    std::set<std::string> notices;
-    for (const std::string& notice : Notices())
-        EXPECT_TRUE(notices.insert(notice).second) << notice;
-    for (const Script& script : cScripts) {
-        if (!script.missing.empty()) {
-            EXPECT_EQ(notices.count(NoticeOfMissing(script.missing, "1")), 1u) << script.name;
-        }
-    }
+    // Each character no installed font has is named once, however many scripts hold it.
+    std::vector<std::string> expected;
+    std::set<std::string> named;
+    for (const Script& script : cScripts)
+        ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
+    for (const Script& script : cScripts)
+        for (const std::string& character : WithoutAFont(script.paragraph))
+            if (named.insert(character).second)
+                expected.push_back(NoticeOfMissing(character, "1"));
+    EXPECT_EQ(Notices(), expected);
 }
 
 TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {

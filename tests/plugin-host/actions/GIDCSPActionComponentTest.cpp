@@ -118,10 +118,10 @@ DialogFailure RunDocumentActionThatFails(StandInHost& host, GIDCSPActionComponen
     });
     component.DoAction(nullptr, GIDCSPIDs::cDocumentAction, SysPoint{}, nullptr);
     // When the exception ended the dialog, the last look is still to come; it must not outlive
-    // this call.
+    // this call. (The bound only ends a wait for a look that never comes.)
     QElapsedTimer waited;
     waited.start();
-    while (!checked && waited.elapsed() < 10000)
+    while (!checked && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(checked);
     return seen;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -592,6 +593,10 @@ TEST_F(ActorRegistry, AWriterKilledMidWriteLeavesAWholeFile) {
     big.PDFSettings = T(std::string(20000, 'p'));
     for (int i = 0; i < 20; ++i)
         seed.Register(T("seed " + std::to_string(i)), big);
+    // A writer killed between Register and UnRegister leaves its "extra" behind, and the next
+    // round's writer registers a new one under a new key: each round is judged by what it adds to
+    // what the rounds before it left.
+    std::ptrdiff_t extrasBefore = 0;
     for (int round = 0; round < 6; ++round) {
         ForkedChild writer([&](ForkedChild& self) {
             GPPSettings settings = big;
@@ -606,6 +611,8 @@ TEST_F(ActorRegistry, AWriterKilledMidWriteLeavesAWholeFile) {
             }
             return 0;
         });
+        // The writer has gone through one whole round of writes; the pause only moves the kill to
+        // another point of a later write, and nothing below depends on where it lands.
         ASSERT_TRUE(writer.AwaitSignal(120000));
         std::this_thread::sleep_for(std::chrono::microseconds(500 + 2300 * round));
         writer.Kill(SIGKILL);
@@ -614,9 +621,17 @@ TEST_F(ActorRegistry, AWriterKilledMidWriteLeavesAWholeFile) {
         GPrefModule::Groups groups;
         ASSERT_TRUE(GPrefFileIO::Read(Path(), nullptr, groups)) << "round " << round;
         std::vector<std::string> names = Names(GPPActorRegistry());
+        // Every record whole: each key of the file is a record the registry reads.
+        EXPECT_EQ(Keys().size(), names.size()) << "round " << round;
         for (int i = 0; i < 20; ++i)
             EXPECT_EQ(std::count(names.begin(), names.end(), "seed " + std::to_string(i)), 1) << round;
-        EXPECT_LE(std::count(names.begin(), names.end(), "extra"), 1);
+        // Nothing lost of what the earlier rounds left, and at most the one record the killed
+        // write may leave on top of it.
+        std::ptrdiff_t const extras = std::count(names.begin(), names.end(), "extra");
+        EXPECT_GE(extras, extrasBefore) << "round " << round;
+        EXPECT_LE(extras, extrasBefore + 1) << "round " << round;
+        EXPECT_EQ(names.size(), 20u + static_cast<std::size_t>(extras)) << "round " << round;
+        extrasBefore = extras;
         // The lock died with the writer: the next write goes through.
         EXPECT_TRUE(GPPActorRegistry().Update(T("seed 1"), big));
     }

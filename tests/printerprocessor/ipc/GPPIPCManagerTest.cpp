@@ -25,6 +25,7 @@
 #include "support/Elapsed.h"
 #include "support/ExceptionID.h"
 #include "support/ForkedChild.h"
+#include "support/ProcessStates.h"
 #include "support/Sanitizers.h"
 #include "support/SharedMemoryWords.h"
 #include "support/ShmTestEnvironment.h"
@@ -490,14 +491,20 @@ TEST_F(GPPIPCManagerTest, ReceiverKilledAfterTheAppendEndsTheWaitWithFalse) {
     auto child = StartReceiver(log.get());
     const int id = log->registrationID;
     const pid_t target = child->Pid();
-    std::thread killer([target] {
-        usleep(400000);
+    // Killed once the message is in its queue: the sender is waiting then, on any machine.
+    std::thread killer([target, id] {
+        {
+            GPPIPCMessageQueue queue(cSession, target, id);
+            while (!queue.ContainsRawMessage(cNotice, Text("unread")))
+                usleep(1000);
+        }
         kill(target, SIGKILL);
     });
     GPPIPCManager& manager = Manager();
     const auto start = Clock::now();
     EXPECT_FALSE(manager.SendOnceRaw(target, cNotice, Text("unread")));
-    EXPECT_LT(MillisecondsSince(start), 400 + 1500);
+    // Before the whole wait that an unread message costs.
+    EXPECT_LT(MillisecondsSince(start), cFullWaitMs);
     killer.join();
     EXPECT_EQ(GPPIPCManager::cNotRegistered, manager.GetListeningState(target));
     EXPECT_TRUE(QueueObjects(target, id).empty());
@@ -539,6 +546,8 @@ TEST_F(GPPIPCManagerTest, StoppedReceiverHoldingItsQueueLockIsGivenUpWithinTheBo
     PUNIXIPMutexImp::SetLockTimeout(old);
     GPPIPCMessageQueueMgr table(false, 0);
     EXPECT_TRUE(table.IsRegistered(child->Pid()));
+    // Continued once it has stopped: a SIGCONT before its own SIGSTOP would be lost.
+    ASSERT_TRUE(AwaitProcessStopped(child->Pid()));
     kill(child->Pid(), SIGCONT);
     EXPECT_TRUE(manager.SendOnceRaw(child->Pid(), cNotice, Text("after")));
     EXPECT_EQ(0, StopReceiver(*child, log.get()));

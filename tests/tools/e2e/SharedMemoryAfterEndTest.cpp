@@ -79,9 +79,10 @@ protected:
 
     std::string Events() const { return mSandbox.Out() + "/events.jsonl"; }
 
-    // Polls (bounded) until the host's events hold this text.
+    // Polls until the host's events hold this text (the bound, a minute at least, only ends a
+    // wait for an event that never comes).
     bool AwaitEvent(const std::string& text) const {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 12000; ++i) {
             if (ReadFile(Events()).find(text) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -13,6 +13,7 @@
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
 #include "printerprocessor/sharedmemory/GSharedMemoryLocker.h"
 #include "support/ForkedChild.h"
+#include "support/ProcessStates.h"
 #include "support/SharedMemoryWords.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -40,13 +41,21 @@ TEST(PrinterProcessorFault, ReceiverThatReadsTooLateGetsFalseAndNeverTheNotice) 
     StandIn late;
     ASSERT_TRUE(late.Start(sandbox.Out() + "/late.txt", {"--read-after", "5000"}));
 
+    // Held stopped through the wait: it reads too late however late a busy machine runs this.
+    ASSERT_TRUE(StopOutsideItsQueueLock(late));
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("late", job))) << "not taken within the wait: not delivered";
     EXPECT_GE(MillisecondsSince(start), cFullWaitMs);
+    kill(late.Pid(), SIGCONT);
 
-    // Read after its delay; then a notice that is taken proves it reads.
-    EXPECT_TRUE(Notify(Notice("after", job)));
-    const std::vector<Line> lines = late.AwaitLines(1, 10000);
+    // Read after its delay (which it counts from its first poll, maybe after the stop); then a
+    // notice that is taken proves it reads. One not taken is taken back, so only one arrives.
+    bool delivered = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(40);
+    while (!delivered && Clock::now() < deadline)
+        delivered = Notify(Notice("after", job));
+    EXPECT_TRUE(delivered);
+    const std::vector<Line> lines = late.AwaitLines(1);
     EXPECT_EQ(Count(lines, "late"), 0);
     EXPECT_EQ(Count(lines, "after"), 1);
     EXPECT_EQ(late.Terminate(), 0);
@@ -143,6 +152,8 @@ TEST(PrinterProcessorFault, ReceiverStoppedHoldingItsQueueLockCostsABoundedWaitA
     EXPECT_FALSE(delivered) << "a stopped receiver takes nothing";
     EXPECT_LT(MillisecondsSince(start), 3000 + cFullWaitMs + cSlackMs);
 
+    // Continued once it has stopped: a SIGCONT before its own SIGSTOP would be lost.
+    ASSERT_TRUE(AwaitProcessStopped(receiver.Pid()));
     receiver.Program().Signal(SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));
     const std::vector<Line> lines = receiver.AwaitLines(1);
@@ -236,6 +247,8 @@ TEST(PrinterProcessorFault, FullQueueGivesFalseAtOnceAndLosesNothingOnceThereIsR
     LayerScope layer;
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/full.txt", {"--read-after", "3000"}));
+    // Held stopped until the notice found no room: it cannot empty its queue first.
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     {
         // Fill the receiver's queue with messages nobody handles.
         GPPIPCMessageQueue queue(CurrentSession(), receiver.Pid(), receiver.Registration());
@@ -249,9 +262,11 @@ TEST(PrinterProcessorFault, FullQueueGivesFalseAtOnceAndLosesNothingOnceThereIsR
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("full", job))) << "no room: not delivered";
     EXPECT_LT(MillisecondsSince(start), 1500) << "nothing to wait for";
+    kill(receiver.Pid(), SIGCONT);
 
-    // Once it has read (and so emptied) its queue, the next notice goes through.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    // Once it has read (and so emptied) its queue, the next notice goes through (the bound only
+    // ends a wait for a receiver that never reads).
+    const auto deadline = Clock::now() + std::chrono::seconds(50);
     bool delivered = false;
     while (!delivered && Clock::now() < deadline)
         delivered = Notify(Notice("roomy", job));

@@ -106,10 +106,36 @@ TEST(PrinterProcessorPeerFault, DamagedFirstRecordIsCutOffBeforeTheAppendAndTheN
     LayerScope layer;
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/damaged.txt", {"--read-after", "1000"}));
+    // Held stopped from before the damage until the notice is appended: the send meets the damage
+    // first, however late a busy machine runs this.
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     // Record at 8: version 1, size 9999, sender, message 145, data length 9987; end word 60.
     ASSERT_EQ(0, DamageQueue(receiver, {{8, 1}, {12, 9999}, {16, 1}, {20, 145}, {24, 9987}, {4, 60}}));
+    const int session = CurrentSession();
+    ForkedChild waker([&](ForkedChild&) {
+        // The bound only ends a waker that never sees the append, on however busy a machine.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        int result = 1;
+        while (result != 0 && Clock::now() < deadline) {
+            {
+                GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
+                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
+                int end = 0;
+                queue.GetMemory().SetCursor(4);
+                GBinaryShMemUtils::Read(queue.GetMemory(), end);
+                if (end != 60)
+                    result = 0;
+            }
+            if (result != 0)
+                usleep(2000);
+        }
+        kill(receiver.Pid(), SIGCONT);
+        return result;
+    });
 
     EXPECT_TRUE(Notify(Notice("behind damage", job)));
+    EXPECT_EQ(waker.Wait(40000), 0);
+    kill(receiver.Pid(), SIGCONT);
     EXPECT_EQ(Count(receiver.AwaitLines(1), "behind damage"), 1) << "reported delivered, so it was read";
     EXPECT_EQ(receiver.Terminate(), 0);
     EXPECT_EQ(Count(receiver.Lines(), "behind damage"), 1);
@@ -126,11 +152,12 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/hidden.txt", {"--read-after", "2500"}));
     // The receiver only sleeps until its first read; held stopped until the damage is done, it
     // cannot read the notice first however late a loaded machine runs the peer.
-    ASSERT_EQ(kill(receiver.Pid(), SIGSTOP), 0);
+    ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     const int session = CurrentSession();
-    ForkedChild peer([&](ForkedChild&) {
-        // Once the notice is queued (end past the header), break the size of the first record.
-        // The bound only ends a peer that never sees it, on however loaded a machine.
+    ForkedChild peer([&](ForkedChild& self) {
+        // Once the notice is queued (end past the header), break the size of the first record,
+        // and say so while the queue is still locked: the send, which looks under that lock,
+        // returns only after it. The bound only ends a peer that never sees it.
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         int result = 1;
         while (result != 0 && Clock::now() < deadline) {
@@ -138,6 +165,7 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
             GSharedMemoryLocker<Memory> lock(queue.GetMemory());
             if (Word(queue.GetMemory(), 4) > GPPIPCMessageQueue::cQueueHeaderSize) {
                 SetWord(queue.GetMemory(), 12, 1 << 20);
+                self.Signal();
                 result = 0;
             } else {
                 usleep(2000);
@@ -147,7 +175,15 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
         return result;
     });
 
-    EXPECT_FALSE(Notify(Notice("hidden", job)));
+    // A busy machine may not run the peer while the send waits; the send then takes its record
+    // back undamaged and nothing is shown. Sent again until the peer has damaged one (a notice
+    // not read is taken back, so none of them may arrive).
+    bool damaged = false;
+    for (int attempt = 0; attempt < 5 && !damaged; ++attempt) {
+        EXPECT_FALSE(Notify(Notice("hidden", job)));
+        damaged = peer.AwaitSignal(0);
+    }
+    EXPECT_TRUE(damaged);
     EXPECT_EQ(peer.Wait(40000), 0);
     kill(receiver.Pid(), SIGCONT);
     EXPECT_TRUE(Notify(Notice("after", job)));

@@ -4,6 +4,7 @@
 // ShmTestEnvironment), the running program with its "ready" line, its output lines, and the
 // hand-off layer of the sending test process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,12 +19,15 @@
 
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
+#include "core/values/GSessionInfo.h"
 #include "printerprocessor/jobs/GPPJobInfo.h"
 #include "printerprocessor/jobs/GPPJobNotifier.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
+#include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "support/Elapsed.h"
 #include "support/FileFixtures.h"
 #include "support/PrivateSandbox.h"
+#include "support/ProcessStates.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/SpawnedProgram.h"
 
@@ -68,8 +72,9 @@ public:
         return lines;
     }
 
-    // Polls (bounded) until the output holds at least count lines; returns the lines then.
-    std::vector<Line> AwaitLines(std::size_t count, int milliseconds = 10000) const {
+    // Polls until the output holds at least count lines; returns the lines then. The bound only
+    // ends a wait for lines that never come, on however busy a machine.
+    std::vector<Line> AwaitLines(std::size_t count, int milliseconds = 30000) const {
         const auto start = Clock::now();
         std::vector<Line> lines = Lines();
         while (lines.size() < count && MillisecondsSince(start) < milliseconds) {
@@ -123,6 +128,24 @@ public:
 private:
     bool mStarted;
 };
+
+// Stops the receiver where it holds no lock of its queue, and says whether it could. A receiver
+// whose read delay a busy machine has let pass may be reading: stopped there, it would keep every
+// sender out of its queue instead of merely not reading.
+inline bool StopOutsideItsQueueLock(StandIn& receiver) {
+    GPPIPCMessageQueue queue(GSessionInfo::GetInstance()->GetCurrentSession(), receiver.Pid(),
+                             receiver.Registration());
+    int const* const word = queue.GetMemory().GetMutex().GetLockWord();
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (kill(receiver.Pid(), SIGSTOP) != 0 || !AwaitProcessStopped(receiver.Pid()))
+            return false;
+        if (__atomic_load_n(word, __ATOMIC_SEQ_CST) != receiver.Pid())
+            return true;
+        kill(receiver.Pid(), SIGCONT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 // A receiver killed outright cannot give back its references to the shared-memory objects it
 // had open, so their names outlive it (a later user repairs and reuses them). Removes what is

@@ -74,9 +74,18 @@ class NamesInTheirRoom : public DialogFixture, public ::testing::WithParamInterf
 // The room is what the dialog has, not a count of characters: a 69-character name fits the list
 // of a dialog that its buttons already make wide; a very long one is cut, the dialog grows no
 // wider than half its screen for it, and the tool tip and the open list tell the whole name.
+// Each case runs itself again in a child on a 1600-pixel X screen, where it checks the widths.
 TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
-    if (std::getenv(cNamesScreenChildVariable) == nullptr)
-        GTEST_SKIP() << "runs in the child of NamesOnAScreen: the widths are those of a 1600-pixel screen";
+    if (std::getenv(cNamesScreenChildVariable) == nullptr) {
+        XvfbChildResult const run =
+                RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"}, {{cNamesScreenChildVariable, "1"}});
+        if (!run.serverStarted)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name case is not run";
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_TRUE(run.passed) << run.log;
+        EXPECT_FALSE(run.skipped) << run.log;
+        return;
+    }
     NameCase const& c = GetParam();
     Register("Short", "Proof", "GUID-S");
     int baseline = 0;
@@ -130,18 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
                           NameCase{"ThreeHundredCharacters", std::string(300, 'W'), false},
                           NameCase{"ThreeHundredCharactersInWords", Words(300), false}),
         [](::testing::TestParamInfo<NameCase> const& info) { return std::string(info.param.what); });
-
-TEST(NamesOnAScreen, AreCutOnlyWhenTheRoomEnds) {
-    if (std::getenv(cNamesScreenChildVariable) != nullptr)
-        GTEST_SKIP() << "the child runs the name cases only";
-    XvfbChildResult const run = RunCaseOnXvfb("ExportDialogLook/NamesInTheirRoom.AreCutOnlyWhenTheRoomEnds/*",
-                                              {"-screen", "0", "1600x1000x24"}, {{cNamesScreenChildVariable, "1"}});
-    if (!run.serverStarted)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name cases are not run";
-    EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_TRUE(run.passed) << run.log;
-    EXPECT_FALSE(run.skipped) << run.log;
-}
 
 namespace {
 

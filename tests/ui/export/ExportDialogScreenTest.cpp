@@ -108,10 +108,18 @@ TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
     ExpectAllOnScreen(*dialog);
 }
 
-// Runs only inside the child that the next test starts on the scaled X display.
-TEST_F(ExportDialogOnScreen, ScaledChild) {
-    if (std::getenv(cScaledChildVariable) == nullptr)
-        GTEST_SKIP() << "runs only in the child of EveryControlIsOnAScaledScreen";
+// Runs itself again in a child on a scaled X display, where it checks the dialog.
+TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
+    if (std::getenv(cScaledChildVariable) == nullptr) {
+        XvfbChildResult const run = RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"},
+                                                  {{"QT_SCALE_FACTOR", "2"}, {cScaledChildVariable, "1"}});
+        if (!run.serverStarted)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled-screen case is "
+                            "not run";
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_TRUE(run.passed) << run.log;
+        return;
+    }
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(nullptr, screen);
     ASSERT_DOUBLE_EQ(2.0, screen->devicePixelRatio());
@@ -120,18 +128,10 @@ TEST_F(ExportDialogOnScreen, ScaledChild) {
     auto dialog = Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     ExpectAllOnScreen(*dialog);
+    QSize const closed = dialog->size();
     OpenOptions(*dialog);
-    QTest::qWait(50);
+    // The X server answers the dialog's resize when it will: wait for the new size, not a time.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->size() != closed; }, 60000));
+    QApplication::processEvents();
     ExpectAllOnScreen(*dialog);
-}
-
-TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
-    if (std::getenv(cScaledChildVariable) != nullptr)
-        GTEST_SKIP() << "the child runs the inner case only";
-    XvfbChildResult const run = RunCaseOnXvfb("ExportDialogOnScreen.ScaledChild", {"-screen", "0", "1600x1000x24"},
-                                              {{"QT_SCALE_FACTOR", "2"}, {cScaledChildVariable, "1"}});
-    if (!run.serverStarted)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled-screen case is not run";
-    EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_TRUE(run.passed) << run.log;
 }

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int cWait = 5000;
+// Only a hung test waits this long: the help shows half a second after the pointer stops.
+constexpr int cWait = 60000;
 
 void SendIdle() { GBasicSignals::DevoteTimeToIdlers(); }
 
@@ -69,10 +70,12 @@ protected:
     }
     void StopIdleTimer() { mIdle.reset(); }
     QString Shown() const { return mEdit->toPlainText(); }
-    // Waits for the text and checks that it did not come before the delay.
-    void ExpectShownAfterTheDelay(QString const& text) {
+    // Moves the pointer onto `widget`, waits for the text and checks that it did not come before
+    // the delay. The clock starts before the move: a busy machine can only make it read more.
+    void MoveAndExpectShownAfterTheDelay(QWidget* widget, QPoint const& position, QString const& text) {
         QElapsedTimer since;
         since.start();
+        MoveTo(widget, position);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == text; }, cWait)) << Shown().toStdString();
         EXPECT_GE(since.elapsed(), GQUIHelpHandler::cDefaultDelay - 20);
     }
@@ -88,12 +91,9 @@ TEST_F(Help, PointerIntoAThenIntoBInsideThenBackShowsEachTextAfterTheDelay) {
     QWidget* a = AddWidget(mWindow.get(), QRect(10, 10, 200, 200), "Help of A");
     QWidget* b = AddWidget(a, QRect(50, 50, 50, 50), "Help of B");
     StartIdleTimer();
-    MoveTo(a, QPoint(5, 5));
-    ExpectShownAfterTheDelay("Help of A");
-    MoveTo(b, QPoint(10, 10));
-    ExpectShownAfterTheDelay("Help of B");
-    MoveTo(a, QPoint(5, 5));
-    ExpectShownAfterTheDelay("Help of A");
+    MoveAndExpectShownAfterTheDelay(a, QPoint(5, 5), "Help of A");
+    MoveAndExpectShownAfterTheDelay(b, QPoint(10, 10), "Help of B");
+    MoveAndExpectShownAfterTheDelay(a, QPoint(5, 5), "Help of A");
     // Leaving the last widget leaves its text in the pane.
     MoveTo(mWindow.get(), QPoint(390, 5));
     QTest::qWait(GQUIHelpHandler::cDefaultDelay + 200);
@@ -111,16 +111,14 @@ TEST_F(Help, JumpingOntoNestedWidgetsShowsTheInnermost) {
         parent = AddWidget(parent, QRect(2, 2, 200 - 4 * depth, 200 - 4 * depth), texts.back().c_str());
     }
     StartIdleTimer();
-    MoveTo(parent, QPoint(1, 1));
-    ExpectShownAfterTheDelay(QString::fromStdString(texts.back()));
+    MoveAndExpectShownAfterTheDelay(parent, QPoint(1, 1), QString::fromStdString(texts.back()));
 }
 
 TEST_F(Help, HelpTextsAreShownAsPlainText) {
     char const* const markup = "<b>Bleed</b> &amp; <img src=\"x\"> slug";
     QWidget* a = AddWidget(mWindow.get(), QRect(10, 10, 100, 100), markup);
     StartIdleTimer();
-    MoveTo(a, QPoint(5, 5));
-    ExpectShownAfterTheDelay(markup);
+    MoveAndExpectShownAfterTheDelay(a, QPoint(5, 5), markup);
     EXPECT_FALSE(mEdit->toHtml().contains("<b>Bleed</b>"));
     GQUIHelpHandler::SetImmediateHelp(a, GString("<i>now</i>"));
     EXPECT_EQ(Shown(), QString("<i>now</i>"));
@@ -132,8 +130,7 @@ TEST_F(Help, AWidgetDeletedBeforeTheDelayFiresIsForgotten) {
     QWidget* outer = AddWidget(mWindow.get(), QRect(10, 10, 200, 200), "Outer");
     QPointer<QWidget> inner = AddWidget(outer, QRect(20, 20, 50, 50), "Inner");
     StartIdleTimer();
-    MoveTo(outer, QPoint(5, 5));
-    ExpectShownAfterTheDelay("Outer");
+    MoveAndExpectShownAfterTheDelay(outer, QPoint(5, 5), "Outer");
     StopIdleTimer();
 
     MoveTo(inner, QPoint(5, 5));
@@ -145,8 +142,7 @@ TEST_F(Help, AWidgetDeletedBeforeTheDelayFiresIsForgotten) {
 
     // Still alive: later widgets behave.
     QWidget* next = AddWidget(outer, QRect(100, 100, 50, 50), "Next");
-    MoveTo(next, QPoint(5, 5));
-    ExpectShownAfterTheDelay("Next");
+    MoveAndExpectShownAfterTheDelay(next, QPoint(5, 5), "Next");
 }
 
 TEST_F(Help, ADeletedTextEditOrPaneIsNeverTouched) {
@@ -218,14 +214,12 @@ TEST_F(Help, AWidgetKeepsItsFirstText) {
     QWidget* a = AddWidget(mWindow.get(), QRect(10, 10, 100, 100), "first");
     GQUIHelpHandler::RegisterHelp(a, GString("second"));
     StartIdleTimer();
-    MoveTo(a, QPoint(5, 5));
-    ExpectShownAfterTheDelay("first");
+    MoveAndExpectShownAfterTheDelay(a, QPoint(5, 5), "first");
     GQUIHelpHandler::UnregisterHelp(a);
     GQUIHelpHandler::RegisterHelp(a, GString("third"));
     MoveTo(mWindow.get(), QPoint(390, 5));
     QTest::qWait(50);
-    MoveTo(a, QPoint(5, 5));
-    ExpectShownAfterTheDelay("third");
+    MoveAndExpectShownAfterTheDelay(a, QPoint(5, 5), "third");
 }
 
 // Hover help is off after Finalize: help that was waiting is not shown, and no idle receiver of
@@ -244,8 +238,7 @@ TEST_F(Help, FinalizeStopsWaitingHelpAndASecondStartWorks) {
 
     GQUIHelpHandler::Initialize();
     QWidget* b = AddWidget(mWindow.get(), QRect(150, 10, 100, 100), "B");
-    MoveTo(b, QPoint(5, 5));
-    ExpectShownAfterTheDelay("B");
+    MoveAndExpectShownAfterTheDelay(b, QPoint(5, 5), "B");
 }
 
 TEST(HelpWithoutIdle, NoIdleSignalNoDelayedText) {

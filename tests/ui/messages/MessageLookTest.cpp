@@ -126,10 +126,19 @@ TEST_P(MessageWindows, HaveNoStockIconsOnTheirButtons) {
     });
 }
 
-// Short messages that Qt's or the layout's own widths wrapped before their last word.
+// Short messages that Qt's or the layout's own widths wrapped before their last word. Each case
+// runs itself again in a child on a 1600 x 1000 X screen, where it checks the lines.
 TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
-    if (std::getenv(cMessageScreenChildVariable) == nullptr)
-        GTEST_SKIP() << "runs in the child of MessageWindowsOnAScreen";
+    if (std::getenv(cMessageScreenChildVariable) == nullptr) {
+        XvfbChildResult const run =
+                RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"}, {{cMessageScreenChildVariable, "1"}});
+        if (!run.serverStarted)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the screen case is not run";
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_TRUE(run.passed) << run.log;
+        EXPECT_FALSE(run.skipped) << run.log;
+        return;
+    }
     // The plug-in's look, as its layer sets it: it decides the widths of the windows' fields.
     qApp->setStyleSheet(GQUILayer::GetPlatformStyleSheet());
     for (char const* text :
@@ -152,14 +161,3 @@ TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
 INSTANTIATE_TEST_SUITE_P(MessageLook, MessageWindows, ::testing::ValuesIn(cWindows),
                          [](::testing::TestParamInfo<Window> const& info) { return std::string(info.param.what); });
 
-TEST(MessageWindowsOnAScreen, KeepTheLastWordOfAShortMessageInCompany) {
-    if (std::getenv(cMessageScreenChildVariable) != nullptr)
-        GTEST_SKIP() << "the child runs the window cases only";
-    XvfbChildResult const run = RunCaseOnXvfb("MessageLook/MessageWindows.KeepTheLastWordOfAShortMessageInCompany/*",
-                                              {"-screen", "0", "1600x1000x24"}, {{cMessageScreenChildVariable, "1"}});
-    if (!run.serverStarted)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the screen cases are not run";
-    EXPECT_EQ(0, run.status) << run.log;
-    EXPECT_TRUE(run.passed) << run.log;
-    EXPECT_FALSE(run.skipped) << run.log;
-}

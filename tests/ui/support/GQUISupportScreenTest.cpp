@@ -41,11 +41,23 @@ TEST(MoveToMiddleOfScreen, CentresTheFrameOnTheOnlyScreen) {
     EXPECT_EQ(ExpectedTopLeft(screen->geometry(), frame), dialog.pos());
 }
 
-// Runs only inside the child that the next test starts on a two-screen display: the parent window
-// is on one screen, the pointer on the other.
-TEST(MoveToMiddleOfScreen, TwoScreenChild) {
-    if (std::getenv(cChildVariable) == nullptr)
-        GTEST_SKIP() << "runs only in the child of SecondScreenUnderThePointer";
+// Runs itself again in a child on a two-screen display, where the parent window is on one screen
+// and the pointer on the other.
+TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
+    if (std::getenv(cChildVariable) == nullptr) {
+        XvfbChildResult const run = RunCaseOnXvfb(
+                ThisCase(),
+                {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
+                {{cChildVariable, "1"}});
+        if (!run.serverStarted)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the two-screen case is not "
+                            "run";
+        EXPECT_EQ(0, run.status) << run.log;
+        if (run.skipped)
+            GTEST_SKIP() << "the two-screen case could not run on Xvfb:\n" << run.log;
+        EXPECT_TRUE(run.passed) << run.log;
+        return;
+    }
     QList<QScreen*> const screens = QGuiApplication::screens();
     if (screens.size() < 2)
         GTEST_SKIP() << "the display shows " << screens.size() << " screen(s)";
@@ -61,8 +73,9 @@ TEST(MoveToMiddleOfScreen, TwoScreenChild) {
     parent.setGeometry(QRect(parentScreen->geometry().topLeft() + QPoint(20, 20), QSize(300, 200)));
     parent.show();
     QCursor::setPos(pointerScreen, onlyTarget);
-    // The warp reaches the server with the next flush; wait for the pointer to be there.
-    for (int i = 0; i < 200 && QGuiApplication::screenAt(QCursor::pos()) != pointerScreen; ++i) {
+    // The warp reaches the server with the next flush; wait for the pointer to be there (as long
+    // as a busy machine may take; a server that cannot put it there skips the case after that).
+    for (int i = 0; i < 3000 && QGuiApplication::screenAt(QCursor::pos()) != pointerScreen; ++i) {
         QCoreApplication::processEvents();
         usleep(10000);
     }
@@ -79,17 +92,3 @@ TEST(MoveToMiddleOfScreen, TwoScreenChild) {
         << "centred on the pointer's screen, not the parent's";
 }
 
-TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
-    if (std::getenv(cChildVariable) != nullptr)
-        GTEST_SKIP() << "the child runs the inner case only";
-    XvfbChildResult const run =
-            RunCaseOnXvfb("MoveToMiddleOfScreen.TwoScreenChild",
-                          {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
-                          {{cChildVariable, "1"}});
-    if (!run.serverStarted)
-        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the two-screen case is not run";
-    EXPECT_EQ(0, run.status) << run.log;
-    if (run.skipped)
-        GTEST_SKIP() << "the two-screen case could not run on Xvfb:\n" << run.log;
-    EXPECT_TRUE(run.passed) << run.log;
-}

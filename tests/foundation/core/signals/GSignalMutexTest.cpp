@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/signals/GSignalMutex.h"
+#include "support/ProcessStates.h"
 
 namespace {
 
@@ -30,14 +31,19 @@ TEST(GSignalMutexTest, TheOwnerLocksAgainAndOthersWaitForTheLastUnlock) {
     mutex.Lock();
     mutex.Lock();
     std::atomic<bool> entered{false};
+    std::atomic<pid_t> otherId{0};
     // Started while the mutex is held: in a process that had one thread until now, the lock was
     // taken without an atomic instruction and must still keep this thread out.
     std::thread other([&] {
+        otherId = ThisThreadId();
         GSignalMutex::Locker lock(mutex);
         entered = true;
     });
     mutex.Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Still kept out once it has come to wait.
+    while (otherId == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(AwaitThreadAsleep(otherId));
     EXPECT_FALSE(entered.load());
     mutex.Unlock();
     AwaitOrDie(entered, "the waiting thread");
@@ -134,11 +140,16 @@ TEST(GSignalMutexTest, ALaterThreadWaitsForTheFirstThreadsHold) {
         AwaitOrDie(release, "the release");
     });
     AwaitOrDie(holding, "the first thread's hold");
+    std::atomic<pid_t> laterId{0};
     std::thread later([&] {
+        laterId = ThisThreadId();
         GSignalMutex::Locker lock(mutex);
         entered = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Kept out once it has come to wait.
+    while (laterId == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(AwaitThreadAsleep(laterId));
     EXPECT_FALSE(entered.load());
     release = true;
     AwaitOrDie(entered, "the later thread");

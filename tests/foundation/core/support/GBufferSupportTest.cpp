@@ -427,7 +427,7 @@ TEST(GBufferSupport, RealToBuffer) {
 TEST(GBufferSupport, RealToBufferKeepsThePointUnderAnotherLocale) {
     std::string previous = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
-        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated (scripts/install-deps makes it)";
     std::locale previousGlobal = std::locale::global(std::locale("de_DE.UTF-8"));
     GBuffer small, middle, large;
     GBufferSupport::RealToBuffer(0.05, small, false);

@@ -14,6 +14,7 @@
 #include "support/Elapsed.h"
 #include "support/FileFixtures.h"
 #include "support/FoundationStartup.h"
+#include "support/ProcessStates.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedTempFolder.h"
 #include "support/Watchdog.h"
@@ -183,12 +184,17 @@ TEST_F(GLockByFileTest, AThreadWaitsForAnotherThreadsLock) {
     std::atomic<bool> released{false};
     std::atomic<bool> got{false};
     std::atomic<bool> gotBeforeRelease{false};
+    std::atomic<pid_t> waiterId{0};
     std::thread waiter([&] {
+        waiterId = ThisThreadId();
         GLockByFile inner(PathOf(mPath), GLockFile::cShared, true);
         gotBeforeRelease = !released.load();
         got = inner.HasLock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Let go once the waiter has come to wait for it.
+    while (waiterId == 0)
+        std::this_thread::yield();
+    EXPECT_TRUE(AwaitThreadAsleep(waiterId));
     released = true;
     outer.reset();
     waiter.join();

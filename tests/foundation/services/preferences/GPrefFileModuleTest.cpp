@@ -22,6 +22,7 @@
 #include "support/ForkedChild.h"
 #include "support/FoundationStartup.h"
 #include "support/PrefTestText.h"
+#include "support/ProcessStates.h"
 #include "support/ScopedTempFolder.h"
 #include "support/UnprivilegedChild.h"
 
@@ -510,6 +511,8 @@ TEST_F(PrefFileModule, ASaveLeavesTheTemporaryOfALiveSaveAlone) {
         m.FlushPrefs();
     }
     EXPECT_EQ(TemporariesOf(mTemp.Path(), "Test.uprefs"), live);
+    // Continued once it has stopped: a SIGCONT before its own SIGSTOP would be lost.
+    ASSERT_TRUE(AwaitProcessStopped(writer.Pid()));
     writer.Kill(SIGCONT);
     EXPECT_EQ(writer.Wait(), 0);
     EXPECT_TRUE(TemporariesOf(mTemp.Path(), "Test.uprefs").empty());

@@ -151,7 +151,9 @@ TEST_F(PrefSharedFileModule, AZeroByteKeepsAFileInTheModulesEncoding) {
 }
 
 // The writer takes the exclusive lock, says so, and rewrites the file a while later: a read that
-// starts meanwhile must wait and see the new file.
+// starts meanwhile must wait and see the new file. The writer tells when it wrote (the steady
+// clock is the machine's, the same in both processes): a read that started before that ends
+// after it, however late either process ran.
 TEST_F(PrefSharedFileModule, AReadWaitsForTheWriterAndSeesWhatItWrote) {
     Watchdog watchdog(std::chrono::seconds(30), "a read waiting for a writer");
     WriteFile(mPath, PrefsText("\r\"G\"\r#BEGINDICT\r\"k\" \"old\"\r#ENDDICT\r"));
@@ -166,6 +168,9 @@ TEST_F(PrefSharedFileModule, AReadWaitsForTheWriterAndSeesWhatItWrote) {
             return 2;
         usleep(400 * 1000);
         WriteFile(mPath, PrefsText("\r\"G\"\r#BEGINDICT\r\"k\" \"new\"\r#ENDDICT\r"));
+        const long long wrote = Clock::now().time_since_epoch().count();
+        if (write(locked[1], &wrote, sizeof wrote) != static_cast<ssize_t>(sizeof wrote))
+            return 3;
         return 0;
     });
     close(locked[1]);
@@ -173,14 +178,17 @@ TEST_F(PrefSharedFileModule, AReadWaitsForTheWriterAndSeesWhatItWrote) {
     char answer = 0;
     ASSERT_EQ(poll(&ready, 1, 10000), 1);
     ASSERT_EQ(read(locked[0], &answer, 1), 1);
-    close(locked[0]);
     const Clock::time_point start = Clock::now();
     GPrefSharedFileModule module(P(mPath), Unicode());
-    const long long took = MillisecondsSince(start);
+    const Clock::time_point end = Clock::now();
     EXPECT_EQ(Value(module, "G", "k"), "new");
-    EXPECT_GE(took, 200);
-    EXPECT_LT(took, 400 + GLockByFile::cRetryMilliseconds + 1500);
     EXPECT_EQ(ForkedChild::WaitFor(writer), 0);
+    long long wrote = 0;
+    ASSERT_EQ(read(locked[0], &wrote, sizeof wrote), static_cast<ssize_t>(sizeof wrote));
+    close(locked[0]);
+    if (start.time_since_epoch().count() < wrote) {
+        EXPECT_GE(end.time_since_epoch().count(), wrote) << "the read did not wait for the writer";
+    }
 }
 
 // With no wait allowed at all, a read while another process reads proves that readers share.

@@ -231,17 +231,22 @@ TEST(GDefaultProgressCenterThreads, CancelFromAnotherThreadStopsAWorker) {
     Watchdog watchdog(std::chrono::seconds(20), "progress cancel");
     GDefaultProgressCenter centre;
     std::atomic<bool> aborted{false};
+    std::atomic<bool> working{false};
     std::thread worker([&] {
         try {
-            for (int i = 0; i < 20000000; ++i) {
+            // Works until it is cancelled (the watchdog ends a worker that never is).
+            for (;;) {
                 centre.Start(0.5);
                 centre.Stop();
+                working = true;
             }
         } catch (GAbortException const&) {
             aborted = true;
         }
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The cancel comes while the worker is at work, not before it starts.
+    while (!working && !aborted)
+        std::this_thread::yield();
     centre.NotifyAbort();
     worker.join();
     EXPECT_TRUE(aborted.load());

@@ -232,7 +232,7 @@ TEST_F(GUnitSupportTest, ValuesToPoints) {
 TEST_F(GUnitSupportTest, TextFormsIgnoreTheNumericLocale) {
     std::string const previous = std::setlocale(LC_NUMERIC, nullptr);
     if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
-        GTEST_SKIP() << "the de_DE locale is not installed";
+        GTEST_SKIP() << "the de_DE.UTF-8 locale is not generated (scripts/install-deps makes it)";
     SetUser("UnitV3", "cm");
     std::string const length = Text(GUnitSupport::FormatValueWithUnit(72.0, 2));
     std::string const size = Text(GUnitSupport::FormatValueWithUnit(GSizeBase<double>(36.0, 18.0), 2));

@@ -421,14 +421,15 @@ TEST_F(PUNIXFileImpTest, AWriteLargerThanAPipeTakesArrivesWhole) {
     close(done[1]);
     {
         TestFile file(fifo);
-        // The writer's open waits for the reader: retry while it is not there yet.
+        // The writer's open waits for the reader: retry while it is not there yet (up to a
+        // minute, for a hung reader; a busy machine may take its time to start one).
         for (int tries = 0;; ++tries) {
             try {
                 file.Open(2 | 32);
                 break;
             } catch (PUNIXSystemException const& e) {
                 ASSERT_EQ(e.GetSystemErrorCode(), ENXIO);
-                ASSERT_LT(tries, 5000);
+                ASSERT_LT(tries, 60000);
                 usleep(1000);
             }
         }
