@@ -19,18 +19,25 @@ namespace hostpdftextsettertest {
 
 constexpr double cSize = 12;
 
-// Made once and never destroyed: Qt's platform and font caches stay reachable, not leaked.
-void Application() {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    static int fCount = 3;
-    static char fName[] = "test_hostsdk";
-    static char fPlatform[] = "-platform";
-    static char fOffscreen[] = "offscreen";
-    static char* fArguments[] = {fName, fPlatform, fOffscreen, nullptr};
-    static QGuiApplication* const fApplication = new QGuiApplication(fCount, fArguments);
-    (void)fApplication;
-}
+// The Qt application that measuring needs, made when the process has none and ended with its
+// user, as the PDF writer does: one kept to the process's end leaves fontconfig's configuration
+// unreleased, which LeakSanitizer reports.
+class Application {
+public:
+    Application() {
+        if (QCoreApplication::instance() != nullptr)
+            return;
+        mApplication = std::make_unique<QGuiApplication>(mCount, mArguments);
+    }
+
+private:
+    int mCount = 3;
+    char mName[13] = "test_hostsdk";
+    char mPlatform[10] = "-platform";
+    char mOffscreen[10] = "offscreen";
+    char* mArguments[4] = {mName, mPlatform, mOffscreen, nullptr};
+    std::unique_ptr<QGuiApplication> mApplication;
+};
 
 std::string Repeated(const std::string& unit, int count) {
     std::string text;
@@ -43,7 +50,6 @@ std::string Repeated(const std::string& unit, int count) {
 class Setter {
 public:
     Setter() {
-        Application();
         mBuffer.open(QIODevice::WriteOnly);
         mDevice = std::make_unique<QPdfWriter>(&mBuffer);
         mDevice->setResolution(72);
@@ -56,6 +62,7 @@ public:
     QPaintDevice* Device() { return mDevice.get(); }
 
 private:
+    Application mApplication;
     QBuffer mBuffer;
     std::unique_ptr<QPdfWriter> mDevice;
     std::unique_ptr<HostPdfTextSetter> mSetter;
