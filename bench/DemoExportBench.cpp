@@ -33,7 +33,7 @@
 #include "BenchChild.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "plugin-host/actions/GIDCSPIDs.h"
 #include "support/PrivateSandbox.h"
 #include "support/ScopedEnvironment.h"

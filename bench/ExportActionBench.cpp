@@ -16,7 +16,7 @@
 #include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/host/StandInHost.h"
 #include "plugin-host/export/GIDCSPExportBookAction.h"
 #include "plugin/tools/GCPTZARidizoToolsLayer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 namespace benchpdf {
 

@@ -60,13 +60,14 @@ set(_ranks
   hostsdk/base 701
   hostsdk/trace 702
   hostsdk/boss 703
-  hostsdk/documents 704
-  hostsdk/pdf 705
-  hostsdk/commands 706
-  hostsdk/actions 707
-  hostsdk/session 708
-  hostsdk/utils 709
-  hostsdk/host 710
+  hostsdk/files 704
+  hostsdk/documents 705
+  hostsdk/pdf 706
+  hostsdk/commands 707
+  hostsdk/actions 708
+  hostsdk/session 709
+  hostsdk/utils 710
+  hostsdk/host 711
   plugin-host 800
   plugin-host/export 801
   plugin-host/messages 802

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "hostsdk/actions/ShortcutText.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/pdf/HostJobOptions.h"
 #include "support/FuzzInput.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 #include "hostsdk/pdf/HostPdfWriter.h"

@@ -5,7 +5,7 @@
 #include <list>
 
 #include "hostsdk/documents/HostBook.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "hostsdk/commands/HostPackageBase.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
-#include "hostsdk/documents/HostBookRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
 
 class HostBookPackageCommand : public HostPackageBase<IBookPackageCommand> {
 public:

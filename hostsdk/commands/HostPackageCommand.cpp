@@ -1,8 +1,8 @@
 #include "hostsdk/commands/HostPackageCommand.h"
 
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/documents/HostDocumentFile.h"
-#include "hostsdk/documents/HostFileName.h"
+#include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFileName.h"
 
 void HostPackageCommand::SetDocument(IDocument* document) {
     const auto* open = dynamic_cast<const HostDocument*>(document);

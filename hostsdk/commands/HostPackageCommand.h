@@ -5,7 +5,7 @@
 
 #include "hostsdk/commands/HostPackageBase.h"
 #include "hostsdk/commands/IPackageCommand.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 class HostPackageCommand : public HostPackageBase<IPackageCommand> {
 public:

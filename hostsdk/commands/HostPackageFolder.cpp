@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 bool HostPackageFolder::Make(const std::string& folder, std::string& error) {

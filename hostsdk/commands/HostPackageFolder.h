@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 class HostPackageFolder {
 public:

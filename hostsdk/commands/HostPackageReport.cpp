@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "hostsdk/commands/HostPackageCommand.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "hostsdk/documents/HostBook.h"
 
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostText.h"
 

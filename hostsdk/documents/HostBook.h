@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/documents/HostBookRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
 #include "hostsdk/documents/IBook.h"
 
 class HostBook : public CPMUnknown<IBook> {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/documents/HostBookRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
 #include "hostsdk/documents/HostDataBase.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "hostsdk/base/IDataBase.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 class HostDataBase : public IDataBase {
 public:

@@ -5,7 +5,7 @@
 
 #include "hostsdk/boss/CPMUnknown.h"
 #include "hostsdk/documents/HostDataBase.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/IDocument.h"
 
 class HostDocument : public CPMUnknown<IDocument> {

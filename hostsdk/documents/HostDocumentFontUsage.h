@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/IDocumentFontUsage.h"
 
 class HostDocumentFontUsage : public CPMUnknown<IDocumentFontUsage> {

@@ -4,7 +4,7 @@
 #include "hostsdk/documents/HostBook.h"
 #include "hostsdk/documents/HostBookContentMgr.h"
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/HostDocumentFontUsage.h"
 #include "hostsdk/documents/HostPageList.h"
 #include "hostsdk/trace/HostCallLog.h"

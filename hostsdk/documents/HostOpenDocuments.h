@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostBookRecord.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 class HostBoss;
 class HostDocument;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "hostsdk/boss/CPMUnknown.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/IPageList.h"
 
 class HostPageList : public CPMUnknown<IPageList> {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostSectionRecord.h"
+#include "hostsdk/files/HostSectionRecord.h"
 
 class HostPageRange {
 public:

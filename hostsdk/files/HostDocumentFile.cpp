@@ -1,7 +1,7 @@
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 
 #include "hostsdk/base/IPDFExportPrefs.h"
-#include "hostsdk/documents/HostJsonSyntax.h"
+#include "hostsdk/files/HostJsonSyntax.h"
 
 #include <QDir>
 #include <QFile>

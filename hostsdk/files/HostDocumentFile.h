@@ -45,8 +45,8 @@
 // error that names the file (and the line and column of a JSON syntax error).
 #include <string>
 
-#include "hostsdk/documents/HostBookRecord.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 
 class HostDocumentFile {
 public:

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostEdges.h"
-#include "hostsdk/documents/HostFontRecord.h"
-#include "hostsdk/documents/HostPageRecord.h"
-#include "hostsdk/documents/HostSectionRecord.h"
+#include "hostsdk/files/HostEdges.h"
+#include "hostsdk/files/HostFontRecord.h"
+#include "hostsdk/files/HostPageRecord.h"
+#include "hostsdk/files/HostSectionRecord.h"
 
 struct HostDocumentRecord {
     std::string name;

@@ -1,4 +1,4 @@
-#include "hostsdk/documents/HostJsonSyntax.h"
+#include "hostsdk/files/HostJsonSyntax.h"
 
 #include <cstdio>
 #include <string_view>

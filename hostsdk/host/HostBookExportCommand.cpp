@@ -5,7 +5,7 @@
 #include "hostsdk/commands/HostBookExportData.h"
 #include "hostsdk/documents/HostBook.h"
 #include "hostsdk/documents/HostBookContentMgr.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"

@@ -10,7 +10,7 @@
 // inside the bleed) plus the marks' length.
 #include <vector>
 
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 #include "hostsdk/pdf/HostPdfSheet.h"
 

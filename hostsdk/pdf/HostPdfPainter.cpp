@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"

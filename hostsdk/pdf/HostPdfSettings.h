@@ -1,7 +1,7 @@
 #pragma once
 // The PDF export settings of the stand-in host: what its export preferences hold, a job-options
 // file sets, and its PDF writer honours. Lengths are points.
-#include "hostsdk/documents/HostEdges.h"
+#include "hostsdk/files/HostEdges.h"
 
 struct HostPdfSettings {
     // True: the document's bleed; false: `bleed`.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/documents/HostEdges.h"
+#include "hostsdk/files/HostEdges.h"
 
 struct HostDocumentRecord;
 

@@ -2,8 +2,8 @@
 
 #include "hostsdk/documents/HostDataBase.h"
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/documents/HostDocumentFile.h"
-#include "hostsdk/documents/HostFileName.h"
+#include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFileName.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 ErrorCode HostDocumentUtils::DoSave(IDocument* document) {

@@ -16,7 +16,7 @@
 #include "hostsdk/commands/IPDFExportData.h"
 #include "hostsdk/commands/ISysFileData.h"
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/IPageList.h"
 #include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/host/StandInHost.h"

@@ -15,7 +15,7 @@
 #include "hostsdk/boss/HostMemory.h"
 #include "hostsdk/boss/InterfaceFactoryRegistry.h"
 #include "hostsdk/boss/PlugIn.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/trace/HostCallLog.h"

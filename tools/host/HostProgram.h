@@ -28,8 +28,8 @@
 #include "host/HostOptions.h"
 #include "host/HostScript.h"
 #include "hostsdk/base/HostTypes.h"
-#include "hostsdk/documents/HostBookRecord.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostBookRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/trace/HostCallEntry.h"
 
 class HostBoss;

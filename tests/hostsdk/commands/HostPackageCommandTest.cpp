@@ -5,7 +5,7 @@
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"

@@ -1,4 +1,4 @@
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hostsdk/documents/HostFileName.h"
+#include "hostsdk/files/HostFileName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookExportData.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/IBookContent.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/documents/IBookManager.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "hostsdk/HostSdkTest.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/PdfBuilder.h"

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "hostsdk/HostSdkTest.h"
-#include "hostsdk/documents/HostDocumentFile.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/Poppler.h"

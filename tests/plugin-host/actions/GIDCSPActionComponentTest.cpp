@@ -17,7 +17,7 @@
 #include "core/text/GString.h"
 #include "hostsdk/actions/HostActionStateList.h"
 #include "hostsdk/boss/HostBoss.h"
-#include "hostsdk/documents/HostDocumentRecord.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "plugin-host/actions/GIDCSPHostEntry.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hostsdk/boss/HostBoss.h"
-#include "hostsdk/documents/HostDocumentFile.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostFaults.h"
