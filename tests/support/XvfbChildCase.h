@@ -75,3 +75,29 @@ inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<st
     result.status = child.Wait(60000);
     return result;
 }
+
+// The parent's verdict on a child run: skipped where no Xvfb could start; else the child ended
+// well and passed its case. A child that skipped its case fails, unless childMaySkip (a case that
+// needs what this Xvfb may lack), which skips the parent too. `what` names the case in the skip.
+inline void CheckXvfbChild(XvfbChildResult const& run, char const* what, bool childMaySkip = false) {
+    if (!run.serverStarted)
+        GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; " << what << " is not run";
+    EXPECT_EQ(0, run.status) << run.log;
+    if (childMaySkip && run.skipped)
+        GTEST_SKIP() << what << " could not run on Xvfb:\n" << run.log;
+    EXPECT_FALSE(run.skipped) << run.log;
+    EXPECT_TRUE(run.passed) << run.log;
+}
+
+// For a case that checks on a real X screen: outside its child (childVariable unset) it runs
+// itself again on Xvfb with childVariable set, checks the child's run and returns true, and the
+// case then returns; in the child it returns false and the case goes on to its checks.
+inline bool RanItselfOnXvfb(char const* childVariable, std::vector<std::string> const& screenArguments,
+                            std::vector<std::pair<std::string, std::string>> environment, char const* what,
+                            bool childMaySkip = false) {
+    if (std::getenv(childVariable) != nullptr)
+        return false;
+    environment.emplace_back(childVariable, "1");
+    CheckXvfbChild(RunCaseOnXvfb(ThisCase(), screenArguments, environment), what, childMaySkip);
+    return true;
+}

@@ -109,9 +109,6 @@ TEST(AdjustmentsGridScaled, AtScaleTwo) {
         XvfbChildResult const run = RunCaseOnXvfb(
                 std::string("Languages/AdjustmentsGrid.BoxesShareColumnsAndRowsShareOnePitch/") + language,
                 {"-screen", "0", "1600x1000x24"}, {{"QT_SCALE_FACTOR", "2"}, {cGridScaledChildVariable, "1"}});
-        if (!run.serverStarted)
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled case is not run";
-        EXPECT_EQ(0, run.status) << run.log;
-        EXPECT_TRUE(run.passed) << run.log;
+        CheckXvfbChild(run, "the scaled case");
     }
 }

@@ -76,16 +76,8 @@ class NamesInTheirRoom : public DialogFixture, public ::testing::WithParamInterf
 // wider than half its screen for it, and the tool tip and the open list tell the whole name.
 // Each case runs itself again in a child on a 1600-pixel X screen, where it checks the widths.
 TEST_P(NamesInTheirRoom, AreCutOnlyWhenTheRoomEnds) {
-    if (std::getenv(cNamesScreenChildVariable) == nullptr) {
-        XvfbChildResult const run =
-                RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"}, {{cNamesScreenChildVariable, "1"}});
-        if (!run.serverStarted)
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the name case is not run";
-        EXPECT_EQ(0, run.status) << run.log;
-        EXPECT_TRUE(run.passed) << run.log;
-        EXPECT_FALSE(run.skipped) << run.log;
+    if (RanItselfOnXvfb(cNamesScreenChildVariable, {"-screen", "0", "1600x1000x24"}, {}, "the name case"))
         return;
-    }
     NameCase const& c = GetParam();
     Register("Short", "Proof", "GUID-S");
     int baseline = 0;

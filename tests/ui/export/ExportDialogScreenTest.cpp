@@ -110,16 +110,9 @@ TEST_F(ExportDialogOnScreen, ALongNameKeepsTheDialogOnTheScreen) {
 
 // Runs itself again in a child on a scaled X display, where it checks the dialog.
 TEST_F(ExportDialogOnScreen, EveryControlIsOnAScaledScreen) {
-    if (std::getenv(cScaledChildVariable) == nullptr) {
-        XvfbChildResult const run = RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"},
-                                                  {{"QT_SCALE_FACTOR", "2"}, {cScaledChildVariable, "1"}});
-        if (!run.serverStarted)
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the scaled-screen case is "
-                            "not run";
-        EXPECT_EQ(0, run.status) << run.log;
-        EXPECT_TRUE(run.passed) << run.log;
+    if (RanItselfOnXvfb(cScaledChildVariable, {"-screen", "0", "1600x1000x24"}, {{"QT_SCALE_FACTOR", "2"}},
+                        "the scaled-screen case"))
         return;
-    }
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(nullptr, screen);
     ASSERT_DOUBLE_EQ(2.0, screen->devicePixelRatio());

@@ -129,16 +129,8 @@ TEST_P(MessageWindows, HaveNoStockIconsOnTheirButtons) {
 // Short messages that Qt's or the layout's own widths wrapped before their last word. Each case
 // runs itself again in a child on a 1600 x 1000 X screen, where it checks the lines.
 TEST_P(MessageWindows, KeepTheLastWordOfAShortMessageInCompany) {
-    if (std::getenv(cMessageScreenChildVariable) == nullptr) {
-        XvfbChildResult const run =
-                RunCaseOnXvfb(ThisCase(), {"-screen", "0", "1600x1000x24"}, {{cMessageScreenChildVariable, "1"}});
-        if (!run.serverStarted)
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the screen case is not run";
-        EXPECT_EQ(0, run.status) << run.log;
-        EXPECT_TRUE(run.passed) << run.log;
-        EXPECT_FALSE(run.skipped) << run.log;
+    if (RanItselfOnXvfb(cMessageScreenChildVariable, {"-screen", "0", "1600x1000x24"}, {}, "the screen case"))
         return;
-    }
     // The plug-in's look, as its layer sets it: it decides the widths of the windows' fields.
     qApp->setStyleSheet(GQUILayer::GetPlatformStyleSheet());
     for (char const* text :

@@ -44,20 +44,10 @@ TEST(MoveToMiddleOfScreen, CentresTheFrameOnTheOnlyScreen) {
 // Runs itself again in a child on a two-screen display, where the parent window is on one screen
 // and the pointer on the other.
 TEST(MoveToMiddleOfScreen, SecondScreenUnderThePointer) {
-    if (std::getenv(cChildVariable) == nullptr) {
-        XvfbChildResult const run = RunCaseOnXvfb(
-                ThisCase(),
-                {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
-                {{cChildVariable, "1"}});
-        if (!run.serverStarted)
-            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb) or did not start; the two-screen case is not "
-                            "run";
-        EXPECT_EQ(0, run.status) << run.log;
-        if (run.skipped)
-            GTEST_SKIP() << "the two-screen case could not run on Xvfb:\n" << run.log;
-        EXPECT_TRUE(run.passed) << run.log;
+    if (RanItselfOnXvfb(cChildVariable,
+                        {"-screen", "0", "1024x768x24", "-screen", "1", "640x480x24", "+xinerama", "-extension", "RANDR"},
+                        {}, "the two-screen case", true))
         return;
-    }
     QList<QScreen*> const screens = QGuiApplication::screens();
     if (screens.size() < 2)
         GTEST_SKIP() << "the display shows " << screens.size() << " screen(s)";
