@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -105,7 +106,23 @@ bool HoldsLinks(std::string const& folder) {
 std::string Leaf(std::string const& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // One step, with the checks of what it reported.
+// Whether the path below the scratch folder passes a link: an earlier step may have copied a link
+// to where a destination is named (a copy of "out" as "c"), and writing through a destination
+// the caller names is what was asked for, so such a step is not taken.
+bool PassesALink(Sandbox const& box, std::string const& path) {
+    for (std::size_t at = box.scratch.size() + 1; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/')
+            continue;
+        struct stat info {};
+        if (lstat(path.substr(0, at).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
 void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string const& two, bool overwrite, bool follow) {
+    if (PassesALink(box, two))
+        return;
     const GPathName first = Sandbox::Path(one);
     const GPathName second = Sandbox::Path(two);
     const std::string target = two + "/" + Leaf(one);
@@ -114,6 +131,14 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
     const std::string sourceText = sourceKind == cFile ? ReadFile(one) : std::string();
     const bool plainFolder = sourceKind == cFolder && !HoldsLinks(one);
     const auto sourceListing = plainFolder ? TreeListing(one) : std::vector<std::string>();
+    // A copy or move onto a folder of the same name merges into it: the source's items are then
+    // among what stands there, beside what stood there before.
+    const bool merging = KindOf(target) == cFolder;
+    const auto holdsTheSource = [&] {
+        const std::vector<std::string> now = TreeListing(target);
+        return merging ? std::includes(now.begin(), now.end(), sourceListing.begin(), sourceListing.end())
+                       : now == sourceListing;
+    };
     GPathName made;
     try {
         switch (op % 11) {
@@ -132,7 +157,7 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
         case 3:
             GFileSystem::CopyFolderTo(first, second, made, overwrite);
             if (plainFolder)
-                Check(TreeListing(target) == sourceListing);
+                Check(holdsTheSource());
             break;
         case 4:
             GFileSystem::CopyFolderContentsTo(first, second, overwrite);
@@ -146,7 +171,7 @@ void Step(Sandbox const& box, uint8_t op, std::string const& one, std::string co
             GFileSystem::MoveFolderTo(first, second, made, overwrite);
             Check(KindOf(one) == cNone || one == target);
             if (plainFolder)
-                Check(TreeListing(target) == sourceListing);
+                Check(holdsTheSource());
             break;
         case 7:
             if (GFileSystem::RemoveFile(first))
