@@ -12,7 +12,27 @@
 
 #include "plugin/qtstrings/GBQCStringSupport.h"
 
-GQUIElidedComboBox::GQUIElidedComboBox(QWidget* parent) : QComboBox(parent) {}
+namespace {
+
+// The styles draw the label this far in from each side of the edit field...
+constexpr int cLabelInset = 1;
+// ... and an item's icon this much wider than its size, before the text.
+constexpr int cIconGap = 4;
+
+}  // namespace
+
+GQUIElidedComboBox::GQUIElidedComboBox(QWidget* parent) : QComboBox(parent) {
+    QAbstractItemModel const* items = model();
+    connect(items, &QAbstractItemModel::rowsInserted, this, [this] { ForgetWidestText(); });
+    connect(items, &QAbstractItemModel::rowsRemoved, this, [this] { ForgetWidestText(); });
+    connect(items, &QAbstractItemModel::modelReset, this, [this] { ForgetWidestText(); });
+    // An item's tool tip (showPopup) leaves its label as it was.
+    connect(items, &QAbstractItemModel::dataChanged, this,
+            [this](QModelIndex const&, QModelIndex const&, QVector<int> const& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::DecorationRole))
+                    ForgetWidestText();
+            });
+}
 
 GQUIElidedComboBox::~GQUIElidedComboBox() = default;
 
@@ -31,19 +51,62 @@ QSize GQUIElidedComboBox::Capped(QSize hint) const {
     return hint;
 }
 
-QSize GQUIElidedComboBox::sizeHint() const { return Capped(QComboBox::sizeHint()); }
+QSize GQUIElidedComboBox::sizeHint() const { return Capped(Widened(QComboBox::sizeHint())); }
 
 QSize GQUIElidedComboBox::minimumSizeHint() const { return Capped(QComboBox::minimumSizeHint()); }
 
-// The styles draw the label one pixel in from each side of the edit field.
+// Qt sizes a box for the ink of its items' texts, which can be a few pixels narrower than the
+// advance the label is laid out with, and leaves out the label's inset: a name that just fits by
+// Qt's measure is drawn cut. The box asks for the room its widest label takes as it is drawn.
+QSize GQUIElidedComboBox::Widened(QSize hint) const {
+    SizeAdjustPolicy const policy = sizeAdjustPolicy();
+    if (policy != AdjustToContents && policy != AdjustToContentsOnFirstShow)
+        return hint;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.rect.setSize(hint);
+    int const besideLabel = hint.width() - LabelRoom(option);
+    hint.setWidth(std::max(hint.width(), WidestText() + besideLabel));
+    return hint;
+}
+
+// The width the label's text and icon have in a box drawn with `option`.
+int GQUIElidedComboBox::LabelRoom(QStyleOptionComboBox const& option) const {
+    QRect const field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    return field.width() - 2 * cLabelInset;
+}
+
+int GQUIElidedComboBox::WidestText() const {
+    if (mWidestText >= 0)
+        return mWidestText;
+    QFontMetrics const metrics = fontMetrics();
+    int widest = 0;
+    for (int row = 0; row < count(); ++row) {
+        int const icon = itemIcon(row).isNull() ? 0 : iconSize().width() + cIconGap;
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(row)) + icon);
+    }
+    mWidestText = widest;
+    return widest;
+}
+
+// As a QComboBox's, the size of a box that follows its contents on its first show only stays after it.
+void GQUIElidedComboBox::ForgetWidestText() {
+    if (mShown && sizeAdjustPolicy() == AdjustToContentsOnFirstShow)
+        return;
+    mWidestText = -1;
+    updateGeometry();
+}
+
 QString GQUIElidedComboBox::ShownText() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    QRect const field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    int room = LabelRoom(option);
+    if (!option.currentIcon.isNull())
+        room -= iconSize().width() + cIconGap;
     QString const text = currentText();
-    if (fontMetrics().horizontalAdvance(text) <= field.width() - 2)
+    if (fontMetrics().horizontalAdvance(text) <= room)
         return text;
-    return fontMetrics().elidedText(text, Qt::ElideRight, field.width() - 2);
+    return fontMetrics().elidedText(text, Qt::ElideRight, room);
 }
 
 void GQUIElidedComboBox::paintEvent(QPaintEvent*) {
@@ -54,6 +117,21 @@ void GQUIElidedComboBox::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     option.currentText = ShownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void GQUIElidedComboBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        mWidestText = -1;
+    QComboBox::changeEvent(event);
+}
+
+// Measured as the box first shows, when Qt measures its items too.
+void GQUIElidedComboBox::showEvent(QShowEvent* event) {
+    if (!mShown)
+        ForgetWidestText();
+    QComboBox::showEvent(event);
+    WidestText();
+    mShown = true;
 }
 
 // Asked when the tool tip is due: the shown text depends on the box's width and its choice.

@@ -1,26 +1,34 @@
 // The export dialog as a reviewer meets it: PDF settings names shown whole while they fit the room
-// the list has (and a tool tip for one still cut; on a 1600 x 1000 X screen in an Xvfb child,
-// when Xvfb is installed), an empty list that leaves no blank rows and no
+// the list has, and whole whenever the dialog's bound (half its screen, or what its other rows
+// take) can hold them, in English and German (and a tool tip for one still cut; on a 1600 x 1000 X
+// screen in an Xvfb child, when Xvfb is installed), an empty list that leaves no blank rows and no
 // hint to remove, and dialog buttons without stock icons where the platform's style offers them.
 #include <gtest/gtest.h>
 
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTranslator>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionComboBox>
 #include <QtWidgets/QToolTip>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "plugin/qtstrings/GBQCStringSupport.h"
 #include "support/XvfbChildCase.h"
 #include "ui/export/DialogFixture.h"
+#include "ui/layer/GQUILayer.h"
 #include "ui/messages/StockIconStyle.h"
 #include "ui/widgets/GQUIElidedComboBox.h"
 
@@ -131,6 +139,131 @@ INSTANTIATE_TEST_SUITE_P(
                           NameCase{"ThreeHundredCharacters", std::string(300, 'W'), false},
                           NameCase{"ThreeHundredCharactersInWords", Words(300), false}),
         [](::testing::TestParamInfo<NameCase> const& info) { return std::string(info.param.what); });
+
+namespace {
+
+constexpr char const* cBoundScreenChildVariable = "TROVEL_UI_NAME_BOUND_CHILD";
+
+// The width the list's label has for its text: Qt's styles draw it one pixel in from each side
+// of the edit field the style gives the box.
+int LabelWidth(QComboBox const& list) {
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.editable = list.isEditable();
+    option.currentText = list.currentText();
+    QRect const field = list.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &list);
+    return field.width() - 2;
+}
+
+// The longest name drawn from the words of a real PDF settings name, repeated, whose text is at
+// most `width` wide in `metrics`; it ends on a letter, digit or comma, as names do.
+QString NameWithin(QFontMetrics const& metrics, int width) {
+    QString const words =
+            QStringLiteral("Hochauflösender Offsetdruck mit Anschnitt und allen Druckermarken, Frühjahr 2025 ");
+    QString name;
+    for (int i = 0; metrics.horizontalAdvance(name + words[i % words.size()]) <= width; ++i)
+        name += words[i % words.size()];
+    return name.trimmed();
+}
+
+struct BoundCase {
+    char const* what;
+    bool german;
+};
+void PrintTo(BoundCase const& c, std::ostream* out) { *out << c.what; }
+
+class NamesAtTheBound : public DialogFixture, public ::testing::WithParamInterface<BoundCase> {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        mSheet = qApp->styleSheet();
+        // The plug-in's look, as its layer sets it.
+        qApp->setStyleSheet(GQUILayer::GetPlatformStyleSheet());
+        if (GetParam().german) {
+            ASSERT_TRUE(mGerman.load(QString(TROVEL_TEST_STRINGS) + "/Plugin_deDE.qm"));
+            QCoreApplication::installTranslator(&mGerman);
+        }
+    }
+    void TearDown() override {
+        QCoreApplication::removeTranslator(&mGerman);
+        qApp->setStyleSheet(mSheet);
+        DialogFixture::TearDown();
+    }
+
+    // On the screen this process has: a name as wide as the bound allows is shown whole in a box
+    // wide enough for it, and one a little wider is cut in a dialog at its bound, with the whole
+    // name in the tool tip. The widths come from this screen and font, not from a machine's.
+    void ExpectNamesAtTheBound() {
+        Register("Short", "Proof", "GUID-S");
+        int bound = 0;
+        int room = 0;
+        QFont font;
+        {
+            auto dialog = Open();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            QComboBox const* list = List(*dialog);
+            int const half = dialog->windowHandle()->screen()->availableGeometry().width() / 2;
+            bound = std::max(dialog->width(), half);
+            // Beside the text: the caption, the margins and the box's own frame and arrow.
+            room = bound - dialog->width() + LabelWidth(*list);
+            font = list->font();
+        }
+        QFontMetrics const metrics(font);
+        QString const fits = NameWithin(metrics, room);
+        QString const tooLong = NameWithin(metrics, room + 3 * metrics.averageCharWidth());
+        ASSERT_GT(metrics.horizontalAdvance(tooLong), room);
+        GPPActorRegistry().UnRegister(T("Short"));
+
+        for (QString const& name : {fits, tooLong}) {
+            SCOPED_TRACE(name.toStdString());
+            GPPActorRegistry().UnRegister(T("Long"));
+            Register("Long", name.toStdString(), "GUID-L");
+            mPrefs->Set(B("ZARidizoUI"), B("LastSelectedPDFSetting"), T("Long"));
+            auto dialog = Open();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            GQUIElidedComboBox* list = NameList(*dialog);
+            ASSERT_EQ(name.toStdString(), list->currentText().toStdString());
+            EXPECT_LE(dialog->width(), bound);
+            if (name == fits) {
+                EXPECT_EQ(name.toStdString(), list->ShownText().toStdString());
+                EXPECT_LE(metrics.horizontalAdvance(name), LabelWidth(*list))
+                        << "the box is " << list->width() << " pixels wide in a dialog of " << dialog->width()
+                        << " that may be " << bound;
+                EXPECT_EQ("", ToolTipOf(list).toStdString());
+                continue;
+            }
+            // Cut only where the bound ends: the dialog takes all of it first.
+            EXPECT_EQ(bound, dialog->width());
+            QString const shown = list->ShownText();
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(name.startsWith(shown.chopped(1)));
+            EXPECT_LE(metrics.horizontalAdvance(shown), LabelWidth(*list));
+            ExpectWholeNameInLines(name, ToolTipOf(list));
+        }
+    }
+
+    QString mSheet;
+    QTranslator mGerman;
+};
+
+}  // namespace
+
+// Checked on the screen this process has (offscreen: a small screen, the dialog's own rows set
+// the bound), then again in a child on a 1600-pixel X screen, where the dialog grows for the name.
+TEST_P(NamesAtTheBound, AreWholeWhileTheDialogsBoundHoldsThemAndCutPastIt) {
+    if (std::getenv(cBoundScreenChildVariable) == nullptr) {
+        ExpectNamesAtTheBound();
+        GPPActorRegistry().UnRegister(T("Long"));
+    }
+    if (HasFailure() ||
+        RanItselfOnXvfb(cBoundScreenChildVariable, {"-screen", "0", "1600x1000x24"}, {}, "the name bound case"))
+        return;
+    ExpectNamesAtTheBound();
+}
+
+INSTANTIATE_TEST_SUITE_P(ExportDialogLook, NamesAtTheBound,
+                         ::testing::Values(BoundCase{"English", false}, BoundCase{"German", true}),
+                         [](::testing::TestParamInfo<BoundCase> const& info) { return std::string(info.param.what); });
 
 namespace {
 
