@@ -341,6 +341,8 @@ TEST_F(SaveAsAction, UniquePathsNeverNameSomethingThatStandsThereAndStayInTheirF
         {"folder named like the PDF", true, "Brochure", dir, "Brochure.pdf"},
         {"dangling link named like the PDF", true, "Brochure", dangling, "Brochure.pdf"},
         {"name leaving the folder", true, "../../escape", nullptr, ".._.._escape.pdf"},
+        {"backslash and control characters", true, "A\\B\x01\x7F", nullptr, "A_B__.pdf"},
+        {"package name with a backslash", false, "A\\B Folder", nullptr, "A_B Folder"},
         {"fresh package", false, "Brochure Folder", nullptr, "Brochure Folder"},
         {"existing package", false, "Brochure Folder", dir, "Brochure Folder"},
         {"file named like the package", false, "Brochure Folder", file, "Brochure Folder"},

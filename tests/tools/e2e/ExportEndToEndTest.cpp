@@ -414,8 +414,8 @@ TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
     EXPECT_TRUE(receiver.Lines().empty());
 }
 
-// A book's name is a name, not a path: a "/" in it becomes "_" as in a document's, and what
-// stands before it stays; a long one is shortened as a document's is.
+// A book's name is a name, not a path: a "/" in it becomes "_" (a document's name cannot hold one:
+// the host refuses it), and what stands before it stays; a long one is shortened as a document's is.
 TEST_F(ExportEndToEnd, ABooksNameIsMadeSafeAndShortenedAsADocumentsIs) {
     const struct {
         std::string name;
