@@ -1,7 +1,7 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
 #include <string>
 
 #include "hostsdk/documents/HostPageRange.h"
@@ -57,14 +57,14 @@ HostPdfSheet Lay(const HostDocumentRecord& document, const std::vector<int>& pag
     return sheet;
 }
 
-// Points as pdfinfo shows a box: at most two decimals, none when the number is whole.
+// Points as pdfinfo shows a box: at most two decimals, none when the number is whole; with a
+// "." whatever the locale the host runs in.
 std::string PointsText(double points) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", points);
-    std::string shown = text;
-    shown.erase(shown.find_last_not_of('0') + 1);
-    if (shown.back() == '.')
-        shown.pop_back();
+    const long long hundredths = std::llround(points * 100);
+    std::string shown = std::to_string(hundredths / 100);
+    const long long fraction = hundredths % 100;
+    if (fraction != 0)
+        shown += (fraction < 10 ? ".0" : ".") + std::to_string(fraction % 10 == 0 ? fraction / 10 : fraction);
     return shown;
 }
 
