@@ -1,8 +1,10 @@
 // The stand-in host's sample files, job options, page ranges and shortcut texts on outside bytes:
-// no crash; a document it takes is saved exactly when it has a path and reads back the same from
-// its written form; a book's selection names each of its chapters at most once; job options it
-// takes read back the same from their written form; a page range selects pages of the document,
-// each once; a shortcut it takes reads back the same from its shown form.
+// no crash and no leak (a name given twice in one object, whose replaced value Qt 5.15's JSON
+// parser would lose, is refused before that parser sees it); a document it takes is saved exactly
+// when it has a path and reads back the same from its written form; a book's selection names each
+// of its chapters at most once; job options it takes read back the same from their written form;
+// a page range selects pages of the document, each once; a shortcut it takes reads back the same
+// from its shown form.
 //
 // Input: the bytes of a sample file, also read as job options, a page range (of a document with
 // sections) and a shortcut text.
@@ -85,10 +87,6 @@ void CheckShortcut(const std::string& text) {
 }
 
 }  // namespace
-
-// Qt 5.15's JSON parser loses the array or object that a repeated key replaces ({"a": [1],
-// "a": 2}); that is Qt's, not the reader's, so LeakSanitizer leaves blocks made inside Qt Core.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libQt5Core.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
     if (!TakeInput(size, 0, 1 << 14))

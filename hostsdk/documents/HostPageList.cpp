@@ -8,6 +8,10 @@
 std::int32_t HostPageList::GetPageCount() const {
     if (HostCallLog::Enter("IPageList::GetPageCount", "\"" + mRecord->name + "\""))
         return 0;
+    // A document may have no pages; one that asks for them all gets none, and the log says why.
+    if (mRecord->pages.empty())
+        HostCallLog::Event("document-without-pages", {HostCallLog::Fact("document", mRecord->name)},
+                           "\"" + mRecord->name + "\" has no pages: there is no page to export");
     return static_cast<std::int32_t>(mRecord->pages.size());
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The host's implementation of IPageList over a document's record: page UIDs follow one another
-// from HostDataBase::cFirstPageUID in page order.
+// from HostDataBase::cFirstPageUID in page order. Asked for the page count of a document without
+// pages, it says so in the host's log and events ("document-without-pages"), as it says why it
+// refuses a page range ("page-range-refused").
 #include <memory>
 
 #include "hostsdk/boss/CPMUnknown.h"

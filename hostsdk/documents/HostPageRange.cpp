@@ -94,6 +94,10 @@ bool HostPageRange::Parse(const std::string& text, int pageCount, const std::vec
         }
         const int first = numbering.Find(ends.front());
         const int last = numbering.Find(ends.back());
+        if (pageCount <= 0) {
+            error = "the document has no pages";
+            return false;
+        }
         if (first < 0 || last < 0) {
             error = "the document has no page \"" + (first < 0 ? ends.front() : ends.back()) + "\"";
             return false;

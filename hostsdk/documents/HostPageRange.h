@@ -6,8 +6,8 @@
 //   "N"       the first page, in document order, numbered N in any section.
 // Blanks around items and pages are allowed. Pages come out in the order the items name them,
 // each once (a page named again stays at its first place). A text of blanks only selects no page.
-// Anything else fails: a malformed item, a page the document does not have, or a range whose
-// second page comes before its first.
+// Anything else fails: a malformed item, a page the document does not have (any page, when it has
+// none), or a range whose second page comes before its first.
 #include <string>
 #include <vector>
 

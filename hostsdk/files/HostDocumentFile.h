@@ -1,7 +1,7 @@
 #pragma once
 // Reads the small JSON files that stand for the host's documents and books. Each is one JSON
 // object; keys not listed here are ignored, so that later versions can add keys (layers, links)
-// and older files still read; a key given twice counts with its last value.
+// and older files still read; a key given twice in one object is refused (HostJsonSyntax).
 //
 // Document (lengths are points, 1/72 inch):
 //   "name"     text, required: the name the host shows ("Brochure.indd"), and the name an

@@ -1,10 +1,78 @@
 #include "hostsdk/files/HostJsonSyntax.h"
 
 #include <cstdio>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The character `code` in UTF-8.
+void AppendUtf8(std::string& text, unsigned code) {
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+unsigned HexValue(std::string_view digits) {
+    unsigned value = 0;
+    for (const char c : digits)
+        value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    return value;
+}
+
+// The characters of a text between its quotes, already checked, with its escapes undone.
+std::string Unescaped(std::string_view written) {
+    std::string text;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\\') {
+            text += written[i];
+            continue;
+        }
+        const char escape = written[++i];
+        if (escape != 'u') {
+            // \" \\ \/ stand for themselves.
+            constexpr std::string_view cNamed = "bfnrt";
+            constexpr std::string_view cMeant = "\b\f\n\r\t";
+            const std::size_t named = cNamed.find(escape);
+            text += named == std::string_view::npos ? escape : cMeant[named];
+            continue;
+        }
+        unsigned code = HexValue(written.substr(i + 1, 4));
+        i += 4;
+        // The check let only whole pairs through.
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (HexValue(written.substr(i + 3, 4)) - 0xDC00);
+            i += 6;
+        }
+        AppendUtf8(text, code);
+    }
+    return text;
+}
+
+// A name as written, for a message: a long one is cut before a whole character.
+std::string Shown(std::string_view written) {
+    constexpr std::size_t cLongest = 40;
+    if (written.size() <= cLongest)
+        return std::string(written);
+    std::size_t end = cLongest;
+    while (end > 0 && (static_cast<unsigned char>(written[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(written.substr(0, end)) + "...";
+}
 
 class JsonScanner {
 public:
@@ -48,6 +116,8 @@ private:
                 const char close = open.back() == '{' ? '}' : ']';
                 if (!AtEnd() && Next() == static_cast<unsigned char>(close)) {
                     ++mAt;
+                    if (close == '}')
+                        Forget(open.size() - 1);
                     open.pop_back();
                     continue;
                 }
@@ -55,7 +125,7 @@ private:
                     return Fail(std::string("a \",\" or \"") + close + "\" is missing");
                 ++mAt;
                 SkipBlanks();
-                if (open.back() == '{' && !Name())
+                if (open.back() == '{' && !Name(open.size() - 1))
                     return false;
                 break;
             }
@@ -77,7 +147,7 @@ private:
             }
             open.push_back('{');
             opened = true;
-            return Name();
+            return Name(open.size() - 1);
         case '[':
             ++mAt;
             SkipBlanks();
@@ -103,12 +173,19 @@ private:
         }
     }
 
-    // A member's name and its ":", with the blanks after it.
-    bool Name() {
+    // A member's name and its ":", with the blanks after it; `depth` is its object's place on
+    // the stack of open containers. A name its object has already is refused where it shows.
+    bool Name(std::size_t depth) {
         if (AtEnd() || Next() != '"')
             return Fail("a name in double quotes is missing");
+        const std::size_t start = mAt;
         if (!String())
             return false;
+        const std::string_view written = mText.substr(start + 1, mAt - start - 2);
+        if (!mNames.emplace(depth, Unescaped(written)).second) {
+            mAt = start;
+            return Fail("the name \"" + Shown(written) + "\" is given twice in one object");
+        }
         SkipBlanks();
         if (AtEnd() || Next() != ':')
             return Fail("a \":\" is missing after the name");
@@ -287,9 +364,15 @@ private:
         }
     }
 
+    // The names of the open objects are kept until their object closes: those of the object at
+    // `depth` are the last ones, as every object above it has closed already.
+    void Forget(std::size_t depth) { mNames.erase(mNames.lower_bound({depth, std::string()}), mNames.end()); }
+
     const std::string_view mText;
     std::size_t mAt = 0;
     std::string mFault;
+    // The names of each open object, by its depth, after unescaping: "a" and "\u0061" are one.
+    std::set<std::pair<std::size_t, std::string>> mNames;
 };
 
 }  // namespace

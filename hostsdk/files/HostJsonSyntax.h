@@ -8,7 +8,10 @@
 // or zero, without digits after "." or in the exponent, NaN and Infinity; texts holding a control
 // character (U+0000 to U+001F) unescaped, an escape other than \" \\ \/ \b \f \n \r \t \uXXXX, a
 // \u escape of half a character (a surrogate without its other half) or bytes that are not UTF-8.
-// The nesting has no limit of its own: it is checked without recursion.
+// Refused too, though the standard leaves it to the reader: an object that gives a name twice
+// (compared after unescaping, so "a" and "\u0061" are one name), which Qt's reader would take
+// with its last value, losing the first unseen. The nesting has no limit of its own: it is
+// checked without recursion.
 #include <cstddef>
 #include <string>
 #include <string_view>

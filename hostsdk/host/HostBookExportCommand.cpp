@@ -77,8 +77,13 @@ ErrorCode HostBookExportCommand::Do() {
         for (HostPdfSheet& sheet : HostPdfLayout::Sheets(documents.back(), pages, settings))
             sheets.push_back(sheet);
     }
+    // Chapters may have no pages; when none has any, the reason is theirs, not the writer's.
+    if (sheets.empty())
+        return Failed(chapters.size() == 1 ? "the chapter exported has no pages"
+                                           : "the chapters exported have no pages");
     if (!HostPdfWriter::Write(file, record.name, sheets, settings, error))
         return Failed(error);
+    HostPdfLayout::WarnOfLargeSheets(sheets);
     HostCallLog::Event("pdf-written",
                        {HostCallLog::Fact("file", file),
                         HostCallLog::Number("chapters", static_cast<long long>(chapters.size())),

@@ -41,6 +41,7 @@ ErrorCode HostPDFExportCommand::Do() {
     const std::vector<HostPdfSheet> sheets = HostPdfLayout::Sheets(document, pages, mPrefs.Settings());
     if (!HostPdfWriter::Write(file, title, sheets, mPrefs.Settings(), error))
         return Failed(error);
+    HostPdfLayout::WarnOfLargeSheets(sheets);
     HostCallLog::Event(
             "pdf-written",
             {HostCallLog::Fact("file", file), HostCallLog::Number("pages", static_cast<long long>(sheets.size()))},

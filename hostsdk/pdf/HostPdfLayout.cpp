@@ -1,6 +1,11 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "hostsdk/documents/HostPageRange.h"
+#include "hostsdk/trace/HostCallLog.h"
 
 namespace {
 
@@ -52,6 +57,17 @@ HostPdfSheet Lay(const HostDocumentRecord& document, const std::vector<int>& pag
     return sheet;
 }
 
+// Points as pdfinfo shows a box: at most two decimals, none when the number is whole; with a
+// "." whatever the locale the host runs in.
+std::string PointsText(double points) {
+    const long long hundredths = std::llround(points * 100);
+    std::string shown = std::to_string(hundredths / 100);
+    const long long fraction = hundredths % 100;
+    if (fraction != 0)
+        shown += (fraction < 10 ? ".0" : ".") + std::to_string(fraction % 10 == 0 ? fraction / 10 : fraction);
+    return shown;
+}
+
 }  // namespace
 
 std::vector<HostPdfSheet> HostPdfLayout::Sheets(const HostDocumentRecord& document, const std::vector<int>& pages,
@@ -60,4 +76,23 @@ std::vector<HostPdfSheet> HostPdfLayout::Sheets(const HostDocumentRecord& docume
     for (const std::vector<int>& group : Group(pages, settings.spreads))
         sheets.push_back(Lay(document, group, settings));
     return sheets;
+}
+
+void HostPdfLayout::WarnOfLargeSheets(const std::vector<HostPdfSheet>& sheets) {
+    for (const HostPdfSheet& sheet : sheets) {
+        if (sheet.document == nullptr || sheet.pages.empty() ||
+            (sheet.width <= cLargestSheetSide && sheet.height <= cLargestSheetSide))
+            continue;
+        const HostDocumentRecord& document = *sheet.document;
+        std::string pages = HostPageRange::PageName(sheet.pages.front(), document.sections);
+        if (sheet.pages.size() > 1)
+            pages += "-" + HostPageRange::PageName(sheet.pages.back(), document.sections);
+        const std::string size = PointsText(sheet.width) + " x " + PointsText(sheet.height);
+        HostCallLog::Event("sheet-too-large",
+                           {HostCallLog::Fact("page", pages), HostCallLog::Fact("document", document.name),
+                            HostCallLog::Fact("size", size)},
+                           (sheet.pages.size() > 1 ? "pages " : "page ") + pages + " of \"" + document.name +
+                                   "\": its sheet is " + size + " pt, larger than the " +
+                                   PointsText(cLargestSheetSide) + " pt that PDF readers and RIPs take");
+    }
 }

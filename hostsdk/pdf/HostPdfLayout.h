@@ -18,8 +18,15 @@ class HostPdfLayout {
 public:
     // The length of a crop or bleed mark and the height of the colour bars.
     static constexpr double cMarkLength = 18;
+    // The largest side of a page, in points, that PDF readers and RIPs are built to take (200
+    // inches); the stand-in writes no UserUnit, so a sheet's media box is its size in points.
+    static constexpr double cLargestSheetSide = 14400;
 
     // The sheets of `pages` (positions from 0, in export order) of `document`.
     static std::vector<HostPdfSheet> Sheets(const HostDocumentRecord& document, const std::vector<int>& pages,
                                             const HostPdfSettings& settings);
+    // Warns in the host's log and events ("sheet-too-large") of each sheet whose media box
+    // passes cLargestSheetSide, with its page (a spread's first and last) and its size; such a
+    // sheet is written all the same.
+    static void WarnOfLargeSheets(const std::vector<HostPdfSheet>& sheets);
 };

@@ -45,6 +45,24 @@ TEST(HostPageRangeTest, MalformedRangesAndAbsentPagesFailAndLeaveTheList) {
     }
 }
 
+// Of a document without pages, every page named is absent, and the reason says so; a text that is
+// no range is still refused as one, and a blank text still selects nothing.
+TEST(HostPageRangeTest, ADocumentWithoutPagesHasNoPageToName) {
+    for (const char* text : {"1", "+1", "1-2", ":1", "A:1", " 1 , 2 "}) {
+        std::vector<int> pages = {99};
+        std::string error;
+        EXPECT_FALSE(HostPageRange::Parse(text, 0, {}, pages, error)) << text;
+        EXPECT_EQ(error, "the document has no pages") << text;
+        EXPECT_EQ(pages, std::vector<int>{99}) << text;
+    }
+    std::vector<int> pages = {99};
+    std::string error;
+    EXPECT_FALSE(HostPageRange::Parse("1-2-3", 0, {}, pages, error));
+    EXPECT_EQ(error, "\"1-2-3\" is not a page or a range of pages");
+    EXPECT_TRUE(HostPageRange::Parse(" ", 0, {}, pages, error));
+    EXPECT_TRUE(pages.empty());
+}
+
 TEST(HostPageRangeTest, PageNamesFollowTheSections) {
     EXPECT_EQ(HostPageRange::PageName(0, cSections), "1");
     EXPECT_EQ(HostPageRange::PageName(3, cSections), "A:1");

@@ -361,6 +361,81 @@ TEST_F(HostDocumentFileTest, JsonAsTheStandardWritesItIsRead) {
     EXPECT_EQ(error.rfind("deep: is not JSON (line 1, column ", 0), 0u) << error;
 }
 
+// A name given twice in one object is refused where it shows the second time, at any depth and in
+// documents and books alike: Qt's reader would keep the last value and lose the first unseen.
+// Names are compared as the characters they stand for, not as written.
+TEST_F(HostDocumentFileTest, ANameGivenTwiceInOneObjectIsRefusedWhereItShows) {
+    struct Case {
+        bool book;
+        std::string text;
+        const char* error;  // after the file's name; empty when the file is read
+    };
+    const Case cases[] = {
+        {false, "{\"name\": \"x\", \"pages\": [{}, {}],\n \"pages\": [{\"text\": [\"only this\"]}]}",
+         "is not JSON (line 2, column 2): the name \"pages\" is given twice in one object"},
+        {true, R"({"name": "B", "chapters": ["a.json"], "chapters": ["b.json"]})",
+         "is not JSON (line 1, column 39): the name \"chapters\" is given twice in one object"},
+        {false, R"({"name": "x", "extra": [1], "extra": [2]})",
+         "is not JSON (line 1, column 29): the name \"extra\" is given twice in one object"},
+        // In a page, and in objects the reader does not know, however deep.
+        {false, R"({"name": "x", "pages": [{"text": ["a"], "text": ["b"]}]})",
+         "is not JSON (line 1, column 41): the name \"text\" is given twice in one object"},
+        {false, R"({"name": "x", "v": [[{"w": {"y": 1, "y": 2}}]]})",
+         "is not JSON (line 1, column 37): the name \"y\" is given twice in one object"},
+        {true, R"({"name": "B", "v": {"w": 1}, "name": "C"})",
+         "is not JSON (line 1, column 30): the name \"name\" is given twice in one object"},
+        // The same name after unescaping, shown as written.
+        {false, R"({"name": "x", "\u0061": 1, "a": 2})",
+         "is not JSON (line 1, column 28): the name \"a\" is given twice in one object"},
+        {false, R"({"name": "x", "\ud83d\ude00": 1, "\u00e9": 2, "😀": 3})",
+         "is not JSON (line 1, column 47): the name \"😀\" is given twice in one object"},
+        {false, R"({"name": "x", "\/\n": 1, "/\u000A": 2})",
+         "is not JSON (line 1, column 26): the name \"/\\u000A\" is given twice in one object"},
+        {false, R"({"name": "x", "\"": 1, "\u0022": 2})",
+         "is not JSON (line 1, column 24): the name \"\\u0022\" is given twice in one object"},
+        // A long name is cut in the message, before a whole character.
+        {false, "{\"name\": \"x\", \"" + std::string(39, 'n') + "\xC3\xA9\": 1, \"" + std::string(39, 'n') +
+                    "\xC3\xA9\": 2}",
+         "is not JSON (line 1, column 63): the name \"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn...\" is given twice "
+         "in one object"},
+        // The names of an object that has closed are forgotten; those of the objects around it are not.
+        {false, R"({"name": "x", "v": {"y": 1}, "y": 2, "v": 3})",
+         "is not JSON (line 1, column 38): the name \"v\" is given twice in one object"},
+        // One name in two objects, a name and a text alike, names that differ only in case or by
+        // an escaped character: all read.
+        {false, R"({"name": "x", "pages": [{"text": ["a"]}, {"text": ["b"]}], "v": {"name": {"name": 1}}})", ""},
+        {false, R"({"name": "x", "v": [{"a": 1}, {"a": 2}], "w": {"a": {"a": {}}, "b": {"a": []}}})", ""},
+        {false, R"({"name": "x", "A": 1, "a": 2, "a ": 3, "\u00e9": 4, "e\u0301": 5, "name2": "name"})", ""},
+        {true, R"({"name": "B", "chapters": ["a.json"], "v": {"chapters": ["b.json"]}})", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        bool read = false;
+        if (c.book) {
+            HostBookRecord book;
+            read = HostDocumentFile::ParseBook(c.text, "file", book, error);
+        } else {
+            HostDocumentRecord document;
+            read = HostDocumentFile::ParseDocument(c.text, "file", document, error);
+        }
+        EXPECT_EQ(read, *c.error == '\0') << error;
+        if (*c.error != '\0') {
+            EXPECT_EQ(error, std::string("file: ") + c.error);
+        }
+    }
+    // The page list given first is not lost unseen: the document is not read at all.
+    HostDocumentRecord document;
+    document.name = "kept";
+    std::string error;
+    EXPECT_FALSE(HostDocumentFile::ReadDocument(
+        Write("twice.json", R"({"name": "x", "pages": [{}, {}], "pages": [{"text": ["only this"]}]})"), document,
+        error));
+    EXPECT_EQ(error, mFolder / "twice.json" + ": is not JSON (line 1, column 34): the name \"pages\" is given twice "
+                                              "in one object");
+    EXPECT_EQ(document.name, "kept");
+}
+
 TEST_F(HostDocumentFileTest, WritingReplacesTheFileWhole) {
     const std::string file = Write("w.json", "old");
     std::string error;

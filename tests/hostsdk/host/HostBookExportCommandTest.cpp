@@ -125,6 +125,30 @@ TEST_F(HostBookExportCommandTest, AChapterThatIsABookIsNotExported) {
         << said.text;
 }
 
+// Chapters without pages add none; when no chapter exported has any, the export fails and says
+// so. A chapter's sheet past the size readers take is written, with the host's warning.
+TEST_F(HostBookExportCommandTest, ChaptersWithoutPagesAddNoneAndALargeSheetIsWarnedOf) {
+    Write("one.json", R"({"name": "one.indd", "pages": []})");
+    Write("three.json", R"({"name": "three.indd", "pages": []})");
+    HostCallLog::Clear();
+    EXPECT_EQ(ExportBook(false), cFailure);
+    EXPECT_EQ(poppler::PageCount(mPdf), -1);
+    EXPECT_EQ(HostCallLog::Entries().back().text, "book export failed: the chapters exported have no pages");
+
+    // Crop marks: 24 points on every side of the 14400 points of chapter two's width.
+    Write("two.json", R"({"name": "two.indd", "pageSize": [14400, 300], "pages": [{}, {}]})");
+    HostCallLog::Clear();
+    ASSERT_EQ(ExportBook(true), cSuccess);
+    EXPECT_EQ(poppler::PageCount(mPdf), 2);
+    std::vector<std::string> warned;
+    for (const HostCallEntry& entry : HostCallLog::Entries())
+        if (entry.event == "sheet-too-large")
+            warned.push_back(entry.text);
+    const std::string said = " of \"two.indd\": its sheet is 14448 x 348 pt, larger than the 14400 pt that PDF "
+                             "readers and RIPs take";
+    EXPECT_EQ(warned, (std::vector<std::string>{"page 1" + said, "page 2" + said}));
+}
+
 TEST_F(HostBookExportCommandTest, TheBookUtilitiesReportContentsAndSelection) {
     IBook* book = CurrentBook();
     ASSERT_NE(book, nullptr);

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/pdf/Poppler.h"
@@ -165,6 +167,84 @@ TEST_F(HostPDFExportCommandTest, TheWrittenPageCountIsThePdfsOwn) {
         EXPECT_EQ(FactOf(written, "pages"), std::to_string(poppler::PageCount(mPdf)));
         EXPECT_EQ(written.text, "PDF \"" + mPdf + "\" written, " + c.said);
     }
+}
+
+// The notices of `event` the host logged from entry `from` on.
+std::vector<std::string> NoticesOf(const std::string& event, std::size_t from) {
+    const std::vector<HostCallEntry> entries = HostCallLog::Entries();
+    std::vector<std::string> notices;
+    for (std::size_t i = from; i < entries.size(); ++i)
+        if (entries[i].event == event)
+            notices.push_back(entries[i].text);
+    return notices;
+}
+
+// A sheet whose media box passes the 14400 points that readers and RIPs take is written as laid
+// out, and the host warns of it with its page (a spread's pages) and its size; a page of 14400
+// points without bleed or marks is no such sheet.
+TEST_F(HostPDFExportCommandTest, ASheetPastTheSizeReadersTakeIsWrittenWithAWarning) {
+    const auto marks = [](double bleed) {
+        return [bleed](IPDFExportPrefs& prefs) {
+            prefs.SetBleedTop(bleed);
+            prefs.SetBleedBottom(bleed);
+            prefs.SetBleedInside(bleed);
+            prefs.SetBleedOutside(bleed);
+            prefs.SetCropMarks(true);
+        };
+    };
+    struct Case {
+        const char* name;
+        const char* document;
+        Configure configure;
+        double width;  // of the first sheet's media box
+        double height;
+        std::vector<std::string> warned;
+    };
+    const std::string text = ": its sheet is ";
+    const std::string larger = " pt, larger than the 14400 pt that PDF readers and RIPs take";
+    const Case cases[] = {
+        {"the largest page alone", R"({"name": "Big.indd", "pageSize": [14400, 14400]})", {}, 14400, 14400, {}},
+        {"the largest page with the document's bleed and slug at 0",
+         R"({"name": "Big.indd", "pageSize": [14400, 14400], "bleed": 0, "slug": 0})",
+         [](IPDFExportPrefs& prefs) {
+             prefs.SetUseDocumentBleed(true);
+             prefs.SetIncludeSlug(true);
+         },
+         14400, 14400, {}},
+        // 3 mm of bleed and crop marks: 26.5 points on every side.
+        {"the largest page with marks", R"({"name": "Big.indd", "pageSize": [14400, 14400]})", marks(8.5), 14453,
+         14453, {"page 1 of \"Big.indd\"" + text + "14453 x 14453" + larger}},
+        {"a tall page with the largest bleed and marks", R"({"name": "Tall.indd", "pageSize": [72, 14400]})",
+         marks(432), 972, 15300, {"page 1 of \"Tall.indd\"" + text + "972 x 15300" + larger}},
+        {"a page a fraction too wide", R"({"name": "Wide.indd", "pageSize": [14400, 100], "bleed": 0.25})",
+         [](IPDFExportPrefs& prefs) { prefs.SetUseDocumentBleed(true); }, 14400.5, 100.5,
+         {"page 1 of \"Wide.indd\"" + text + "14400.5 x 100.5" + larger}},
+        // A spread is one sheet: its two pages together pass, each alone does not.
+        {"a spread of two pages", R"({"name": "Spread.indd", "pageSize": [7300, 500], "pages": [{}, {}, {}],
+                                      "sections": [{"page": 2, "prefix": "B", "start": 4}]})",
+         [](IPDFExportPrefs& prefs) { prefs.SetSpreads(true); }, 7300, 500,
+         {"pages B:4-B:5 of \"Spread.indd\"" + text + "14600 x 500" + larger}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mDocument.reset();
+        mHost->Documents().CloseAll();
+        mDocument = Open(Write("big.json", c.document));
+        ASSERT_TRUE(mDocument);
+        const std::size_t from = HostCallLog::Entries().size();
+        ASSERT_EQ(Export(mDocument.get(), nullptr, mPdf, c.configure), cSuccess);
+        ExpectBox(poppler::Boxes(mPdf, 1)["MediaBox"], 0, 0, c.width, c.height);
+        EXPECT_EQ(NoticesOf("sheet-too-large", from), c.warned);
+        EXPECT_EQ(LastPdfWritten(from).event, "pdf-written");
+    }
+    // The warning's facts name the page, the document and the size.
+    const std::vector<HostCallEntry> entries = HostCallLog::Entries();
+    const auto warning = std::find_if(entries.rbegin(), entries.rend(),
+                                      [](const HostCallEntry& entry) { return entry.event == "sheet-too-large"; });
+    ASSERT_NE(warning, entries.rend());
+    EXPECT_EQ(FactOf(*warning, "page"), "B:4-B:5");
+    EXPECT_EQ(FactOf(*warning, "document"), "Spread.indd");
+    EXPECT_EQ(FactOf(*warning, "size"), "14600 x 500");
 }
 
 TEST_F(HostPDFExportCommandTest, MarksAreDrawnOutsideTheTrimAtTheirOffset) {

@@ -87,17 +87,40 @@ TEST_F(DocumentExport, ARangeGivesItsPagesInItsOrder) {
     EXPECT_EQ(PageTexts(Pdf()), (std::vector<std::string>{"Page 4", "Page 5", "Page 2"}));
 }
 
-TEST_F(DocumentExport, ABadRangeAnEmptyRangeAndNoPagesFailWithPages) {
-    for (char const* range : std::vector<char const*>{"9", "x-y", "", nullptr}) {
-        SCOPED_TRACE(range == nullptr ? "no pages" : range);
+// The plug-in says "Pages"; the host's log says why, where the host was asked: a range it refuses,
+// or a document without pages whose pages were asked for.
+TEST_F(DocumentExport, ABadRangeAnEmptyRangeAndNoPagesFailWithPagesAndTheHostsReason) {
+    struct Case {
+        char const* range;  // none: every page
+        int pages;
+        char const* event;  // the host's, from the export on; empty for none
+        char const* said;
+    };
+    Case const cases[] = {
+        {"9", 3, "page-range-refused", "page range \"9\" not parsed: the document has no page \"9\""},
+        {"x-y", 3, "page-range-refused", "page range \"x-y\" not parsed: the document has no page \"x\""},
+        {"", 3, "", ""},
+        {nullptr, 0, "document-without-pages", "\"Brochure.indd\" has no pages: there is no page to export"},
+        {"1", 0, "page-range-refused", "page range \"1\" not parsed: the document has no pages"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.range == nullptr ? "every page" : c.range);
         mHost->Documents().CloseAll();
-        OpenSaved(Document("Brochure.indd", range == nullptr ? 0 : 3));
+        OpenSaved(Document("Brochure.indd", c.pages));
         GCPTSaveAsProperties request(T("Press"));
-        if (range != nullptr)
-            request.SetPageRange(T(range));
+        if (c.range != nullptr)
+            request.SetPageRange(T(c.range));
+        std::size_t const from = HostCallLog::Entries().size();
         EXPECT_FALSE(Export(request));
         EXPECT_EQ("Plug-in Error: Pages", Error());
         EXPECT_TRUE(Listing(mFolder).empty());
+        std::vector<std::string> said;
+        std::vector<HostCallEntry> const entries = HostCallLog::Entries();
+        for (std::size_t i = from; i < entries.size(); ++i)
+            if (!entries[i].event.empty())
+                said.push_back(entries[i].event + ": " + entries[i].text);
+        EXPECT_EQ(said, *c.event == '\0' ? std::vector<std::string>()
+                                          : std::vector<std::string>{std::string(c.event) + ": " + c.said});
     }
 }
 
