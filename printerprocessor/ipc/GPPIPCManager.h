@@ -49,8 +49,8 @@ public:
     enum ListeningState { cNotRegistered = 0, cNotReachable = 1, cListening = 2 };
 
     // A send waits at most 3.3 s for its receiver (TROVEL_NOTICE_WAIT_MS changes it), looking
-    // every 10 ms or as soon as the receiver's drain wakes it: the sender goes on the moment its
-    // message is read.
+    // every 10 ms or as soon as the queue's used area shrinks (the receiver's drain, a cut of
+    // damage, a take-back) and wakes it: the sender goes on the moment its message is read.
     static constexpr int cWaitStepMs = 10;
     static constexpr int cWaitMs = 3300;
     // How often the wait asks whether its receiver still runs.

@@ -139,9 +139,10 @@ Search Find(UsedArea& area, int messageID, GBuffer const& data, int wantedAt) {
 }
 
 // Sleeps at most milliseconds while the end word holds end (and, with before >= 0, while the end
-// lies past before), counted among the sleepers of the queue's mutex segment so that a drain
-// knows to wake it. The count goes up before the end is looked at, and a drain writes the end
-// before it reads the count: either the sleeper sees the drained end or the drain sees it.
+// lies past before), counted among the sleepers of the queue's mutex segment so that whoever
+// shrinks the used area knows to wake it. The count goes up before the end is looked at, and
+// StoreEnd writes the end before it reads the count: either the sleeper sees the new end or the
+// writer sees the sleeper.
 void SleepWhileEndIs(Memory& memory, int* endWord, int end, int before, int milliseconds) {
     int* sleepers = memory.GetMutex().GetSleeperWord();
     __atomic_add_fetch(sleepers, 1, __ATOMIC_SEQ_CST);
@@ -151,13 +152,19 @@ void SleepWhileEndIs(Memory& memory, int* endWord, int end, int before, int mill
     __atomic_sub_fetch(sleepers, 1, __ATOMIC_SEQ_CST);
 }
 
-// Both sequentially consistent, like the sleeper's count and look: a sender going to sleep
-// either sees this end or is counted by the look that follows it.
+// Every change of the end word, made under the queue's lock: senders read it without the lock.
+// Sequentially consistent, like the sleeper's count and look: a sender going to sleep either
+// sees this end or is counted by the look that follows it. An end that shrinks (a drain, a cut
+// of damage, a take-back) may have taken a sleeper's record or made room, so it wakes the
+// sleepers; an append only adds records behind theirs.
 void StoreEnd(Memory& memory, int end) {
     unsigned char* data = memory.GetSegment().GetData();
     if (data == nullptr || memory.GetLength() < cEndOffset + static_cast<int>(sizeof(int)))
         throw GSimpleException(GException::cShMemNoSpaceToWrite);
-    __atomic_store_n(reinterpret_cast<int*>(data + cEndOffset), end, __ATOMIC_SEQ_CST);
+    int* word = reinterpret_cast<int*>(data + cEndOffset);
+    const int was = __atomic_exchange_n(word, end, __ATOMIC_SEQ_CST);
+    if (end < was && __atomic_load_n(memory.GetMutex().GetSleeperWord(), __ATOMIC_SEQ_CST) != 0)
+        PShmCalls::WakeAll(word);
 }
 
 // Walks to the end only to find damage.
@@ -180,7 +187,7 @@ GPPIPCMessageQueue::GPPIPCMessageQueue(int session, int processID, int registrat
     }
     GSharedMemoryLocker<Memory> lock(mMemory);
     WriteIntAt(mMemory, cVersionOffset, cQueueVersion);
-    WriteIntAt(mMemory, cEndOffset, cQueueHeaderSize);
+    StoreEnd(mMemory, cQueueHeaderSize);
 }
 
 void GPPIPCMessageQueue::CheckVersion() {
@@ -203,7 +210,8 @@ bool GPPIPCMessageQueue::TryToAddRawMessage(int sender, int messageID, GBuffer c
     }
     // A sender that found no room tries again: it gives way first, so that the reader, which
     // needs the same lock to make room, is not kept from it by a sender that keeps asking. A full
-    // queue is waited on until the reader's drain wakes it (a millisecond at most).
+    // queue is waited on until a change that makes room (the reader's drain, a take-back) wakes
+    // it (a millisecond at most).
     unsigned char* bytes = mMemory.GetSegment().GetData();
     if (full && bytes != nullptr) {
         int* endWord = reinterpret_cast<int*>(bytes + cEndOffset);
@@ -242,7 +250,7 @@ GPPIPCMessageQueue::Placement GPPIPCMessageQueue::Place(int sender, int messageI
     int end = area.end;
     if (area.damaged) {
         end = area.damageAt;
-        WriteIntAt(mMemory, cEndOffset, end);
+        StoreEnd(mMemory, end);
     }
     const int n = data.GetLength();
     if (n > cQueueSize - end - cRecordHeaderSize)
@@ -256,7 +264,7 @@ GPPIPCMessageQueue::Placement GPPIPCMessageQueue::Place(int sender, int messageI
     if (n > 0)
         std::memcpy(out + cRecordHeaderSize, data.GetPtr(), static_cast<size_t>(n));
     // The end word last: until it is written, the record does not exist for readers.
-    __atomic_store_n(reinterpret_cast<int*>(DataOf(mMemory) + cEndOffset), end + length, __ATOMIC_RELEASE);
+    StoreEnd(mMemory, end + length);
     placed.at = end;
     placed.own = true;
     return placed;
@@ -304,7 +312,7 @@ bool GPPIPCMessageQueue::Withdraw(Placement const& placed, int messageID, GBuffe
     WriteIntAt(mMemory, placed.at + cRecordVersionOffset, cWithdrawnVersion);
     const int size = ReadIntAt(mMemory, placed.at + cRecordSizeOffset);
     if (placed.at + RecordSpan(size) == ReadIntAt(mMemory, cEndOffset))
-        WriteIntAt(mMemory, cEndOffset, placed.at);
+        StoreEnd(mMemory, placed.at);
     return false;
 }
 
@@ -314,7 +322,7 @@ bool GPPIPCMessageQueue::Repair() {
     FindDamage(area);
     if (!area.damaged)
         return false;
-    WriteIntAt(mMemory, cEndOffset, area.damageAt);
+    StoreEnd(mMemory, area.damageAt);
     return true;
 }
 
@@ -333,22 +341,17 @@ void GPPIPCMessageQueue::ReadPendingMessages(GTable<GSmartPtr<GPPIPCMessage> >& 
     if (data != nullptr && mMemory.GetLength() >= cQueueHeaderSize &&
         __atomic_load_n(reinterpret_cast<int const*>(data + cEndOffset), __ATOMIC_ACQUIRE) == cQueueHeaderSize)
         return;
-    bool wake = false;
     try {
-        // The used area is copied out in one piece and the queue emptied; the messages are made
-        // from the copy after the lock is let go, so senders wait for a copy only.
+        // The used area is copied out in one piece and the queue emptied (which wakes the senders
+        // waiting for their records); the messages are made from the copy after the lock is let
+        // go, so senders wait for a copy only.
         GSharedMemoryLocker<Memory> lock(mMemory);
         const UsedArea area = ReadUsedArea(mMemory);
         mTaken.assign(area.bytes, area.bytes + area.end);
-        // The end first, then the sleepers (see SleepWhileEndIs).
         StoreEnd(mMemory, cQueueHeaderSize);
-        wake = (area.end != cQueueHeaderSize || area.damaged) &&
-               __atomic_load_n(mMemory.GetMutex().GetSleeperWord(), __ATOMIC_SEQ_CST) != 0;
     } catch (GException const&) {
         return;
     }
-    if (wake)
-        PShmCalls::WakeAll(reinterpret_cast<int*>(data + cEndOffset));
     UsedArea copy;
     copy.bytes = mTaken.data();
     copy.end = static_cast<int>(mTaken.size());

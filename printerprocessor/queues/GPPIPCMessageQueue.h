@@ -17,6 +17,9 @@
 //   ever be read), so a record it adds is always one a reader reaches.
 // - A sender can follow the record it placed (Look) and take it back (Withdraw): then "taken"
 //   means the receiver read that very record, and a record taken back is never read.
+// - The end word is written atomically wherever it changes (senders read it without the lock),
+//   and every change that shrinks it (a drain, a cut of damage, a take-back at the end) wakes the
+//   senders sleeping in WaitWhileQueued or on a full queue.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -64,13 +67,15 @@ public:
     // place), or is hidden behind damage that a reader would stop at. Throws as Place.
     Presence Look(Placement const& placed, int messageID, GBuffer const& data);
     // Sleeps at most milliseconds while the placed record may still be queued. A drain wakes it,
-    // so a sender learns at once that its record was read; without a wake (a reader that does not
-    // give one) it ends when the time is up. Never throws.
+    // so a sender learns at once that its record was read, and so does any other shrink of the
+    // used area (Repair, a cut before an append, a take-back); without a wake (a reader that does
+    // not give one) it ends when the time is up. Never throws.
     void WaitWhileQueued(Placement const& placed, int milliseconds);
     // Ends a send: true when the record was taken; else its own record is taken back (and damage
     // in front of it cut off), so it is never read. Throws as Place.
     bool Withdraw(Placement const& placed, int messageID, GBuffer const& data);
-    // Cuts the used area back to the records before the first damaged one; true when it did.
+    // Cuts the used area back to the records before the first damaged one (waking the waiting
+    // senders); true when it did.
     bool Repair();
     // Throws when the queue cannot be locked.
     bool ContainsRawMessage(int messageID, GBuffer const& data);

@@ -199,15 +199,30 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
     int range = 1;
     for (int i = 0; i < run && i < cMaxCounterDigits; ++i)
         range *= 10;
-    int& counter = Counter(isFile);
-    if (counter == -1) {
+    std::atomic<int>& counter = Counter(isFile);
+    int seen = counter.load();
+    if (seen == -1) {
         unsigned seed = static_cast<unsigned>(std::clock()) ^ static_cast<unsigned>(reinterpret_cast<uintptr_t>(&out));
-        counter = rand_r(&seed) % range;
+        const int seeded = rand_r(&seed) % range;
+        // Seeded once: a thread that loses the race takes the winner's seed.
+        if (counter.compare_exchange_strong(seen, seeded))
+            seen = seeded;
     }
-    int value = counter < range ? counter : 0;
+    const int before = seen;
+    auto next = [range](int value) { return value + 1 < range ? value + 1 : 0; };
+    // A search that finds no name leaves the counter as it found it, unless another thread moved
+    // it meanwhile.
+    auto restore = [&] { counter.compare_exchange_strong(seen, before); };
     // A folder made in a shared temporary folder is for this user only.
     const bool privateFolder = in == nullptr && !isFile && Imp::IsSharedFolder(branch);
     for (int tries = 0; tries < range; ++tries) {
+        // The try claims its number by moving the counter one past it, so no other thread of
+        // this process proposes the same name; a counter another thread moved is followed.
+        int value = 0;
+        do {
+            value = seen >= 0 && seen < range ? seen : 0;
+        } while (!counter.compare_exchange_weak(seen, next(value)));
+        seen = next(value);
         GString number;
         number.SetInt(value, digits);
         GString name = leaf;
@@ -224,17 +239,17 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
         } catch (GException const& e) {
             // Only a name taken by another kind of item is worth a next try.
             if (e.GetExceptionID() != cDuplicate) {
+                restore();
                 out.Clear();
                 throw GSimpleException(cUniqueFailed);
             }
         }
-        value = value + 1 < range ? value + 1 : 0;
         if (created) {
-            counter = value;
             out = candidate;
             return;
         }
     }
+    restore();
     out.Clear();
     throw GSimpleException(cUniqueFailed);
 }

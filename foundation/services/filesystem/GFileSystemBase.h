@@ -27,8 +27,12 @@
 // - One rule for a private folder, wherever it is taken (CreatePrivateFolder, OpenPrivateFolder):
 //   one that group or others may write into is refused, never repaired; their read and search
 //   bits are cleared.
-// - No lock: used from the host's main thread.
+// - The unique-name counters are atomic, and each try claims its number: threads of one process
+//   that ask at once never propose one name twice. A name is had only by creating it exclusively,
+//   so no name is handed out twice, between threads or processes.
+// - No other lock: the special paths are used from the host's main thread.
 // - The algorithms are compiled once, for the one platform half (GFileSystemBase.cpp).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -459,9 +463,10 @@ private:
         folder(path);
         return path;
     }
-    static int& Counter(bool isFile) {
-        static int theFileIndex = -1;
-        static int theFolderIndex = -1;
+    // -1 until seeded.
+    static std::atomic<int>& Counter(bool isFile) {
+        static std::atomic<int> theFileIndex{-1};
+        static std::atomic<int> theFolderIndex{-1};
         return isFile ? theFileIndex : theFolderIndex;
     }
 };

@@ -36,8 +36,9 @@ namespace {
 
 constexpr int cNotice = 145;
 constexpr int cSession = -1;
-// One send to a receiver that never reads: 11 sleeps of 300 ms and the looks between them.
-constexpr long long cFullWaitMs = 3300;
+// One send to a receiver that never reads waits its whole bound on the monotonic clock, in looks
+// 10 ms apart that no drain cuts short.
+constexpr long long cFullWaitMs = GPPIPCManager::cWaitMs;
 
 // What a receiver child records, in memory shared with the test process; the test steers the
 // child through command.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -318,6 +319,71 @@ TEST_F(GPPIPCMessageQueueTest, TheDrainWakesTheSenderWaitingForItsRecord) {
     EXPECT_EQ(0, child.Wait());
     // The sleeper it counted itself as is gone with it: later drains skip the wake.
     EXPECT_EQ(0, *mQueue->GetMemory().GetMutex().GetSleeperWord());
+}
+
+// Not only a drain: every change that shrinks the used area wakes the senders waiting on it, so
+// they look again at once. The sender means to wait ten minutes each time and waits until the
+// end falls below the one it was let go at; its process's bound only ends a wait nothing woke.
+TEST_F(GPPIPCMessageQueueTest, EveryShrinkOfTheUsedAreaWakesTheWaitingSender) {
+    Watchdog watchdog(std::chrono::seconds(120), "senders woken by a shrinking queue");
+    const GBuffer mine("wake me");
+    const GBuffer behind("behind");
+    // "first" lies at 8 (size word at 12), the sender's record right after it.
+    constexpr int cFirstSizeWord = 8 + 4;
+    GPPIPCMessageQueue::Placement parents;
+    struct Case {
+        const char* what;
+        // Done before the sender is let go, then once it sleeps.
+        std::function<void()> prepare;
+        std::function<void()> shrink;
+        std::vector<std::string> left;
+    } const cases[] = {
+        {"Repair cuts damage in front of the record", [] {},
+         [&] {
+             RawQueue().Set(cFirstSizeWord, -8);
+             EXPECT_TRUE(mQueue->Repair());
+         },
+         {}},
+        {"another sender's append cuts damage in front of it", [] {},
+         [&] {
+             RawQueue().Set(cFirstSizeWord, -8);
+             EXPECT_TRUE(mQueue->TryToAddRawMessage(145, GBuffer("a")));
+         },
+         {"a"}},
+        {"another sender takes back its record behind it",
+         [&] { parents = mQueue->Place(getpid(), 146, behind, false); },
+         [&] { EXPECT_FALSE(mQueue->Withdraw(parents, 146, behind)); },
+         {"first", "wake me"}},
+    };
+    int const* sleepers = mQueue->GetMemory().GetMutex().GetSleeperWord();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mQueue->TryToAddRawMessage(145, GBuffer("first"))) << c.what;
+        const int receiver = getpid();
+        ForkedChild child([&](ForkedChild& self) {
+            GPPIPCMessageQueue queue(-1, receiver, cRegistration);
+            const GPPIPCMessageQueue::Placement placed = queue.Place(getpid(), 145, mine, false);
+            self.Signal();
+            if (!self.AwaitGo())
+                return 1;
+            // The end word, read as senders read it: without the lock.
+            int const* end = reinterpret_cast<int const*>(queue.GetMemory().GetSegment().GetData() + 4);
+            const int start = __atomic_load_n(end, __ATOMIC_SEQ_CST);
+            while (__atomic_load_n(end, __ATOMIC_SEQ_CST) >= start)
+                queue.WaitWhileQueued(placed, 600000);
+            return 0;
+        });
+        ASSERT_TRUE(child.AwaitSignal()) << c.what;
+        c.prepare();
+        child.Go();
+        // Shrunk once the sender sleeps, so that only a wake can end its wait.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (__atomic_load_n(sleepers, __ATOMIC_SEQ_CST) == 0 && Clock::now() < deadline)
+            usleep(500);
+        c.shrink();
+        ASSERT_EQ(0, child.Wait()) << c.what << ": the sender slept on";
+        EXPECT_EQ(c.left, Drain()) << c.what;
+        EXPECT_EQ(0, __atomic_load_n(sleepers, __ATOMIC_SEQ_CST)) << c.what;
+    }
 }
 
 // Another process sends; the receiver drains everything in order, between and after the sends.

@@ -22,8 +22,9 @@ using namespace standin;
 
 namespace {
 
-// The IPC manager's whole wait for a receiver: 11 looks, 300 ms apart.
-constexpr long long cFullWaitMs = 3300;
+// The IPC manager's whole wait for a receiver that does not read: its bound on the monotonic
+// clock, spent in looks 10 ms apart that no drain cuts short.
+constexpr long long cFullWaitMs = GPPIPCManager::cWaitMs;
 // What a loaded machine under the sanitizers may add to a wait that ends at its bound.
 constexpr long long cSlackMs = 2000;
 

@@ -9,6 +9,7 @@
 
 #include "core/values/GSessionInfo.h"
 #include "mac/ipc/PUNIXIPMutexImp.h"
+#include "printerprocessor/ipc/GPPIPCManager.h"
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
 #include "printerprocessor/queues/GPPIPCMessageQueue.h"
 #include "printerprocessor/queues/GPPIPCMessageQueueMgr.h"
@@ -22,7 +23,8 @@ using namespace standin;
 
 namespace {
 
-constexpr long long cFullWaitMs = 3300;
+// The IPC manager's whole wait for a receiver that does not read.
+constexpr long long cFullWaitMs = GPPIPCManager::cWaitMs;
 // What a loaded machine under the sanitizers may add to a wait that ends at its bound.
 constexpr long long cSlackMs = 2000;
 using Memory = GSharedMemoryBase<PUNIXSharedMemory>;

@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FileSystemTestSupport.h"
 #include "core/support/GStdSupport.h"
 #include "support/ScopedEnvironment.h"
+#include "support/ThreadsTogether.h"
+#include "support/TreeListing.h"
 #include "support/UnprivilegedChild.h"
 
 namespace {
@@ -280,6 +284,48 @@ TEST_F(FileSystem, SuccessiveUniqueFoldersCountUp) {
     const int a = std::stoi(Utf8(first).substr(Utf8(first).size() - 4));
     const int b = std::stoi(Utf8(second).substr(Utf8(second).size() - 4));
     EXPECT_EQ(b, (a + 1) % 10000);
+}
+
+// Two threads asking at once, for files and folders of one template in one folder: no name is
+// handed out twice, each stands for an item made for that call, of the kind asked for, and no
+// call fails while names are free.
+TEST_F(FileSystem, UniqueNamesAskedForByTwoThreadsAtOnceAreAllDistinct) {
+    constexpr int cThreads = 2;
+    constexpr int cEach = 500;
+    struct Made {
+        GPathName path;
+        bool isFile;
+    };
+    std::vector<Made> made[cThreads];
+    GPathName const templates[cThreads] = {At("many/job_XXXX"), At("many/job_XXXX")};
+    std::atomic<int> failures{0};
+    RunThreadsTogether(cThreads, [&](int t) {
+        for (int i = 0; i < cEach; ++i) {
+            const bool isFile = i % 2 == 0;
+            GPathName path;
+            try {
+                GFileSystem::CreateUniqueObject(templates[t], isFile, path);
+            } catch (GException const&) {
+                ++failures;
+                continue;
+            }
+            made[t].push_back({path, isFile});
+        }
+    });
+    EXPECT_EQ(failures.load(), 0);
+    std::set<std::string> names;
+    for (std::vector<Made> const& mine : made) {
+        for (Made const& item : mine) {
+            const std::string path = Utf8(item.path);
+            EXPECT_TRUE(names.insert(path).second) << path << " handed out twice";
+            struct stat info {};
+            ASSERT_EQ(lstat(path.c_str(), &info), 0) << path;
+            EXPECT_EQ(S_ISDIR(info.st_mode), !item.isFile) << path;
+        }
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(cThreads * cEach));
+    // Nothing made that no call reported (the folders made are empty).
+    EXPECT_EQ(TreeListing(mFolder / "many").size(), names.size());
 }
 
 TEST_F(FileSystem, OneDigitRunsOutAfterTenNames) {
