@@ -1,17 +1,11 @@
 #include "hostsdk/commands/HostBookPackageCommand.h"
 
-#include <QFileInfo>
-
 #include <list>
+#include <set>
 
 #include "hostsdk/documents/HostBook.h"
 #include "hostsdk/files/HostDocumentFile.h"
-
-namespace {
-
-std::string LeafOf(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName().toStdString(); }
-
-}  // namespace
+#include "hostsdk/files/HostFileName.h"
 
 void HostBookPackageCommand::SetBook(IBook* book) {
     const auto* open = dynamic_cast<const HostBook*>(book);
@@ -25,14 +19,17 @@ bool HostBookPackageCommand::Fill(HostPackageFolder& folder, std::string& error)
         error = "no book";
         return false;
     }
-    if (!folder.Write(LeafOf(mBook->path), HostDocumentFile::FormatBook(*mBook), error))
+    if (!folder.Copy(HostFileName::OfCopy(mBook->path), mBook->path, "the book's file", error))
         return false;
     std::list<HostDocumentRecord> chapters;
     std::vector<const HostDocumentRecord*> fonts;
+    // A book may list one file twice; it is copied once.
+    std::set<std::string> copied;
     for (const std::string& chapter : mBook->chapters) {
         chapters.emplace_back();
         if (!HostDocumentFile::ReadDocument(chapter, chapters.back(), error) ||
-            !folder.Write(LeafOf(chapter), HostDocumentFile::FormatDocument(chapters.back()), error))
+            (copied.insert(chapter).second &&
+             !folder.Copy(HostFileName::OfCopy(chapter), chapter, "the chapter's file", error)))
             return false;
         fonts.push_back(&chapters.back());
     }

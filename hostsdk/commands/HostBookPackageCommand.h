@@ -1,7 +1,8 @@
 #pragma once
-// The book package (class 0x13A10, interface 0x13A11): the folder holds the book's copy under
-// its file's name, a copy of each chapter that can be read under its file's name and, with fonts
-// copied, "Fonts.txt" of all chapters. A chapter that cannot be read fails the package.
+// The book package (class 0x13A10, interface 0x13A11): the folder holds a copy of the book's file
+// and of each chapter's file, byte for byte, each under the file's own name and, with fonts
+// copied, "Fonts.txt" of all chapters. A book or chapter file that cannot be read fails the
+// package.
 #include <memory>
 
 #include "hostsdk/commands/HostPackageBase.h"

@@ -38,7 +38,10 @@ public:
         HostPackageFolder folder;
         std::string error;
         if (mDestination.empty() || !folder.Make(mDestination, error) || !Fill(folder, error)) {
-            HostCallLog::Notice("package not made: " + (mDestination.empty() ? "no destination" : error));
+            const std::string reason = mDestination.empty() ? "no destination" : error;
+            HostCallLog::Event("package-not-made",
+                               {HostCallLog::Fact("folder", mDestination), HostCallLog::Fact("reason", reason)},
+                               "package not made: " + reason);
             return cFailure;
         }
         folder.Keep();

@@ -1,7 +1,6 @@
 #include "hostsdk/commands/HostPackageCommand.h"
 
 #include "hostsdk/documents/HostDocument.h"
-#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostFileName.h"
 
 void HostPackageCommand::SetDocument(IDocument* document) {
@@ -17,6 +16,11 @@ bool HostPackageCommand::Fill(HostPackageFolder& folder, std::string& error) {
         error = "no document";
         return false;
     }
-    return folder.Write(HostFileName::Fit(mDocument->name), HostDocumentFile::FormatDocument(*mDocument), error) &&
+    // The copy is the document's file as it stands; a document never saved has none.
+    if (!mDocument->saved) {
+        error = "the document \"" + mDocument->name + "\" has no file: it was never saved";
+        return false;
+    }
+    return folder.Copy(HostFileName::OfCopy(mDocument->path), mDocument->path, "the document's file", error) &&
            (!mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList({mDocument.get()}), error));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The document package (class and interface 0x13A09): the folder holds the document's copy
-// under its name and, with fonts copied, "Fonts.txt".
+// The document package (class and interface 0x13A09): the folder holds a copy of the document's
+// file, byte for byte, under the file's own name and, with fonts copied, "Fonts.txt". A document
+// whose file is missing, cannot be read or is no file (or one never saved) fails the package.
 #include <memory>
 
 #include "hostsdk/commands/HostPackageBase.h"

@@ -1,10 +1,14 @@
 #pragma once
 // Makes a package folder and its files: a new folder whose parent exists, or an empty one that
-// stands there, removed again with all it holds unless the package was made whole (Keep).
+// stands there, removed again with all it holds unless the package was made whole (Keep). Each
+// file is written whole before it gets its name (HostNewFile), and none replaces another: two of
+// one name fail the package.
 #include <string>
 #include <vector>
 
 #include "hostsdk/files/HostDocumentRecord.h"
+
+class HostNewFile;
 
 class HostPackageFolder {
 public:
@@ -17,11 +21,19 @@ public:
     ~HostPackageFolder();
 
     bool Write(const std::string& leaf, const std::string& text, std::string& error);
+    // A copy of the file `from` (a link is followed), byte for byte, read in pieces. False with
+    // the reason, which names it as `what` ("the document's file"), when it is missing, cannot be
+    // read, or is not a file (a folder, a pipe).
+    bool Copy(const std::string& leaf, const std::string& from, const std::string& what, std::string& error);
     void Keep() { mFolder.clear(); }
 
     // The fonts list of documents: one font a line, " (missing)" after a missing one.
     static std::string FontsList(const std::vector<const HostDocumentRecord*>& documents);
 
 private:
+    // Whether `leaf` may be written (a name inside the folder, and no failure injected).
+    static bool Enter(const std::string& leaf, std::string& error);
+    static bool Commit(HostNewFile& file, const std::string& leaf, std::string& error);
+
     std::string mFolder;
 };

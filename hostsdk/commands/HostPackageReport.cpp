@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "hostsdk/commands/HostPackageCommand.h"
-#include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {
@@ -35,8 +35,11 @@ bool16 HostPackageReport::RunReport(IPackageCommand* package, bool16 showDialog,
     if (writeFile == 0)
         return 1;
     std::string error;
-    if (!HostDocumentFile::WriteFile(made->Destination() + "/Report.txt", Report(*made), error)) {
-        HostCallLog::Notice("package report not written: " + error);
+    bool taken = false;
+    // The package may hold a document file of that name: it is not replaced.
+    if (!HostNewFile::WriteText(made->Destination() + "/Report.txt", Report(*made), taken, error)) {
+        HostCallLog::Notice("package report not written: " +
+                            (taken ? std::string("the package has a file named \"Report.txt\" already") : error));
         return 0;
     }
     return 1;

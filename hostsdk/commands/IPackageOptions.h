@@ -1,6 +1,7 @@
 #pragma once
-// What a package command copies, and where to. The package folder holds a copy of the document
-// (or of the book and its chapters) and, with fonts copied, the list of its fonts ("Fonts.txt").
+// What a package command copies, and where to. The package folder holds a copy of the document's
+// file (or of the book's and its chapters' files) and, with fonts copied, the list of its fonts
+// ("Fonts.txt").
 // The other options are recorded only: the stand-in's documents link no graphics, have no hidden
 // layers and no preflight.
 #include "hostsdk/base/IDFile.h"

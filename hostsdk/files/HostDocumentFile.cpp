@@ -291,7 +291,13 @@ bool ReadLayout(const QJsonObject& object, HostDocumentRecord& document, std::st
 // A file that lists chapters is a book, whatever else it holds.
 bool IsBook(const QJsonObject& object) { return object.contains("chapters"); }
 
-bool ReadDocumentObject(const QJsonObject& object, HostDocumentRecord& document, std::string& error) {
+// A path as the file `file` names it: from that file's folder unless it is absolute.
+std::string FromFolderOf(const std::string& file, const QString& path) {
+    return QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absoluteDir().absoluteFilePath(path)).toStdString();
+}
+
+bool ReadDocumentObject(const std::string& file, const QJsonObject& object, HostDocumentRecord& document,
+                        std::string& error) {
     // Read as a document, a book would be an untitled document of one empty page.
     if (IsBook(object)) {
         error = "is a book (it lists \"chapters\"), not a document";
@@ -318,6 +324,8 @@ bool ReadDocumentObject(const QJsonObject& object, HostDocumentRecord& document,
         error = document.saved ? "a saved document needs a \"path\"" : "an untitled document has no \"path\"";
         return false;
     }
+    if (document.saved)
+        document.path = FromFolderOf(file, object.value("path").toString());
     const QJsonValue modified = object.value("modified");
     if (!modified.isUndefined() && !modified.isBool()) {
         error = "\"modified\" must be true or false";
@@ -332,7 +340,7 @@ bool ReadDocumentObject(const QJsonObject& object, HostDocumentRecord& document,
     return ReadLayout(object, document, error);
 }
 
-bool ReadChapters(const QJsonObject& object, const QDir& folder, HostBookRecord& book, std::string& error) {
+bool ReadChapters(const std::string& file, const QJsonObject& object, HostBookRecord& book, std::string& error) {
     const QJsonValue chapters = object.value("chapters");
     if (chapters.isUndefined())
         return true;
@@ -345,7 +353,7 @@ bool ReadChapters(const QJsonObject& object, const QDir& folder, HostBookRecord&
             error = "\"chapters\" must be an array of texts that are not empty";
             return false;
         }
-        book.chapters.push_back(QDir::cleanPath(folder.absoluteFilePath(chapter.toString())).toStdString());
+        book.chapters.push_back(FromFolderOf(file, chapter.toString()));
     }
     return true;
 }
@@ -388,10 +396,12 @@ bool ReadModified(const QJsonObject& object, HostBookRecord& book, std::string& 
 }
 
 bool ReadBookObject(const std::string& file, const QJsonObject& object, HostBookRecord& book, std::string& error) {
-    const QFileInfo info(QString::fromStdString(file));
-    book.path = info.absoluteFilePath().toStdString();
-    return ReadText(object, "name", true, book.name, error) && ReadText(object, "path", false, book.path, error) &&
-           ReadChapters(object, info.absoluteDir(), book, error) && ReadSelection(object, book, error) &&
+    if (!ReadText(object, "name", true, book.name, error) || !ReadText(object, "path", false, book.path, error))
+        return false;
+    // The book's file: the one named, from this file's folder, or this file.
+    book.path = FromFolderOf(file, object.contains("path") ? object.value("path").toString()
+                                                           : QFileInfo(QString::fromStdString(file)).fileName());
+    return ReadChapters(file, object, book, error) && ReadSelection(object, book, error) &&
            ReadModified(object, book, error);
 }
 
@@ -449,7 +459,7 @@ bool HostDocumentFile::ParseDocument(const std::string& bytes, const std::string
                                      std::string& error) {
     QJsonObject object;
     HostDocumentRecord read;
-    const bool done = ParseObject(bytes, object, error) && ReadDocumentObject(object, read, error);
+    const bool done = ParseObject(bytes, object, error) && ReadDocumentObject(file, object, read, error);
     if (done)
         document = read;
     return Named(file, done, error);

@@ -8,7 +8,9 @@
 //              untitled document is saved under; a file name, so not "." or "..", not only
 //              white space, and without "/" or U+0000.
 //   "saved"    true or false, default false: false for a document never saved (untitled).
-//   "path"     text: the document's file; required when saved, not allowed when untitled.
+//   "path"     text: the document's file (relative to this file's folder, or absolute; read as an
+//              absolute path); required when saved, not allowed when untitled. A sample may name
+//              itself.
 //   "modified" true or false, default false: a saved document has changes its file does not hold
 //              yet (what is described here is what the host shows, not what the file holds).
 //              Not allowed for an untitled document, which has no file.
@@ -29,7 +31,8 @@
 //              the document uses, missing when the host does not find them.
 // Book:
 //   "name"      text, required, not empty ("Catalogue.indb").
-//   "path"      text: the book's file; default the JSON file itself.
+//   "path"      text: the book's file, relative to this file's folder or absolute; default the
+//               JSON file itself. Read as an absolute path.
 //   "chapters"  array of texts, default empty: the chapters' document files (JSON files as
 //               above), relative to the book file's folder or absolute, in book order.
 //   "selection" array of integers, default empty: the selected chapters, by index from 0, each

@@ -42,7 +42,8 @@ public:
     // command changes and the book export uses.
     HostPdfSettings& SessionPdfSettings() { return mSessionPdf; }
     const HostPdfSettings& SessionPdfSettings() const { return mSessionPdf; }
-    // Where an untitled document is saved (as its name plus ".indd"); empty: saving one fails.
+    // Where an untitled document is saved (as its name plus ".indd", numbered when that is taken);
+    // empty: saving one fails.
     void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }
 
     // Not counted: the host holds its session until it goes.

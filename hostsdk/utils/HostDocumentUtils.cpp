@@ -1,45 +1,70 @@
 #include "hostsdk/utils/HostDocumentUtils.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "hostsdk/documents/HostDataBase.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostFileName.h"
+#include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/trace/HostCallLog.h"
+
+namespace {
+
+// A desktop numbers a taken name up from 2; a folder this full of one name is not searched on.
+constexpr int cMaxNumber = 10000;
+
+ErrorCode NotSaved(const std::string& name, const std::string& reason) {
+    HostCallLog::Event("document-not-saved", {HostCallLog::Fact("name", name), HostCallLog::Fact("reason", reason)},
+                       "document \"" + name + "\" not saved: " + reason);
+    return cFailure;
+}
+
+}  // namespace
+
+bool HostDocumentUtils::SaveUntitled(HostDocumentRecord& saved, std::string& error) const {
+    const std::string name = HostFileName::OfDocument(saved.name);
+    // Absolute: the file records its own path, which a reader takes from the file's folder.
+    const std::string folder =
+            QDir::cleanPath(QFileInfo(QString::fromStdString(mSaveFolder)).absoluteFilePath()).toStdString();
+    saved.saved = true;
+    saved.modified = false;
+    for (int number = 1; number <= cMaxNumber; ++number) {
+        // The name is part of what is written, so each name tried is written anew.
+        saved.name = HostFileName::Numbered(name, number);
+        saved.path = (folder == "/" ? "" : folder) + "/" + saved.name;
+        bool taken = false;
+        if (HostNewFile::WriteText(saved.path, HostDocumentFile::FormatDocument(saved), taken, error))
+            return true;
+        if (!taken)
+            return false;
+    }
+    error = "\"" + name + "\" and its numbered names up to " + std::to_string(cMaxNumber) + " are all taken in " +
+            folder;
+    return false;
+}
 
 ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
     auto* open = dynamic_cast<HostDocument*>(document);
     if (HostCallLog::Enter("IDocumentUtils::DoSave") || open == nullptr)
         return cFailure;
     HostDocumentRecord saved = *open->Record();
+    std::string error;
     if (!saved.saved) {
-        if (mSaveFolder.empty()) {
-            HostCallLog::Event(
-                    "document-not-saved",
-                    {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("reason", "no folder for new documents")},
-                    "document \"" + saved.name + "\" not saved: no folder for new documents");
-            return cFailure;
-        }
+        if (mSaveFolder.empty())
+            return NotSaved(saved.name, "no folder for new documents");
         // A record made in code has not been through the reader's check of its name.
         const std::string fault = HostDocumentFile::FileNameFault(saved.name);
-        if (!fault.empty()) {
-            HostCallLog::Event("document-not-saved",
-                               {HostCallLog::Fact("name", saved.name),
-                                HostCallLog::Fact("reason", "the name is not a file name: " + fault)},
-                               "document \"" + saved.name + "\" not saved: the name is not a file name: " + fault);
-            return cFailure;
-        }
-        saved.saved = true;
-        // Saved, the document is known by its file's name, as its copy in a package is.
-        saved.name = HostFileName::OfDocument(saved.name);
-        saved.path = mSaveFolder + "/" + saved.name;
-    }
-    saved.modified = false;
-    std::string error;
-    if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error)) {
-        const std::string& name = open->Record()->name;
-        HostCallLog::Event("document-not-saved", {HostCallLog::Fact("name", name), HostCallLog::Fact("reason", error)},
-                           "document \"" + name + "\" not saved: " + error);
-        return cFailure;
+        if (!fault.empty())
+            return NotSaved(saved.name, "the name is not a file name: " + fault);
+        // Never over a file it did not come from: a name taken gets the next free number.
+        if (!SaveUntitled(saved, error))
+            return NotSaved(open->Record()->name, error);
+    } else {
+        saved.modified = false;
+        if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error))
+            return NotSaved(saved.name, error);
     }
     *open->Record() = saved;
     HostCallLog::Event("document-saved", {HostCallLog::Fact("name", saved.name), HostCallLog::Fact("file", saved.path)},

@@ -10,7 +10,8 @@ public:
     static constexpr const char* cInterfaceName = "IDocumentUtils";
 
     // Saves the document to its file; an untitled one into the host's folder for new documents,
-    // as its name plus ".indd". Non-zero when it could not be saved.
+    // as its name plus ".indd" or, when that is taken, the first free "<name> 2.indd", ... (the
+    // document then has that name). Non-zero when it could not be saved.
     virtual ErrorCode DoSave(IDocument* document) = 0;
     // Closes the document `document` (its database and root UID). The flags: ask to save changes,
     // close its windows, close even when it is in use. Non-zero when it is not open.

@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
@@ -6,10 +11,13 @@
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFileName.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "support/FileFixtures.h"
+#include "support/ForkedChild.h"
+#include "support/UnprivilegedChild.h"
 
 namespace {
 
@@ -57,6 +65,44 @@ protected:
         return made;
     }
 
+    // Opens a document as `record` describes it and gives it, in front.
+    InterfacePtr<IDocument> OpenRecord(const HostDocumentRecord& record) {
+        mHost->Documents().OpenDocument(record);
+        InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
+        return InterfacePtr<IDocument>(front ? front->QueryFrontDocument() : nullptr);
+    }
+
+    static HostDocumentRecord Untitled(const std::string& name, const std::string& text) {
+        HostDocumentRecord record;
+        record.name = name;
+        record.pages[0].text = {text};
+        return record;
+    }
+
+    // The last event of that name, with its facts; empty when there was none.
+    static HostCallEntry LastEvent(const std::string& event) {
+        HostCallEntry found;
+        for (const HostCallEntry& entry : HostCallLog::Entries())
+            if (entry.event == event)
+                found = entry;
+        return found;
+    }
+    static std::string FactOf(const HostCallEntry& entry, const std::string& name) {
+        for (const HostEventFact& fact : entry.facts)
+            if (fact.name == name)
+                return fact.value;
+        return "<none>";
+    }
+
+    // The first page's first paragraph of the document file `file`.
+    static std::string TextOf(const std::string& file) {
+        HostDocumentRecord read;
+        std::string error;
+        if (!HostDocumentFile::ReadDocument(file, read, error) || read.pages.empty() || read.pages[0].text.empty())
+            return "<unread: " + error + ">";
+        return read.pages[0].text[0];
+    }
+
     InterfacePtr<IDocument> mDocument;
 };
 
@@ -66,10 +112,8 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     bool16 reported = 0;
     ASSERT_EQ(Package(folder, &reported), cSuccess);
     EXPECT_EQ(reported, 1);
-    HostDocumentRecord copy;
-    std::string error;
-    ASSERT_TRUE(HostDocumentFile::ReadDocument(folder + "/Brochure.indd", copy, error)) << error;
-    EXPECT_EQ(copy.fonts.size(), 2u);
+    // The document was opened from its file: that file is its copy, byte for byte.
+    EXPECT_EQ(ReadFile(folder + "/brochure.json"), ReadFile(mFolder / "brochure.json"));
     EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Sans\nMinion Pro (missing)\n");
     const std::string report = ReadFile(folder + "/Report.txt");
     EXPECT_NE(report.find("Document: Brochure.indd"), std::string::npos) << report;
@@ -107,7 +151,7 @@ TEST_F(HostPackageCommandTest, AnEmptyFolderAtTheDestinationIsTakenOver) {
     const std::string folder = mFolder / "Brochure Folder";
     std::filesystem::create_directory(folder);
     ASSERT_EQ(Package(folder), cSuccess);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/Brochure.indd"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/brochure.json"));
     const std::string other = mFolder / "Other Folder";
     std::filesystem::create_directory(other);
     HostFaults::Reset();
@@ -132,9 +176,9 @@ TEST_F(HostPackageCommandTest, ABookPackageHoldsTheBookAndItsChapters) {
     package->SetDestination(IDFile(PMString(folder)));
     Options(*package.get());
     ASSERT_EQ(package->Execute(), cSuccess);
-    EXPECT_TRUE(std::filesystem::exists(folder + "/Catalogue.indb"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/one.json"));
-    EXPECT_TRUE(std::filesystem::exists(folder + "/two.json"));
+    // Each copy is its file, byte for byte.
+    for (const char* leaf : {"Catalogue.indb", "one.json", "two.json"})
+        EXPECT_EQ(ReadFile(folder + "/" + leaf), ReadFile(mFolder / leaf)) << leaf;
     EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
     EXPECT_NE(package->Execute(), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
@@ -182,6 +226,9 @@ TEST_F(HostPackageCommandTest, ALongOrExtendedNameIsSavedAndPackagedUnderTheOneR
     mHost->SetSaveFolder(folder);
     InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
     ASSERT_TRUE(utils);
+    // The file system takes 255 bytes: a saved document's file may have a name past the bound.
+    const std::string longFile = mFolder / (std::string(250, 'y') + ".indd");
+    WriteFile(longFile, "the long one");
     const struct {
         std::string name;
         bool saved;
@@ -198,13 +245,13 @@ TEST_F(HostPackageCommandTest, ALongOrExtendedNameIsSavedAndPackagedUnderTheOneR
         record.name = c.name;
         record.saved = c.saved;
         if (c.saved)
-            record.path = mFolder / "saved.json";
+            record.path = longFile;
         mHost->Documents().OpenDocument(record);
         InterfacePtr<IFrontDocumentUtils> front(UtilsBoss::QueryUtils<IFrontDocumentUtils>());
         InterfacePtr<IDocument> document(front->QueryFrontDocument());
         ASSERT_TRUE(document);
-        ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
         if (!c.saved) {
+            ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
             EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.file));
             EXPECT_EQ(document->GetName(), PMString(c.file));
         }
@@ -238,6 +285,253 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentWhoseNameIsNoFileNameIsNotSaved
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"brochure.json", "new"}));
+}
+
+// Saving an untitled document never replaces what stands in the folder, whether an earlier save
+// made it or not: the next free number goes before the extension, as on a desktop, and the
+// document is then known by the name it was saved under.
+TEST_F(HostPackageCommandTest, SavesIntoOneFolderKeepEveryFileAndTakeTheNextFreeNumber) {
+    const std::string folder = mFolder / "new";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    mHost->SetSaveFolder(folder);
+    InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+    ASSERT_TRUE(utils);
+    const auto save = [&](const HostDocumentRecord& record, const std::string& file) {
+        SCOPED_TRACE(file);
+        InterfacePtr<IDocument> document = OpenRecord(record);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
+        EXPECT_EQ(document->GetName(), PMString(file));
+        const HostCallEntry saved = LastEvent("document-saved");
+        EXPECT_EQ(FactOf(saved, "name"), file);
+        EXPECT_EQ(FactOf(saved, "file"), folder + "/" + file);
+        EXPECT_EQ(TextOf(folder + "/" + file), record.pages[0].text[0]);
+    };
+    save(Untitled("Sections", "first"), "Sections.indd");
+    save(Untitled("Sections", "second"), "Sections 2.indd");
+    // A name taken by a folder or a link that leads nowhere is taken too.
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/Sections 3.indd"));
+    std::filesystem::create_symlink(folder + "/nowhere", folder + "/Sections 4.indd");
+    save(Untitled("Sections.indd", "third"), "Sections 5.indd");
+    // A long name makes room for its number.
+    save(Untitled(std::string(251, 'x'), "long"), std::string(243, 'x') + ".indd");
+    save(Untitled(std::string(251, 'x'), "long again"), std::string(241, 'x') + " 2.indd");
+    EXPECT_EQ(TextOf(folder + "/Sections.indd"), "first");
+    EXPECT_EQ(TextOf(folder + "/Sections 2.indd"), "second");
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/Sections 3.indd"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/nowhere"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"Sections.indd", "Sections 2.indd", "Sections 3.indd", "Sections 4.indd",
+                                            "Sections 5.indd", std::string(243, 'x') + ".indd",
+                                            std::string(241, 'x') + " 2.indd"}));
+}
+
+// Hosts in several processes, let go at once, each saving an untitled "Sections" into one folder:
+// every document gets a file of its own, none is lost.
+TEST_F(HostPackageCommandTest, SavesAtOnceFromSeveralProcessesLoseNone) {
+    const std::string folder = mFolder / "new";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    mHost->SetSaveFolder(folder);
+    constexpr int cSavers = 6;
+    std::vector<std::unique_ptr<ForkedChild>> savers;
+    for (int i = 0; i < cSavers; ++i)
+        savers.push_back(std::make_unique<ForkedChild>([&, i](ForkedChild& self) {
+            InterfacePtr<IDocument> document = OpenRecord(Untitled("Sections", "saver " + std::to_string(i)));
+            InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+            self.Signal();
+            if (!document || !utils || !self.AwaitGo())
+                return 2;
+            return utils->DoSave(document.get()) == cSuccess ? 0 : 1;
+        }));
+    for (auto& saver : savers)
+        ASSERT_TRUE(saver->AwaitSignal());
+    for (auto& saver : savers)
+        saver->Go();
+    for (auto& saver : savers)
+        EXPECT_EQ(0, saver->Wait());
+    std::set<std::string> texts;
+    std::set<std::string> expected;
+    for (int i = 0; i < cSavers; ++i) {
+        expected.insert("saver " + std::to_string(i));
+        texts.insert(TextOf(folder + "/" + HostFileName::Numbered("Sections.indd", i + 1)));
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(cSavers, std::distance(std::filesystem::directory_iterator(folder), {})) << "a temporary file is left";
+}
+
+// A saved document's copy in its package is its file, byte for byte, under the file's own name,
+// whatever the document is called. A file that is not there, cannot be read or is no file fails
+// the package with the reason, as an event, and nothing of the package is left.
+TEST_F(HostPackageCommandTest, ASavedDocumentsCopyIsItsFileOrThePackageFailsWithTheReason) {
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder / "docs/sub"));
+    // Larger than any document file the host reads, every byte value in it.
+    std::string bytes(3 * (1 << 20) + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919u) >> 3);
+    WriteFile(mFolder / "docs/sub/Gamma.indd", bytes);
+    WriteFile(mFolder / "docs/Foo.indd", "foo's file");
+    WriteFile(mFolder / "docs/Fonts.txt", "a document file named like the fonts list");
+    ASSERT_TRUE(std::filesystem::create_directory(mFolder / "docs/Folder.indd"));
+    std::filesystem::create_symlink(mFolder / "docs/sub/Gamma.indd", mFolder / "docs/Link.indd");
+    std::filesystem::create_symlink(mFolder / "docs/nowhere", mFolder / "docs/Dangling.indd");
+    std::filesystem::create_symlink(mFolder / "docs/Folder.indd", mFolder / "docs/ToFolder.indd");
+    ASSERT_EQ(mkfifo((mFolder / "docs/Pipe.indd").c_str(), 0600), 0);
+    const std::string docs = mFolder / "docs";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string path;
+        std::string copy;    // the copy's name when the package is made
+        std::string reason;  // else the reason
+    } cases[] = {
+        {"named other than its file", "Alpha.indd", docs + "/sub/Gamma.indd", "Gamma.indd", ""},
+        {"named without the extension", "Foo", docs + "/Foo.indd", "Foo.indd", ""},
+        {"a link to its file", "Alpha.indd", docs + "/Link.indd", "Link.indd", ""},
+        {"missing", "Beta.indd", docs + "/sub/Beta.indd", "",
+         "the document's file \"" + docs + "/sub/Beta.indd\" cannot be read: No such file or directory"},
+        {"a folder", "Folder.indd", docs + "/Folder.indd", "",
+         "the document's file \"" + docs + "/Folder.indd\" is a folder"},
+        {"a link that leads nowhere", "Alpha.indd", docs + "/Dangling.indd", "",
+         "the document's file \"" + docs + "/Dangling.indd\" cannot be read: No such file or directory"},
+        {"a link to a folder", "Alpha.indd", docs + "/ToFolder.indd", "",
+         "the document's file \"" + docs + "/ToFolder.indd\" is a folder"},
+        {"a pipe", "Alpha.indd", docs + "/Pipe.indd", "", "the document's file \"" + docs + "/Pipe.indd\" is not a file"},
+        {"a path holding U+0000", "Alpha.indd", docs + "/Foo.indd" + std::string(1, '\0') + "x", "",
+         "the document's file \"" + docs + "/Foo.indd" + std::string(1, '\0') +
+                 "x\" cannot be read: it holds the character U+0000"},
+        {"named like the fonts list", "Alpha.indd", docs + "/Fonts.txt", "",
+         "the package has a file named \"Fonts.txt\" already"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostDocumentRecord record;
+        record.name = c.name;
+        record.saved = true;
+        record.path = c.path;
+        InterfacePtr<IDocument> document = OpenRecord(record);
+        ASSERT_TRUE(document);
+        const std::string folder = mFolder / ("Package " + std::to_string(++n));
+        bool16 reported = 0;
+        const ErrorCode made = Package(folder, &reported, document.get());
+        if (!c.copy.empty()) {
+            ASSERT_EQ(made, cSuccess);
+            EXPECT_EQ(reported, 1);
+            EXPECT_EQ(ReadFile(folder + "/" + c.copy), ReadFile(c.path));
+            std::set<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.insert(entry.path().filename().string());
+            EXPECT_EQ(names, (std::set<std::string>{c.copy, "Fonts.txt", "Report.txt"}));
+            continue;
+        }
+        EXPECT_EQ(made, cFailure);
+        EXPECT_EQ(reported, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        const HostCallEntry failed = LastEvent("package-not-made");
+        EXPECT_EQ(FactOf(failed, "reason"), c.reason);
+        EXPECT_EQ(FactOf(failed, "folder"), folder);
+        EXPECT_EQ(failed.text, "package not made: " + c.reason);
+    }
+    EXPECT_EQ(ReadFile(mFolder / "docs/Fonts.txt"), "a document file named like the fonts list");
+}
+
+// A document that was never saved has no file to copy.
+TEST_F(HostPackageCommandTest, AnUntitledDocumentHasNoCopyToMake) {
+    InterfacePtr<IDocument> document = OpenRecord(Untitled("Untitled-2", "text"));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(Package(mFolder / "Untitled-2 Folder", nullptr, document.get()), cFailure);
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "Untitled-2 Folder"));
+    EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"),
+              "the document \"Untitled-2\" has no file: it was never saved");
+}
+
+// A file the user may not read fails the package with the system's reason.
+TEST_F(HostPackageCommandTest, ADocumentFileThatMayNotBeReadFailsThePackage) {
+    if (!UnprivilegedChild::IsRoot())
+        GTEST_SKIP() << "needs root to run the check as another user";
+    ASSERT_EQ(chmod(mFolder.Path().c_str(), 0755), 0);
+    const std::string out = mFolder / "out";
+    ASSERT_TRUE(std::filesystem::create_directory(out));
+    ASSERT_EQ(chmod(out.c_str(), 0777), 0);
+    const std::string file = mFolder / "Secret.indd";
+    WriteFile(file, "not for others");
+    HostDocumentRecord record;
+    record.name = "Secret.indd";
+    record.saved = true;
+    record.path = file;
+    InterfacePtr<IDocument> document = OpenRecord(record);
+    ASSERT_TRUE(document);
+    const int status = UnprivilegedChild::Run([&] {
+        if (Package(out + "/Secret Folder", nullptr, document.get()) != cFailure)
+            return 1;
+        if (FactOf(LastEvent("package-not-made"), "reason") !=
+            "the document's file \"" + file + "\" cannot be read: Permission denied")
+            return 2;
+        return std::filesystem::exists(out + "/Secret Folder") ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A book's package copies the book's file and each chapter's, byte for byte: a chapter listed
+// twice once; a book or chapter file that cannot be read, or two chapter files of one name, fail
+// the package and leave nothing.
+TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder / "a"));
+    ASSERT_TRUE(std::filesystem::create_directories(mFolder / "b"));
+    Write("a/one.json", R"({"name": "one.indd",   "fonts": [{"name": "DejaVu Serif"}]})");
+    Write("b/one.json", R"({"name": "other one.indd"})");
+    Write("two.json", "{\"name\": \"two.indd\"}\n\n");
+    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
+    ASSERT_TRUE(utils);
+    const struct {
+        const char* what;
+        std::string book;
+        std::vector<std::string> copies;
+        std::string reason;
+    } cases[] = {
+        {"one chapter listed twice", R"({"name": "Cat.indb", "chapters": ["a/one.json", "two.json", "a/one.json"]})",
+         {"book.json", "one.json", "two.json"}, ""},
+        {"the book's file named", R"({"name": "Cat.indb", "path": "two.json", "chapters": ["a/one.json"]})",
+         {"two.json", "one.json"}, ""},
+        {"a chapter missing", R"({"name": "Cat.indb", "chapters": ["two.json", "absent.json"]})", {},
+         mFolder / "absent.json: cannot be read: No such file or directory"},
+        {"the book's file missing", R"({"name": "Cat.indb", "path": "Cat.indb", "chapters": ["two.json"]})", {},
+         "the book's file \"" + mFolder / "Cat.indb\" cannot be read: No such file or directory"},
+        {"two chapter files of one name", R"({"name": "Cat.indb", "chapters": ["a/one.json", "b/one.json"]})", {},
+         "the package has a file named \"one.json\" already"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostBookRecord book;
+        std::string error;
+        ASSERT_TRUE(HostDocumentFile::ReadBook(Write("book.json", c.book), book, error)) << error;
+        mHost->Documents().OpenBook(book);
+        InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
+        ASSERT_TRUE(package);
+        package->SetBook(utils->GetCurrentBook(nullptr));
+        const std::string folder = mFolder / ("Book " + std::to_string(++n));
+        package->SetDestination(IDFile(PMString(folder)));
+        Options(*package.get());
+        if (c.copies.empty()) {
+            EXPECT_EQ(package->Execute(), cFailure);
+            EXPECT_FALSE(std::filesystem::exists(folder));
+            EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), c.reason);
+            continue;
+        }
+        ASSERT_EQ(package->Execute(), cSuccess);
+        std::set<std::string> names{"Fonts.txt"};
+        for (const std::string& copy : c.copies)
+            names.insert(copy);
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.insert(entry.path().filename().string());
+        EXPECT_EQ(found, names);
+        EXPECT_EQ(ReadFile(folder + "/one.json"), ReadFile(mFolder / "a/one.json"));
+        EXPECT_EQ(ReadFile(folder + "/" + c.copies[0]), ReadFile(mFolder / c.copies[0]));
+    }
 }
 
 }  // namespace

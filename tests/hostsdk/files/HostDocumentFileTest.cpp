@@ -465,6 +465,41 @@ TEST_F(HostDocumentFileTest, BookChaptersAreFoundFromTheBooksFolder) {
     EXPECT_TRUE(book.selection.empty());
 }
 
+// A document's or book's "path" names its file as its chapters are named: from the folder of the
+// file that describes it, whatever folder the host runs in. Written out, the path is whole.
+TEST_F(HostDocumentFileTest, APathIsTakenFromTheFilesFolder) {
+    mkdir((mFolder / "docs").c_str(), 0700);
+    const struct {
+        const char* path;
+        std::string file;
+    } cases[] = {
+        {"sub/Gamma.indd", mFolder / "docs/sub/Gamma.indd"},
+        {"../Beta.indd", mFolder / "Beta.indd"},
+        {"./a.json", mFolder / "docs/a.json"},
+        {"/abs/Alpha.indd", "/abs/Alpha.indd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HostDocumentRecord document;
+        std::string error;
+        ASSERT_TRUE(HostDocumentFile::ReadDocument(
+            Write("docs/a.json", std::string(R"({"name": "Alpha.indd", "saved": true, "path": ")") + c.path + "\"}"),
+            document, error))
+            << error;
+        EXPECT_EQ(document.path, c.file);
+        HostDocumentRecord again;
+        ASSERT_TRUE(HostDocumentFile::ParseDocument(HostDocumentFile::FormatDocument(document), "/elsewhere/b.json",
+                                                    again, error))
+            << error;
+        EXPECT_EQ(again.path, c.file);
+        HostBookRecord book;
+        ASSERT_TRUE(HostDocumentFile::ReadBook(
+            Write("docs/b.json", std::string(R"({"name": "B.indb", "path": ")") + c.path + "\"}"), book, error))
+            << error;
+        EXPECT_EQ(book.path, c.file);
+    }
+}
+
 // A book's chapters are documents: a chapter that is a book, or the book itself by any path, is
 // refused when the book is read, with the chapter named. One that cannot be read is left to the
 // export that needs it.

@@ -243,7 +243,8 @@ TEST_F(DocumentExport, APackageFolderChosenIsHeldSoThatAnExportAtTheSameTimeTake
     first->SetDocument(document.get());
     first->SetDestination(GIDCSConvertMethods::ConvertToIDFile(chosen));
     EXPECT_EQ(cSuccess, first->Execute());
-    EXPECT_TRUE(Exists(Native(chosen) + "/Brochure.indd"));
+    // The copy is the document's file, under that file's name.
+    EXPECT_TRUE(Exists(Native(chosen) + "/Brochure.indd.json"));
 
     // A third whose package command fails gives up the folder it chose, and the unique folder
     // made for it.

@@ -263,6 +263,8 @@ TEST_F(ExportEndToEnd, TheWholeDialogGivesThePdfThePackageBothNoticesAndRemember
         EXPECT_NEAR(8.50, std::stod(bleed[edge]) - std::stod(trim[edge]), 0.01) << boxes;
     EXPECT_TRUE(IsFile(package + "/Fonts.txt"));
     EXPECT_TRUE(IsFile(package + "/Report.txt"));
+    // The sample is its own file: its copy is that file, byte for byte.
+    EXPECT_EQ(packagetest::ReadBytes(Sample("Brochure.json")), packagetest::ReadBytes(package + "/Brochure.json"));
 
     const std::vector<Line> lines = receiver.AwaitLines(2);
     ASSERT_EQ(2u, lines.size());
@@ -297,6 +299,14 @@ TEST_F(ExportEndToEnd, TheSampleBookGoesOutWholeWithItsPackage) {
     ASSERT_EQ(2u, lines.size());
     ExpectNotice(lines[0], pdf, "");
     ExpectNotice(lines[1], OutputOf(cTrovelor) + "/Catalogue Folder", "folder");
+    // The book's file and each chapter's, byte for byte, under their own names.
+    const std::string package = OutputOf(cTrovelor) + "/Catalogue Folder";
+    EXPECT_EQ((std::set<std::string>{"Catalogue.json", "Cover.json", "Papers.json", "Inks.json", "Fonts.txt"}),
+              Entries(package));
+    for (const char* file : {"Catalogue.json", "chapters/Cover.json", "chapters/Papers.json", "chapters/Inks.json"})
+        EXPECT_EQ(packagetest::ReadBytes(Sample(file)),
+                  packagetest::ReadBytes(package + "/" + std::filesystem::path(file).filename().string()))
+            << file;
     EXPECT_EQ(0, Stop(receiver));
 }
 
@@ -339,9 +349,11 @@ TEST_F(ExportEndToEnd, ANameTooLongForAFileIsShortenedAlikeOnEveryRoad) {
         std::string saved;  // the file an untitled document is saved to
     };
     const std::string x243(243, 'x');
+    // A file's name may have 255 bytes; its copy's is fitted as the others are.
+    const std::string longFile = mHost.Write(std::string(250, 'x') + ".indd", "the long document's file");
     const Case cases[] = {
         {"a saved document of 300 bytes", "\"name\": \"" + std::string(300, 'x') + ".indd\", \"saved\": true, "
-                                          "\"path\": \"/documents/long.indd\"",
+                                          "\"path\": \"" + longFile + "\"",
          std::string(244, 'x') + ".pdf", std::string(241, 'x') + " Folder", x243 + ".indd", ""},
         {"an untitled document of 251 x", "\"name\": \"" + std::string(251, 'x') + "\"", x243 + ".pdf",
          std::string(241, 'x') + " Folder", x243 + ".indd", x243 + ".indd"},
@@ -412,6 +424,119 @@ TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
     }
     EXPECT_EQ(0, Stop(receiver));
     EXPECT_TRUE(receiver.Lines().empty());
+}
+
+// A saved document's package holds its file, byte for byte, under the file's own name (found from
+// the folder of the document's JSON file), whatever the document is called. A file that is not
+// there, or a folder in its place, ends the export with the host's reason: no PDF, no package, no
+// notice.
+TEST_F(ExportEndToEnd, ASavedDocumentsPackageHoldsItsFileOrTheExportFails) {
+    ASSERT_TRUE(std::filesystem::create_directories(mHost.Folder() / "sub/Folder.indd"));
+    const std::string gamma = mHost.Write("sub/Gamma.indd", std::string("the file\0of Gamma\n", 18));
+    const std::string foo = mHost.Write("Foo.indd", "Foo's file");
+    const struct {
+        const char* what;
+        std::string document;
+        std::string pdf;
+        std::string package;
+        std::string file;    // the document's file and its copy's name, when the export goes through
+        std::string copy;
+        std::string reason;  // the host's reason, when it does not
+    } cases[] = {
+        {"named other than its file", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Gamma.indd"})",
+         "Alpha.pdf", "Alpha Folder", gamma, "Gamma.indd", ""},
+        {"named without the extension", R"({"name": "Foo", "saved": true, "path": "Foo.indd"})", "Foo.pdf",
+         "Foo Folder", foo, "Foo.indd", ""},
+        {"its file missing", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Beta.indd"})", "", "", "", "",
+         "the document's file \"" + mHost.Folder() / "sub/Beta.indd\" cannot be read: No such file or directory"},
+        {"a folder in its place", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Folder.indd"})", "", "", "",
+         "", "the document's file \"" + mHost.Folder() / "sub/Folder.indd\" is a folder"},
+    };
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    std::size_t notices = 0;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(UserOutput());
+        const std::string events = mHost.Folder() / ("events-" + std::to_string(++n) + ".jsonl");
+        std::vector<std::string> arguments{"--events", events};
+        for (const std::string& argument :
+             HostArguments("--document", mHost.Write("saved-" + std::to_string(n) + ".json", c.document),
+                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
+                           {cDocumentAction}))
+            arguments.push_back(argument);
+        const HostResult result = mHost.Run(arguments);
+        ExpectClean(result);
+        const std::string output = OutputOf(cTrovelor);
+        if (!c.copy.empty()) {
+            ASSERT_EQ(0, result.exit) << result.out << result.errors;
+            EXPECT_EQ((std::set<std::string>{c.pdf, c.package}), Entries(output)) << result.out;
+            EXPECT_EQ((std::set<std::string>{c.copy, "Fonts.txt", "Report.txt"}), Entries(output + "/" + c.package));
+            EXPECT_EQ(packagetest::ReadBytes(c.file), packagetest::ReadBytes(output + "/" + c.package + "/" + c.copy));
+            notices += 2;
+            EXPECT_EQ(notices, receiver.AwaitLines(notices).size());
+            continue;
+        }
+        EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
+        EXPECT_TRUE(result.Printed("message \"Export to Trovelor error\": Plug-in Error: Unable to execute Create "
+                                   "Package command"))
+            << result.out;
+        EXPECT_TRUE(result.Printed("host: package not made: " + c.reason)) << result.out;
+        EXPECT_NE(std::string::npos, ReadFile(events).find("\"event\":\"package-not-made\""))
+            << ReadFile(events);
+        EXPECT_EQ((std::set<std::string>{}), Entries(output)) << result.out;
+    }
+    EXPECT_EQ(packagetest::ReadBytes(gamma), std::string("the file\0of Gamma\n", 18));
+    EXPECT_EQ(0, Stop(receiver));
+    EXPECT_EQ(notices, receiver.Lines().size()) << "a notice went out for a failed export";
+}
+
+// Two runs of the host with one folder for new documents, each saving an untitled "Sections":
+// the first file is kept as it was, the second is saved as "Sections 2.indd", and its export and
+// package are named after the name it was saved under.
+TEST_F(ExportEndToEnd, TwoUntitledDocumentsOfOneNameAreBothSaved) {
+    StandIn receiver;
+    ASSERT_TRUE(StartReceiver(receiver));
+    const std::string saveFolder = mSandbox.Root() + "/saved";
+    ASSERT_TRUE(std::filesystem::create_directory(saveFolder));
+    const struct {
+        const char* text;
+        std::string saved;
+        std::string pdf;
+        std::string package;
+    } runs[] = {{"the first", "Sections.indd", "Sections.pdf", "Sections Folder"},
+                {"the second", "Sections 2.indd", "Sections 2.pdf", "Sections 2 Folder"}};
+    std::size_t notices = 0;
+    int n = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.saved);
+        const std::string document = mHost.Write("sections-" + std::to_string(++n) + ".json",
+                                                 std::string(R"({"name": "Sections", "pages": [{"text": [")") +
+                                                         run.text + "\"]}]}");
+        std::vector<std::string> arguments{"--save-folder", saveFolder};
+        for (const std::string& argument :
+             HostArguments("--document", document,
+                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
+                           {cDocumentAction}))
+            arguments.push_back(argument);
+        const HostResult result = mHost.Run(arguments);
+        ASSERT_EQ(0, result.exit) << result.out << result.errors;
+        ExpectClean(result);
+        EXPECT_TRUE(result.Printed("host: document \"" + run.saved + "\" saved to \"" + saveFolder + "/" + run.saved +
+                                   "\""))
+            << result.out;
+        const std::string output = OutputOf(cTrovelor);
+        EXPECT_TRUE(IsFile(output + "/" + run.pdf)) << result.out;
+        EXPECT_EQ(packagetest::ReadBytes(saveFolder + "/" + run.saved),
+                  packagetest::ReadBytes(output + "/" + run.package + "/" + run.saved));
+        notices += 2;
+        EXPECT_EQ(notices, receiver.AwaitLines(notices).size());
+    }
+    EXPECT_EQ((std::set<std::string>{"Sections.indd", "Sections 2.indd"}), Entries(saveFolder));
+    EXPECT_NE(std::string::npos, packagetest::ReadBytes(saveFolder + "/Sections.indd").find("the first"));
+    EXPECT_NE(std::string::npos, packagetest::ReadBytes(saveFolder + "/Sections 2.indd").find("the second"));
+    EXPECT_EQ(0, Stop(receiver));
 }
 
 // A book's name is a name, not a path: a "/" in it becomes "_" (a document's name cannot hold one:
@@ -686,7 +811,7 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         {"while the first page is drawn", "HostPdfWriter::DrawPage", false, nullptr},
         {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false, nullptr},
         {"while the package's first file is written, after the PDF", "HostPackageFolder::Write", true, ""},
-        {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.indd"},
+        {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.json"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));

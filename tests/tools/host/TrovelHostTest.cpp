@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -353,6 +356,45 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         EXPECT_EQ(result.exit, c.exit) << c.error << "\n" << result.errors;
         EXPECT_NE(result.errors.find(c.error), std::string::npos) << c.error << "\n" << result.errors;
     }
+}
+
+// Two hosts started at once, each saving an untitled "Sections" into one folder: neither file is
+// lost, the one that came second is "Sections 2.indd", and each holds its own document.
+TEST_F(TrovelHostTest, TwoHostsSavingOneNameAtOnceKeepBothFiles) {
+    ScopedEnvironment environment;
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string save = mRun.Folder() / "save";
+    ASSERT_EQ(mkdir(save.c_str(), 0700), 0);
+    SpawnedProgram hosts[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string n = std::to_string(i + 1);
+        environment.Set("TROVEL_TEST_PDF", mRun.Folder() / ("out-" + n + ".pdf"));
+        const std::string document =
+            mRun.Write("sections-" + n + ".json", R"({"name": "Sections", "pages": [{"text": ["host )" + n + "\"]}]}");
+        ASSERT_TRUE(hosts[i].Start(TROVEL_HOST, {HostRun::Bundle("TestHost"), "--document", document, "--save-folder",
+                                                 save, "--run", cDocumentAction}));
+    }
+    for (SpawnedProgram& host : hosts) {
+        std::string out;
+        for (std::string line; host.ReadLine(line, 60000);)
+            out += line + "\n";
+        EXPECT_EQ(0, host.Wait(60000)) << out;
+        EXPECT_NE(out.find("alert \"Exported\""), std::string::npos) << out;
+    }
+    std::set<std::string> texts;
+    for (const char* leaf : {"Sections.indd", "Sections 2.indd"}) {
+        const std::string text = ReadFile(save + "/" + leaf);
+        texts.insert(text.find("host 1") != std::string::npos ? "host 1"
+                     : text.find("host 2") != std::string::npos ? "host 2"
+                                                                : text);
+    }
+    EXPECT_EQ(texts, (std::set<std::string>{"host 1", "host 2"}));
+    const std::vector<std::string> expected{"Sections 2.indd", "Sections.indd"};
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(save))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(TrovelHostTest, ThePlugInsExportsWriteRealPdfsAndChangedSessionPreferencesShow) {
