@@ -44,7 +44,10 @@ protected:
         mPrefix = ShmTestEnvironment::Prefix() + "end" + GetParam().name + "_";
         mEnvironment.Set("TROVEL_SHM_PREFIX", mPrefix);
         mEnvironment.Set("QT_QPA_PLATFORM", "offscreen");
-        mEnvironment.Set("TROVEL_NOTICE_WAIT_MS", "300");
+        // The receiver that is meant to take the notice must not miss it because a busy machine
+        // ran it late: its read wakes the host's send at once, and the bound only ends a send
+        // to a receiver that never reads. The other orders leave no receiver to wait for.
+        mEnvironment.Set("TROVEL_NOTICE_WAIT_MS", "30000");
         SpawnedProgram make;
         ASSERT_TRUE(make.Start(TROVEL_PRINTER_PROCESSOR, {"--make-trovelor", "Proof Press", "--job-options",
                                                           SampleFile("Press.joboptions"), "--guid", "end-press"}));

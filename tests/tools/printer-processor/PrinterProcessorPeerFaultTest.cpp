@@ -151,37 +151,38 @@ TEST(PrinterProcessorPeerFault, DamageInFrontOfTheRecordDuringTheWaitGivesFalseA
     const std::string job = sandbox.WriteJob("job.pdf", "x");
     LayerScope layer;
     StandIn receiver;
-    ASSERT_TRUE(receiver.Start(sandbox.Out() + "/hidden.txt", {"--read-after", "2500"}));
-    // The receiver only sleeps until its first read; held stopped until the damage is done, it
-    // cannot read the notice first however late a loaded machine runs the peer.
+    ASSERT_TRUE(receiver.Start(sandbox.Out() + "/hidden.txt"));
+    // Held stopped until the send has returned. A drain drops what lies behind damage with it: one
+    // that ran before the send looked would leave no trace the send could tell from a read.
     ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
     const int session = CurrentSession();
     ForkedChild peer([&](ForkedChild& self) {
         // Once the notice is queued (end past the header), break the size of the first record,
         // and say so while the queue is still locked: the send, which looks under that lock,
-        // returns only after it. The bound only ends a peer that never sees it.
+        // returns only after it. The lock is held for a look only, so the send can place its
+        // record. The bound only ends a peer that never sees it.
+        GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
         const auto deadline = Clock::now() + std::chrono::seconds(30);
-        int result = 1;
-        while (result != 0 && Clock::now() < deadline) {
-            GPPIPCMessageQueue queue(session, receiver.Pid(), receiver.Registration());
-            GSharedMemoryLocker<Memory> lock(queue.GetMemory());
-            if (Word(queue.GetMemory(), 4) > GPPIPCMessageQueue::cQueueHeaderSize) {
-                SetWord(queue.GetMemory(), 12, 1 << 20);
-                self.Signal();
-                result = 0;
-            } else {
-                usleep(2000);
+        while (Clock::now() < deadline) {
+            {
+                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
+                if (Word(queue.GetMemory(), 4) > GPPIPCMessageQueue::cQueueHeaderSize) {
+                    SetWord(queue.GetMemory(), 12, 1 << 20);
+                    self.Signal();
+                    return 0;
+                }
             }
+            usleep(2000);
         }
-        kill(receiver.Pid(), SIGCONT);
-        return result;
+        return 1;
     });
 
     // A busy machine may not run the peer while the send waits; the send then takes its record
     // back undamaged and nothing is shown. Sent again until the peer has damaged one (a notice
-    // not read is taken back, so none of them may arrive).
+    // not read is taken back, so none of them may arrive); the bound is the peer's.
     bool damaged = false;
-    for (int attempt = 0; attempt < 5 && !damaged; ++attempt) {
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!damaged && Clock::now() < deadline) {
         EXPECT_FALSE(Notify(Notice("hidden", job)));
         damaged = peer.AwaitSignal(0);
     }
