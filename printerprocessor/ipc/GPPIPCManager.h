@@ -10,7 +10,9 @@
 //   delivered afterwards: no registration, a queue that could not be opened or locked, a full
 //   queue (the message is not kept), a receiver that ended or did not read in time (its record
 //   is taken back). A queue damaged in front of the record is cut back to its sound records
-//   before the append, and damage that appears in front of it during the wait ends the wait.
+//   before the append, and damage that appears in front of it during the wait ends the wait
+//   when the send looks first: a drain takes what lies behind damage away unread, and a record
+//   gone that way cannot be told from one that was read.
 // - Only a message too large for any queue throws (40153); every other failure is a result.
 // - Every wait is bounded by a deadline. The lock waits of one send (over all its targets, when
 //   the caller holds a SendScope), of the manager's start and of its end share one lock bound:
