@@ -18,5 +18,5 @@ bool HostPackageCommand::Fill(HostPackageFolder& folder, std::string& error) {
         return false;
     }
     return folder.Write(HostFileName::Fit(mDocument->name), HostDocumentFile::FormatDocument(*mDocument), error) &&
-           (!mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList({mDocument.get()}), error));
+           (!mCopyFonts || folder.WriteFonts({mDocument.get()}, error));
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 bool HostPackageFolder::Make(const std::string& folder, std::string& error) {
@@ -49,12 +50,29 @@ bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, 
     return HostDocumentFile::WriteFile(mFolder + "/" + leaf, text, error);
 }
 
-std::string HostPackageFolder::FontsList(const std::vector<const HostDocumentRecord*>& documents) {
+bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,
+                              std::vector<HostFontRecord>& fonts, std::string& error) {
+    std::vector<std::string> drawn;
+    if (!HostPdfDocumentText::Fonts(documents, drawn, error))
+        return false;
+    fonts.clear();
     std::set<std::string> seen;
-    std::string list;
+    for (const std::string& family : drawn)
+        if (seen.insert(family).second)
+            fonts.push_back({family, false});
     for (const HostDocumentRecord* document : documents)
         for (const HostFontRecord& font : document->fonts)
-            if (seen.insert(font.name).second)
-                list += font.name + (font.missing ? " (missing)" : "") + "\n";
-    return list;
+            if (font.missing && seen.insert(font.name).second)
+                fonts.push_back(font);
+    return true;
+}
+
+bool HostPackageFolder::WriteFonts(const std::vector<const HostDocumentRecord*>& documents, std::string& error) {
+    std::vector<HostFontRecord> fonts;
+    if (!Fonts(documents, fonts, error))
+        return false;
+    std::string list;
+    for (const HostFontRecord& font : fonts)
+        list += font.name + (font.missing ? " (missing)" : "") + "\n";
+    return Write("Fonts.txt", list, error);
 }

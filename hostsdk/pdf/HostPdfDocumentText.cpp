@@ -30,8 +30,8 @@ std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumen
     return std::make_unique<HostPdfTextSetter>(font, cLineHeight, device);
 }
 
-bool HostPdfDocumentText::Fonts(const HostDocumentRecord& document, std::vector<std::string>& families,
-                                std::string& error) {
+bool HostPdfDocumentText::Fonts(const std::vector<const HostDocumentRecord*>& documents,
+                                std::vector<std::string>& families, std::string& error) {
     families.clear();
     const HostGuiApplication application;
     if (!application.CanDraw()) {
@@ -43,17 +43,21 @@ bool HostPdfDocumentText::Fonts(const HostDocumentRecord& document, std::vector<
     nowhere.open(QIODevice::WriteOnly);
     QPdfWriter device(&nowhere);
     device.setResolution(cResolution);
-    const std::unique_ptr<HostPdfTextSetter> setter = Setter(document, &device);
-    for (const HostPageRecord& page : document.pages) {
-        if (page.text.empty())
-            continue;
-        double frame[4];
-        page.TextFrame(document.pageWidth, document.pageHeight, frame);
-        const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
-        for (const HostPdfTextRun& run : set.runs) {
-            const std::string family = setter->Family(run.font).toStdString();
-            if (std::find(families.begin(), families.end(), family) == families.end() && !setter->Glyphs(run).isEmpty())
-                families.push_back(family);
+    for (const HostDocumentRecord* document : documents) {
+        const std::unique_ptr<HostPdfTextSetter> setter = Setter(*document, &device);
+        for (const HostPageRecord& page : document->pages) {
+            if (page.text.empty())
+                continue;
+            double frame[4];
+            page.TextFrame(document->pageWidth, document->pageHeight, frame);
+            const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
+            for (const HostPdfTextRun& run : set.runs) {
+                const std::string family = setter->Family(run.font).toStdString();
+                // A run of what draws nothing puts no font into the PDF.
+                if (std::find(families.begin(), families.end(), family) == families.end() &&
+                    !setter->Glyphs(run).isEmpty())
+                    families.push_back(family);
+            }
         }
     }
     return true;

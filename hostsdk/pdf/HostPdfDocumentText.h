@@ -20,7 +20,9 @@ public:
 
     // A setter for the text of `document`, measuring for `device`.
     static std::unique_ptr<HostPdfTextSetter> Setter(const HostDocumentRecord& document, QPaintDevice* device);
-    // The families the text of all pages of `document` is drawn in, in the order they are first
-    // drawn in; false with `error` set when this process cannot set text.
-    static bool Fonts(const HostDocumentRecord& document, std::vector<std::string>& families, std::string& error);
+    // The families the text of all pages of `documents` is drawn in, each once, in the order
+    // they are first drawn in (each document set as its own PDF is); false with `error` set when
+    // this process cannot set text.
+    static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<std::string>& families,
+                      std::string& error);
 };

@@ -70,7 +70,8 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ReadDocument(folder + "/Brochure.indd", copy, error)) << error;
     EXPECT_EQ(copy.fonts.size(), 2u);
-    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Sans\nMinion Pro (missing)\n");
+    // The document has no text: its PDF draws in no font (HostPackageFontsTest).
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "Minion Pro (missing)\n");
     const std::string report = ReadFile(folder + "/Report.txt");
     EXPECT_NE(report.find("Document: Brochure.indd"), std::string::npos) << report;
     EXPECT_NE(report.find("Copy fonts: on\nCopy linked graphics: on\nUpdate graphic links: on\n"
@@ -135,7 +136,7 @@ TEST_F(HostPackageCommandTest, ABookPackageHoldsTheBookAndItsChapters) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/Catalogue.indb"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/one.json"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/two.json"));
-    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "Gill (missing)\n");
     EXPECT_NE(package->Execute(), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
 }
