@@ -21,6 +21,12 @@ QString TextFamily(const HostDocumentRecord& document) {
     return QStringLiteral("DejaVu Sans");
 }
 
+// A family as the user knows it: Qt names one that several foundries make "family [foundry]".
+QString WithoutFoundry(const QString& family) {
+    const int foundry = family.lastIndexOf(QStringLiteral(" ["));
+    return foundry > 0 && family.endsWith(QLatin1Char(']')) ? family.left(foundry) : family;
+}
+
 }  // namespace
 
 std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumentRecord& document,
@@ -52,7 +58,7 @@ bool HostPdfDocumentText::Fonts(const std::vector<const HostDocumentRecord*>& do
             page.TextFrame(document->pageWidth, document->pageHeight, frame);
             const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
             for (const HostPdfTextRun& run : set.runs) {
-                const std::string family = setter->Family(run.font).toStdString();
+                const std::string family = WithoutFoundry(setter->Family(run.font)).toStdString();
                 // A run of what draws nothing puts no font into the PDF.
                 if (std::find(families.begin(), families.end(), family) == families.end() &&
                     !setter->Glyphs(run).isEmpty())

@@ -88,7 +88,8 @@ TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocum
         const char* name;
         const char* fonts;
         const char* text;
-        std::size_t drawn;
+        // How many fonts the PDF embeds, -1 for as many as this machine's fonts need.
+        int drawn;
         std::vector<std::string> missing;
     } cases[] = {
         {"NoFontsList", "", R"("Latin text")", 1, {}},
@@ -96,6 +97,10 @@ TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocum
         {"NamedMissing", R"(, "fonts": [{"name": "Minion Pro", "missing": true}, {"name": "DejaVu Serif"}])",
          R"("Serif text \u65E5\u672C")", 2, {"Minion Pro (missing)"}},
         {"NoText", R"(, "fonts": [{"name": "Gill", "missing": true}])", "", 0, {"Gill (missing)"}},
+        // A text font that may be installed or not, and characters its fallbacks have.
+        {"ManyScripts", R"(, "fonts": [{"name": "IPAGothic"}, {"name": "Frutiger", "missing": true}])",
+         R"("\u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A \u4E2D\u6587\u6D4B\u8BD5 \u0E01 \u05E9 \u0645 \u092A")", -1,
+         {"Frutiger (missing)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,10 +113,14 @@ TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocum
         const std::string pdf = mFolder / (std::string(c.name) + ".pdf");
         ASSERT_EQ(Export(document.get(), nullptr, pdf), cSuccess);
         const std::set<std::string> embedded = EmbeddedFamilies(pdf);
-        EXPECT_EQ(embedded.size(), c.drawn) << poppler::Fonts(pdf);
-        ASSERT_EQ(listed.size(), c.drawn + c.missing.size()) << ReadFile(folder + "/Fonts.txt");
-        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + static_cast<long>(c.drawn)), embedded);
-        EXPECT_EQ(std::vector<std::string>(listed.begin() + static_cast<long>(c.drawn), listed.end()), c.missing);
+        if (c.drawn >= 0) {
+            EXPECT_EQ(embedded.size(), static_cast<std::size_t>(c.drawn)) << poppler::Fonts(pdf);
+        }
+        const long drawn = static_cast<long>(embedded.size());
+        ASSERT_EQ(listed.size(), embedded.size() + c.missing.size()) << ReadFile(folder + "/Fonts.txt");
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + drawn), embedded)
+            << ReadFile(folder + "/Fonts.txt") << poppler::Fonts(pdf);
+        EXPECT_EQ(std::vector<std::string>(listed.begin() + drawn, listed.end()), c.missing);
         EXPECT_EQ(ReportFonts(folder), listed);
     }
 }
