@@ -16,8 +16,8 @@ constexpr double cTolerance = 1e-6;
 // fit unless most of it is far narrower than the average, and then wrapping still sets it right.
 constexpr double cUnitsPerAverageCharacter = 4;
 constexpr double cUnitsAnyFrame = 16;
-// The most advances a setter keeps: text that never comes again must not grow it without end.
-constexpr int cMostAdvances = 4096;
+// The most shapes a setter keeps: text that never comes again must not grow it without end.
+constexpr int cMostShapes = 4096;
 constexpr double cPointsPerInch = 72;
 
 // Characters that draw nothing of their own: never looked up, never missing.
@@ -81,6 +81,7 @@ QString View(const QString& text, int start, int end) {
 
 HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
+      mDevice(device),
       mPixelSize(textFont.pixelSize() > 0 ? textFont.pixelSize()
                                           : textFont.pointSizeF() * device->logicalDpiY() / cPointsPerInch),
       mTextFont(textFont) {
@@ -92,8 +93,7 @@ HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, Q
     // the same request shares: the faces are taken from fonts that merge, whose first face is
     // always their family's.
     mTextFont.setStyleStrategy(QFont::StyleStrategy(mTextFont.styleStrategy() & ~QFont::NoFontMerging));
-    QRawFont raw = QRawFont::fromFont(mTextFont);
-    raw.setPixelSize(mPixelSize);
+    const QRawFont raw = FaceOf(mTextFont);
     mFaces.push_back({textFont.family(), raw});
     mAscent = raw.ascent();
     mDescent = raw.descent();
@@ -101,6 +101,15 @@ HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, Q
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
+
+QRawFont HostPdfTextSetter::FaceOf(const QFont& font) const {
+    // Qt's own face at the device's size, whose glyphs stay loaded from one setter to the next;
+    // Qt sizes it in whole pixels.
+    QRawFont raw = QRawFont::fromFont(QFont(font, mDevice));
+    if (raw.isValid() && raw.pixelSize() != mPixelSize)
+        raw.setPixelSize(mPixelSize);
+    return raw;
+}
 
 bool HostPdfTextSetter::Has(int font, char32_t character) const {
     return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
@@ -126,13 +135,11 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
         if (known == mFamilyFonts.end()) {
             QFont font(mTextFont);
             font.setFamily(family);
-            known = mFamilyFonts.emplace(family, QRawFont::fromFont(font)).first;
+            known = mFamilyFonts.emplace(family, FaceOf(font)).first;
         }
         if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
             continue;
-        QRawFont raw = known->second;
-        raw.setPixelSize(mPixelSize);
-        mFaces.push_back({family, raw});
+        mFaces.push_back({family, known->second});
         return static_cast<int>(mFaces.size() - 1);
     }
     return -1;
@@ -243,22 +250,22 @@ HostPdfTextSetter::Shaped HostPdfTextSetter::ShapeApart(int font, const QString&
     return shaped;
 }
 
-double HostPdfTextSetter::Advance(const Piece& piece, const QString& text) {
-    QPair<int, QString> key(piece.font * 2 + (piece.unshaped ? 1 : 0), text);
-    const auto known = mAdvances.constFind(key);
-    if (known != mAdvances.constEnd())
+const HostPdfTextSetter::Shaped& HostPdfTextSetter::ShapeOnce(int font, bool unshaped, const QString& text) {
+    QPair<int, QString> key(font * 2 + (unshaped ? 1 : 0), text);
+    const auto known = mShapes.constFind(key);
+    if (known != mShapes.constEnd())
         return known.value();
-    const double advance = Shape(piece.font, piece.unshaped, text, false).advance;
-    if (mAdvances.size() >= cMostAdvances)
-        mAdvances.clear();
+    // With its glyphs: the stretch measured last is mostly the one then drawn.
+    Shaped shaped = Shape(font, unshaped, text, true);
+    if (mShapes.size() >= cMostShapes)
+        mShapes.clear();
     // The key owns its characters: `text` may be a view into a paragraph that goes.
     key.second = QString(text.constData(), text.size());
-    mAdvances.insert(key, advance);
-    return advance;
+    return mShapes.insert(key, std::move(shaped)).value();
 }
 
 QList<QGlyphRun> HostPdfTextSetter::Glyphs(const HostPdfTextRun& run) {
-    return Shape(run.font, run.unshaped, run.text, true).glyphs;
+    return ShapeOnce(run.font, run.unshaped, run.text).glyphs;
 }
 
 long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const {
@@ -293,7 +300,7 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
     double width = 0;
     for (--piece; piece != pieces.end() && piece->start < end; ++piece) {
         const Piece part{piece->font, piece->unshaped, std::max(start, piece->start), std::min(end, piece->end)};
-        const double advance = Advance(part, View(paragraph.text, part.start, part.end));
+        const double advance = ShapeOnce(part.font, part.unshaped, View(paragraph.text, part.start, part.end)).advance;
         if (runs != nullptr)
             runs->push_back({part, advance});
         width += advance;

@@ -6,8 +6,9 @@
 // that does not is overset: neither set nor wrapped, so that the work is bounded by the frame,
 // not by the text. Each character is set in the text font or, when that font lacks it, in the
 // first installed font (by family name) that has it (a combining mark stays in its base
-// character's font when that has it); a character that no installed font has stays in the text
-// font, which shows it as an empty box, and is reported once per setter when it is first set.
+// character's font when that has it); a character that no installed font has, a mark too, stays
+// in the text font, which shows it as an empty box, and is reported once per setter when it is
+// first set.
 // Lengths are the units of the paint device the setter measures for.
 //
 // Each font is one face (a QRawFont), and a run is measured and drawn from the glyphs that face
@@ -18,7 +19,8 @@
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
 // the frame's right edge. A paragraph that fits its line is measured once, the font of each
 // character is looked up once per setter, and a stretch of text already measured in a font (a
-// word, a line that comes again) is not shaped again. A word longer than its line is measured
+// word, a line that comes again) is not shaped again, and is drawn from the glyphs it was
+// measured with. A word longer than its line is measured
 // only as far as the line goes, so that setting costs about as much whatever the words' lengths:
 // a line costs what its own text does.
 #include <QFont>
@@ -123,12 +125,15 @@ private:
     // The font of a character, or -1 when no installed font has it.
     int FontFor(char32_t character);
     int FallbackFor(char32_t character);
+    // The face of `font` at the setter's size.
+    QRawFont FaceOf(const QFont& font) const;
     bool Has(int font, char32_t character) const;
     void Resolve(Paragraph& paragraph, int end);
     Shaped Shape(int font, bool unshaped, const QString& text, bool withGlyphs) const;
     Shaped ShapeApart(int font, const QString& text, bool withGlyphs) const;
-    // The advance of a piece's text, shaped once per setter while the cache has room.
-    double Advance(const Piece& piece, const QString& text);
+    // `text` in a font as Shape gives it, shaped once per setter while the cache has room; valid
+    // until the next call.
+    const Shaped& ShapeOnce(int font, bool unshaped, const QString& text);
     // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
     // The first break opportunity after `position` where a line may end, -1 when none is.
@@ -151,6 +156,7 @@ private:
     void Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline, HostPdfSetText& set);
 
     double mLineHeight;
+    QPaintDevice* mDevice;
     // The faces' size, in the device's units.
     double mPixelSize;
     double mAscent;
@@ -160,8 +166,8 @@ private:
     // The text font first, then each fallback font as it is first needed.
     std::vector<Face> mFaces;
     std::unordered_map<char32_t, int> mChosen;
-    // Advances already measured, by face (twice its index, plus one unshaped) and text.
-    QHash<QPair<int, QString>, double> mAdvances;
+    // Text already shaped, by face (twice its index, plus one unshaped) and text.
+    QHash<QPair<int, QString>, Shaped> mShapes;
     std::set<char32_t> mReported;
     // Installed families, read once, when a first character needs a fallback.
     QStringList mFamilies;
