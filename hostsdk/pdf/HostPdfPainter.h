@@ -7,11 +7,11 @@
 // characters in no installed font and text that does not fit its frame are noticed in the
 // host's log, and a character drawn in no font that has it fails the sheet. Each page's text is
 // a host call "HostPdfPainter::DrawText" (with the page's name) that failure injection can make
-// draw nothing, which the check then finds. Then the printer's marks that the settings ask for in the margin
-// outside the trim: crop marks at the trim's corners, bleed marks at the bleed's corners,
-// registration targets at the middle of each side, colour bars above and the page information
-// (document, page names, date) below, each beginning at the marks' start and drawn at the mark
-// weight.
+// draw nothing, which the check then finds. Then the printer's marks that the settings ask for
+// in the margin outside the trim: crop marks at the trim's corners, bleed marks at the bleed's
+// corners, registration targets at the middle of each side, colour bars above and the page
+// information (document, page names, date) below, each beginning at the marks' start and drawn
+// at the mark weight.
 #include <QRectF>
 
 #include <memory>

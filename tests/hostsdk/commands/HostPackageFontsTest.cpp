@@ -99,8 +99,9 @@ TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocum
         {"NoText", R"(, "fonts": [{"name": "Gill", "missing": true}])", "", 0, {"Gill (missing)"}},
         // A text font that may be installed or not, and characters its fallbacks have.
         {"ManyScripts", R"(, "fonts": [{"name": "IPAGothic"}, {"name": "Frutiger", "missing": true}])",
-         R"("\u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A \u4E2D\u6587\u6D4B\u8BD5 \u0E01 \u05E9 \u0645 \u092A")", -1,
-         {"Frutiger (missing)"}},
+         R"("\u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A \u4E2D\u6587\u6D4B\u8BD5",)"
+         R"("\u0E01 \u05E9 \u0645 \u092A")",
+         -1, {"Frutiger (missing)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
