@@ -33,6 +33,13 @@ bool IsMark(char32_t character) {
            category == QChar::Mark_Enclosing;
 }
 
+// The script of a character, Common for one that every script shares (Common, Inherited and
+// Unknown, as Qt's layout takes them).
+QChar::Script ScriptOf(char32_t character) {
+    const QChar::Script script = QChar::script(static_cast<uint>(character));
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
+}
+
 // The end of [start, end) of `text` without its trailing spaces.
 int VisibleEnd(const QString& text, int start, int end) {
     while (end > start && text[end - 1].isSpace())
@@ -182,8 +189,16 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
                 unshaped = true;
             }
         }
-        if (pieces.empty() || pieces.back().font != font || pieces.back().unshaped != unshaped)
+        // Qt's layout of a face keeps a reference to the font engine of each script but the last
+        // of one text, which it never gives back: a shaped piece holds one script (the
+        // characters all scripts share go with it; a mark never begins a piece).
+        const QChar::Script script = unshaped ? QChar::Script_Common : ScriptOf(character);
+        if (pieces.empty() || pieces.back().font != font || pieces.back().unshaped != unshaped ||
+            (script != QChar::Script_Common && pieces.back().script != QChar::Script_Common &&
+             script != pieces.back().script && !IsMark(character)))
             pieces.push_back({font, unshaped, i, i});
+        if (pieces.back().script == QChar::Script_Common)
+            pieces.back().script = script;
         pieces.back().end = i + length;
         paragraph.resolved = i + length;
     }
@@ -299,7 +314,8 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
                                   [](int position, const Piece& candidate) { return position < candidate.start; });
     double width = 0;
     for (--piece; piece != pieces.end() && piece->start < end; ++piece) {
-        const Piece part{piece->font, piece->unshaped, std::max(start, piece->start), std::min(end, piece->end)};
+        const Piece part{piece->font, piece->unshaped, std::max(start, piece->start), std::min(end, piece->end),
+                         piece->script};
         const double advance = ShapeOnce(part.font, part.unshaped, View(paragraph.text, part.start, part.end)).advance;
         if (runs != nullptr)
             runs->push_back({part, advance});

@@ -23,6 +23,7 @@
 // measured with. A word longer than its line is measured
 // only as far as the line goes, so that setting costs about as much whatever the words' lengths:
 // a line costs what its own text does.
+#include <QChar>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -91,12 +92,14 @@ private:
         QRawFont raw;
     };
     // A stretch of the paragraph in one font, [start, end) in UTF-16 units, shaped or not (see
-    // HostPdfTextRun).
+    // HostPdfTextRun), of one script (Common while it has only characters that every script
+    // shares).
     struct Piece {
         int font;
         bool unshaped;
         int start;
         int end;
+        QChar::Script script = QChar::Script_Common;
     };
     // A stretch of text as it is drawn: its advance and, when asked for, its glyphs.
     struct Shaped {
