@@ -20,11 +20,19 @@ constexpr double cUnitsAnyFrame = 16;
 constexpr int cMostShapes = 4096;
 constexpr double cPointsPerInch = 72;
 
-// Characters that draw nothing of their own: never looked up, never missing.
+// Marks that only choose how the character before them looks (variation selectors, the
+// combining grapheme joiner): the shaper draws nothing for them.
+bool IsSelector(char32_t character) {
+    return character == 0x034F || (character >= 0x17B4 && character <= 0x17B5) ||
+           (character >= 0x180B && character <= 0x180F) || (character >= 0xFE00 && character <= 0xFE0F) ||
+           (character >= 0xE0100 && character <= 0xE01EF);
+}
+
+// Characters that draw nothing of their own: never missing.
 bool DrawsNothing(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format;
+           category == QChar::Other_Format || IsSelector(character);
 }
 
 bool IsMark(char32_t character) {
@@ -181,7 +189,11 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
             unshaped = pieces.back().unshaped;
         } else {
             font = FontFor(character);
-            if (font < 0) {
+            if (font < 0 && IsSelector(character) && !pieces.empty()) {
+                // The base's font may still know the sequence (an ideographic variation).
+                font = pieces.back().font;
+                unshaped = pieces.back().unshaped;
+            } else if (font < 0) {
                 // What draws nothing of its own (a space, a control) is never missing.
                 if (!DrawsNothing(character))
                     paragraph.missing.emplace_back(i, character);

@@ -138,13 +138,15 @@ std::set<std::string> EmbeddedFonts(const std::string& fonts) {
 }
 
 // The characters of `text` the writer sets in a font that has them, or names as in none, in
-// order: not spaces or controls, which draw nothing.
+// order: not spaces, controls or variation selectors, which draw nothing.
 std::vector<char32_t> LookedUp(const std::string& text) {
     std::vector<char32_t> characters;
     for (const uint character : QString::fromStdString(text).toUcs4()) {
         const QChar::Category category = QChar::category(character);
-        const bool drawsNothing =
-            QChar::isSpace(character) || category == QChar::Other_Control || category == QChar::Other_Format;
+        const bool selector = character == 0x034F || (character >= 0xFE00 && character <= 0xFE0F) ||
+                              (character >= 0xE0100 && character <= 0xE01EF);
+        const bool drawsNothing = QChar::isSpace(character) || category == QChar::Other_Control ||
+                                  category == QChar::Other_Format || selector;
         if (!drawsNothing)
             characters.push_back(static_cast<char32_t>(character));
     }
@@ -250,6 +252,8 @@ const Script cScripts[] = {
     {"Thai", "สวัสดีครับ", ""},
     {"Emoji", "\U0001F600 and \U0001F44D", "and"},
     {"NoFont", "\U00013000\U00013001 e\u0301", ""},
+    // Variation selectors and the grapheme joiner draw nothing and are never named.
+    {"Selectors", "\u2764\uFE0F \u845B\U000E0100 e\u034Fx \u0915\uFE00", "\u845B"},
     {"MixedLine", "Tokyo 東京 Seoul 서울 Cairo القاهرة", "Tokyo 東京 Seoul 서울 Cairo"},
 };
 
