@@ -30,14 +30,18 @@ struct Line {
     double baseline = 0;
 };
 
-// Where the glyphs drawn for `run` end, right of its origin.
+// Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
+// anything (the shaper gives what draws nothing, such as U+2061, no advance of its own).
 inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
     double end = 0;
     for (const QGlyphRun& glyphs : setter.Glyphs(run)) {
-        const QVector<QPointF> advances = glyphs.rawFont().advancesForGlyphIndexes(glyphs.glyphIndexes());
+        const QRawFont font = glyphs.rawFont();
+        const QVector<quint32> indexes = glyphs.glyphIndexes();
+        const QVector<QPointF> advances = font.advancesForGlyphIndexes(indexes);
         const QVector<QPointF> positions = glyphs.positions();
         for (int i = 0; i < positions.size() && i < advances.size(); ++i)
-            end = std::max(end, positions[i].x() + advances[i].x());
+            if (!font.boundingRect(indexes[i]).isEmpty())
+                end = std::max(end, positions[i].x() + advances[i].x());
     }
     return end;
 }
