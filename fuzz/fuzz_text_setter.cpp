@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     HostPdfTextSetter setter(font, input.size * 1.25, &device);
     // Twice on one setter: what it learnt of its fonts the first time changes nothing.
     const HostPdfSetText set = setter.Set(input.paragraphs, input.frame);
-    const std::string fault = settextcheck::Fault(setter, set, input.paragraphs, input.frame, &device);
+    const std::string fault = settextcheck::Fault(setter, set, input.paragraphs, input.frame);
     if (!fault.empty())
         std::fprintf(stderr, "%s\n", fault.c_str());
     Check(fault.empty());

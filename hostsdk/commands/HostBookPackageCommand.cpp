@@ -33,5 +33,5 @@ bool HostBookPackageCommand::Fill(HostPackageFolder& folder, std::string& error)
             return false;
         fonts.push_back(&chapters.back());
     }
-    return !mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList(fonts), error);
+    return !mCopyFonts || folder.WriteFonts(fonts, error);
 }

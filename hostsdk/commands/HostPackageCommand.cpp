@@ -22,5 +22,5 @@ bool HostPackageCommand::Fill(HostPackageFolder& folder, std::string& error) {
         return false;
     }
     return folder.Copy(HostFileName::OfCopy(mDocument->path), mDocument->path, "the document's file", error) &&
-           (!mCopyFonts || folder.Write("Fonts.txt", HostPackageFolder::FontsList({mDocument.get()}), error));
+           (!mCopyFonts || folder.WriteFonts({mDocument.get()}, error));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostsdk/files/HostNewFile.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {
@@ -137,12 +138,29 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
     return Commit(file, leaf, error);
 }
 
-std::string HostPackageFolder::FontsList(const std::vector<const HostDocumentRecord*>& documents) {
+bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,
+                              std::vector<HostFontRecord>& fonts, std::string& error) {
+    std::vector<std::string> drawn;
+    if (!HostPdfDocumentText::Fonts(documents, drawn, error))
+        return false;
+    fonts.clear();
     std::set<std::string> seen;
-    std::string list;
+    for (const std::string& family : drawn)
+        if (seen.insert(family).second)
+            fonts.push_back({family, false});
     for (const HostDocumentRecord* document : documents)
         for (const HostFontRecord& font : document->fonts)
-            if (seen.insert(font.name).second)
-                list += font.name + (font.missing ? " (missing)" : "") + "\n";
-    return list;
+            if (font.missing && seen.insert(font.name).second)
+                fonts.push_back(font);
+    return true;
+}
+
+bool HostPackageFolder::WriteFonts(const std::vector<const HostDocumentRecord*>& documents, std::string& error) {
+    std::vector<HostFontRecord> fonts;
+    if (!Fonts(documents, fonts, error))
+        return false;
+    std::string list;
+    for (const HostFontRecord& font : fonts)
+        list += font.name + (font.missing ? " (missing)" : "") + "\n";
+    return Write("Fonts.txt", list, error);
 }

@@ -27,8 +27,12 @@ public:
     bool Copy(const std::string& leaf, const std::string& from, const std::string& what, std::string& error);
     void Keep() { mFolder.clear(); }
 
-    // The fonts list of documents: one font a line, " (missing)" after a missing one.
-    static std::string FontsList(const std::vector<const HostDocumentRecord*>& documents);
+    // The fonts of documents: those their PDFs draw their text in (HostPdfDocumentText), then
+    // those they name as missing, each once; false with `error` set when they cannot be found.
+    static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<HostFontRecord>& fonts,
+                      std::string& error);
+    // "Fonts.txt": the fonts of documents, one a line, " (missing)" after a missing one.
+    bool WriteFonts(const std::vector<const HostDocumentRecord*>& documents, std::string& error);
 
 private:
     // Whether `leaf` may be written (a name inside the folder, and no failure injected).

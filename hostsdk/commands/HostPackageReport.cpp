@@ -3,19 +3,20 @@
 #include <sstream>
 
 #include "hostsdk/commands/HostPackageCommand.h"
+#include "hostsdk/commands/HostPackageFolder.h"
 #include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {
 
-std::string Report(const HostPackageCommand& package) {
+std::string Report(const HostPackageCommand& package, const std::vector<HostFontRecord>& fonts) {
     const HostDocumentRecord& document = *package.Document();
     std::ostringstream text;
     text << "Package report\n\nDocument: " << document.name << "\nPages: " << document.pages.size()
          << "\nPage size: " << document.pageWidth << " x " << document.pageHeight << " pt\nBleed: top "
          << document.bleed.top << ", bottom " << document.bleed.bottom << ", inside " << document.bleed.inside
          << ", outside " << document.bleed.outside << " pt\n\nFonts:\n";
-    for (const HostFontRecord& font : document.fonts)
+    for (const HostFontRecord& font : fonts)
         text << "  " << font.name << (font.missing ? " (missing)" : "") << "\n";
     text << "\nOptions:\n" << package.Options();
     return text.str();
@@ -35,9 +36,14 @@ bool16 HostPackageReport::RunReport(IPackageCommand* package, bool16 showDialog,
     if (writeFile == 0)
         return 1;
     std::string error;
+    std::vector<HostFontRecord> fonts;
+    if (!HostPackageFolder::Fonts({made->Document().get()}, fonts, error)) {
+        HostCallLog::Notice("package report not written: " + error);
+        return 0;
+    }
     bool taken = false;
     // The package may hold a document file of that name: it is not replaced.
-    if (!HostNewFile::WriteText(made->Destination() + "/Report.txt", Report(*made), taken, error)) {
+    if (!HostNewFile::WriteText(made->Destination() + "/Report.txt", Report(*made, fonts), taken, error)) {
         HostCallLog::Notice("package report not written: " +
                             (taken ? std::string("the package has a file named \"Report.txt\" already") : error));
         return 0;

@@ -1,12 +1,13 @@
 #include "hostsdk/pdf/HostPdfPainter.h"
 
 #include <QFont>
-#include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 
 #include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/HostPageRange.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"
 
@@ -14,17 +15,7 @@
 
 namespace {
 
-constexpr double cTextSize = 12;
-constexpr double cLineHeight = cTextSize * 1.4;
 constexpr double cInfoSize = 6;
-
-QString TextFamily(const HostDocumentRecord& document) {
-    const QStringList installed = QFontDatabase().families();
-    for (const HostFontRecord& font : document.fonts)
-        if (!font.missing && installed.contains(QString::fromStdString(font.name), Qt::CaseInsensitive))
-            return QString::fromStdString(font.name);
-    return QStringLiteral("DejaVu Sans");
-}
 
 // The marks' start measured from the bleed's edges, so that bleed marks begin as far out as the
 // crop marks do.
@@ -69,10 +60,11 @@ std::string CharacterName(char32_t character) {
 
 }  // namespace
 
-void HostPdfPainter::Draw(const HostPdfSheet& sheet, const std::string& date) {
-    DrawPages(sheet);
+bool HostPdfPainter::Draw(const HostPdfSheet& sheet, const std::string& date, std::string& error) {
+    if (!DrawPages(sheet, error))
+        return false;
     if (!mSettings.AnyMarks())
-        return;
+        return true;
     const QPen pen(Qt::black, mSettings.marksWeight, Qt::SolidLine, Qt::FlatCap);
     mPainter.setPen(pen);
     mPainter.setBrush(Qt::NoBrush);
@@ -86,14 +78,14 @@ void HostPdfPainter::Draw(const HostPdfSheet& sheet, const std::string& date) {
         DrawColorBars(sheet);
     if (mSettings.pageInformation)
         DrawPageInformation(sheet, date);
+    return true;
 }
 
-void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
+bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
     const HostDocumentRecord& document = *sheet.document;
     // The font database is asked once for a document, not for each of its sheets.
     if (mTextFontOf != &document) {
-        mTextSetter = std::make_unique<HostPdfTextSetter>(Font(TextFamily(document), cTextSize), cLineHeight,
-                                                          mPainter.device());
+        mTextSetter = HostPdfDocumentText::Setter(document, mPainter.device());
         mTextFontOf = &document;
     }
     // One pen for the rectangles' outlines and the text.
@@ -129,7 +121,6 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
         page.TextFrame(document.pageWidth, document.pageHeight, frame);
         const QRectF frameRect(left + frame[0], top + frame[1], frame[2], frame[3]);
         const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
-        DrawText(set, frameRect.intersected(area));
         const std::string pageName = HostPageRange::PageName(position, document.sections);
         const std::string name = "page " + pageName;
         for (char32_t character : set.missing)
@@ -144,24 +135,36 @@ void HostPdfPainter::DrawPages(const HostPdfSheet& sheet) {
                                 HostCallLog::Fact("from", Beginning(set.overset))},
                                name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
                                        " on does not fit its frame");
+        // What was drawn is checked against what was set: a character lost on the way fails the
+        // PDF, never a PDF that looks whole and is not.
+        const long long lost = DrawText(set, frameRect.intersected(area), pageName);
+        if (lost >= 0) {
+            error = name + " of \"" + document.name + "\": character " + CharacterName(static_cast<char32_t>(lost)) +
+                    " is not drawn in a font that has it";
+            return false;
+        }
     }
+    return true;
 }
 
-void HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip) {
+long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip, const std::string& page) {
     if (set.runs.empty())
-        return;
+        return -1;
+    // Failure injection draws none of the page's text, as a font lost between measuring and
+    // drawing would.
+    const bool drawNothing = HostCallLog::Enter("HostPdfPainter::DrawText", page);
     mPainter.save();
     mPainter.setClipRect(clip);
-    int font = -1;
+    long long lost = -1;
     for (const HostPdfTextRun& run : set.runs) {
-        // Setting the font the painter has already would still make it write that state again.
-        if (run.font != font) {
-            mPainter.setFont(mTextSetter->Font(run.font));
-            font = run.font;
-        }
-        mPainter.drawText(run.origin, run.text);
+        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : mTextSetter->Glyphs(run);
+        for (const QGlyphRun& glyphRun : glyphs)
+            mPainter.drawGlyphRun(run.origin, glyphRun);
+        if (lost < 0)
+            lost = mTextSetter->FirstNotDrawn(run, glyphs);
     }
     mPainter.restore();
+    return lost;
 }
 
 void HostPdfPainter::DrawCornerMarks(const HostPdfRect& box, const HostEdges& start) {

@@ -2,13 +2,16 @@
 // Draws one sheet with a QPainter whose units are points from the sheet's top left: each page's
 // rectangle, clipped where the page ends (at the bleed box on the sheet's outer sides, at the
 // spine between the pages of a spread), and its text set in its frame (HostPdfTextSetter, in a
-// real font of the system, DejaVu unless the document names a font that is installed) and
-// clipped to it; characters in no installed font and text that does not fit its frame are
-// noticed in the host's log. Then the printer's marks that the settings ask for in the margin
-// outside the trim: crop marks at the trim's corners, bleed marks at the bleed's corners,
-// registration targets at the middle of each side, colour bars above and the page information
-// (document, page names, date) below, each beginning at the marks' start and drawn at the mark
-// weight.
+// real font of the system, DejaVu unless the document names a font that is installed:
+// HostPdfDocumentText) and clipped to it, each run as the glyphs it was measured with;
+// characters in no installed font and text that does not fit its frame are noticed in the
+// host's log, and a character drawn in no font that has it fails the sheet. Each page's text is
+// a host call "HostPdfPainter::DrawText" (with the page's name) that failure injection can make
+// draw nothing, which the check then finds. Then the printer's marks that the settings ask for
+// in the margin outside the trim: crop marks at the trim's corners, bleed marks at the bleed's
+// corners, registration targets at the middle of each side, colour bars above and the page
+// information (document, page names, date) below, each beginning at the marks' start and drawn
+// at the mark weight.
 #include <QRectF>
 
 #include <memory>
@@ -24,11 +27,15 @@ class HostPdfPainter {
 public:
     HostPdfPainter(QPainter& painter, const HostPdfSettings& settings) : mPainter(painter), mSettings(settings) {}
 
-    void Draw(const HostPdfSheet& sheet, const std::string& date);
+    // False with `error` set (the page and the character) when a character of a page's text is
+    // not drawn in a font that has it and was not noticed as in no installed font.
+    bool Draw(const HostPdfSheet& sheet, const std::string& date, std::string& error);
 
 private:
-    void DrawPages(const HostPdfSheet& sheet);
-    void DrawText(const HostPdfSetText& set, const QRectF& clip);
+    bool DrawPages(const HostPdfSheet& sheet, std::string& error);
+    // Draws the runs of `set` on page `page`; the first character not drawn in a font that has
+    // it (HostPdfTextSetter::FirstNotDrawn), -1 when all are.
+    long long DrawText(const HostPdfSetText& set, const QRectF& clip, const std::string& page);
     void DrawCornerMarks(const HostPdfRect& box, const HostEdges& start);
     void DrawRegistrationMarks(const HostPdfSheet& sheet);
     void DrawColorBars(const HostPdfSheet& sheet);

@@ -1,7 +1,9 @@
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 
 #include <QFontDatabase>
+#include <QPaintDevice>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -14,20 +16,36 @@ constexpr double cTolerance = 1e-6;
 // fit unless most of it is far narrower than the average, and then wrapping still sets it right.
 constexpr double cUnitsPerAverageCharacter = 4;
 constexpr double cUnitsAnyFrame = 16;
-// The most advances a setter keeps: text that never comes again must not grow it without end.
-constexpr int cMostAdvances = 4096;
+// The most shapes a setter keeps: text that never comes again must not grow it without end.
+constexpr int cMostShapes = 4096;
+constexpr double cPointsPerInch = 72;
 
-// Characters that draw nothing of their own: never looked up, never missing.
+// Marks that only choose how the character before them looks (variation selectors, the
+// combining grapheme joiner): the shaper draws nothing for them.
+bool IsSelector(char32_t character) {
+    return character == 0x034F || (character >= 0x17B4 && character <= 0x17B5) ||
+           (character >= 0x180B && character <= 0x180F) || (character >= 0xFE00 && character <= 0xFE0F) ||
+           (character >= 0xE0100 && character <= 0xE01EF);
+}
+
+// Characters that draw nothing of their own: never missing.
 bool DrawsNothing(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format;
+           category == QChar::Other_Format || IsSelector(character);
 }
 
 bool IsMark(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
            category == QChar::Mark_Enclosing;
+}
+
+// The script of a character, Common for one that every script shares (Common, Inherited and
+// Unknown, as Qt's layout takes them).
+QChar::Script ScriptOf(char32_t character) {
+    const QChar::Script script = QChar::script(static_cast<uint>(character));
+    return script > QChar::Script_Common ? script : QChar::Script_Common;
 }
 
 // The end of [start, end) of `text` without its trailing spaces.
@@ -47,6 +65,28 @@ int NextBoundary(QTextBoundaryFinder& finder, const QString& text) {
     return next;
 }
 
+// The characters of `text`, a lone half of a surrogate pair as itself, as the setter reads them.
+std::vector<char32_t> Characters(const QString& text) {
+    std::vector<char32_t> characters;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            characters.push_back(QChar::surrogateToUcs4(text[i], text[i + 1]));
+            ++i;
+        } else {
+            characters.push_back(text[i].unicode());
+        }
+    }
+    return characters;
+}
+
+// Whether two faces are one: Qt may shape with an equal face loaded before (the same file at the
+// same size) rather than with the very one asked for.
+bool SameFace(const QRawFont& one, const QRawFont& other) {
+    return one == other || (one.familyName() == other.familyName() && one.styleName() == other.styleName() &&
+                            one.pixelSize() == other.pixelSize() &&
+                            one.fontTable("head") == other.fontTable("head"));
+}
+
 // [start, end) of `text` without a copy: valid while `text` is.
 QString View(const QString& text, int start, int end) {
     return QString::fromRawData(text.constData() + start, end - start);
@@ -56,24 +96,43 @@ QString View(const QString& text, int start, int end) {
 
 HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
-      mDevice(device) {
-    // Each character's font is chosen here, once: Qt's own fallback, which it widens as it loads
-    // more fonts, would let one text measure otherwise now than when it is drawn.
-    QFont font(textFont);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    mFaces.push_back({font, QRawFont::fromFont(font), QFontMetricsF(font, device)});
-    // The text font's metrics are kept by value: the faces grow as fallback fonts are needed.
-    const QFontMetricsF& metrics = mFaces.front().metrics;
-    mAscent = metrics.ascent();
-    mDescent = metrics.descent();
-    mUnitsPerWidth = metrics.averageCharWidth() > 0 ? cUnitsPerAverageCharacter / metrics.averageCharWidth() : 0;
+      mDevice(device),
+      mPixelSize(textFont.pixelSize() > 0 ? textFont.pixelSize()
+                                          : textFont.pointSizeF() * device->logicalDpiY() / cPointsPerInch),
+      mTextFont(textFont) {
+    // Each character's font is chosen here, once, and each run is shaped in that one face: a
+    // QFont would have Qt pick its face again as it draws, by script, and a font that cannot
+    // shape one script (Devanagari without its OpenType tables) would then draw all later text
+    // in another face, or none, than it was measured in. A font without merging has one face
+    // for all scripts, the one found for the first script it was asked for, which any QFont of
+    // the same request shares: the faces are taken from fonts that merge, whose first face is
+    // always their family's.
+    mTextFont.setStyleStrategy(QFont::StyleStrategy(mTextFont.styleStrategy() & ~QFont::NoFontMerging));
+    const QRawFont raw = FaceOf(mTextFont);
+    mFaces.push_back({textFont.family(), raw});
+    mAscent = raw.ascent();
+    mDescent = raw.descent();
+    mUnitsPerWidth = raw.averageCharWidth() > 0 ? cUnitsPerAverageCharacter / raw.averageCharWidth() : 0;
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
 
+QRawFont HostPdfTextSetter::FaceOf(const QFont& font) const {
+    // Qt's own face at the device's size, whose glyphs stay loaded from one setter to the next;
+    // Qt sizes it in whole pixels.
+    QRawFont raw = QRawFont::fromFont(QFont(font, mDevice));
+    if (raw.isValid() && raw.pixelSize() != mPixelSize)
+        raw.setPixelSize(mPixelSize);
+    return raw;
+}
+
+bool HostPdfTextSetter::Has(int font, char32_t character) const {
+    return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
+}
+
 int HostPdfTextSetter::FallbackFor(char32_t character) {
     for (std::size_t i = 1; i < mFaces.size(); ++i)
-        if (mFaces[i].raw.supportsCharacter(static_cast<uint>(character)))
+        if (Has(static_cast<int>(i), character))
             return static_cast<int>(i);
     if (!mFamiliesRead) {
         // Only outline fonts: a bitmap font cannot be embedded at any size.
@@ -83,18 +142,19 @@ int HostPdfTextSetter::FallbackFor(char32_t character) {
                 mFamilies.push_back(family);
         mFamiliesRead = true;
     }
-    const QString textFamily = mFaces.front().font.family();
+    const QString& textFamily = mFaces.front().family;
     for (const QString& family : mFamilies) {
         if (family.compare(textFamily, Qt::CaseInsensitive) == 0)
             continue;
         auto known = mFamilyFonts.find(family);
-        if (known == mFamilyFonts.end())
-            known = mFamilyFonts.emplace(family, QRawFont::fromFont(QFont(family))).first;
+        if (known == mFamilyFonts.end()) {
+            QFont font(mTextFont);
+            font.setFamily(family);
+            known = mFamilyFonts.emplace(family, FaceOf(font)).first;
+        }
         if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
             continue;
-        QFont fallback(mFaces.front().font);
-        fallback.setFamily(family);
-        mFaces.push_back({fallback, known->second, QFontMetricsF(fallback, mDevice)});
+        mFaces.push_back({family, known->second});
         return static_cast<int>(mFaces.size() - 1);
     }
     return -1;
@@ -104,11 +164,7 @@ int HostPdfTextSetter::FontFor(char32_t character) {
     const auto chosen = mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
-    int font = mFaces.front().raw.supportsCharacter(static_cast<uint>(character)) ? 0 : FallbackFor(character);
-    // What draws nothing of its own (a space, a control) is never missing: without a font that has
-    // it, the text font sets it.
-    if (font < 0 && DrawsNothing(character))
-        font = 0;
+    const int font = Has(0, character) ? 0 : FallbackFor(character);
     mChosen.emplace(character, font);
     return font;
 }
@@ -125,41 +181,138 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
         }
         std::vector<Piece>& pieces = paragraph.pieces;
         int font = 0;
+        bool unshaped = false;
         // A combining mark stays in its base character's font, unless that lacks it and another
         // font has it.
-        if (IsMark(character) && !pieces.empty()) {
+        if (IsMark(character) && !pieces.empty() && Has(pieces.back().font, character)) {
             font = pieces.back().font;
-            if (!mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character))) {
-                const int own = FontFor(character);
-                if (own >= 0)
-                    font = own;
-            }
+            unshaped = pieces.back().unshaped;
         } else {
             font = FontFor(character);
-            if (font < 0) {
-                paragraph.missing.emplace_back(i, character);
+            if (font < 0 && IsSelector(character) && !pieces.empty()) {
+                // The base's font may still know the sequence (an ideographic variation).
+                font = pieces.back().font;
+                unshaped = pieces.back().unshaped;
+            } else if (font < 0) {
+                // What draws nothing of its own (a space, a control) is never missing.
+                if (!DrawsNothing(character))
+                    paragraph.missing.emplace_back(i, character);
                 font = 0;
+                unshaped = true;
             }
         }
-        if (pieces.empty() || pieces.back().font != font)
-            pieces.push_back({font, i, i});
+        // Qt's layout of a face keeps a reference to the font engine of each script but the last
+        // of one text, which it never gives back: a shaped piece holds one script (the
+        // characters all scripts share go with it; a mark never begins a piece).
+        const QChar::Script script = unshaped ? QChar::Script_Common : ScriptOf(character);
+        if (pieces.empty() || pieces.back().font != font || pieces.back().unshaped != unshaped ||
+            (script != QChar::Script_Common && pieces.back().script != QChar::Script_Common &&
+             script != pieces.back().script && !IsMark(character)))
+            pieces.push_back({font, unshaped, i, i});
+        if (pieces.back().script == QChar::Script_Common)
+            pieces.back().script = script;
         pieces.back().end = i + length;
         paragraph.resolved = i + length;
     }
 }
 
-double HostPdfTextSetter::Advance(int font, const QString& text) {
-    QPair<int, QString> key(font, text);
-    const auto known = mAdvances.constFind(key);
-    if (known != mAdvances.constEnd())
+HostPdfTextSetter::Shaped HostPdfTextSetter::Shape(int font, bool unshaped, const QString& text,
+                                                   bool withGlyphs) const {
+    if (unshaped)
+        return ShapeApart(font, text, withGlyphs);
+    // Every character of a shaped piece is in its face: Qt's layout takes no other font for it.
+    QTextLayout layout(text);
+    layout.setRawFont(mFaces[static_cast<std::size_t>(font)].raw);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (layout.createLine().isValid()) {
+    }
+    layout.endLayout();
+    // A line separator ends a layout's line: the lines follow each other on one baseline, at 0.
+    Shaped shaped;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        line.setPosition(QPointF(shaped.advance, -line.ascent()));
+        shaped.advance += line.horizontalAdvance();
+    }
+    if (withGlyphs)
+        shaped.glyphs = layout.glyphRuns();
+    return shaped;
+}
+
+HostPdfTextSetter::Shaped HostPdfTextSetter::ShapeApart(int font, const QString& text, bool withGlyphs) const {
+    const QRawFont& raw = mFaces[static_cast<std::size_t>(font)].raw;
+    const QVector<quint32> spaceGlyph = raw.glyphIndexesForString(QStringLiteral(" "));
+    const double space = spaceGlyph.isEmpty() ? 0 : raw.advancesForGlyphIndexes(spaceGlyph).value(0).x();
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    Shaped shaped;
+    for (const char32_t character : Characters(text)) {
+        if (DrawsNothing(character)) {
+            shaped.advance += QChar::isSpace(static_cast<uint>(character)) ? space : 0;
+            continue;
+        }
+        // The face's own glyph where it has one (a mark set with a missing character), else its
+        // empty box, glyph 0.
+        const uint code = static_cast<uint>(character);
+        const QVector<quint32> glyph = raw.supportsCharacter(code)
+                                               ? raw.glyphIndexesForString(QString::fromUcs4(&code, 1))
+                                               : QVector<quint32>();
+        const quint32 index = glyph.size() == 1 ? glyph[0] : 0;
+        glyphs.push_back(index);
+        positions.push_back(QPointF(shaped.advance, 0));
+        shaped.advance += raw.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x();
+    }
+    if (withGlyphs && !glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        shaped.glyphs.push_back(run);
+    }
+    return shaped;
+}
+
+const HostPdfTextSetter::Shaped& HostPdfTextSetter::ShapeOnce(int font, bool unshaped, const QString& text) {
+    QPair<int, QString> key(font * 2 + (unshaped ? 1 : 0), text);
+    const auto known = mShapes.constFind(key);
+    if (known != mShapes.constEnd())
         return known.value();
-    const double advance = mFaces[static_cast<std::size_t>(font)].metrics.horizontalAdvance(text);
-    if (mAdvances.size() >= cMostAdvances)
-        mAdvances.clear();
+    // With its glyphs: the stretch measured last is mostly the one then drawn.
+    Shaped shaped = Shape(font, unshaped, text, true);
+    if (mShapes.size() >= cMostShapes)
+        mShapes.clear();
     // The key owns its characters: `text` may be a view into a paragraph that goes.
     key.second = QString(text.constData(), text.size());
-    mAdvances.insert(key, advance);
-    return advance;
+    return mShapes.insert(key, std::move(shaped)).value();
+}
+
+QList<QGlyphRun> HostPdfTextSetter::Glyphs(const HostPdfTextRun& run) {
+    return ShapeOnce(run.font, run.unshaped, run.text).glyphs;
+}
+
+long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const {
+    const QRawFont& face = mFaces[static_cast<std::size_t>(run.font)].raw;
+    bool inFace = true;
+    int glyphs = 0;
+    for (const QGlyphRun& glyphRun : drawn) {
+        inFace = inFace && SameFace(glyphRun.rawFont(), face);
+        glyphs += glyphRun.glyphIndexes().size();
+    }
+    for (const char32_t character : Characters(run.text)) {
+        if (DrawsNothing(character))
+            continue;
+        // Drawn in another face, or not at all: the run is not what was measured.
+        if (!inFace || glyphs == 0)
+            return character;
+        if (!face.supportsCharacter(static_cast<uint>(character)) && mReported.count(character) == 0)
+            return character;
+    }
+    return -1;
 }
 
 double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs) {
@@ -173,8 +326,9 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, std:
                                   [](int position, const Piece& candidate) { return position < candidate.start; });
     double width = 0;
     for (--piece; piece != pieces.end() && piece->start < end; ++piece) {
-        const Piece part{piece->font, std::max(start, piece->start), std::min(end, piece->end)};
-        const double advance = Advance(part.font, View(paragraph.text, part.start, part.end));
+        const Piece part{piece->font, piece->unshaped, std::max(start, piece->start), std::min(end, piece->end),
+                         piece->script};
+        const double advance = ShapeOnce(part.font, part.unshaped, View(paragraph.text, part.start, part.end)).advance;
         if (runs != nullptr)
             runs->push_back({part, advance});
         width += advance;
@@ -336,7 +490,8 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<Run>& runs,
     double x = left;
     for (const Run& run : runs) {
         set.runs.push_back({QPointF(x, baseline), run.piece.font,
-                            QString(paragraph.text.constData() + run.piece.start, run.piece.end - run.piece.start)});
+                            QString(paragraph.text.constData() + run.piece.start, run.piece.end - run.piece.start),
+                            run.piece.unshaped});
         x += run.advance;
     }
 }

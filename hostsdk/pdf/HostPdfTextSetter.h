@@ -6,19 +6,28 @@
 // that does not is overset: neither set nor wrapped, so that the work is bounded by the frame,
 // not by the text. Each character is set in the text font or, when that font lacks it, in the
 // first installed font (by family name) that has it (a combining mark stays in its base
-// character's font when that has it); a character that no installed font has stays in the text
-// font, which shows it as an empty box, and is reported once per setter when it is first set.
+// character's font when that has it); a character that no installed font has, a mark too, stays
+// in the text font, which shows it as an empty box, and is reported once per setter when it is
+// first set.
 // Lengths are the units of the paint device the setter measures for.
+//
+// Each font is one face (a QRawFont), and a run is measured and drawn from the glyphs that face
+// gives it (Glyphs), whatever its script: never through a QFont, whose face Qt looks up again by
+// script when it draws. Characters no installed font has, and those that draw nothing and no
+// font has, are set a character at a time: the face's empty box, or nothing.
 //
 // A line is as wide as its runs are when drawn: a line of more than one grapheme never runs past
 // the frame's right edge. A paragraph that fits its line is measured once, the font of each
 // character is looked up once per setter, and a stretch of text already measured in a font (a
-// word, a line that comes again) is not shaped again. A word longer than its line is measured
+// word, a line that comes again) is not shaped again, and is drawn from the glyphs it was
+// measured with. A word longer than its line is measured
 // only as far as the line goes, so that setting costs about as much whatever the words' lengths:
 // a line costs what its own text does.
+#include <QChar>
 #include <QFont>
-#include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QPointF>
 #include <QRawFont>
@@ -43,6 +52,10 @@ struct HostPdfTextRun {
     // Index into the setter's fonts.
     int font = 0;
     QString text;
+    // Characters that no installed font has (and marks set with them), or that draw nothing and
+    // no font has: each is drawn alone, as its glyph in the font where the font has one, as the
+    // font's empty box where not, or not at all when it draws nothing.
+    bool unshaped = false;
 };
 
 struct HostPdfSetText {
@@ -62,20 +75,36 @@ public:
     HostPdfTextSetter& operator=(const HostPdfTextSetter&) = delete;
 
     HostPdfSetText Set(const std::vector<std::string>& paragraphs, const QRectF& frame);
-    // A font of the setter's runs; valid until the next Set, which may add fonts.
-    const QFont& Font(int index) const { return mFaces[static_cast<std::size_t>(index)].font; }
+    // A font of the setter's runs: its face and its family. Valid until the next Set, which may
+    // add fonts.
+    const QRawFont& RawFont(int index) const { return mFaces[static_cast<std::size_t>(index)].raw; }
+    const QString& Family(int index) const { return mFaces[static_cast<std::size_t>(index)].family; }
+    // The glyphs of `run` as it was measured, from its baseline's start, all in its font's face.
+    QList<QGlyphRun> Glyphs(const HostPdfTextRun& run);
+    // The first character of `run` that `drawn` (the glyphs drawn for it) does not show in a face
+    // that has it, unless the setter reported it as in no installed font; -1 when there is none.
+    // Characters that draw nothing are not looked at.
+    long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const;
 
 private:
     struct Face {
-        QFont font;
+        QString family;
         QRawFont raw;
-        QFontMetricsF metrics;
     };
-    // A stretch of the paragraph in one font, [start, end) in UTF-16 units.
+    // A stretch of the paragraph in one font, [start, end) in UTF-16 units, shaped or not (see
+    // HostPdfTextRun), of one script (Common while it has only characters that every script
+    // shares).
     struct Piece {
         int font;
+        bool unshaped;
         int start;
         int end;
+        QChar::Script script = QChar::Script_Common;
+    };
+    // A stretch of text as it is drawn: its advance and, when asked for, its glyphs.
+    struct Shaped {
+        double advance = 0;
+        QList<QGlyphRun> glyphs;
     };
     // A piece of a line with its advance.
     struct Run {
@@ -99,9 +128,15 @@ private:
     // The font of a character, or -1 when no installed font has it.
     int FontFor(char32_t character);
     int FallbackFor(char32_t character);
+    // The face of `font` at the setter's size.
+    QRawFont FaceOf(const QFont& font) const;
+    bool Has(int font, char32_t character) const;
     void Resolve(Paragraph& paragraph, int end);
-    // The advance of `text` in face `font`, shaped once per setter while the cache has room.
-    double Advance(int font, const QString& text);
+    Shaped Shape(int font, bool unshaped, const QString& text, bool withGlyphs) const;
+    Shaped ShapeApart(int font, const QString& text, bool withGlyphs) const;
+    // `text` in a font as Shape gives it, shaped once per setter while the cache has room; valid
+    // until the next call.
+    const Shaped& ShapeOnce(int font, bool unshaped, const QString& text);
     // The width of [start, end) of the paragraph as drawn; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, std::vector<Run>* runs = nullptr);
     // The first break opportunity after `position` where a line may end, -1 when none is.
@@ -125,6 +160,8 @@ private:
 
     double mLineHeight;
     QPaintDevice* mDevice;
+    // The faces' size, in the device's units.
+    double mPixelSize;
     double mAscent;
     double mDescent;
     // The most UTF-16 units a paragraph's rest may have to be measured whole before it is wrapped.
@@ -132,11 +169,13 @@ private:
     // The text font first, then each fallback font as it is first needed.
     std::vector<Face> mFaces;
     std::unordered_map<char32_t, int> mChosen;
-    // Advances already measured, by face and text.
-    QHash<QPair<int, QString>, double> mAdvances;
+    // Text already shaped, by face (twice its index, plus one unshaped) and text.
+    QHash<QPair<int, QString>, Shaped> mShapes;
     std::set<char32_t> mReported;
     // Installed families, read once, when a first character needs a fallback.
     QStringList mFamilies;
     bool mFamiliesRead = false;
+    // The text font as given: a fallback takes its style.
+    QFont mTextFont;
     std::map<QString, QRawFont> mFamilyFonts;
 };

@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -16,7 +15,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfBoxes.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfPainter.h"
 #include "hostsdk/trace/HostCallLog.h"
 
@@ -76,31 +77,6 @@ private:
     int mDescriptor = -1;
 };
 
-// The Qt application that drawing needs, made when the process has none.
-class GuiApplication {
-public:
-    GuiApplication() {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        mArguments = {"trovel-host"};
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            mArguments.push_back("-platform");
-            mArguments.push_back("offscreen");
-        }
-        for (std::string& argument : mArguments)
-            mPointers.push_back(&argument[0]);
-        mCount = static_cast<int>(mPointers.size());
-        mApplication = std::make_unique<QGuiApplication>(mCount, mPointers.data());
-    }
-    bool CanDraw() const { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
-
-private:
-    std::vector<std::string> mArguments;
-    std::vector<char*> mPointers;
-    int mCount = 0;
-    std::unique_ptr<QGuiApplication> mApplication;
-};
-
 QPageSize SizeOf(const HostPdfSheet& sheet) {
     // Whole points up: the exact size goes into the media box afterwards.
     return QPageSize(QSizeF(std::ceil(sheet.width), std::ceil(sheet.height)), QPageSize::Point, QString(),
@@ -112,7 +88,7 @@ bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfShe
     QPdfWriter writer(&pdf);
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QStringLiteral("trovel-host"));
-    writer.setResolution(72);
+    writer.setResolution(HostPdfDocumentText::cResolution);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
     writer.setPageSize(SizeOf(sheets.front()));
     QPainter painter;
@@ -137,7 +113,10 @@ bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfShe
         const QTransform shift = QTransform::fromTranslate(0, std::ceil(sheets[i].height) - sheets[i].height);
         if (painter.transform() != shift)
             painter.setTransform(shift);
-        sheetPainter.Draw(sheets[i], date);
+        if (!sheetPainter.Draw(sheets[i], date, error)) {
+            painter.end();
+            return false;
+        }
     }
     if (!painter.end()) {
         error = "cannot draw the PDF";
@@ -154,7 +133,7 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
         error = "no page to write";
         return false;
     }
-    GuiApplication application;
+    HostGuiApplication application;
     if (!application.CanDraw()) {
         error = "the process's Qt application cannot draw";
         return false;

@@ -11,23 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "support/ScopedEnvironment.h"
+#include "support/CaseInChild.h"
 #include "support/SpawnedProgram.h"
 
-struct XvfbChildResult {
+struct XvfbChildResult : ChildCaseRun {
     bool serverStarted = false;  // false: Xvfb is missing or did not start here
-    int status = -1;
-    bool passed = false;   // at least one case passed (a failed one shows in status)
-    bool skipped = false;  // a case skipped itself
-    std::string log;
 };
-
-// The case that runs now, by the name --gtest_filter takes: a case that runs itself again in the
-// child (and checks there when the child's variable is set) is one CTest case, not two.
-inline std::string ThisCase() {
-    ::testing::TestInfo const* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
 
 // screenArguments: Xvfb's own screen options ("-screen", "0", "1600x1000x24", ...);
 // environment: what the child gets beside DISPLAY and QT_QPA_PLATFORM=xcb.
@@ -52,27 +41,10 @@ inline XvfbChildResult RunCaseOnXvfb(std::string const& caseName, std::vector<st
     if (!server.ReadLine(display, 20000))
         return result;
     result.serverStarted = true;
-    ScopedEnvironment scoped;
-    scoped.Set("DISPLAY", ":" + display);
-    scoped.Set("QT_QPA_PLATFORM", "xcb");
-    // The child runs the one case it is named, whichever share of the cases its parent runs.
-    scoped.Unset("GTEST_TOTAL_SHARDS");
-    scoped.Unset("GTEST_SHARD_INDEX");
-    for (auto const& variable : environment)
-        scoped.Set(variable.first, variable.second);
-    SpawnedProgram child;
-    if (!child.Start("/proc/self/exe", {"--gtest_filter=" + caseName}))
-        return result;
-    std::string const cPassed = "[  PASSED  ] ";
-    std::string line;
-    while (child.ReadLine(line, 60000)) {
-        result.log += line + "\n";
-        // The summary's count: a filter that matched nothing passes no case.
-        if (line.rfind(cPassed, 0) == 0)
-            result.passed = std::atoi(line.c_str() + cPassed.size()) > 0;
-        result.skipped = result.skipped || line.rfind("[  SKIPPED ] ", 0) == 0;
-    }
-    result.status = child.Wait(60000);
+    std::vector<std::pair<std::string, std::string>> childEnvironment{{"DISPLAY", ":" + display},
+                                                                      {"QT_QPA_PLATFORM", "xcb"}};
+    childEnvironment.insert(childEnvironment.end(), environment.begin(), environment.end());
+    static_cast<ChildCaseRun&>(result) = RunCaseInChild(caseName, childEnvironment);
     return result;
 }
 

@@ -114,7 +114,8 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     EXPECT_EQ(reported, 1);
     // The document was opened from its file: that file is its copy, byte for byte.
     EXPECT_EQ(ReadFile(folder + "/brochure.json"), ReadFile(mFolder / "brochure.json"));
-    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Sans\nMinion Pro (missing)\n");
+    // The document has no text: its PDF draws in no font (HostPackageFontsTest).
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "Minion Pro (missing)\n");
     const std::string report = ReadFile(folder + "/Report.txt");
     EXPECT_NE(report.find("Document: Brochure.indd"), std::string::npos) << report;
     EXPECT_NE(report.find("Copy fonts: on\nCopy linked graphics: on\nUpdate graphic links: on\n"
@@ -179,7 +180,7 @@ TEST_F(HostPackageCommandTest, ABookPackageHoldsTheBookAndItsChapters) {
     // Each copy is its file, byte for byte.
     for (const char* leaf : {"Catalogue.indb", "one.json", "two.json"})
         EXPECT_EQ(ReadFile(folder + "/" + leaf), ReadFile(mFolder / leaf)) << leaf;
-    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "DejaVu Serif\nGill (missing)\n");
+    EXPECT_EQ(ReadFile(folder + "/Fonts.txt"), "Gill (missing)\n");
     EXPECT_NE(package->Execute(), cSuccess);
     EXPECT_EQ(HostCallLog::Violations(), 1);
 }

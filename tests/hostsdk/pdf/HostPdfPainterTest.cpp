@@ -2,6 +2,7 @@
 // machine's fonts have is asked of fontconfig's fc-list, never of the writer's own font lookup:
 // the cases hold with whatever fonts are installed beside the ones scripts/install-deps brings.
 #include <QChar>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
@@ -18,6 +19,7 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/Poppler.h"
+#include "support/CaseInChild.h"
 #include "support/ScopedTempFolder.h"
 
 namespace {
@@ -135,21 +137,18 @@ std::set<std::string> EmbeddedFonts(const std::string& fonts) {
     return names;
 }
 
-// The characters of `text` the writer looks a font up for, in order: not spaces or controls,
-// which draw nothing, and not a combining mark after another character, which is set in that
-// character's font.
+// The characters of `text` the writer sets in a font that has them, or names as in none, in
+// order: not spaces, controls or variation selectors, which draw nothing.
 std::vector<char32_t> LookedUp(const std::string& text) {
     std::vector<char32_t> characters;
-    bool first = true;
     for (const uint character : QString::fromStdString(text).toUcs4()) {
         const QChar::Category category = QChar::category(character);
-        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
-                          category == QChar::Mark_Enclosing;
-        const bool drawsNothing =
-            QChar::isSpace(character) || category == QChar::Other_Control || category == QChar::Other_Format;
-        if (!drawsNothing && !(mark && !first))
+        const bool selector = character == 0x034F || (character >= 0xFE00 && character <= 0xFE0F) ||
+                              (character >= 0xE0100 && character <= 0xE01EF);
+        const bool drawsNothing = QChar::isSpace(character) || category == QChar::Other_Control ||
+                                  category == QChar::Other_Format || selector;
+        if (!drawsNothing)
             characters.push_back(static_cast<char32_t>(character));
-        first = false;
     }
     return characters;
 }
@@ -253,6 +252,8 @@ const Script cScripts[] = {
     {"Thai", "สวัสดีครับ", ""},
     {"Emoji", "\U0001F600 and \U0001F44D", "and"},
     {"NoFont", "\U00013000\U00013001 e\u0301", ""},
+    // Variation selectors and the grapheme joiner draw nothing and are never named.
+    {"Selectors", "\u2764\uFE0F \u845B\U000E0100 e\u034Fx \u0915\uFE00", "\u845B"},
     {"MixedLine", "Tokyo 東京 Seoul 서울 Cairo القاهرة", "Tokyo 東京 Seoul 서울 Cairo"},
 };
 
@@ -322,6 +323,134 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
                 expected.push_back(NoticeOfMissing(character, "1"));
     EXPECT_EQ(Notices(), expected);
 }
+
+// The PostScript names of the installed outline fonts of one family.
+std::set<std::string> FamilyFonts(const std::string& family) {
+    std::istringstream lines(
+        poppler::Run("fc-list '" + family + ":scalable=true' -f '%{postscriptname}\\n'"));
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            names.insert(line);
+    return names;
+}
+
+// The fonts pdffonts lists that are not embedded.
+std::vector<std::string> NotEmbedded(const std::string& fonts) {
+    std::istringstream lines(fonts);
+    std::vector<std::string> names;
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        std::istringstream columns(line);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(columns),
+                                             std::istream_iterator<std::string>()};
+        if (row >= 2 && words.size() >= 8 && words[words.size() - 5] != "yes")
+            names.push_back(words.front());
+    }
+    return names;
+}
+
+// `text` after NFKC, without the direction marks pdftotext puts around right-to-left text.
+QString Nfkc(const std::string& text) {
+    QString normal = QString::fromStdString(text).normalized(QString::NormalizationForm_KC);
+    normal.remove(QRegularExpression(QStringLiteral("\\p{Cf}")));
+    return normal;
+}
+
+// `word` without the characters that no installed font has.
+std::string WithAFont(const std::string& word) {
+    std::string kept;
+    for (const uint character : QString::fromStdString(word).toUcs4())
+        if (AnInstalledFontHas(static_cast<char32_t>(character)))
+            kept += QString::fromUcs4(&character, 1).toStdString();
+    return kept;
+}
+
+struct FirstCharacter {
+    const char* name;
+    const char* text;
+};
+
+const FirstCharacter cFirstCharacters[] = {
+    {"Devanagari", "\u092A"}, {"Bengali", "\u09AA"}, {"Thai", "\u0E01"},       {"Arabic", "\u0645"},
+    {"Hebrew", "\u05E9"},     {"Hieroglyph", "\U00013000"}, {"Ideograph", "\u4E2D"}, {"Latin", "A"},
+};
+
+const char* const cTextFonts[] = {"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micro Hei", "DejaVu Math TeX Gyre"};
+
+// What follows the first character: Latin, Greek, Cyrillic and CJK, in words of their own and
+// run together.
+const char* const cFollowing = "\u4E2D\u6587\u6D4B\u8BD5 MkABHDxTEST \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A "
+                               "\u6587\u5B57Text\u0416\u03B1";
+
+class HostPdfFirstCharacterTest
+    : public HostPdfPainterTest,
+      public ::testing::WithParamInterface<std::tuple<const char*, FirstCharacter>> {};
+
+// Whatever character comes first in a document (one no font has, or one its text font cannot
+// shape), and whatever the text font, the text after it is drawn in the fonts it was set in:
+// each character an installed font has reads back from the PDF (after NFKC: a CJK font may give
+// an ideograph and its Kangxi radical one glyph), word by word, and every font drawn is embedded
+// and is the text font or one that has a character the text font lacks. Each case runs in a
+// fresh process: what Qt keeps of the fonts it loaded is made by the case's own first character.
+TEST_P(HostPdfFirstCharacterTest, LeavesTheTextAfterItInTheFontsItWasSetIn) {
+    if (RanItselfInChild("TROVEL_FIRST_CHARACTER_CHILD", true))
+        return;
+    ASSERT_TRUE(FontconfigAnswers());
+    const std::string family = std::get<0>(GetParam());
+    const std::string first = std::get<1>(GetParam()).text;
+    const std::set<std::string> textFonts = FamilyFonts(family);
+    if (textFonts.empty())
+        GTEST_SKIP() << "\"" << family << "\" is not installed (DejaVu Math TeX Gyre: fonts-dejavu-extra)";
+    HostDocumentRecord document = Document(500, 300, {Page({first}), Page({cFollowing}), Page({first + cFollowing})});
+    document.fonts = {{family, false}};
+    const std::string pdf = Write(document, {0, 1, 2});
+    for (int page = 1; page <= 3; ++page) {
+        const QString shown = Nfkc(poppler::Text(pdf, page));
+        std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
+        std::string word;
+        while (words >> word) {
+            // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
+            QString expected = Nfkc(WithAFont(word));
+            expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
+            EXPECT_TRUE(shown.contains(expected))
+                << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
+                << shown.toStdString();
+        }
+    }
+    const std::string all = first + cFollowing;
+    ExpectSetInFontsThatHaveThem(pdf, all);
+    const std::string fonts = poppler::Fonts(pdf);
+    EXPECT_EQ(NotEmbedded(fonts), std::vector<std::string>()) << fonts;
+    for (const std::string& embedded : EmbeddedFonts(fonts)) {
+        if (textFonts.count(embedded) == 1)
+            continue;
+        bool needed = false;
+        for (const char32_t character : LookedUp(all)) {
+            const std::set<std::string>& having = InstalledFontsWith(character);
+            const bool textFontHasIt = std::any_of(textFonts.begin(), textFonts.end(),
+                                                   [&](const std::string& name) { return having.count(name) == 1; });
+            needed = needed || (having.count(embedded) == 1 && !textFontHasIt);
+        }
+        EXPECT_TRUE(needed) << embedded << " is embedded, though it has no character that " << family
+                            << " lacks\n" << fonts;
+    }
+    // A character no installed font has is named, on the first page.
+    std::vector<std::string> expected;
+    for (const std::string& character : WithoutAFont(all))
+        expected.push_back(NoticeOfMissing(character, "1"));
+    EXPECT_EQ(Notices(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FontsAndFirstCharacters, HostPdfFirstCharacterTest,
+    ::testing::Combine(::testing::ValuesIn(cTextFonts), ::testing::ValuesIn(cFirstCharacters)),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, FirstCharacter>>& info) {
+        std::string font = std::get<0>(info.param);
+        font.erase(std::remove(font.begin(), font.end(), ' '), font.end());
+        return font + "_" + std::get<1>(info.param).name;
+    });
 
 TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "Supercalifragilisticexpialidocious",

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPdfWriter>
 
@@ -70,7 +69,7 @@ private:
 
 std::string Fault(Setter& setter, const HostPdfSetText& set, const std::vector<std::string>& paragraphs,
                   const QRectF& frame) {
-    return settextcheck::Fault(*setter, set, paragraphs, frame, setter.Device());
+    return settextcheck::Fault(*setter, set, paragraphs, frame);
 }
 
 // A run without a break opportunity for `count` times `unit`.
@@ -149,12 +148,12 @@ TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
     for (const std::string& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
         const std::string word = Repeated(unit, 40);
         const QString shown = QString::fromStdString(word);
-        const double width = QFontMetricsF(setter->Font(0), setter.Device()).horizontalAdvance(shown);
+        const double width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
         const QRectF frame(10, 10, width + 1, 200);
         const std::vector<std::string> paragraphs{word, word + " " + word};
         const HostPdfSetText set = setter->Set(paragraphs, frame);
         EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
-        const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set, setter.Device());
+        const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set);
         ASSERT_EQ(lines.size(), 3u) << unit;
         for (const settextcheck::Line& line : lines)
             EXPECT_EQ(line.text, shown);

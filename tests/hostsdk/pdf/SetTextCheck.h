@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,14 +30,30 @@ struct Line {
     double baseline = 0;
 };
 
-inline std::vector<Line> Lines(const HostPdfTextSetter& setter, const HostPdfSetText& set, QPaintDevice* device) {
+// Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
+// anything (the shaper gives what draws nothing, such as U+2061, no advance of its own).
+inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
+    double end = 0;
+    for (const QGlyphRun& glyphs : setter.Glyphs(run)) {
+        const QRawFont font = glyphs.rawFont();
+        const QVector<quint32> indexes = glyphs.glyphIndexes();
+        const QVector<QPointF> advances = font.advancesForGlyphIndexes(indexes);
+        const QVector<QPointF> positions = glyphs.positions();
+        for (int i = 0; i < positions.size() && i < advances.size(); ++i)
+            if (!font.boundingRect(indexes[i]).isEmpty())
+                end = std::max(end, positions[i].x() + advances[i].x());
+    }
+    return end;
+}
+
+inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& set) {
     std::vector<Line> lines;
     for (const HostPdfTextRun& run : set.runs) {
         if (lines.empty() || run.origin.y() != lines.back().baseline)
             lines.push_back({QString(), run.origin.x(), run.origin.x(), run.origin.y()});
         Line& line = lines.back();
         line.text += run.text;
-        line.right = run.origin.x() + QFontMetricsF(setter.Font(run.font), device).horizontalAdvance(run.text);
+        line.right = std::max(line.right, run.origin.x() + DrawnEnd(setter, run));
     }
     return lines;
 }
@@ -68,9 +85,9 @@ inline bool InsideCharacter(const QString& text, int position) {
 }
 
 // The first fault of `set`, set from `paragraphs` in `frame`; empty when there is none.
-inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& set,
-                         const std::vector<std::string>& paragraphs, const QRectF& frame, QPaintDevice* device) {
-    const QFontMetricsF metrics(setter.Font(0), device);
+inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
+                         const std::vector<std::string>& paragraphs, const QRectF& frame) {
+    const QRawFont& metrics = setter.RawFont(0);
     std::vector<QString> texts;
     for (const std::string& paragraph : paragraphs)
         texts.push_back(QString::fromStdString(paragraph));
@@ -81,7 +98,7 @@ inline std::string Fault(const HostPdfTextSetter& setter, const HostPdfSetText& 
     int at = 0;
     bool first = true;
     double baseline = 0;
-    for (const Line& line : Lines(setter, set, device)) {
+    for (const Line& line : Lines(setter, set)) {
         const std::string where = "the line \"" + Shown(line.text) + "\"";
         if (!first && !(line.baseline > baseline))
             return where + " is not below the one before";

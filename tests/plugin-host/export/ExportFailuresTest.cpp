@@ -54,6 +54,7 @@ Failure const cFailures[] = {
      Subject::Document, Step::PDF, "", {"!Minion", "!Futura Bold"}, cFonts + "\n    1. Minion\n    2. Futura Bold\n"},
     {"DocumentPdfCommandFails", Subject::Document, Step::PDF, "CmdUtils::ProcessCommand", {}, cFailed},
     {"DocumentPdfPageNotDrawn", Subject::Document, Step::PDF, "HostPdfWriter::DrawPage#2", {}, cFailed},
+    {"DocumentPdfTextNotDrawn", Subject::Document, Step::PDF, "HostPdfPainter::DrawText#2", {}, cFailed},
     // The document's package.
     {"DocumentPackageCommandNotCreated",
      Subject::Document, Step::Package, "CreateObject#1", {}, cErrorPrefix + "Create Package command not found"},
@@ -86,6 +87,7 @@ Failure const cFailures[] = {
     {"BookPdfNoExportData", Subject::Book, Step::PDF, "IBookExportData", {}, cNotFound},
     {"BookPdfExportCommandFails", Subject::Book, Step::PDF, "CmdUtils::ProcessCommand#2", {}, cFailed},
     {"BookPdfPageNotDrawn", Subject::Book, Step::PDF, "HostPdfWriter::DrawPage#3", {}, cFailed},
+    {"BookPdfTextNotDrawn", Subject::Book, Step::PDF, "HostPdfPainter::DrawText#3", {}, cFailed},
     // The book's package.
     {"BookPackageCommandNotCreated",
      Subject::Book, Step::Package, "CreateObject", {}, cErrorPrefix + "Create Package command not found"},

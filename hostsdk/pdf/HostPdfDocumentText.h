@@ -1,0 +1,28 @@
+#pragma once
+// How the stand-in host sets a document's text in its PDF: in the first font the document names
+// that is installed and not missing, else DejaVu Sans, at one size and line height, by one text
+// setter for the whole document. The PDF painter takes its setter from here, and so does the
+// list of the fonts a document's PDF draws its text in (a package's fonts), which therefore names
+// the fonts the PDF embeds for the text without a PDF being written.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hostsdk/files/HostDocumentRecord.h"
+#include "hostsdk/pdf/HostPdfTextSetter.h"
+
+class QPaintDevice;
+
+class HostPdfDocumentText {
+public:
+    // The device units per inch the PDF is drawn and its text set in: one unit is a point.
+    static constexpr int cResolution = 72;
+
+    // A setter for the text of `document`, measuring for `device`.
+    static std::unique_ptr<HostPdfTextSetter> Setter(const HostDocumentRecord& document, QPaintDevice* device);
+    // The families the text of all pages of `documents` is drawn in, each once, in the order
+    // they are first drawn in (each document set as its own PDF is); false with `error` set when
+    // this process cannot set text.
+    static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<std::string>& families,
+                      std::string& error);
+};

@@ -1,0 +1,164 @@
+// The fonts a package names ("Fonts.txt", the report's "Fonts:"): those the document's PDF draws
+// its text in, then those the document names as missing. The package is made before any PDF, as
+// a package made alone is, and checked against what pdffonts finds embedded in the document's PDF
+// exported afterwards: the fonts of this machine, whichever they are.
+#include <set>
+#include <sstream>
+
+#include "hostsdk/commands/HostExportFixture.h"
+#include "hostsdk/commands/IBookPackageCommand.h"
+#include "hostsdk/commands/IPackageCommand.h"
+#include "hostsdk/commands/IPackageReport.h"
+#include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/pdf/Poppler.h"
+#include "hostsdk/utils/IBookUtils.h"
+#include "support/FileFixtures.h"
+
+namespace {
+
+using namespace hostsdktest;
+
+// The families of the fonts pdffonts lists as embedded, by fontconfig's first name of each.
+std::set<std::string> EmbeddedFamilies(const std::string& pdf) {
+    std::istringstream lines(poppler::Fonts(pdf));
+    std::set<std::string> families;
+    std::string line;
+    for (int row = 0; std::getline(lines, line); ++row) {
+        std::istringstream columns(line);
+        std::string name;
+        columns >> name;
+        if (row < 2 || name.empty())
+            continue;
+        // Without a subset's "ABCDEF+" prefix.
+        if (name.find('+') == 6)
+            name = name.substr(7);
+        std::string family = poppler::Run("fc-list ':postscriptname=" + name + "' -f '%{family[0]}\\n'");
+        family = family.substr(0, family.find('\n'));
+        families.insert(family.empty() ? "(no installed font \"" + name + "\")" : family);
+    }
+    return families;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::string> all;
+    std::string line;
+    while (std::getline(lines, line))
+        all.push_back(line);
+    return all;
+}
+
+class HostPackageFontsTest : public HostExportFixture {
+protected:
+    void TearDown() override { EndHostAndExpectAllReleased(); }
+
+    // Packages the document with its fonts list and report; Fonts.txt's lines.
+    std::vector<std::string> Package(IDocument* document, const std::string& destination) {
+        InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
+        if (!package)
+            return {"(no package command)"};
+        package->SetDocument(document);
+        package->SetDestination(IDFile(PMString(destination)));
+        package->SetCopyFonts(true);
+        package->SetCreateReport(true);
+        EXPECT_EQ(package->Execute(), cSuccess);
+        InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
+        EXPECT_TRUE(report && report->RunReport(package.get(), 0, 0, 1) == 1);
+        return Lines(ReadFile(destination + "/Fonts.txt"));
+    }
+
+    // The report's lines under "Fonts:".
+    static std::vector<std::string> ReportFonts(const std::string& folder) {
+        const std::string report = ReadFile(folder + "/Report.txt");
+        const std::string::size_type start = report.find("\nFonts:\n");
+        const std::string::size_type end = report.find("\n\n", start + 1);
+        if (start == std::string::npos || end == std::string::npos)
+            return {"(no fonts in the report)"};
+        std::vector<std::string> fonts;
+        for (const std::string& line : Lines(report.substr(start + 8, end - start - 8)))
+            fonts.push_back(line.substr(line.rfind("  ", 0) == 0 ? 2 : 0));
+        return fonts;
+    }
+};
+
+// A document with or without a fonts list, with and without CJK text: its package names the
+// fonts its PDF embeds, then the fonts it names as missing.
+TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocumentNamesAsMissing) {
+    const struct {
+        const char* name;
+        const char* fonts;
+        const char* text;
+        // How many fonts the PDF embeds, -1 for as many as this machine's fonts need.
+        int drawn;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {"NoFontsList", "", R"("Latin text")", 1, {}},
+        {"Cjk", "", R"("Latin text", "and \u65E5\u672C\u8A9E")", 2, {}},
+        {"NamedMissing", R"(, "fonts": [{"name": "Minion Pro", "missing": true}, {"name": "DejaVu Serif"}])",
+         R"("Serif text \u65E5\u672C")", 2, {"Minion Pro (missing)"}},
+        {"NoText", R"(, "fonts": [{"name": "Gill", "missing": true}])", "", 0, {"Gill (missing)"}},
+        // A text font that may be installed or not, and characters its fallbacks have.
+        {"ManyScripts", R"(, "fonts": [{"name": "IPAGothic"}, {"name": "Frutiger", "missing": true}])",
+         R"("\u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A \u4E2D\u6587\u6D4B\u8BD5",)"
+         R"("\u0E01 \u05E9 \u0645 \u092A")",
+         -1, {"Frutiger (missing)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = std::string(R"({"name": ")") + c.name + R"(.indd", "pages": [{"text": [)" + c.text +
+                                 "]}]" + c.fonts + "}";
+        InterfacePtr<IDocument> document = Open(Write(std::string(c.name) + ".json", json));
+        ASSERT_TRUE(document);
+        const std::string folder = mFolder / (std::string(c.name) + " Folder");
+        const std::vector<std::string> listed = Package(document.get(), folder);
+        const std::string pdf = mFolder / (std::string(c.name) + ".pdf");
+        ASSERT_EQ(Export(document.get(), nullptr, pdf), cSuccess);
+        const std::set<std::string> embedded = EmbeddedFamilies(pdf);
+        if (c.drawn >= 0) {
+            EXPECT_EQ(embedded.size(), static_cast<std::size_t>(c.drawn)) << poppler::Fonts(pdf);
+        }
+        const long drawn = static_cast<long>(embedded.size());
+        ASSERT_EQ(listed.size(), embedded.size() + c.missing.size()) << ReadFile(folder + "/Fonts.txt");
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.begin() + drawn), embedded)
+            << ReadFile(folder + "/Fonts.txt") << poppler::Fonts(pdf);
+        EXPECT_EQ(std::vector<std::string>(listed.begin() + drawn, listed.end()), c.missing);
+        EXPECT_EQ(ReportFonts(folder), listed);
+    }
+}
+
+// A book's package names the fonts of all its chapters, as the book's PDF of all of them embeds.
+TEST_F(HostPackageFontsTest, ABookPackageNamesTheFontsOfEveryChapter) {
+    Write("one.json", R"({"name": "one.indd", "pages": [{"text": ["Latin"]}]})");
+    Write("two.json", R"({"name": "two.indd", "pages": [{"text": ["\u4E2D\u6587"]}],
+                          "fonts": [{"name": "Gill", "missing": true}]})");
+    HostBookRecord book;
+    std::string error;
+    ASSERT_TRUE(HostDocumentFile::ReadBook(
+        Write("Catalogue.indb", R"({"name": "Catalogue.indb", "chapters": ["one.json", "two.json"]})"), book, error))
+        << error;
+    mHost->Documents().OpenBook(book);
+    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
+    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
+    ASSERT_TRUE(utils && package);
+    package->SetBook(utils->GetCurrentBook(nullptr));
+    const std::string folder = mFolder / "Catalogue Folder";
+    package->SetDestination(IDFile(PMString(folder)));
+    package->SetCopyFonts(true);
+    ASSERT_EQ(package->Execute(), cSuccess);
+    const std::vector<std::string> listed = Lines(ReadFile(folder + "/Fonts.txt"));
+    // The chapters' PDFs, one after the other, embed what the book's does.
+    std::set<std::string> embedded;
+    for (const char* chapter : {"one", "two"}) {
+        InterfacePtr<IDocument> document = Open(mFolder / (std::string(chapter) + ".json"));
+        ASSERT_TRUE(document);
+        const std::string pdf = mFolder / (std::string(chapter) + ".pdf");
+        ASSERT_EQ(Export(document.get(), nullptr, pdf), cSuccess);
+        const std::set<std::string> families = EmbeddedFamilies(pdf);
+        embedded.insert(families.begin(), families.end());
+    }
+    ASSERT_EQ(listed.size(), embedded.size() + 1) << ReadFile(folder + "/Fonts.txt");
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end() - 1), embedded);
+    EXPECT_EQ(listed.back(), "Gill (missing)");
+}
+
+}  // namespace
