@@ -697,11 +697,13 @@ TEST_F(ExportEndToEnd, WithoutAListeningReceiverTheUserIsAskedToLaunchTheTrovelo
     {
         StandIn receiver;
         ASSERT_TRUE(StartReceiver(receiver));
-        receiver.Program().Signal(SIGSTOP);
-        ExpectLaunchManually(ExportDocumentWithShortWait("choose Press Quality\nbutton OK\n"));
-        receiver.Program().Signal(SIGCONT);
         LayerScope layer;
         ASSERT_TRUE(layer.Started());
+        // Stopped before the export starts, and outside its queue's lock: stopped while reading,
+        // it would keep the host out of its queue instead of merely not reading.
+        ASSERT_TRUE(StopOutsideItsQueueLock(receiver));
+        ExpectLaunchManually(ExportDocumentWithShortWait("choose Press Quality\nbutton OK\n"));
+        receiver.Program().Signal(SIGCONT);
         // Message 146 comes after anything still queued: the receiver reads it all.
         EXPECT_EQ(0, receiver.Terminate());
         EXPECT_TRUE(receiver.Lines().empty());

@@ -43,23 +43,63 @@ int DamageQueue(const StandIn& receiver, const std::vector<std::pair<int, int> >
     });
 }
 
-// A peer that attaches the receiver's queue, signals, and then holds the queue's lock in 20 ms
-// bursts with a millisecond between them until it is told to go (20 s at most).
-void StartLockHog(ForkedChild& hog, const StandIn& receiver) {
+// How the bursts of a lock hog end.
+enum class HogEnd {
+    // With the send's take-back (the receiver never reads): the whole send meets a busy lock.
+    cWhenTakenBack,
+    // With the send's wait: the lock is then held once from just before the wait's end to just
+    // after it, where the send tries to take its record back, and is free after that.
+    cAtTheDeadline,
+};
+
+// A peer that attaches the receiver's queue and signals. It lets the send place its record, and
+// from when it sees the record it holds the queue's lock in 20 ms bursts with a millisecond
+// between them, so every look of the send's wait is slow. A gap of a millisecond is one a busy
+// machine often lets pass, so the bursts stop at an event of the send, not while the send still
+// has to catch a gap within its lock bound. The bound only ends a peer that never sees the record.
+void StartLockHog(ForkedChild& hog, const StandIn& receiver, HogEnd end) {
     const int session = CurrentSession();
     const int pid = receiver.Pid();
     const int registration = receiver.Registration();
     hog.Start([=](ForkedChild& self) {
+        // The send starts its wait once its record is placed, so the wait ends no later than its
+        // bound after the record is seen here; the last hold spans that end.
+        constexpr long long cLastHoldBeforeMs = 50;
+        constexpr long long cLastHoldAfterMs = 100;
         GPPIPCMessageQueue queue(session, pid, registration);
         self.Signal();
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < deadline && !self.AwaitGo(0)) {
+        const auto bound = Clock::now() + std::chrono::seconds(20);
+        bool placed = false;
+        bool told = false;
+        while (!placed && Clock::now() < bound && !(told = self.AwaitGo(0))) {
             {
                 GSharedMemoryLocker<Memory> lock(queue.GetMemory());
-                usleep(20000);
+                placed = !queue.IsEmpty();
+            }
+            if (!placed)
+                usleep(1000);
+        }
+        if (!placed)
+            return 1;
+        const auto lastHold = Clock::now() + std::chrono::milliseconds(cFullWaitMs - cLastHoldBeforeMs);
+        bool over = false;
+        while (!over && Clock::now() < bound && !(told = self.AwaitGo(0))) {
+            {
+                GSharedMemoryLocker<Memory> lock(queue.GetMemory());
+                if (end == HogEnd::cAtTheDeadline && Clock::now() >= lastHold) {
+                    usleep((cLastHoldBeforeMs + cLastHoldAfterMs) * 1000);
+                    over = true;
+                } else {
+                    // The receiver never reads: an empty queue is the send's take-back.
+                    over = queue.IsEmpty();
+                    if (!over)
+                        usleep(20000);
+                }
             }
             usleep(1000);
         }
+        if (!told)
+            self.AwaitGo(30000);
         return 0;
     });
 }
@@ -269,7 +309,7 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/slow.txt", {"--no-read"}));
     ForkedChild hog;
-    StartLockHog(hog, receiver);
+    StartLockHog(hog, receiver, HogEnd::cWhenTakenBack);
     ASSERT_TRUE(hog.AwaitSignal());
     const auto start = Clock::now();
     EXPECT_FALSE(Notify(Notice("slow", job)));
@@ -277,14 +317,18 @@ TEST(PrinterProcessorPeerFault, WaitForTheReceiverEndsAtItsDeadlineWhenLooksAreS
     hog.Go();
     EXPECT_EQ(hog.Wait(), 0);
     EXPECT_GE(waited, cFullWaitMs);
-    EXPECT_LT(waited, cFullWaitMs + cSlackMs) << "a wait that counts looks runs seconds past its bound";
+    // After the wait the take-back meets the bursts too and may spend its lock bound; a wait that
+    // counts its looks spends their sleeps again on slow looks and runs seconds past all that.
+    EXPECT_LT(waited, cFullWaitMs + PUNIXIPMutexImp::GetLockTimeout() + cSlackMs)
+        << "a wait that counts looks runs seconds past its bound";
     receiver.Program().Signal(SIGTERM);
     EXPECT_EQ(receiver.Program().Wait(5000), 0);
 }
 
 // The same peer under a short lock bound, which the looks of the wait would spend many times
-// over: the send still takes its record back after the false (it never arrives later) and lets go
-// of the queue, so the queue goes with its receiver's clean end.
+// over, and holding the lock where the wait ends: the send still takes its record back after the
+// false (it never arrives later) and lets go of the queue, so the queue goes with its receiver's
+// clean end.
 TEST(PrinterProcessorPeerFault, SlowLooksLeaveTheSendItsBoundToTakeItsRecordBackAndLetGo) {
     const Watchdog watchdog(std::chrono::seconds(60), "slow looks, short bound");
     Sandbox sandbox;
@@ -293,7 +337,7 @@ TEST(PrinterProcessorPeerFault, SlowLooksLeaveTheSendItsBoundToTakeItsRecordBack
     StandIn receiver;
     ASSERT_TRUE(receiver.Start(sandbox.Out() + "/short.txt", {"--no-read"}));
     ForkedChild hog;
-    StartLockHog(hog, receiver);
+    StartLockHog(hog, receiver, HogEnd::cAtTheDeadline);
     ASSERT_TRUE(hog.AwaitSignal());
     {
         // Set after the fork: the peer keeps the whole bound for its own bursts.
