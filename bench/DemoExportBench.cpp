@@ -104,7 +104,8 @@ public:
             return;
         HostDocumentRecord document = benchpdf::Document(cPages);
         document.saved = true;
-        document.path = "Bench.indd";
+        // Its file is the JSON file itself, which the package copies.
+        document.path = "Bench.json";
         mDocument = mSandbox.Root() + "/Bench.json";
         std::string error;
         if (!HostDocumentFile::WriteFile(mDocument, HostDocumentFile::FormatDocument(document), error))
