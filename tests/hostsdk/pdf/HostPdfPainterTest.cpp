@@ -77,6 +77,17 @@ int DarkOutside(const Picture& picture, int x0, int y0, int x1, int y1) {
     return picture.DarkIn(0, 0, picture.width, picture.height) - picture.DarkIn(x0, y0, x1, y1);
 }
 
+// The PostScript names of the installed fonts that match a fontconfig pattern.
+std::set<std::string> FontNames(const std::string& pattern) {
+    std::istringstream lines(poppler::Run("fc-list '" + pattern + "' -f '%{postscriptname}\\n'"));
+    std::set<std::string> names;
+    std::string line;
+    while (std::getline(lines, line))
+        if (!line.empty())
+            names.insert(line);
+    return names;
+}
+
 // The PostScript names of the installed outline fonts (the only ones a PDF can embed) that have
 // every one of `characters`, as fontconfig lists them.
 std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters) {
@@ -86,14 +97,7 @@ std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters
         std::snprintf(code, sizeof code, "%s%x", charset.empty() ? "" : " ", static_cast<unsigned>(character));
         charset += code;
     }
-    std::istringstream lines(
-        poppler::Run("fc-list ':charset=" + charset + ":scalable=true' -f '%{postscriptname}\\n'"));
-    std::set<std::string> names;
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty())
-            names.insert(line);
-    return names;
+    return FontNames(":charset=" + charset + ":scalable=true");
 }
 
 // The same for one character, asked once.
@@ -325,16 +329,7 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
 }
 
 // The PostScript names of the installed outline fonts of one family.
-std::set<std::string> FamilyFonts(const std::string& family) {
-    std::istringstream lines(
-        poppler::Run("fc-list '" + family + ":scalable=true' -f '%{postscriptname}\\n'"));
-    std::set<std::string> names;
-    std::string line;
-    while (std::getline(lines, line))
-        if (!line.empty())
-            names.insert(line);
-    return names;
-}
+std::set<std::string> FamilyFonts(const std::string& family) { return FontNames(family + ":scalable=true"); }
 
 // The fonts pdffonts lists that are not embedded.
 std::vector<std::string> NotEmbedded(const std::string& fonts) {

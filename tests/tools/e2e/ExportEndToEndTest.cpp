@@ -174,7 +174,16 @@ protected:
 
     HostResult Export(const std::string& open, const std::string& file, const std::string& script,
                       const std::vector<std::string>& actions) {
-        return mHost.Run(HostArguments(open, file, mHost.Write("script.txt", script), actions));
+        return Export({}, open, file, script, actions);
+    }
+
+    // The same, with the host's options (--fail, --crash, --save-folder, --events) before the rest.
+    HostResult Export(const std::vector<std::string>& options, const std::string& open, const std::string& file,
+                      const std::string& script, const std::vector<std::string>& actions) {
+        std::vector<std::string> arguments = options;
+        for (const std::string& argument : HostArguments(open, file, mHost.Write("script.txt", script), actions))
+            arguments.push_back(argument);
+        return mHost.Run(arguments);
     }
 
     HostResult ExportDocument(const std::string& script) {
@@ -373,13 +382,9 @@ TEST_F(ExportEndToEnd, ANameTooLongForAFileIsShortenedAlikeOnEveryRoad) {
         const std::string saveFolder = mSandbox.Root() + "/saved-" + std::to_string(++n);
         ASSERT_TRUE(std::filesystem::create_directory(saveFolder));
         const std::string document = mHost.Write("long-" + std::to_string(n) + ".json", "{" + c.document + "}");
-        std::vector<std::string> arguments{"--save-folder", saveFolder};
-        for (const std::string& argument :
-             HostArguments("--document", document,
-                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
-                           {cDocumentAction}))
-            arguments.push_back(argument);
-        const HostResult result = mHost.Run(arguments);
+        const HostResult result =
+                Export({"--save-folder", saveFolder}, "--document", document,
+                       "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cDocumentAction});
         ASSERT_EQ(0, result.exit) << result.out << result.errors;
         EXPECT_EQ(std::string::npos, result.out.find("message ")) << result.out;
         ExpectClean(result);
@@ -410,12 +415,9 @@ TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
         const char* fault = c.fault;
         SCOPED_TRACE(fault);
         std::filesystem::remove_all(UserOutput());
-        std::vector<std::string> arguments{"--fail", fault};
-        for (const std::string& argument :
-             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", cWholeDialog),
-                           {cDocumentAction}))
-            arguments.push_back(argument);
-        const HostResult result = mHost.Run(arguments);
+        const HostResult result =
+                Export({"--fail", fault}, "--document", Sample("Brochure.json"),
+                       cWholeDialog, {cDocumentAction});
         EXPECT_EQ(1u, PdfsWritten(result).size()) << result.out;
         EXPECT_TRUE(result.Printed(std::string("message \"Export to Trovelor error\": Plug-in Error: ") + c.reason))
                 << result.out;
@@ -460,13 +462,9 @@ TEST_F(ExportEndToEnd, ASavedDocumentsPackageHoldsItsFileOrTheExportFails) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(UserOutput());
         const std::string events = mHost.Folder() / ("events-" + std::to_string(++n) + ".jsonl");
-        std::vector<std::string> arguments{"--events", events};
-        for (const std::string& argument :
-             HostArguments("--document", mHost.Write("saved-" + std::to_string(n) + ".json", c.document),
-                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
-                           {cDocumentAction}))
-            arguments.push_back(argument);
-        const HostResult result = mHost.Run(arguments);
+        const HostResult result =
+                Export({"--events", events}, "--document", mHost.Write("saved-" + std::to_string(n) + ".json", c.document),
+                       "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cDocumentAction});
         ExpectClean(result);
         const std::string output = OutputOf(cTrovelor);
         if (!c.copy.empty()) {
@@ -514,13 +512,9 @@ TEST_F(ExportEndToEnd, TwoUntitledDocumentsOfOneNameAreBothSaved) {
         const std::string document = mHost.Write("sections-" + std::to_string(++n) + ".json",
                                                  std::string(R"({"name": "Sections", "pages": [{"text": [")") +
                                                          run.text + "\"]}]}");
-        std::vector<std::string> arguments{"--save-folder", saveFolder};
-        for (const std::string& argument :
-             HostArguments("--document", document,
-                           mHost.Write("script.txt", "choose Press Quality\ncheck Include File Package\nbutton OK\n"),
-                           {cDocumentAction}))
-            arguments.push_back(argument);
-        const HostResult result = mHost.Run(arguments);
+        const HostResult result =
+                Export({"--save-folder", saveFolder}, "--document", document,
+                       "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cDocumentAction});
         ASSERT_EQ(0, result.exit) << result.out << result.errors;
         ExpectClean(result);
         EXPECT_TRUE(result.Printed("host: document \"" + run.saved + "\" saved to \"" + saveFolder + "/" + run.saved +
@@ -823,11 +817,9 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(UserOutput());
-        std::vector<std::string> arguments{"--crash", c.crash};
-        for (const std::string& argument :
-             HostArguments("--document", Sample("Brochure.json"), mHost.Write("script.txt", cWholeDialog), {cDocumentAction}))
-            arguments.push_back(argument);
-        const HostResult killed = mHost.Run(arguments);
+        const HostResult killed =
+                Export({"--crash", c.crash}, "--document", Sample("Brochure.json"),
+                       cWholeDialog, {cDocumentAction});
         ASSERT_EQ(100 + SIGKILL, killed.exit) << killed.out << killed.errors;
         std::set<std::string> hidden;
         for (const std::string& name : Entries(output))
