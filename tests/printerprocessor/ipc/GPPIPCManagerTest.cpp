@@ -453,7 +453,7 @@ TEST_F(GPPIPCManagerTest, UnreadMessageIsTakenBackAndNeverArrives) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (log->count == 0 && Clock::now() < deadline)
         usleep(10000);
-    usleep(100000);
+    // The receiver reads once more as it stops: a message that came late would be logged then.
     EXPECT_EQ(0, StopReceiver(*child, log.get()));
     EXPECT_EQ(std::vector<std::string>{"theirs"}, log->Texts());
     EXPECT_EQ(otherSender, log->senders[0]);
