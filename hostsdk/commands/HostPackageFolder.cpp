@@ -82,21 +82,18 @@ bool HostPackageFolder::Enter(const std::string& leaf, std::string& error) {
     return true;
 }
 
-bool HostPackageFolder::Commit(HostNewFile& file, const std::string& leaf, std::string& error) {
-    bool taken = false;
-    if (file.Commit(taken, error))
-        return true;
+bool HostPackageFolder::Done(const HostNewFile& file, const std::string& leaf, bool done, std::string& error) {
     // Two files of one name: the second would have replaced the first.
-    if (taken)
+    if (!done && file.Taken())
         error = "the package has a file named \"" + leaf + "\" already";
-    return false;
+    return done;
 }
 
 bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, std::string& error) {
     if (!Enter(leaf, error))
         return false;
     HostNewFile file(mFolder + "/" + leaf);
-    return file.Open(error) && file.Write(text.data(), text.size(), error) && Commit(file, leaf, error);
+    return Done(file, leaf, file.Open(error) && file.Write(text.data(), text.size(), error) && file.Commit(error), error);
 }
 
 bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,
@@ -120,7 +117,7 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         return false;
     HostNewFile file(mFolder + "/" + leaf);
     if (!file.Open(error))
-        return false;
+        return Done(file, leaf, false, error);
     std::vector<char> piece(cCopyPiece);
     for (;;) {
         const ssize_t read = ::read(source.Descriptor(), piece.data(), piece.size());
@@ -135,7 +132,7 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         if (!file.Write(piece.data(), static_cast<std::size_t>(read), error))
             return false;
     }
-    return Commit(file, leaf, error);
+    return Done(file, leaf, file.Commit(error), error);
 }
 
 bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,

@@ -37,7 +37,8 @@ public:
 private:
     // Whether `leaf` may be written (a name inside the folder, and no failure injected).
     static bool Enter(const std::string& leaf, std::string& error);
-    static bool Commit(HostNewFile& file, const std::string& leaf, std::string& error);
+    // `done`, with the error of a name found taken in the package's words.
+    static bool Done(const HostNewFile& file, const std::string& leaf, bool done, std::string& error);
 
     std::string mFolder;
 };

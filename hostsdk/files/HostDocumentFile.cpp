@@ -10,8 +10,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -39,18 +46,79 @@ std::string Position(const QByteArray& bytes, int offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// What a file that is not a regular one is, for the sentence that refuses it.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a file";
+}
+
+// The descriptor of a file being read, closed when it goes.
+class InputFile {
+public:
+    // Not blocking: a pipe or a device standing at the path must not hold the host (a link to a
+    // file is followed).
+    explicit InputFile(const std::string& path)
+        : mDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() {
+        if (mDescriptor >= 0)
+            close(mDescriptor);
+    }
+    int Descriptor() const { return mDescriptor; }
+
+private:
+    int mDescriptor;
+};
+
+// The bytes of a regular file, up to one more than the largest size allowed; what the file is,
+// is asked of the file opened, so that nothing put at the path in between is read instead.
 bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) {
-    QFile input(QString::fromStdString(file));
-    if (!input.open(QIODevice::ReadOnly)) {
-        error = "cannot be read: " + input.errorString().toStdString();
+    // The system would read the path only up to a U+0000, which is another file's.
+    if (file.find('\0') != std::string::npos) {
+        error = "cannot be read: it holds the character U+0000";
         return false;
     }
-    // As much as the file holds, not a buffer of the largest size allowed; a file of no known
-    // size (or one that grew) is read on up to that size.
-    QByteArray read = input.read(std::min<qint64>(input.size(), cMaximumSize) + 1);
-    if (read.size() > input.size() && read.size() <= cMaximumSize)
-        read += input.read(cMaximumSize + 1 - read.size());
-    bytes.assign(read.constData(), static_cast<std::size_t>(read.size()));
+    const InputFile input(file);
+    struct stat info {};
+    if (input.Descriptor() < 0 || fstat(input.Descriptor(), &info) != 0) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "is not a regular file (" + KindOf(info.st_mode) + ")";
+        return false;
+    }
+    // As much as the file holds, not a buffer of the largest size allowed; a file that grew is
+    // read on up to that size.
+    const std::size_t limit = static_cast<std::size_t>(cMaximumSize) + 1;
+    bytes.assign(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit), '\0');
+    std::size_t held = 0;
+    for (;;) {
+        if (held == bytes.size()) {
+            if (bytes.size() >= limit)
+                break;
+            bytes.resize(std::min(limit, bytes.size() + (1 << 16)));
+        }
+        const ssize_t read = ::read(input.Descriptor(), &bytes[held], bytes.size() - held);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            error = std::string("cannot be read: ") + std::strerror(errno);
+            return false;
+        }
+        if (read == 0)
+            break;
+        held += static_cast<std::size_t>(read);
+    }
+    bytes.resize(held);
     return true;
 }
 

@@ -43,6 +43,8 @@
 // chapters is the book's own file, or a book, is refused when it is read (a chapter that cannot
 // be read is not: the export that needs it says so).
 //
+// A file is opened without waiting and read only when it is a regular file (a link to one is
+// followed): a folder, a named pipe or a device is refused with what it is.
 // A file that cannot be read, is not JSON (RFC 8259, see HostJsonSyntax; a leading UTF-8
 // byte-order mark is skipped), is larger than 1 MiB, or breaks the rules above gives false and an
 // error that names the file (and the line and column of a JSON syntax error).

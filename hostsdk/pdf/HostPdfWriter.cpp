@@ -6,15 +6,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <errno.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
+#include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfBoxes.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
@@ -22,60 +17,6 @@
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {
-
-// A file made with a unique name beside `target`, removed when the object goes unless kept.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target) {
-        const std::string::size_type slash = target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-        std::string pattern = folder + "/.pdf-part-XXXXXX";
-        mDescriptor = mkstemp(&pattern[0]);
-        if (mDescriptor < 0)
-            return;
-        // mkstemp makes the file 0600; the PDF gets the mode any new file of the user gets.
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(mDescriptor, 0666 & ~mask);
-        mPath = pattern;
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
-        if (mDescriptor >= 0)
-            close(mDescriptor);
-        if (!mPath.empty())
-            unlink(mPath.c_str());
-    }
-    const std::string& Path() const { return mPath; }
-    bool Made() const { return !mPath.empty(); }
-    void Keep() { mPath.clear(); }
-
-    bool Write(const char* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = write(mDescriptor, data, size);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-    // Syncs and closes the file; false when what was written did not reach the disk: renamed
-    // before, a crash of the machine could leave the target's name on a cut file.
-    bool Close() {
-        const int descriptor = mDescriptor;
-        mDescriptor = -1;
-        const bool synced = fsync(descriptor) == 0;
-        return close(descriptor) == 0 && synced;
-    }
-
-private:
-    std::string mPath;
-    int mDescriptor = -1;
-};
 
 QPageSize SizeOf(const HostPdfSheet& sheet) {
     // Whole points up: the exact size goes into the media box afterwards.
@@ -138,11 +79,10 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
         error = "the process's Qt application cannot draw";
         return false;
     }
-    TemporaryFile written(file);
-    if (!written.Made()) {
-        error = "cannot make a file beside " + file;
+    // The file replaces one that stands at its name (the caller holds the name for it).
+    HostNewFile written(file, HostNewFile::Replacing::File);
+    if (!written.Open(error))
         return false;
-    }
     // Drawn in memory: the boxes' update is appended to the drawn bytes, and the whole is
     // written once.
     QBuffer drawn;
@@ -152,13 +92,12 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
         !HostPdfBoxes::Update(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), sheets, update,
                               error))
         return false;
+    if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), error))
+        return false;
     // The file is half written when "HostPdfWriter::WriteFile" is called.
-    if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size())) ||
-        HostCallLog::Enter("HostPdfWriter::WriteFile", file) || !written.Write(update.data(), update.size()) ||
-        !written.Close() || std::rename(written.Path().c_str(), file.c_str()) != 0) {
-        error = "cannot write " + file;
+    if (HostCallLog::Enter("HostPdfWriter::WriteFile", file)) {
+        error = file + ": could not be written";
         return false;
     }
-    written.Keep();
-    return true;
+    return written.Write(update.data(), update.size(), error) && written.Commit(error);
 }

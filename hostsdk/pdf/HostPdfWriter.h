@@ -1,16 +1,16 @@
 #pragma once
 // Writes the stand-in host's PDFs: sheets drawn with QPdfWriter (HostPdfPainter) in memory, then
-// their boxes set (HostPdfBoxes) in an update appended to them. The PDF is written
-// under a temporary name beside the target and renamed onto it only once it is whole: a failure
-// at any step (the folder, a page, a character not drawn in a font that has it, the boxes)
-// leaves no file of the target's name and no temporary file behind.
+// their boxes set (HostPdfBoxes) in an update appended to them. The PDF is written by
+// HostNewFile and moved onto the target's name (replacing a file there) only once it is whole and
+// synced: a failure at any step (the folder, a page, a character not drawn in a font that has it,
+// the boxes, the disk) leaves no file of the target's name and no temporary file behind, and says
+// the system's reason ("No space left on device").
 //
 // Drawing needs a QGuiApplication: when the process has none, one is made for the time of the
 // writing (on the "offscreen" platform unless QT_QPA_PLATFORM names another); a process whose
 // Qt application is a QCoreApplication only cannot draw. Each page is a host call
 // "HostPdfWriter::DrawPage" (with the page number) that failure injection can make fail, and so
-// is the write of the file, "HostPdfWriter::WriteFile", made when the temporary file holds part of
-// the PDF. The temporary is synced before it is renamed.
+// is the write of the file, "HostPdfWriter::WriteFile", made when the file holds part of the PDF.
 #include <string>
 #include <vector>
 

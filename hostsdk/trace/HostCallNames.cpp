@@ -13,6 +13,7 @@ std::vector<std::string> OperationNames() {
                                       "CmdUtils::ProcessCommand",
                                       "CreateObject",
                                       "GetExecutionContextSession",
+                                      "HostNewFile::Commit",
                                       "HostPackageFolder::Write",
                                       "HostPdfPainter::DrawText",
                                       "HostPdfWriter::DrawPage",

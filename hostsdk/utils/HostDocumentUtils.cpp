@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include "hostsdk/documents/HostDataBase.h"
 #include "hostsdk/documents/HostDocument.h"
 #include "hostsdk/files/HostDocumentFile.h"
@@ -31,9 +33,14 @@ bool HostDocumentUtils::SaveUntitled(HostDocumentRecord& saved, std::string& err
     saved.saved = true;
     saved.modified = false;
     for (int number = 1; number <= cMaxNumber; ++number) {
-        // The name is part of what is written, so each name tried is written anew.
         saved.name = HostFileName::Numbered(name, number);
         saved.path = (folder == "/" ? "" : folder) + "/" + saved.name;
+        // The file records its own name and path, so it is written for one name at a time: names
+        // seen taken are passed over without writing anything. One taken since is found so
+        // when the file is given its name, which never replaces it.
+        struct stat standing {};
+        if (lstat(saved.path.c_str(), &standing) == 0)
+            continue;
         bool taken = false;
         if (HostNewFile::WriteText(saved.path, HostDocumentFile::FormatDocument(saved), taken, error))
             return true;

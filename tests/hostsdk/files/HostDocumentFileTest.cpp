@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
-#include <thread>
 
 #include "support/ScopedTempFolder.h"
 
@@ -116,22 +114,41 @@ TEST_F(HostDocumentFileTest, ALargeOrMissingFileIsAnError) {
     const std::string large = "{\"name\": \"A\", \"pad\": \"" + std::string(1 << 20, 'x') + "\"}";
     EXPECT_FALSE(HostDocumentFile::ReadDocument(Write("large.json", large), document, error));
     EXPECT_NE(error.find("larger than 1 MiB"), std::string::npos) << error;
-    // A pipe has no size to go by: it is read to its end, and only up to the limit. The writer
-    // of the large one finds the pipe closed before its end.
+}
+
+// A document, book or chapter is read only when it is a regular file: anything else is refused at
+// once, with what it is, without waiting for a writer of a pipe or reading a device on and on. A
+// link to a file is read.
+TEST_F(HostDocumentFileTest, WhatIsNotARegularFileIsRefusedAtOnceWithWhatItIs) {
     const std::string pipe = mFolder / "pipe.json";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    for (const std::string& text : {std::string("{\"name\": \"Piped.indd\"}"), large + large}) {
-        std::thread writer([&] { std::ofstream(pipe) << text; });
-        const bool read = HostDocumentFile::ReadDocument(pipe, document, error);
-        writer.join();
-        EXPECT_EQ(read, text.size() < 100) << error;
+    ASSERT_EQ(mkdir((mFolder / "folder.json").c_str(), 0700), 0);
+    const struct {
+        std::string file;
+        const char* kind;
+    } cases[] = {{pipe, "a named pipe"}, {mFolder / "folder.json", "a folder"}, {"/dev/zero", "a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HostDocumentRecord document;
+        HostBookRecord book;
+        std::string error;
+        EXPECT_FALSE(HostDocumentFile::ReadDocument(c.file, document, error));
+        EXPECT_EQ(error, c.file + ": is not a regular file (" + c.kind + ")");
+        EXPECT_FALSE(HostDocumentFile::ReadBook(c.file, book, error));
+        EXPECT_EQ(error, c.file + ": is not a regular file (" + c.kind + ")");
     }
-    sigaction(SIGPIPE, &before, nullptr);
-    EXPECT_EQ(document.name, "Piped.indd");
-    EXPECT_NE(error.find("larger than 1 MiB"), std::string::npos) << error;
+    // A book one of whose chapters is a pipe opens: the chapter is refused when it is read.
+    HostBookRecord book;
+    std::string error;
+    ASSERT_TRUE(HostDocumentFile::ReadBook(Write("book.json", R"({"name": "B.indb", "chapters": ["pipe.json"]})"),
+                                           book, error))
+            << error;
+    EXPECT_EQ(book.chapters, std::vector<std::string>{pipe});
+    const std::string file = Write("file.json", R"({"name": "Linked.indd"})");
+    ASSERT_EQ(symlink(file.c_str(), (mFolder / "link.json").c_str()), 0);
+    HostDocumentRecord document;
+    ASSERT_TRUE(HostDocumentFile::ReadDocument(mFolder / "link.json", document, error)) << error;
+    EXPECT_EQ(document.name, "Linked.indd");
 }
 
 TEST_F(HostDocumentFileTest, ReadsPagesSectionsBleedSlugAndFonts) {
