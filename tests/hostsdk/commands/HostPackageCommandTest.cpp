@@ -329,6 +329,32 @@ TEST_F(HostPackageCommandTest, SavesIntoOneFolderKeepEveryFileAndTakeTheNextFree
                                             std::string(241, 'x') + " 2.indd"}));
 }
 
+// A save that finds its name and many numbered ones taken writes its file once, for the first
+// free name: the names taken are passed over, not written to one after another.
+TEST_F(HostPackageCommandTest, ASaveAmongManyTakenNamesWritesItsFileOnce) {
+    const std::string folder = mFolder / "new";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    mHost->SetSaveFolder(folder);
+    constexpr int cTaken = 300;
+    for (int number = 1; number <= cTaken; ++number)
+        WriteFile(folder + "/" + HostFileName::Numbered("Sections.indd", number), "mine");
+    InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+    InterfacePtr<IDocument> document = OpenRecord(Untitled("Sections", "new"));
+    ASSERT_TRUE(utils && document);
+    HostCallLog::Clear();
+    ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
+    const std::string saved = folder + "/Sections " + std::to_string(cTaken + 1) + ".indd";
+    std::vector<std::string> written;
+    for (const std::string& call : HostCallLog::Calls())
+        if (call.rfind("HostNewFile::Commit ", 0) == 0)
+            written.push_back(call);
+    EXPECT_EQ(written, std::vector<std::string>{"HostNewFile::Commit " + saved});
+    EXPECT_EQ(TextOf(saved), "new");
+    EXPECT_EQ(ReadFile(folder + "/Sections.indd"), "mine");
+    EXPECT_EQ(ReadFile(folder + "/Sections " + std::to_string(cTaken) + ".indd"), "mine");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), cTaken + 1);
+}
+
 // Hosts in several processes, let go at once, each saving an untitled "Sections" into one folder:
 // every document gets a file of its own, none is lost.
 TEST_F(HostPackageCommandTest, SavesAtOnceFromSeveralProcessesLoseNone) {

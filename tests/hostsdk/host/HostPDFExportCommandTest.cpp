@@ -1,11 +1,18 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/QpdfCheck.h"
+#include "support/ForkedChild.h"
+#include "support/PrivateMounts.h"
 
 namespace {
 
@@ -311,6 +318,48 @@ TEST_F(HostPDFExportCommandTest, APdfNotWrittenWholeIsNotLeftBehind) {
     EXPECT_EQ(poppler::PageCount(mPdf), 1);
     EXPECT_EQ(Export(mDocument.get(), "1", mFolder / "absent/Brochure.pdf"), cFailure);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"Brochure.pdf", "brochure.json"}));
+}
+
+// A disk that is full when the PDF is written: the export fails with the system's reason, in the
+// host's event as in what it says, and leaves nothing on the disk. The disk is a small tmpfs in a
+// mount namespace of a child of the test's own, reached through that child's root.
+TEST_F(HostPDFExportCommandTest, APdfOnAFullDiskFailsWithTheSystemsReason) {
+    const std::string disk = mFolder / "disk";
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    ForkedChild holder([&](ForkedChild& self) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+            return PrivateMounts::cUnavailable;
+        const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string piece(4096, 'x');
+        while (filler >= 0 && write(filler, piece.data(), piece.size()) > 0) {
+        }
+        if (filler < 0 || errno != ENOSPC)
+            return 1;
+        self.Signal();
+        self.AwaitGo();
+        return 0;
+    });
+    if (!holder.AwaitSignal()) {
+        const int status = holder.Wait();
+        if (status == PrivateMounts::cUnavailable)
+            GTEST_SKIP() << "no private mount namespace here (unshare/mount refused): not run";
+        FAIL() << "the full disk was not made: " << status;
+    }
+    const std::string full = "/proc/" + std::to_string(holder.Pid()) + "/root" + disk;
+    const std::string pdf = full + "/Brochure.pdf";
+    EXPECT_EQ(Export(mDocument.get(), "1-3", pdf), cFailure);
+    const HostCallEntry said = HostCallLog::Entries().back();
+    EXPECT_EQ(said.event, "pdf-export-failed");
+    ASSERT_EQ(said.facts.size(), 1u);
+    EXPECT_EQ(said.facts[0].value, pdf + ": cannot be written: No space left on device");
+    EXPECT_EQ(said.text, "PDF export failed: " + pdf + ": cannot be written: No space left on device");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(full))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"filler"});
+    holder.Go();
+    EXPECT_EQ(holder.Wait(), 0);
 }
 
 // The export checks what it drew against what it set: a page whose text was not drawn (failure

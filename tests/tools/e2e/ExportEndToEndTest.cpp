@@ -3,6 +3,7 @@
 // sample document or book and drives the export dialog, and the PDF, the file package, the
 // notices the receiver took and the plug-in's remembered choices are what comes out. Receivers
 // that are dead, stopped or never read, and a damaged package, end with the system's message.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -836,7 +837,12 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         } else {
             EXPECT_FALSE(IsFile(pdf)) << "no PDF that is not whole under its name";
             EXPECT_EQ(1u, hidden.count(".Brochure.pdf.held")) << "the dead export's hold is left";
-            EXPECT_EQ(2u, hidden.size()) << "and the host's temporary";
+            // The PDF is written as an unnamed file where the file system has them: then nothing
+            // else is left; else the host's hidden temporary too.
+            const int unnamed = open(output.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+            EXPECT_EQ(unnamed >= 0 ? 1u : 2u, hidden.size());
+            if (unnamed >= 0)
+                close(unnamed);
         }
         bool deadSession = false;
         for (const std::string& name : Entries(TemporaryRoot()))
