@@ -33,6 +33,13 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
+    // A named pipe in the run's folder that no one writes to.
+    std::string Pipe(const std::string& leaf) {
+        const std::string pipe = mRun.Folder() / leaf;
+        if (access(pipe.c_str(), F_OK) != 0)
+            EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        return pipe;
+    }
 
     HostRun mRun;
 };
@@ -338,6 +345,9 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         {{bundle, "--book", mRun.Write("badbook.json", "{\"name\": \"B\", \"chapters\": [\"a\"], \"selection\": [1]}")}, 1,
          "badbook.json: \"selection\" holds something that is not the index of a chapter"},
         {{bundle, "--document", mRun.Folder() / "absent.json"}, 1, "absent.json: cannot be read"},
+        // Refused at once, without waiting for a writer of the pipe.
+        {{bundle, "--document", Pipe("pipe.json")}, 1, "pipe.json: is not a regular file (a named pipe)"},
+        {{bundle, "--document", mRun.Folder().Path()}, 1, ": is not a regular file (a folder)"},
         {{bundle, "--script", mRun.Write("script.txt", "button OK\n=oops\n")}, 1, "script.txt line 2"},
         {{bundle, "--run", "0x7A0010"}, 1, "action 0x7A0010 is unknown"},
         {{bundle, "--run", "E"}, 2, "--run: not an ID: E"},
@@ -395,6 +405,21 @@ TEST_F(TrovelHostTest, TwoHostsSavingOneNameAtOnceKeepBothFiles) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
+}
+
+// A book one of whose chapters is a named pipe opens at once, and its export ends at once with
+// what the chapter is, without waiting for a writer of the pipe.
+TEST_F(TrovelHostTest, ABookWhoseChapterIsAPipeIsExportedNoFurtherThanThatChapter) {
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    mRun.Write("one.json", R"({"name": "One.indd"})");
+    const std::string pipe = Pipe("pipe.json");
+    const std::string book = mRun.Write("b.json", R"({"name": "B.indb", "chapters": ["one.json", "pipe.json"]})");
+    const HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--book", book, "--run", cBookAction});
+    EXPECT_TRUE(result.Printed("host: book \"B.indb\" opened, 2 chapters, 0 selected")) << result.out;
+    EXPECT_NE(result.out.find(pipe + ": is not a regular file (a named pipe)"), std::string::npos) << result.out;
+    EXPECT_FALSE(std::filesystem::exists(mRun.Folder() / "out.pdf"));
 }
 
 TEST_F(TrovelHostTest, ThePlugInsExportsWriteRealPdfsAndChangedSessionPreferencesShow) {
