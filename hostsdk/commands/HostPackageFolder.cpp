@@ -93,7 +93,8 @@ bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, 
     if (!Enter(leaf, error))
         return false;
     HostNewFile file(mFolder + "/" + leaf);
-    return Done(file, leaf, file.Open(error) && file.Write(text.data(), text.size(), error) && file.Commit(error), error);
+    return Done(file, leaf, file.Open(error) && file.Write(text.data(), text.size(), error) && file.Commit(error),
+                error);
 }
 
 bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,

@@ -9,8 +9,8 @@
 class HostFileName {
 public:
     static constexpr char cDocumentExtension[] = ".indd";
-    // The file system's 255 bytes less room for the temporary file ("<name>.XXXXXX") a file is
-    // written through where the file system has no unnamed ones; the plug-in's rule too.
+    // The file system's 255 bytes less room for the hidden file that holds a name beside it
+    // (".<name>.held"); the plug-in's rule too.
     static constexpr std::size_t cMaxBytes = 248;
 
     // A document's name as the name of its file: ".indd" added unless the name ends with it.

@@ -46,9 +46,7 @@ bool NoUnnamedFiles(int number) {
 bool NoLinks(int number) {
     return number == EPERM || number == EOPNOTSUPP || number == ENOSYS || number == EXDEV || number == EMLINK;
 }
-bool NoRenameWithoutReplacing(int number) {
-    return number == EINVAL || number == ENOSYS || number == EOPNOTSUPP;
-}
+bool NoRenameWithoutReplacing(int number) { return number == EINVAL || number == ENOSYS || number == EOPNOTSUPP; }
 
 // A hidden name beside `leaf` no other file has yet: ".<leaf>.XXXXXX", the leaf cut (before a
 // whole UTF-8 character) so that the whole fits a name.
@@ -136,7 +134,8 @@ void HostNewFile::RemoveExclusive() {
         return;
     mMadeAtName = false;
     // Only while the name still leads to what this writer made.
-    struct stat made {}, standing {};
+    struct stat made {};
+    struct stat standing {};
     if (mDescriptor >= 0 && fstat(mDescriptor, &made) == 0 && lstat(mFile.c_str(), &standing) == 0 &&
         made.st_dev == standing.st_dev && made.st_ino == standing.st_ino)
         unlink(mFile.c_str());
@@ -219,8 +218,8 @@ bool HostNewFile::MoveTo(bool (HostNewFile::*open)(std::string&), std::string& e
     const std::string temporary = mTemporary;
     mDescriptor = -1;
     mTemporary.clear();
-    const bool moved = (this->*open)(error) &&
-                       ((CopyAll(from, mDescriptor) && fsync(mDescriptor) == 0) || Fail("cannot be written", errno, error));
+    const bool moved = (this->*open)(error) && ((CopyAll(from, mDescriptor) && fsync(mDescriptor) == 0) ||
+                                                Fail("cannot be written", errno, error));
     close(from);
     if (!temporary.empty())
         unlink(temporary.c_str());

@@ -27,7 +27,8 @@ class HostNewFile {
 public:
     enum class Replacing { Nothing, File };
     explicit HostNewFile(std::string file, Replacing replacing = Replacing::Nothing)
-        : mFile(std::move(file)), mReplacing(replacing) {}
+        : mFile(std::move(file)),
+          mReplacing(replacing) {}
     HostNewFile(const HostNewFile&) = delete;
     HostNewFile& operator=(const HostNewFile&) = delete;
     ~HostNewFile();
