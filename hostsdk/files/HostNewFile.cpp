@@ -43,9 +43,7 @@ void Learn(dev_t device, int way) {
 bool NoUnnamedFiles(int number) {
     return number == EOPNOTSUPP || number == EISDIR || number == EINVAL || number == ENOSYS;
 }
-bool NoLinks(int number) {
-    return number == EPERM || number == EOPNOTSUPP || number == ENOSYS || number == EXDEV || number == EMLINK;
-}
+bool NoLinks(int number) { return number == EPERM || number == EOPNOTSUPP || number == ENOSYS || number == EXDEV; }
 bool NoRenameWithoutReplacing(int number) { return number == EINVAL || number == ENOSYS || number == EOPNOTSUPP; }
 
 // A hidden name beside `leaf` no other file has yet: ".<leaf>.XXXXXX", the leaf cut (before a
