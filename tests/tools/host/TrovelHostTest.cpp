@@ -1,5 +1,7 @@
 // The stand-in host program end to end, with the test plug-in bundle.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -405,6 +407,32 @@ TEST_F(TrovelHostTest, TwoHostsSavingOneNameAtOnceKeepBothFiles) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
+}
+
+// A host killed while it saves an untitled document, its file whole but not yet named, leaves
+// nothing in the folder where the file system has unnamed files (else a hidden temporary only):
+// never a file under a document's name.
+TEST_F(TrovelHostTest, AHostKilledWhileSavingLeavesNoFileUnderTheName) {
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    const std::string untitled = mRun.Write("untitled.json", R"({"name": "Big", "pages": [{}, {}]})");
+    const std::string save = mRun.Folder() / "save";
+    ASSERT_EQ(mkdir(save.c_str(), 0700), 0);
+    const HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", untitled, "--save-folder", save,
+                                        "--crash", "HostNewFile::Commit", "--run", cDocumentAction});
+    EXPECT_EQ(result.exit, 100 + SIGKILL) << result.out << result.errors;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(save))
+        left.push_back(entry.path().filename().string());
+    const int unnamed = open(save.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        close(unnamed);
+        EXPECT_EQ(left, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind(".Big.indd.", 0), 0u) << left[0];
+    }
 }
 
 // A book one of whose chapters is a named pipe opens at once, and its export ends at once with
