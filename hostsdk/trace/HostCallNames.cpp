@@ -14,6 +14,7 @@ std::vector<std::string> OperationNames() {
                                       "CreateObject",
                                       "GetExecutionContextSession",
                                       "HostPackageFolder::Write",
+                                      "HostPackageFolder::Place",
                                       "HostPdfPainter::DrawText",
                                       "HostPdfWriter::DrawPage",
                                       "HostPdfWriter::WriteFile",
