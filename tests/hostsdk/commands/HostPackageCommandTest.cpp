@@ -143,6 +143,66 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     EXPECT_EQ(Names(mFolder.Path()), (std::set<std::string>{"Brochure Folder", "brochure.json"}));
 }
 
+// The package appears under its name only once whole, its report in it: till then it is filled
+// under a hidden name beside it, and the caller's empty folder holds the name. It never replaces
+// what was put at the name meanwhile, and a report that fails says why and leaves nothing.
+TEST_F(HostPackageCommandTest, APackageAppearsOnlyWholeAndNeverReplacesAnother) {
+    const std::string folder = mFolder / "Brochure Folder";
+    const auto waiting = [&](const std::string& destination) {
+        InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
+        package->SetDocument(mDocument.get());
+        package->SetDestination(IDFile(PMString(destination)));
+        Options(*package.get());
+        EXPECT_EQ(package->Execute(), cSuccess);
+        return package;
+    };
+    const auto hidden = [&] {
+        std::set<std::string> names;
+        for (const std::string& name : Names(mFolder.Path()))
+            if (name[0] == '.')
+                names.insert(name);
+        return names;
+    };
+    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
+    ASSERT_TRUE(report);
+    {
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "no package before its report";
+        const std::set<std::string> filling = hidden();
+        ASSERT_EQ(filling.size(), 1u);
+        EXPECT_EQ(Names(mFolder / *filling.begin()), (std::set<std::string>{"brochure.json", "Fonts.txt"}));
+        // Someone else's package took the name meanwhile: it stays, and this one is not made.
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        WriteFile(folder + "/theirs.txt", "theirs");
+        EXPECT_EQ(report->RunReport(package.get(), 0, 0, 1), 0);
+        EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), folder + " exists already");
+        EXPECT_EQ(Names(folder), (std::set<std::string>{"theirs.txt"}));
+        EXPECT_EQ(hidden(), std::set<std::string>{});
+    }
+    std::filesystem::remove_all(folder);
+    {
+        // A report that cannot be written fails the package with the reason.
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+        HostFaults::Reset();
+        HostFaults::Arm("HostPackageFolder::Write", 1);
+        EXPECT_EQ(report->RunReport(package.get(), 0, 0, 1), 0);
+        HostFaults::Reset();
+        const HostCallEntry failed = LastEvent("package-not-made");
+        EXPECT_EQ(FactOf(failed, "reason"), "Report.txt could not be written");
+        EXPECT_EQ(failed.text, "package not made: Report.txt could not be written");
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "the caller's empty folder goes with it";
+        EXPECT_EQ(hidden(), std::set<std::string>{});
+    }
+    {
+        // A package whose report never runs never appears.
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+    }
+    EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), "its report was never run");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(hidden(), std::set<std::string>{});
+}
+
 // A saved document with changes its file does not hold: the package's copy is the file, and the
 // report, which describes the document as shown, says so.
 TEST_F(HostPackageCommandTest, TheReportSaysWhenTheCopyLacksTheDocumentsUnsavedChanges) {
