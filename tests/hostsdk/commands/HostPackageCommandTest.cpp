@@ -306,6 +306,18 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     EXPECT_EQ(untitled->GetName(), PMString("Untitled-1.indd"));
     ASSERT_EQ(Package(mFolder / "Untitled-1 Folder", nullptr, untitled.get()), cSuccess);
     EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1 Folder/Untitled-1.indd"));
+    // The saved file holds no path of this machine: a copy of it elsewhere, changed, is its own
+    // document, and its package copies that copy.
+    const std::string savedText = ReadFile(mFolder / "Untitled-1.indd");
+    EXPECT_EQ(savedText.find(mFolder.Path()), std::string::npos) << savedText;
+    ASSERT_TRUE(std::filesystem::create_directory(mFolder / "elsewhere"));
+    std::string changed = savedText;
+    changed.replace(changed.find("\"pages\""), 7, "\"layers\": [], \"pages\"");
+    WriteFile(mFolder / "elsewhere/Untitled-1.indd", changed);
+    InterfacePtr<IDocument> copy = Open(mFolder / "elsewhere/Untitled-1.indd");
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(Package(mFolder / "Copy Folder", nullptr, copy.get()), cSuccess);
+    EXPECT_EQ(ReadFile(mFolder / "Copy Folder/Untitled-1.indd"), changed);
     // A saved document saves to its own file; its unsaved changes are then saved.
     auto* brochure = dynamic_cast<HostDocument*>(mDocument.get());
     ASSERT_NE(brochure, nullptr);
