@@ -812,6 +812,7 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         {"while the package's first file is written, after the PDF", "HostPackageFolder::Write", true, ""},
         {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.json"},
         {"as the whole package is put in place", "HostPackageFolder::Place", true, "Brochure.json,Fonts.txt,Report.txt"},
+        {"as the whole package is put in place", "HostPackageFolder::Place", true, "Brochure.json,Fonts.txt,Report.txt"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
