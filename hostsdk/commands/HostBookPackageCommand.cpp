@@ -1,7 +1,8 @@
 #include "hostsdk/commands/HostBookPackageCommand.h"
 
 #include <list>
-#include <set>
+#include <sstream>
+#include <string>
 
 #include "hostsdk/documents/HostBook.h"
 #include "hostsdk/files/HostDocumentFile.h"
@@ -23,15 +24,25 @@ bool HostBookPackageCommand::Fill(HostPackageFolder& folder, std::string& error)
         return false;
     std::list<HostDocumentRecord> chapters;
     std::vector<const HostDocumentRecord*> fonts;
-    // A book may list one file twice; it is copied once.
-    std::set<std::string> copied;
     for (const std::string& chapter : mBook->chapters) {
         chapters.emplace_back();
+        // A file listed twice, or reached again through a linked folder, is copied once; two files
+        // of one name are both copied, the second under a numbered name.
         if (!HostDocumentFile::ReadDocument(chapter, chapters.back(), error) ||
-            (copied.insert(chapter).second &&
-             !folder.Copy(HostFileName::OfCopy(chapter), chapter, "the chapter's file", error)))
+            !folder.Copy(HostFileName::OfCopy(chapter), chapter,
+                         "chapter " + std::to_string(chapters.size()) + " \"" + chapters.back().name + "\"", error))
             return false;
         fonts.push_back(&chapters.back());
     }
-    return !mCopyFonts || folder.WriteFonts(fonts, error);
+    return (!mCopyFonts || folder.WriteFonts(fonts, error)) &&
+           (!mCreateReport || folder.Write("Report.txt", Report(folder), error));
+}
+
+std::string HostBookPackageCommand::Report(const HostPackageFolder& folder) const {
+    std::ostringstream text;
+    text << "Package report\n\nBook: " << mBook->name << "\nChapters: " << mBook->chapters.size() << "\n\nFiles:\n";
+    for (const HostPackageFolder::File& copy : folder.Copies())
+        text << "  " << copy.name << ": " << copy.what << "\n";
+    text << "\nOptions:\n" << Options();
+    return text.str();
 }

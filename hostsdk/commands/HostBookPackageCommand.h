@@ -1,8 +1,9 @@
 #pragma once
 // The book package (class 0x13A10, interface 0x13A11): the folder holds a copy of the book's file
-// and of each chapter's file, byte for byte, each under the file's own name and, with fonts
-// copied, "Fonts.txt" of all chapters. A book or chapter file that cannot be read fails the
-// package.
+// and of each chapter's file, byte for byte, each under the file's own name (the next free
+// numbered one when another file took it: "Intro 2.json"), each file once; with fonts copied,
+// "Fonts.txt" of all chapters; with a report, "Report.txt", which says what each copy is. A book
+// or chapter file that cannot be read fails the package.
 #include <memory>
 
 #include "hostsdk/commands/HostPackageBase.h"
@@ -20,5 +21,7 @@ protected:
     bool Fill(HostPackageFolder& folder, std::string& error) override;
 
 private:
+    std::string Report(const HostPackageFolder& folder) const;
+
     std::shared_ptr<const HostBookRecord> mBook;
 };

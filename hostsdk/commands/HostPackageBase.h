@@ -1,6 +1,8 @@
 #pragma once
 // The options and destination that the host's package commands share (IPackageOptions), and
-// their run: the folder is made and filled by Fill, and is gone again when Fill fails.
+// their run: the package is filled by Fill under a hidden name and put under its name when whole
+// (for a document's with a report, once the report is in it); what a failure leaves goes.
+#include <memory>
 #include <string>
 
 #include "hostsdk/base/IDFile.h"
@@ -27,6 +29,11 @@ public:
     void SetCopyIDML(bool16 copy) override { Set("SetCopyIDML", mCopyIDML, copy); }
     void SetCopyPDF(bool16 copy) override { Set("SetCopyPDF", mCopyPDF, copy); }
 
+    ~HostPackageBase() override {
+        if (mFolder != nullptr)
+            NotMade("its report was never run");
+    }
+
     ErrorCode Execute() override {
         if (Enter("Execute", "\"" + mDestination + "\""))
             return cFailure;
@@ -35,18 +42,14 @@ public:
             return cFailure;
         }
         mRan = true;
-        HostPackageFolder folder;
+        mFolder = std::make_unique<HostPackageFolder>();
         std::string error;
-        if (mDestination.empty() || !folder.Make(mDestination, error) || !Fill(folder, error)) {
-            const std::string reason = mDestination.empty() ? "no destination" : error;
-            HostCallLog::Event("package-not-made",
-                               {HostCallLog::Fact("folder", mDestination), HostCallLog::Fact("reason", reason)},
-                               "package not made: " + reason);
+        if (mDestination.empty() || !mFolder->Make(mDestination, error) || !Fill(*mFolder, error) ||
+            (!WaitsForReport() && !Place(error))) {
+            NotMade(mDestination.empty() ? "no destination" : error);
             return cFailure;
         }
-        folder.Keep();
         mMade = true;
-        HostCallLog::Notice("package \"" + mDestination + "\" made");
         return cSuccess;
     }
 
@@ -59,14 +62,39 @@ public:
                "\nCopy IDML: " + flag(mCopyIDML) + "\nCopy PDF: " + flag(mCopyPDF) + "\n";
     }
     const std::string& Destination() const { return mDestination; }
+    // Execute filled the package; it is under its name unless it waits for its report.
     bool Made() const { return mMade; }
+    // The package filled and not under its name yet; null when there is none.
+    HostPackageFolder* Waiting() const { return mFolder.get(); }
+
+    // Puts the waiting package under its name and says so (`package-made`, with its files).
+    bool Place(std::string& error) {
+        if (mFolder == nullptr || !mFolder->Place(error))
+            return false;
+        HostCallLog::Event("package-made",
+                           {HostCallLog::Fact("folder", mDestination), HostCallLog::List("files", mFolder->Names())},
+                           "package \"" + mDestination + "\" made");
+        mFolder.reset();
+        return true;
+    }
+    // The package not made, for `reason`: what it holds so far goes.
+    void NotMade(const std::string& reason) {
+        HostCallLog::Event("package-not-made",
+                           {HostCallLog::Fact("folder", mDestination), HostCallLog::Fact("reason", reason)},
+                           "package not made: " + reason);
+        mFolder.reset();
+    }
 
 protected:
     virtual bool Fill(HostPackageFolder& folder, std::string& error) = 0;
+    // Whether the filled package stays hidden until its report is run (IPackageReport), so that
+    // it appears whole with the report in it.
+    virtual bool WaitsForReport() const { return false; }
     bool Enter(const char* operation, const std::string& detail) const {
         return HostCallLog::Enter(std::string(mName) + "::" + operation, detail);
     }
     bool mCopyFonts = false;
+    bool mCreateReport = false;
 
 private:
     void Set(const char* operation, bool& member, bool16 value) {
@@ -80,9 +108,9 @@ private:
     bool mUpdateLinks = false;
     bool mHiddenLayers = false;
     bool mIgnorePreflight = false;
-    bool mCreateReport = false;
     bool mCopyIDML = false;
     bool mCopyPDF = false;
     bool mRan = false;
     bool mMade = false;
+    std::unique_ptr<HostPackageFolder> mFolder;
 };

@@ -8,10 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <set>
 #include <vector>
 
+#include "hostsdk/files/HostFileName.h"
 #include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -44,29 +49,74 @@ private:
 bool HostPackageFolder::Make(const std::string& folder, std::string& error) {
     const QString path = QString::fromStdString(folder);
     const QFileInfo info(path);
-    // An empty folder (not a link) is one the caller made to hold the name: it is taken over.
-    if (info.isDir() && !info.isSymLink() &&
-        QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        mFolder = folder;
-        return true;
-    }
-    if (info.exists() || info.isSymLink()) {
+    // An empty folder (not a link) is one the caller made to hold the name: the package takes its
+    // place.
+    mTakenOver = info.isDir() && !info.isSymLink() &&
+                 QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (!mTakenOver && (info.exists() || info.isSymLink())) {
         error = folder + " exists already";
         return false;
     }
-    if (!QDir(info.absolutePath()).exists() || !QDir().mkdir(path)) {
+    const std::string parent = info.absolutePath().toStdString();
+    if (!QDir(info.absolutePath()).exists() || info.fileName().isEmpty()) {
         error = folder + " cannot be made";
         return false;
     }
-    mFolder = folder;
-    return true;
+    // Hidden beside the name, so that nobody takes a half package for a whole one; five random
+    // characters keep it within a name's 255 bytes for the longest package name (248).
+    static const char cCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<int> pick(0, sizeof cCharacters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string hidden = parent + "/." + info.fileName().toStdString() + ".";
+        for (int i = 0; i < 5; ++i)
+            hidden += cCharacters[pick(random)];
+        if (mkdir(hidden.c_str(), 0700) == 0) {
+            mFolder = hidden;
+            mDestination = folder;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    error = folder + " cannot be made: " + std::strerror(errno);
+    return false;
 }
 
 HostPackageFolder::~HostPackageFolder() {
-    if (!mFolder.empty()) {
-        QDir(QString::fromStdString(mFolder)).removeRecursively();
-        HostCallLog::Notice("package folder \"" + mFolder + "\" removed");
+    if (mFolder.empty())
+        return;
+    QDir(QString::fromStdString(mFolder)).removeRecursively();
+    // The caller's hold on the name goes with the package that was to fill it, while it is empty.
+    if (mTakenOver)
+        rmdir(mDestination.c_str());
+    HostCallLog::Notice("package folder \"" + mDestination + "\" removed");
+}
+
+bool HostPackageFolder::Place(std::string& error) {
+    if (HostCallLog::Enter("HostPackageFolder::Place", "\"" + mDestination + "\"")) {
+        error = mDestination + " could not be put in place";
+        return false;
     }
+    int placed = -1;
+    if (mTakenOver) {
+        // Replaces an empty folder only: one that something was put into meanwhile stays.
+        placed = rename(mFolder.c_str(), mDestination.c_str());
+    } else {
+        placed = renameat2(AT_FDCWD, mFolder.c_str(), AT_FDCWD, mDestination.c_str(), RENAME_NOREPLACE);
+        // A file system without the flag: an empty folder made first holds the name, and the
+        // rename then replaces only that.
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS) && mkdir(mDestination.c_str(), 0700) == 0)
+            placed = rename(mFolder.c_str(), mDestination.c_str());
+    }
+    if (placed != 0) {
+        error = errno == EEXIST || errno == ENOTEMPTY || errno == ENOTDIR
+                        ? mDestination + " exists already"
+                        : mDestination + " could not be put in place: " + std::strerror(errno);
+        return false;
+    }
+    mFolder.clear();
+    return true;
 }
 
 bool HostPackageFolder::Enter(const std::string& leaf, std::string& error) {
@@ -82,19 +132,32 @@ bool HostPackageFolder::Enter(const std::string& leaf, std::string& error) {
     return true;
 }
 
-bool HostPackageFolder::Done(const HostNewFile& file, const std::string& leaf, bool done, std::string& error) {
-    // Two files of one name: the second would have replaced the first.
-    if (!done && file.Taken())
+bool HostPackageFolder::Refused(const HostNewFile& file, const std::string& leaf, std::string& error) {
+    // The folder is the package's own: only someone else's file can stand there.
+    if (file.Taken())
         error = "the package has a file named \"" + leaf + "\" already";
-    return done;
+    return false;
+}
+
+std::string HostPackageFolder::FreeName(const std::string& leaf) const {
+    const auto taken = [this](const std::string& name) {
+        return name == "Fonts.txt" || name == "Report.txt" ||
+               std::find(mNames.begin(), mNames.end(), name) != mNames.end();
+    };
+    std::string name = leaf;
+    for (int number = 2; taken(name); ++number)
+        name = HostFileName::Numbered(leaf, number);
+    return name;
 }
 
 bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, std::string& error) {
     if (!Enter(leaf, error))
         return false;
     HostNewFile file(mFolder + "/" + leaf);
-    return Done(file, leaf, file.Open(error) && file.Write(text.data(), text.size(), error) && file.Commit(error),
-                error);
+    if (!file.Open(error) || !file.Write(text.data(), text.size(), error) || !file.Commit(error))
+        return Refused(file, leaf, error);
+    mNames.push_back(leaf);
+    return true;
 }
 
 bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,
@@ -114,11 +177,15 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         error = what + " \"" + from + "\" is " + (S_ISDIR(info.st_mode) ? "a folder" : "not a file");
         return false;
     }
-    if (!Enter(leaf, error))
+    // Listed twice, or reached through a linked folder: one file, one copy.
+    if (!mCopied.insert({info.st_dev, info.st_ino}).second)
+        return true;
+    const std::string name = FreeName(leaf);
+    if (!Enter(name, error))
         return false;
-    HostNewFile file(mFolder + "/" + leaf);
+    HostNewFile file(mFolder + "/" + name);
     if (!file.Open(error))
-        return Done(file, leaf, false, error);
+        return Refused(file, name, error);
     std::vector<char> piece(cCopyPiece);
     for (;;) {
         const ssize_t read = ::read(source.Descriptor(), piece.data(), piece.size());
@@ -133,7 +200,11 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         if (!file.Write(piece.data(), static_cast<std::size_t>(read), error))
             return false;
     }
-    return Done(file, leaf, file.Commit(error), error);
+    if (!file.Commit(error))
+        return Refused(file, name, error);
+    mNames.push_back(name);
+    mCopies.push_back({name, what});
+    return true;
 }
 
 bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,

@@ -364,6 +364,30 @@ std::string FromFolderOf(const std::string& file, const QString& path) {
     return QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absoluteDir().absoluteFilePath(path)).toStdString();
 }
 
+// Whether `path` (absolute) names the file `file`: the same path, or the same file by another one
+// (a link, another spelling), compared by device and inode.
+bool NamesFile(const std::string& file, const std::string& path) {
+    const std::string self = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    if (path == self)
+        return true;
+    struct stat one {};
+    struct stat other {};
+    return stat(self.c_str(), &one) == 0 && stat(path.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
+}
+
+// A document's or book's "path" names the file it is read from, nothing else: what a file holds
+// never chooses another file of the machine to copy or to save over. Read, it is that file.
+bool ReadOwnPath(const std::string& file, const QJsonObject& object, std::string& path, std::string& error) {
+    const std::string named = FromFolderOf(file, object.value("path").toString());
+    if (named.find('\0') != std::string::npos || !NamesFile(file, named)) {
+        error = "\"path\" names another file than this one: \"" + named + "\"";
+        return false;
+    }
+    path = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    return true;
+}
+
 bool ReadDocumentObject(const std::string& file, const QJsonObject& object, HostDocumentRecord& document,
                         std::string& error) {
     // Read as a document, a book would be an untitled document of one empty page.
@@ -392,8 +416,8 @@ bool ReadDocumentObject(const std::string& file, const QJsonObject& object, Host
         error = document.saved ? "a saved document needs a \"path\"" : "an untitled document has no \"path\"";
         return false;
     }
-    if (document.saved)
-        document.path = FromFolderOf(file, object.value("path").toString());
+    if (document.saved && !ReadOwnPath(file, object, document.path, error))
+        return false;
     const QJsonValue modified = object.value("modified");
     if (!modified.isUndefined() && !modified.isBool()) {
         error = "\"modified\" must be true or false";
@@ -466,9 +490,10 @@ bool ReadModified(const QJsonObject& object, HostBookRecord& book, std::string& 
 bool ReadBookObject(const std::string& file, const QJsonObject& object, HostBookRecord& book, std::string& error) {
     if (!ReadText(object, "name", true, book.name, error) || !ReadText(object, "path", false, book.path, error))
         return false;
-    // The book's file: the one named, from this file's folder, or this file.
-    book.path = FromFolderOf(file, object.contains("path") ? object.value("path").toString()
-                                                           : QFileInfo(QString::fromStdString(file)).fileName());
+    // The book's file is this file; a "path" may only name it.
+    book.path = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    if (object.contains("path") && !ReadOwnPath(file, object, book.path, error))
+        return false;
     return ReadChapters(file, object, book, error) && ReadSelection(object, book, error) &&
            ReadModified(object, book, error);
 }
@@ -577,8 +602,10 @@ std::string Text(const QJsonObject& object) {
 
 std::string HostDocumentFile::FormatDocument(const HostDocumentRecord& document) {
     QJsonObject object{{"name", QString::fromStdString(document.name)}, {"saved", document.saved}};
+    // The file names itself, by its name alone: no path of this machine goes into it, and a copy
+    // of it elsewhere is its own document.
     if (document.saved)
-        object["path"] = QString::fromStdString(document.path);
+        object["path"] = QFileInfo(QString::fromStdString(document.path)).fileName();
     // Only when set, so that the files of unchanged documents stay as they were.
     if (document.modified)
         object["modified"] = true;
@@ -599,14 +626,17 @@ std::string HostDocumentFile::FormatDocument(const HostDocumentRecord& document)
 }
 
 std::string HostDocumentFile::FormatBook(const HostBookRecord& book) {
+    // Chapters from the book's folder, as a book lists them, so that the book and its chapters
+    // move together.
+    const QDir folder = QFileInfo(QString::fromStdString(book.path)).absoluteDir();
     QJsonArray chapters;
     for (const std::string& chapter : book.chapters)
-        chapters.append(QString::fromStdString(chapter));
+        chapters.append(folder.relativeFilePath(QString::fromStdString(chapter)));
     QJsonArray selection;
     for (int index : book.selection)
         selection.append(index);
     return Text(QJsonObject{{"name", QString::fromStdString(book.name)},
-                            {"path", QString::fromStdString(book.path)},
+                            {"path", QFileInfo(QString::fromStdString(book.path)).fileName()},
                             {"chapters", chapters},
                             {"selection", selection},
                             {"modified", book.modified}});

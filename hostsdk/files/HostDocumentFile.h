@@ -8,9 +8,9 @@
 //              untitled document is saved under; a file name, so not "." or "..", not only
 //              white space, and without "/" or U+0000.
 //   "saved"    true or false, default false: false for a document never saved (untitled).
-//   "path"     text: the document's file (relative to this file's folder, or absolute; read as an
-//              absolute path); required when saved, not allowed when untitled. A sample may name
-//              itself.
+//   "path"     text: the document's file, which is this file (relative to this file's folder, or
+//              absolute; read as this file's absolute path); required when saved, not allowed when
+//              untitled. One that names another file is refused. Written, it is this file's name.
 //   "modified" true or false, default false: a saved document has changes its file does not hold
 //              yet (what is described here is what the host shows, not what the file holds).
 //              Not allowed for an untitled document, which has no file.
@@ -31,10 +31,12 @@
 //              the document uses, missing when the host does not find them.
 // Book:
 //   "name"      text, required, not empty ("Catalogue.indb").
-//   "path"      text: the book's file, relative to this file's folder or absolute; default the
-//               JSON file itself. Read as an absolute path.
+//   "path"      text: the book's file, which is this file (relative to this file's folder or
+//               absolute; one that names another file is refused). Read as an absolute path;
+//               written as the file's name.
 //   "chapters"  array of texts, default empty: the chapters' document files (JSON files as
-//               above), relative to the book file's folder or absolute, in book order.
+//               above), relative to the book file's folder or absolute, in book order; written
+//               relative to the book file's folder.
 //   "selection" array of integers, default empty: the selected chapters, by index from 0, each
 //               at most once.
 //   "modified"  true or false, default false: the book has changes not saved yet.

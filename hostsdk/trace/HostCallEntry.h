@@ -11,6 +11,9 @@ struct HostEventFact {
     std::string value;
     // The value is a whole number written in decimal.
     bool number = false;
+    // A list of texts instead of the value.
+    bool isList = false;
+    std::vector<std::string> list;
 };
 
 struct HostCallEntry {

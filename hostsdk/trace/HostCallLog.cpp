@@ -67,6 +67,10 @@ HostEventFact HostCallLog::Number(const std::string& name, long long value) {
     return {name, std::to_string(value), true};
 }
 
+HostEventFact HostCallLog::List(const std::string& name, std::vector<std::string> values) {
+    return {name, std::string(), false, true, std::move(values)};
+}
+
 void HostCallLog::Violation(const std::string& text) { Append({HostCallEntry::cViolation, text, {}, {}}); }
 
 bool HostCallLog::InList(const std::string& call, std::int64_t index, std::size_t size) {

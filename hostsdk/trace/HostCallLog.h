@@ -24,6 +24,7 @@ public:
     // A fact of an event: a text, or a whole number.
     static HostEventFact Fact(const std::string& name, const std::string& value);
     static HostEventFact Number(const std::string& name, long long value);
+    static HostEventFact List(const std::string& name, std::vector<std::string> values);
     // A plug-in broke one of the host's rules (over-release, a modal state released out of
     // order, an index outside a list); counted, so that a run can fail on it.
     static void Violation(const std::string& text);

@@ -15,6 +15,7 @@ std::vector<std::string> OperationNames() {
                                       "GetExecutionContextSession",
                                       "HostNewFile::Commit",
                                       "HostPackageFolder::Write",
+                                      "HostPackageFolder::Place",
                                       "HostPdfPainter::DrawText",
                                       "HostPdfWriter::DrawPage",
                                       "HostPdfWriter::WriteFile",

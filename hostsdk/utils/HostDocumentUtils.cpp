@@ -27,7 +27,7 @@ ErrorCode NotSaved(const std::string& name, const std::string& reason) {
 
 bool HostDocumentUtils::SaveUntitled(HostDocumentRecord& saved, std::string& error) const {
     const std::string name = HostFileName::OfDocument(saved.name);
-    // Absolute: the file records its own path, which a reader takes from the file's folder.
+    // Absolute in the record; the file itself holds only its own name.
     const std::string folder =
             QDir::cleanPath(QFileInfo(QString::fromStdString(mSaveFolder)).absoluteFilePath()).toStdString();
     saved.saved = true;

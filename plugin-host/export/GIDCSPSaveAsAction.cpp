@@ -92,17 +92,21 @@ bool GIDCSPSaveAsAction::Finished(ErrorCode result, GPathName const& pdf) {
     return true;
 }
 
-bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name) {
+bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name,
+                                     std::function<bool()> const& complete) {
     // A long name keeps its " Folder" as a PDF's keeps its ".pdf".
     GString const leaf = GFileSystem::FitName(BaseName(name), GString(" Folder"));
     GPathName destination;
     HeldName held(destination, folder, GetUniqueFolderPath(folder, leaf, destination));
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
-    bool const made = package.Execute() == cSuccess;
+    bool const executed = package.Execute() == cSuccess;
+    bool const made = executed && (!complete || complete());
     held.SetFilled(made);
-    if (!made)
+    if (!executed)
         return Fail(cPackageFailed);
+    if (!made)
+        return false;
     SetPackagePath(destination);
     return true;
 }
@@ -185,13 +189,13 @@ bool GIDCSPSaveAsAction::CreatePackage(GPathName const& folder) {
         return Fail(cNoDocument);
     package->SetDocument(document.get());
 
-    if (!MakePackage(*package.get(), folder, document->GetName()))
-        return false;
-
-    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(cPackageReportClass));
-    if (!report)
-        return Fail(cReportNotFound);
-    if (report->RunReport(package.get(), 0, 0, 1) != 1)
-        return Fail(cReportFailed);
-    return true;
+    // The host's package appears only once its report is in it: the name stays held till then.
+    return MakePackage(*package.get(), folder, document->GetName(), [&] {
+        InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(cPackageReportClass));
+        if (!report)
+            return Fail(cReportNotFound);
+        if (report->RunReport(package.get(), 0, 0, 1) != 1)
+            return Fail(cReportFailed);
+        return true;
+    });
 }

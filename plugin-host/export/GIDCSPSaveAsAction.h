@@ -10,6 +10,8 @@
 // - An existing PDF or folder is never overwritten; a PDF whose export failed is not left behind.
 // - No host reference obtained here outlives the call, on any path.
 // Main thread only, inside the export request's delivery.
+#include <functional>
+
 #include "hostsdk/base/PMString.h"
 #include "hostsdk/commands/IPackageOptions.h"
 #include "plugin/saveas/GCPTSaveAsAction.h"
@@ -31,8 +33,11 @@ protected:
     // at `pdf` (a path that named nothing before).
     bool Finished(ErrorCode result, GPathName const& pdf);
     // Makes the package of `name` (a host name or file; its base name and " Folder") in a new
-    // folder inside `folder`, with the options both exports set, and records it.
-    bool MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name);
+    // folder inside `folder`, with the options both exports set, and records it. `complete`, when
+    // given, runs while the name is still held (the report, which the host's package waits for
+    // before it appears), and its failure is the package's.
+    bool MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name,
+                     std::function<bool()> const& complete = {});
 
     // Gives up a name GetUniquePDFFilePath or GetUniqueFolderPath held in `folder` unless the
     // export filled it, so that an export that ends early leaves no empty file or folder behind;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
@@ -40,7 +41,12 @@ std::string ToolEventLog::Line(std::int64_t timeUs, std::string const& program, 
     object.insert("event", QString::fromStdString(event));
     for (Field const& field : fields) {
         const QString name = QString::fromStdString(field.name);
-        if (field.isFlag)
+        if (field.isList) {
+            QJsonArray texts;
+            for (std::string const& text : field.texts)
+                texts.append(QString::fromStdString(text));
+            object.insert(name, texts);
+        } else if (field.isFlag)
             object.insert(name, field.number != 0);
         else if (field.isNumber)
             object.insert(name, static_cast<double>(field.number));

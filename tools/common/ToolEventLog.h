@@ -12,8 +12,12 @@
 
 class ToolEventLog {
 public:
-    // One field of an event: a text, or a whole number.
+    // One field of an event: a text, a whole number, a flag or a list of texts.
     struct Field {
+        Field(std::string name, std::vector<std::string> texts)
+            : name(std::move(name)),
+              texts(std::move(texts)),
+              isList(true) {}
         Field(std::string name, std::string text) : name(std::move(name)), text(std::move(text)) {}
         Field(std::string name, char const* text) : name(std::move(name)), text(text) {}
         Field(std::string name, std::int64_t number) : name(std::move(name)), number(number), isNumber(true) {}
@@ -28,6 +32,8 @@ public:
         std::int64_t number = 0;
         bool isNumber = false;
         bool isFlag = false;
+        std::vector<std::string> texts;
+        bool isList = false;
     };
 
     ToolEventLog() = default;

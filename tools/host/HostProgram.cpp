@@ -112,6 +112,8 @@ bool HostProgram::ReadInputs() {
     for (std::string const& file : mOptions.documents) {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
+            mOut << "host: document not opened: " << error << "\n";
+            mEvents.Write("document-not-opened", {{"file", file}, {"reason", error}});
             Fail(cUnusable, error);
             return false;
         }
@@ -141,7 +143,9 @@ void HostProgram::Echo(HostCallEntry const& entry) {
         return;
     std::vector<ToolEventLog::Field> fields;
     for (HostEventFact const& fact : entry.facts) {
-        if (fact.number)
+        if (fact.isList)
+            fields.emplace_back(fact.name, fact.list);
+        else if (fact.number)
             fields.emplace_back(fact.name, static_cast<std::int64_t>(std::stoll(fact.value)));
         else
             fields.emplace_back(fact.name, fact.value);

@@ -518,6 +518,29 @@ void RemoveEmptyHeldFolder(int folder, std::string const& hold) {
     unlinkat(folder, name.c_str(), AT_REMOVEDIR);
 }
 
+// The half packages the host was making for the name a hold's file held: hidden real folders of
+// the user's own named ".<name>." and five letters or digits beside it, filled under that name and
+// moved to the name only when whole. Removed with all they hold, never through a link.
+void RemoveHalfPackages(int folder, std::string const& hold, std::vector<std::string> const& names) {
+    std::size_t const suffix = sizeof cHoldSuffix - 1;
+    if (hold.size() <= 1 + suffix || hold.compare(hold.size() - suffix, suffix, cHoldSuffix) != 0)
+        return;
+    std::string const prefix = hold.substr(0, hold.size() - suffix) + ".";
+    for (std::string const& name : names) {
+        if (name.size() != prefix.size() + 5 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool random = true;
+        for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+            char const c = name[i];
+            random = random && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));
+        }
+        struct stat info {};
+        if (random && IsOneName(name) && fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(info.st_mode) && info.st_uid == geteuid())
+            PMacTreeOperations::RemoveTreeIn(folder, name);
+    }
+}
+
 }  // namespace
 
 GString PMacFileSystemImp::HoldNameOf(GString const& leaf) {
@@ -555,10 +578,14 @@ bool PMacFileSystemImp::RemoveUnheldHiddenFilesIn(FolderHandle const& folder) {
     if (!ListHiddenFiles(folder.Get(), names) || !lockAll(names) || !ListHiddenFiles(folder.Get(), names) ||
         !lockAll(names))
         return false;
+    std::vector<std::string> all;
+    if (PMacTreeOperations::ListNamesIn(folder.Get(), all) != 0)
+        return false;
     bool removed = true;
     for (auto const& item : locked) {
         if (!NamesFile(folder.Get(), item.first, item.second.Get()))
             continue;
+        RemoveHalfPackages(folder.Get(), item.first, all);
         RemoveEmptyHeldFolder(folder.Get(), item.first);
         if (unlinkat(folder.Get(), item.first.c_str(), 0) != 0)
             removed = false;

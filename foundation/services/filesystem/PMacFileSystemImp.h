@@ -124,7 +124,9 @@ public:
     // when none of them is held by a live process: the temporaries that processes which ended left
     // there. A hold's folder (HoldNameOf) that is empty, a real folder and the user's own goes
     // before its hold: what a process that ended had begun to fill; a folder with anything in it
-    // stays. True when none is left of those it found; false, with all of them left, when one is
+    // stays. So does, with all it holds, a hidden folder ".<leaf>.XXXXX" beside the hold (five
+    // letters or digits, a real folder of the user's own): a package the host was filling for
+    // the name, which appears under it only when whole. True when none is left of those it found; false, with all of them left, when one is
     // held or the folder cannot be listed. Never throws.
     static bool RemoveUnheldHiddenFilesIn(FolderHandle const& folder);
     // The leaves of the real folders of the user's own in the open folder (links left out), each

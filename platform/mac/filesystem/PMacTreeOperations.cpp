@@ -435,6 +435,8 @@ int PMacTreeOperations::ListNamesIn(int folder, std::vector<std::string>& names)
 
 int PMacTreeOperations::RemoveTree(std::string const& path) { return RemoveAt(AT_FDCWD, path.c_str()); }
 
+int PMacTreeOperations::RemoveTreeIn(int folder, std::string const& name) { return RemoveAt(folder, name.c_str()); }
+
 int PMacTreeOperations::CheckRemovable(std::string const& path) {
     const std::string branch = StandinPathParts::Branch(path);
     Descriptor parent(open(branch.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

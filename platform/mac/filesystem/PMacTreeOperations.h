@@ -49,6 +49,8 @@ public:
     // is removed. A removal that fails afterwards is reported.
     static int ReplaceItem(std::string const& item, std::string const& replacement);
     static int RemoveTree(std::string const& path);
+    // The item `name` in the open folder, removed as RemoveTree does.
+    static int RemoveTreeIn(int folder, std::string const& name);
     // 0 when every entry of the item could be removed by this process: each folder on the way
     // writable and searchable, a sticky folder's entries ours, the file system writable.
     static int CheckRemovable(std::string const& path);

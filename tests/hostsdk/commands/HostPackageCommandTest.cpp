@@ -49,7 +49,8 @@ protected:
         package.SetCopyIDML(false);
     }
 
-    // Packages the document (by default the brochure) into destination.
+    // Packages the document (by default the brochure) into destination, and runs its report as
+    // the plug-in does: the package waits for it.
     ErrorCode Package(const std::string& destination, bool16* reported = nullptr, IDocument* document = nullptr) {
         InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
         if (!package)
@@ -58,11 +59,19 @@ protected:
         package->SetDestination(IDFile(PMString(destination)));
         Options(*package.get());
         const ErrorCode made = package->Execute();
-        if (reported != nullptr) {
-            InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
-            *reported = report ? report->RunReport(package.get(), 0, 0, 1) : 0;
-        }
+        InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
+        const bool16 ran = report ? report->RunReport(package.get(), 0, 0, 1) : 0;
+        if (reported != nullptr)
+            *reported = ran;
         return made;
+    }
+
+    // The names in `folder`, hidden ones too.
+    static std::set<std::string> Names(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
     }
 
     // Opens a document as `record` describes it and gives it, in front.
@@ -121,6 +130,97 @@ TEST_F(HostPackageCommandTest, APackageHoldsTheDocumentItsFontsAndTheReport) {
     EXPECT_NE(report.find("Copy fonts: on\nCopy linked graphics: on\nUpdate graphic links: on\n"
                           "Include hidden layers: off\nIgnore preflight errors: off\nCreate report: on\n"
                           "Copy IDML: off\nCopy PDF: off\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Files:\n  brochure.json: the document's file\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("unsaved changes"), std::string::npos) << report;
+    // It appeared whole, with its report, and says so with its files; nothing hidden is left.
+    const HostCallEntry made = LastEvent("package-made");
+    EXPECT_EQ(FactOf(made, "folder"), folder);
+    ASSERT_EQ(made.facts.size(), 2u);
+    EXPECT_EQ(made.facts[1].name, "files");
+    EXPECT_EQ(made.facts[1].list, (std::vector<std::string>{"brochure.json", "Fonts.txt", "Report.txt"}));
+    EXPECT_EQ(Names(mFolder.Path()), (std::set<std::string>{"Brochure Folder", "brochure.json"}));
+}
+
+// The package appears under its name only once whole, its report in it: till then it is filled
+// under a hidden name beside it, and the caller's empty folder holds the name. It never replaces
+// what was put at the name meanwhile, and a report that fails says why and leaves nothing.
+TEST_F(HostPackageCommandTest, APackageAppearsOnlyWholeAndNeverReplacesAnother) {
+    const std::string folder = mFolder / "Brochure Folder";
+    const auto waiting = [&](const std::string& destination) {
+        InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
+        package->SetDocument(mDocument.get());
+        package->SetDestination(IDFile(PMString(destination)));
+        Options(*package.get());
+        EXPECT_EQ(package->Execute(), cSuccess);
+        return package;
+    };
+    const auto hidden = [&] {
+        std::set<std::string> names;
+        for (const std::string& name : Names(mFolder.Path()))
+            if (name[0] == '.')
+                names.insert(name);
+        return names;
+    };
+    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
+    ASSERT_TRUE(report);
+    {
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "no package before its report";
+        const std::set<std::string> filling = hidden();
+        ASSERT_EQ(filling.size(), 1u);
+        EXPECT_EQ(Names(mFolder / *filling.begin()), (std::set<std::string>{"brochure.json", "Fonts.txt"}));
+        // Someone else's package took the name meanwhile: it stays, and this one is not made.
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        WriteFile(folder + "/theirs.txt", "theirs");
+        EXPECT_EQ(report->RunReport(package.get(), 0, 0, 1), 0);
+        EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), folder + " exists already");
+        EXPECT_EQ(Names(folder), (std::set<std::string>{"theirs.txt"}));
+        EXPECT_EQ(hidden(), std::set<std::string>{});
+    }
+    std::filesystem::remove_all(folder);
+    {
+        // A report that cannot be written fails the package with the reason.
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+        HostFaults::Reset();
+        HostFaults::Arm("HostPackageFolder::Write", 1);
+        EXPECT_EQ(report->RunReport(package.get(), 0, 0, 1), 0);
+        HostFaults::Reset();
+        const HostCallEntry failed = LastEvent("package-not-made");
+        EXPECT_EQ(FactOf(failed, "reason"), "Report.txt could not be written");
+        EXPECT_EQ(failed.text, "package not made: Report.txt could not be written");
+        EXPECT_FALSE(std::filesystem::exists(folder)) << "the caller's empty folder goes with it";
+        EXPECT_EQ(hidden(), std::set<std::string>{});
+    }
+    {
+        // A package whose report never runs never appears.
+        InterfacePtr<IPackageCommand> package = waiting(folder);
+    }
+    EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), "its report was never run");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(hidden(), std::set<std::string>{});
+}
+
+// A saved document with changes its file does not hold: the package's copy is the file, and the
+// report, which describes the document as shown, says so.
+TEST_F(HostPackageCommandTest, TheReportSaysWhenTheCopyLacksTheDocumentsUnsavedChanges) {
+    HostDocumentRecord record;
+    record.name = "Changed.indd";
+    record.saved = true;
+    record.modified = true;
+    record.path = Write("changed.json", R"({"name": "Changed.indd", "saved": true, "path": "changed.json"})");
+    InterfacePtr<IDocument> document = OpenRecord(record);
+    ASSERT_TRUE(document);
+    const std::string folder = mFolder / "Changed Folder";
+    bool16 reported = 0;
+    ASSERT_EQ(Package(folder, &reported, document.get()), cSuccess);
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(ReadFile(folder + "/changed.json"), ReadFile(record.path));
+    const std::string report = ReadFile(folder + "/Report.txt");
+    EXPECT_NE(report.find(" pt\nThe document has unsaved changes, which its copy in this package does not hold.\n\n"
+                          "Files:\n"),
               std::string::npos)
         << report;
 }
@@ -206,6 +306,18 @@ TEST_F(HostPackageCommandTest, AnUntitledDocumentIsSavedIntoTheHostsFolder) {
     EXPECT_EQ(untitled->GetName(), PMString("Untitled-1.indd"));
     ASSERT_EQ(Package(mFolder / "Untitled-1 Folder", nullptr, untitled.get()), cSuccess);
     EXPECT_TRUE(std::filesystem::exists(mFolder / "Untitled-1 Folder/Untitled-1.indd"));
+    // The saved file holds no path of this machine: a copy of it elsewhere, changed, is its own
+    // document, and its package copies that copy.
+    const std::string savedText = ReadFile(mFolder / "Untitled-1.indd");
+    EXPECT_EQ(savedText.find(mFolder.Path()), std::string::npos) << savedText;
+    ASSERT_TRUE(std::filesystem::create_directory(mFolder / "elsewhere"));
+    std::string changed = savedText;
+    changed.replace(changed.find("\"pages\""), 7, "\"layers\": [], \"pages\"");
+    WriteFile(mFolder / "elsewhere/Untitled-1.indd", changed);
+    InterfacePtr<IDocument> copy = Open(mFolder / "elsewhere/Untitled-1.indd");
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(Package(mFolder / "Copy Folder", nullptr, copy.get()), cSuccess);
+    EXPECT_EQ(ReadFile(mFolder / "Copy Folder/Untitled-1.indd"), changed);
     // A saved document saves to its own file; its unsaved changes are then saved.
     auto* brochure = dynamic_cast<HostDocument*>(mDocument.get());
     ASSERT_NE(brochure, nullptr);
@@ -400,6 +512,7 @@ TEST_F(HostPackageCommandTest, ASavedDocumentsCopyIsItsFileOrThePackageFailsWith
     WriteFile(mFolder / "docs/sub/Gamma.indd", bytes);
     WriteFile(mFolder / "docs/Foo.indd", "foo's file");
     WriteFile(mFolder / "docs/Fonts.txt", "a document file named like the fonts list");
+    WriteFile(mFolder / "docs/Report.txt", "a document file named like the report");
     ASSERT_TRUE(std::filesystem::create_directory(mFolder / "docs/Folder.indd"));
     std::filesystem::create_symlink(mFolder / "docs/sub/Gamma.indd", mFolder / "docs/Link.indd");
     std::filesystem::create_symlink(mFolder / "docs/nowhere", mFolder / "docs/Dangling.indd");
@@ -428,8 +541,8 @@ TEST_F(HostPackageCommandTest, ASavedDocumentsCopyIsItsFileOrThePackageFailsWith
         {"a path holding U+0000", "Alpha.indd", docs + "/Foo.indd" + std::string(1, '\0') + "x", "",
          "the document's file \"" + docs + "/Foo.indd" + std::string(1, '\0') +
                  "x\" cannot be read: it holds the character U+0000"},
-        {"named like the fonts list", "Alpha.indd", docs + "/Fonts.txt", "",
-         "the package has a file named \"Fonts.txt\" already"},
+        {"named like the fonts list", "Alpha.indd", docs + "/Fonts.txt", "Fonts 2.txt", ""},
+        {"named like the report", "Alpha.indd", docs + "/Report.txt", "Report 2.txt", ""},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -451,6 +564,8 @@ TEST_F(HostPackageCommandTest, ASavedDocumentsCopyIsItsFileOrThePackageFailsWith
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 names.insert(entry.path().filename().string());
             EXPECT_EQ(names, (std::set<std::string>{c.copy, "Fonts.txt", "Report.txt"}));
+            EXPECT_NE(ReadFile(folder + "/Report.txt").find("  " + c.copy + ": the document's file\n"),
+                      std::string::npos);
             continue;
         }
         EXPECT_EQ(made, cFailure);
@@ -510,6 +625,7 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
     Write("a/one.json", R"({"name": "one.indd",   "fonts": [{"name": "DejaVu Serif"}]})");
     Write("b/one.json", R"({"name": "other one.indd"})");
     Write("two.json", "{\"name\": \"two.indd\"}\n\n");
+    std::filesystem::create_directory_symlink(mFolder / "a", mFolder / "linked");
     InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
     ASSERT_TRUE(utils);
     const struct {
@@ -520,15 +636,22 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
     } cases[] = {
         {"one chapter listed twice", R"({"name": "Cat.indb", "chapters": ["a/one.json", "two.json", "a/one.json"]})",
          {"book.json", "one.json", "two.json"}, ""},
-        {"the book's file named", R"({"name": "Cat.indb", "path": "two.json", "chapters": ["a/one.json"]})",
-         {"two.json", "one.json"}, ""},
+        {"one chapter reached through a linked folder", R"({"name": "Cat.indb", "chapters": ["a/one.json",
+         "linked/one.json"]})", {"book.json", "one.json"}, ""},
+        {"two chapter files of one name", R"({"name": "Cat.indb", "chapters": ["a/one.json", "b/one.json"]})",
+         {"book.json", "one.json", "one 2.json"}, ""},
+        {"a chapter file named like the report", R"({"name": "Cat.indb", "chapters": ["Report.txt"]})",
+         {"book.json", "Report 2.txt"}, ""},
         {"a chapter missing", R"({"name": "Cat.indb", "chapters": ["two.json", "absent.json"]})", {},
          mFolder / "absent.json: cannot be read: No such file or directory"},
-        {"the book's file missing", R"({"name": "Cat.indb", "path": "Cat.indb", "chapters": ["two.json"]})", {},
-         "the book's file \"" + mFolder / "Cat.indb\" cannot be read: No such file or directory"},
-        {"two chapter files of one name", R"({"name": "Cat.indb", "chapters": ["a/one.json", "b/one.json"]})", {},
-         "the package has a file named \"one.json\" already"},
     };
+    Write("Report.txt", R"({"name": "Report.indd"})");
+    // The book's file is the one read: a book naming another is refused before any package.
+    HostBookRecord other;
+    std::string refused;
+    EXPECT_FALSE(HostDocumentFile::ReadBook(
+        Write("book.json", R"({"name": "Cat.indb", "path": "Cat.indb", "chapters": ["two.json"]})"), other, refused));
+    EXPECT_NE(refused.find("\"path\" names another file than this one"), std::string::npos) << refused;
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,15 +672,26 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
             continue;
         }
         ASSERT_EQ(package->Execute(), cSuccess);
-        std::set<std::string> names{"Fonts.txt"};
+        std::set<std::string> names{"Fonts.txt", "Report.txt"};
         for (const std::string& copy : c.copies)
             names.insert(copy);
         std::set<std::string> found;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             found.insert(entry.path().filename().string());
         EXPECT_EQ(found, names);
-        EXPECT_EQ(ReadFile(folder + "/one.json"), ReadFile(mFolder / "a/one.json"));
         EXPECT_EQ(ReadFile(folder + "/" + c.copies[0]), ReadFile(mFolder / c.copies[0]));
+        if (found.count("one.json") != 0)
+            EXPECT_EQ(ReadFile(folder + "/one.json"), ReadFile(mFolder / "a/one.json"));
+        if (found.count("one 2.json") != 0) {
+            EXPECT_EQ(ReadFile(folder + "/one 2.json"), ReadFile(mFolder / "b/one.json"));
+            // The report tells the two apart.
+            const std::string report = ReadFile(folder + "/Report.txt");
+            EXPECT_NE(report.find("Files:\n  book.json: the book's file\n  one.json: chapter 1 \"one.indd\"\n"
+                                  "  one 2.json: chapter 2 \"other one.indd\"\n"),
+                      std::string::npos)
+                << report;
+        }
+        EXPECT_EQ(FactOf(LastEvent("package-made"), "folder"), folder);
     }
 }
 

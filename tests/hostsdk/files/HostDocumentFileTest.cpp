@@ -24,12 +24,12 @@ TEST_F(HostDocumentFileTest, ReadsDocumentsAndIgnoresKeysItDoesNotKnow) {
     HostDocumentRecord document;
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ReadDocument(
-        Write("a.json", R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd", "layers": [1, 2]})"),
+        Write("a.json", R"({"name": "Brochure.indd", "saved": true, "path": "a.json", "layers": [1, 2]})"),
         document, error))
         << error;
     EXPECT_EQ(document.name, "Brochure.indd");
     EXPECT_TRUE(document.saved);
-    EXPECT_EQ(document.path, "/x/Brochure.indd");
+    EXPECT_EQ(document.path, mFolder / "a.json");
     EXPECT_FALSE(document.modified);
     ASSERT_TRUE(HostDocumentFile::ReadDocument(Write("b.json", R"({"name": "Untitled-1"})"), document, error));
     EXPECT_FALSE(document.saved);
@@ -41,12 +41,12 @@ TEST_F(HostDocumentFileTest, ASavedDocumentMayHaveUnsavedChangesWhichAreWrittenO
     HostDocumentRecord document;
     std::string error;
     ASSERT_TRUE(HostDocumentFile::ParseDocument(R"({"name": "A", "saved": true, "path": "/x/A.indd", "modified": true})",
-                                                "a", document, error))
+                                                "/x/A.indd", document, error))
         << error;
     EXPECT_TRUE(document.modified);
     HostDocumentRecord again;
     std::string const text = HostDocumentFile::FormatDocument(document);
-    ASSERT_TRUE(HostDocumentFile::ParseDocument(text, "again", again, error)) << error;
+    ASSERT_TRUE(HostDocumentFile::ParseDocument(text, "/x/A.indd", again, error)) << error;
     EXPECT_TRUE(again.modified);
     document.modified = false;
     EXPECT_EQ(std::string::npos, HostDocumentFile::FormatDocument(document).find("modified"));
@@ -68,7 +68,12 @@ TEST_F(HostDocumentFileTest, BadDocumentsNameTheFileAndLeaveTheRecord) {
         {R"({"name": "A", "saved": true})", "a saved document needs a \"path\""},
         {R"({"name": "A", "path": "/x/A.indd"})", "an untitled document has no \"path\""},
         {R"({"name": "A", "saved": true, "path": 1})", "\"path\" must be a text that is not empty"},
-        {R"({"name": "A", "saved": true, "path": "/x/A.indd", "modified": 1})", "\"modified\" must be true or false"},
+        {R"({"name": "A", "saved": true, "path": "bad.json", "modified": 1})", "\"modified\" must be true or false"},
+        // What a document holds never chooses another file: its copy and its saves are its own.
+        {R"({"name": "A", "saved": true, "path": "/etc/passwd"})",
+         "\"path\" names another file than this one: \"/etc/passwd\""},
+        {R"({"name": "A", "saved": true, "path": "other.json"})", "\"path\" names another file than this one"},
+        {R"({"name": "A", "saved": true, "path": "bad.json\u0000x"})", "\"path\" names another file than this one"},
         {R"({"name": "A", "modified": true})", "an untitled document cannot be \"modified\""},
         // An untitled document is saved under its name: one that is a path would leave the folder.
         {R"({"name": "../escaped"})", "\"name\" is not a file name: \"../escaped\" holds a \"/\""},
@@ -476,45 +481,78 @@ TEST_F(HostDocumentFileTest, BookChaptersAreFoundFromTheBooksFolder) {
     EXPECT_EQ(book.chapters,
               (std::vector<std::string>{mFolder / "books/one.json", mFolder / "two.json", "/abs/three.json"}));
     EXPECT_EQ(book.selection, (std::vector<int>{2, 0}));
-    ASSERT_TRUE(HostDocumentFile::ReadBook(Write("c.json", R"({"name": "C", "path": "/x/C.indb"})"), book, error));
-    EXPECT_EQ(book.path, "/x/C.indb");
+    ASSERT_TRUE(HostDocumentFile::ReadBook(Write("c.json", R"({"name": "C", "path": "c.json"})"), book, error));
+    EXPECT_EQ(book.path, mFolder / "c.json");
     EXPECT_TRUE(book.chapters.empty());
     EXPECT_TRUE(book.selection.empty());
 }
 
-// A document's or book's "path" names its file as its chapters are named: from the folder of the
-// file that describes it, whatever folder the host runs in. Written out, the path is whole.
-TEST_F(HostDocumentFileTest, APathIsTakenFromTheFilesFolder) {
+// A document's or book's "path" names its own file, however it is spelt (from the file's folder,
+// absolute, through a link); one naming another file is refused, so what a file holds never
+// chooses another file to copy or save over. Written out, the path is the file's name alone and
+// the chapters are relative to the book: a copy elsewhere is its own document or book.
+TEST_F(HostDocumentFileTest, APathNamesTheFileItselfAndIsWrittenWithoutTheMachinesFolders) {
     mkdir((mFolder / "docs").c_str(), 0700);
+    mkdir((mFolder / "elsewhere").c_str(), 0700);
+    ASSERT_EQ(symlink((mFolder / "docs").c_str(), (mFolder / "linked").c_str()), 0);
+    Write("docs/other.json", "{}");
     const struct {
-        const char* path;
-        std::string file;
+        std::string path;
+        bool accepted;
     } cases[] = {
-        {"sub/Gamma.indd", mFolder / "docs/sub/Gamma.indd"},
-        {"../Beta.indd", mFolder / "Beta.indd"},
-        {"./a.json", mFolder / "docs/a.json"},
-        {"/abs/Alpha.indd", "/abs/Alpha.indd"},
+        {"a.json", true},
+        {"./a.json", true},
+        {"../docs/a.json", true},
+        {mFolder / "docs/a.json", true},
+        {mFolder / "linked/a.json", true},
+        {"other.json", false},
+        {"sub/a.json", false},
+        {"/etc/passwd", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        const std::string file =
+                Write("docs/a.json", R"({"name": "Alpha.indd", "saved": true, "path": ")" + c.path + "\"}");
         HostDocumentRecord document;
         std::string error;
-        ASSERT_TRUE(HostDocumentFile::ReadDocument(
-            Write("docs/a.json", std::string(R"({"name": "Alpha.indd", "saved": true, "path": ")") + c.path + "\"}"),
-            document, error))
-            << error;
-        EXPECT_EQ(document.path, c.file);
+        ASSERT_EQ(HostDocumentFile::ReadDocument(file, document, error), c.accepted) << error;
+        // The same for a book in b.json.
+        std::string bookPath = c.path;
+        const std::size_t leaf = bookPath.find("a.json");
+        if (leaf != std::string::npos)
+            bookPath.replace(leaf, 6, "b.json");
+        HostBookRecord read;
+        std::string bookError;
+        EXPECT_EQ(HostDocumentFile::ReadBook(Write("docs/b.json", R"({"name": "B.indb", "path": ")" + bookPath + "\"}"),
+                                             read, bookError),
+                  c.accepted)
+                << bookError;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("\"path\" names another file than this one"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(document.path, file);
+        const std::string text = HostDocumentFile::FormatDocument(document);
+        EXPECT_EQ(text.find(mFolder.Path()), std::string::npos) << text;
+        // A copy of the saved file elsewhere describes itself.
+        const std::string copy = Write("elsewhere/a.json", text);
         HostDocumentRecord again;
-        ASSERT_TRUE(HostDocumentFile::ParseDocument(HostDocumentFile::FormatDocument(document), "/elsewhere/b.json",
-                                                    again, error))
-            << error;
-        EXPECT_EQ(again.path, c.file);
-        HostBookRecord book;
-        ASSERT_TRUE(HostDocumentFile::ReadBook(
-            Write("docs/b.json", std::string(R"({"name": "B.indb", "path": ")") + c.path + "\"}"), book, error))
-            << error;
-        EXPECT_EQ(book.path, c.file);
+        ASSERT_TRUE(HostDocumentFile::ReadDocument(copy, again, error)) << error;
+        EXPECT_EQ(again.path, copy);
     }
+    HostBookRecord book;
+    std::string error;
+    Write("docs/one.json", R"({"name": "One.indd"})");
+    Write("two.json", R"({"name": "Two.indd"})");
+    ASSERT_TRUE(HostDocumentFile::ReadBook(
+        Write("docs/c.json", R"({"name": "C.indb", "chapters": ["one.json", "../two.json"]})"), book, error))
+        << error;
+    const std::string text = HostDocumentFile::FormatBook(book);
+    EXPECT_EQ(text.find(mFolder.Path()), std::string::npos) << text;
+    HostBookRecord again;
+    ASSERT_TRUE(HostDocumentFile::ParseBook(text, book.path, again, error)) << error;
+    EXPECT_EQ(again.path, book.path);
+    EXPECT_EQ(again.chapters, book.chapters);
 }
 
 // A book's chapters are documents: a chapter that is a book, or the book itself by any path, is

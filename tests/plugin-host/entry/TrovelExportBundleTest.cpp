@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
+constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "doc.json"})";
 constexpr const char* cDocumentAction = "0x198C04";
 constexpr const char* cBookAction = "0x198C06";
 

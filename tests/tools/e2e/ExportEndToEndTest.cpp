@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <set>
 
 #include "support/HostRun.h"
@@ -311,7 +312,8 @@ TEST_F(ExportEndToEnd, TheSampleBookGoesOutWholeWithItsPackage) {
     ExpectNotice(lines[1], OutputOf(cTrovelor) + "/Catalogue Folder", "folder");
     // The book's file and each chapter's, byte for byte, under their own names.
     const std::string package = OutputOf(cTrovelor) + "/Catalogue Folder";
-    EXPECT_EQ((std::set<std::string>{"Catalogue.json", "Cover.json", "Papers.json", "Inks.json", "Fonts.txt"}),
+    EXPECT_EQ((std::set<std::string>{"Catalogue.json", "Cover.json", "Papers.json", "Inks.json", "Fonts.txt",
+                                     "Report.txt"}),
               Entries(package));
     for (const char* file : {"Catalogue.json", "chapters/Cover.json", "chapters/Papers.json", "chapters/Inks.json"})
         EXPECT_EQ(packagetest::ReadBytes(Sample(file)),
@@ -360,10 +362,10 @@ TEST_F(ExportEndToEnd, ANameTooLongForAFileIsShortenedAlikeOnEveryRoad) {
     };
     const std::string x243(243, 'x');
     // A file's name may have 255 bytes; its copy's is fitted as the others are.
-    const std::string longFile = mHost.Write(std::string(250, 'x') + ".indd", "the long document's file");
+    const std::string longLeaf = std::string(250, 'x') + ".indd";
     const Case cases[] = {
         {"a saved document of 300 bytes", "\"name\": \"" + std::string(300, 'x') + ".indd\", \"saved\": true, "
-                                          "\"path\": \"" + longFile + "\"",
+                                          "\"path\": \"" + longLeaf + "\"",
          std::string(244, 'x') + ".pdf", std::string(241, 'x') + " Folder", x243 + ".indd", ""},
         {"an untitled document of 251 x", "\"name\": \"" + std::string(251, 'x') + "\"", x243 + ".pdf",
          std::string(241, 'x') + " Folder", x243 + ".indd", x243 + ".indd"},
@@ -382,7 +384,9 @@ TEST_F(ExportEndToEnd, ANameTooLongForAFileIsShortenedAlikeOnEveryRoad) {
         std::filesystem::remove_all(UserOutput());
         const std::string saveFolder = mSandbox.Root() + "/saved-" + std::to_string(++n);
         ASSERT_TRUE(std::filesystem::create_directory(saveFolder));
-        const std::string document = mHost.Write("long-" + std::to_string(n) + ".json", "{" + c.document + "}");
+        // A saved document's file is the one it is read from.
+        const std::string document =
+                mHost.Write(c.saved.empty() ? longLeaf : "long-" + std::to_string(n) + ".json", "{" + c.document + "}");
         const HostResult result =
                 Export({"--save-folder", saveFolder}, "--document", document,
                        "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cDocumentAction});
@@ -429,31 +433,28 @@ TEST_F(ExportEndToEnd, APdfWhosePackageFailedIsRemoved) {
     EXPECT_TRUE(receiver.Lines().empty());
 }
 
-// A saved document's package holds its file, byte for byte, under the file's own name (found from
-// the folder of the document's JSON file), whatever the document is called. A file that is not
-// there, or a folder in its place, ends the export with the host's reason: no PDF, no package, no
-// notice.
-TEST_F(ExportEndToEnd, ASavedDocumentsPackageHoldsItsFileOrTheExportFails) {
-    ASSERT_TRUE(std::filesystem::create_directories(mHost.Folder() / "sub/Folder.indd"));
-    const std::string gamma = mHost.Write("sub/Gamma.indd", std::string("the file\0of Gamma\n", 18));
-    const std::string foo = mHost.Write("Foo.indd", "Foo's file");
+// A saved document's package holds its file, the one the host opened, byte for byte, under the
+// file's own name, whatever the document is called. A document whose "path" names another file is
+// refused when it is opened, with the reason: nothing of that file goes anywhere, no notice.
+TEST_F(ExportEndToEnd, ASavedDocumentsPackageHoldsItsFileOrTheDocumentIsRefused) {
+    ASSERT_TRUE(std::filesystem::create_directories(mHost.Folder() / "sub"));
     const struct {
         const char* what;
+        std::string leaf;  // where the document's JSON file is
         std::string document;
         std::string pdf;
         std::string package;
-        std::string file;    // the document's file and its copy's name, when the export goes through
         std::string copy;
-        std::string reason;  // the host's reason, when it does not
+        std::string named;  // the other file, when the document is refused
     } cases[] = {
-        {"named other than its file", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Gamma.indd"})",
-         "Alpha.pdf", "Alpha Folder", gamma, "Gamma.indd", ""},
-        {"named without the extension", R"({"name": "Foo", "saved": true, "path": "Foo.indd"})", "Foo.pdf",
-         "Foo Folder", foo, "Foo.indd", ""},
-        {"its file missing", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Beta.indd"})", "", "", "", "",
-         "the document's file \"" + mHost.Folder() / "sub/Beta.indd\" cannot be read: No such file or directory"},
-        {"a folder in its place", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Folder.indd"})", "", "", "",
-         "", "the document's file \"" + mHost.Folder() / "sub/Folder.indd\" is a folder"},
+        {"named other than its file", "sub/Gamma.indd", R"({"name": "Alpha.indd", "saved": true, "path": "Gamma.indd"})",
+         "Alpha.pdf", "Alpha Folder", "Gamma.indd", ""},
+        {"named without the extension", "Foo.indd", R"({"name": "Foo", "saved": true, "path": "Foo.indd"})", "Foo.pdf",
+         "Foo Folder", "Foo.indd", ""},
+        {"naming another file", "saved-3.json", R"({"name": "Alpha.indd", "saved": true, "path": "sub/Gamma.indd"})",
+         "", "", "", mHost.Folder() / "sub/Gamma.indd"},
+        {"naming a file of the system", "saved-4.json",
+         R"({"name": "Innocent.indd", "saved": true, "path": "/etc/passwd"})", "", "", "", "/etc/passwd"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
@@ -463,32 +464,33 @@ TEST_F(ExportEndToEnd, ASavedDocumentsPackageHoldsItsFileOrTheExportFails) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(UserOutput());
         const std::string events = mHost.Folder() / ("events-" + std::to_string(++n) + ".jsonl");
+        const std::string file = mHost.Write(c.leaf, c.document);
         const HostResult result =
-                Export({"--events", events}, "--document", mHost.Write("saved-" + std::to_string(n) + ".json", c.document),
+                Export({"--events", events}, "--document", file,
                        "choose Press Quality\ncheck Include File Package\nbutton OK\n", {cDocumentAction});
-        ExpectClean(result);
         const std::string output = OutputOf(cTrovelor);
         if (!c.copy.empty()) {
+            ExpectClean(result);
             ASSERT_EQ(0, result.exit) << result.out << result.errors;
             EXPECT_EQ((std::set<std::string>{c.pdf, c.package}), Entries(output)) << result.out;
             EXPECT_EQ((std::set<std::string>{c.copy, "Fonts.txt", "Report.txt"}), Entries(output + "/" + c.package));
-            EXPECT_EQ(packagetest::ReadBytes(c.file), packagetest::ReadBytes(output + "/" + c.package + "/" + c.copy));
+            EXPECT_EQ(packagetest::ReadBytes(file), packagetest::ReadBytes(output + "/" + c.package + "/" + c.copy));
+            EXPECT_NE(std::string::npos, ReadFile(events).find("\"event\":\"package-made\",\"files\":[\"" + c.copy +
+                                                               "\",\"Fonts.txt\",\"Report.txt\"],\"folder\":\"" +
+                                                               output + "/" + c.package + "\""))
+                    << ReadFile(events);
             notices += 2;
             EXPECT_EQ(notices, receiver.AwaitLines(notices).size());
             continue;
         }
-        EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
-        EXPECT_TRUE(result.Printed("message \"Export to Trovelor error\": Plug-in Error: Unable to execute Create "
-                                   "Package command"))
-            << result.out;
-        EXPECT_TRUE(result.Printed("host: package not made: " + c.reason)) << result.out;
-        EXPECT_NE(std::string::npos, ReadFile(events).find("\"event\":\"package-not-made\""))
-            << ReadFile(events);
-        EXPECT_EQ((std::set<std::string>{}), Entries(output)) << result.out;
+        EXPECT_EQ(1, result.exit) << result.out << result.errors;
+        const std::string reason = file + ": \"path\" names another file than this one: \"" + c.named + "\"";
+        EXPECT_TRUE(result.Printed("host: document not opened: " + reason)) << result.out;
+        EXPECT_NE(std::string::npos, ReadFile(events).find("\"event\":\"document-not-opened\"")) << ReadFile(events);
+        EXPECT_FALSE(IsFolder(output)) << result.out;
     }
-    EXPECT_EQ(packagetest::ReadBytes(gamma), std::string("the file\0of Gamma\n", 18));
     EXPECT_EQ(0, Stop(receiver));
-    EXPECT_EQ(notices, receiver.Lines().size()) << "a notice went out for a failed export";
+    EXPECT_EQ(notices, receiver.Lines().size()) << "a notice went out for a refused document";
 }
 
 // Two runs of the host with one folder for new documents, each saving an untitled "Sections":
@@ -794,21 +796,24 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
 
 // A host killed at any moment of the export leaves no PDF under its name unless it is whole: the
 // name is held beside it, and the PDF is written under a temporary name first. The next host's
-// start removes what the dead one left in the plug-in's folders, so its export takes the name; the
-// package folder the dead export had made goes too while it is empty, and stays with what the
-// host had put in it.
+// start removes what the dead one left in the plug-in's folders, so its export takes the name. The
+// package is filled under a hidden name and only a whole one is moved to its name: the dead
+// export's half package goes at the next start with its hold, and so does the empty folder that
+// held the name. The whole PDF of an export that never finished stays, never announced.
 TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSweepsWhatItLeft) {
     struct Case {
         const char* what;
         const char* crash;    // the host call at which the host is killed
         bool pdfWhole;        // the PDF was in place before
-        const char* package;  // what the package folder held, or null when none was made
+        const char* package;  // what the hidden half package held (names joined by ","), or null when none was begun
     };
     const Case cases[] = {
         {"while the first page is drawn", "HostPdfWriter::DrawPage", false, nullptr},
         {"while the PDF's file is half written", "HostPdfWriter::WriteFile", false, nullptr},
         {"while the package's first file is written, after the PDF", "HostPackageFolder::Write", true, ""},
         {"while the package's second file is written", "HostPackageFolder::Write#2", true, "Brochure.json"},
+        {"as the whole package is put in place", "HostPackageFolder::Place", true, "Brochure.json,Fonts.txt,Report.txt"},
+        {"as the whole package is put in place", "HostPackageFolder::Place", true, "Brochure.json,Fonts.txt,Report.txt"},
     };
     StandIn receiver;
     ASSERT_TRUE(StartReceiver(receiver));
@@ -829,11 +834,17 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
         const std::string package = output + "/Brochure Folder";
         if (c.pdfWhole) {
             EXPECT_TRUE(std::regex_search(Shell("pdfinfo '" + pdf + "' 2>&1"), std::regex("\nPages: +4\n")));
-            EXPECT_EQ((std::set<std::string>{".Brochure Folder.held"}), hidden)
-                    << "the PDF's name was let go once the PDF stood there, the package's is left";
-            const std::set<std::string> held = c.package[0] == '\0' ? std::set<std::string>{}
-                                                                     : std::set<std::string>{c.package};
-            EXPECT_EQ(held, Entries(package));
+            ASSERT_EQ(2u, hidden.size()) << "the PDF's name was let go once the PDF stood there";
+            EXPECT_EQ(1u, hidden.erase(".Brochure Folder.held")) << "the package's hold is left";
+            const std::string half = output + "/" + *hidden.begin();
+            EXPECT_TRUE(std::regex_match(*hidden.begin(), std::regex("\\.Brochure Folder\\.[A-Za-z0-9]{5}")))
+                    << *hidden.begin();
+            std::set<std::string> held;
+            std::stringstream names(c.package);
+            for (std::string name; std::getline(names, name, ',');)
+                held.insert(name);
+            EXPECT_EQ(held, Entries(half)) << "the package is filled under a hidden name";
+            EXPECT_EQ(std::set<std::string>{}, Entries(package)) << "only the export's hold on the name stands there";
         } else {
             EXPECT_FALSE(IsFile(pdf)) << "no PDF that is not whole under its name";
             EXPECT_EQ(1u, hidden.count(".Brochure.pdf.held")) << "the dead export's hold is left";
@@ -861,11 +872,10 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
             EXPECT_EQ(pdf, written[0]) << "the dead export's hold no longer takes the name";
         for (const std::string& name : Entries(output))
             EXPECT_NE('.', name[0]) << name;
-        if (c.package != nullptr && c.package[0] == '\0') {
+        // The half package went with the hold, and the empty folder that held the name: no
+        // package that is not whole is ever seen under its name.
+        if (c.package != nullptr)
             EXPECT_FALSE(IsFolder(package)) << "the dead export's empty package folder went";
-        } else if (c.package != nullptr) {
-            EXPECT_EQ((std::set<std::string>{c.package}), Entries(package)) << "a folder with anything in it stays";
-        }
         for (const std::string& name : Entries(TemporaryRoot()))
             EXPECT_FALSE(IsProcessFolderName(name)) << name;
         // Only the export that ended sent a notice.

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "/x/Brochure.indd"})";
+constexpr const char* cDocument = R"({"name": "Brochure.indd", "saved": true, "path": "doc.json"})";
 constexpr const char* cDocumentAction = "0x7A0004";
 constexpr const char* cBookAction = "0x7A0006";
 
@@ -153,7 +153,10 @@ TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
     std::ifstream refusedIn(refused);
     std::string first;
     std::string second;
-    ASSERT_TRUE(std::getline(refusedIn, first) && std::getline(refusedIn, second));
+    std::string opened;
+    ASSERT_TRUE(std::getline(refusedIn, opened) && std::getline(refusedIn, first) && std::getline(refusedIn, second));
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(opened)).object()["event"].toString(),
+              "document-not-opened");
     const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
     EXPECT_EQ(error["event"].toString(), "host-error");
     EXPECT_NE(error["reason"].toString().toStdString().find("bad.json"), std::string::npos) << first;
@@ -163,36 +166,49 @@ TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
 
 // An untitled document is saved under its name in the save folder: a name that is a path is
 // refused when the document is opened, with the reason as the host's error, and nothing is saved.
+// So is a document whose "path" names another file than its own, which would be copied into its
+// package: nothing of that file goes anywhere.
 TEST_F(TrovelHostTest, ADocumentWhoseNameIsNoFileNameIsRefusedAndNothingIsSaved) {
     ScopedEnvironment environment;
     environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
     environment.Set("QT_QPA_PLATFORM", "offscreen");
     const std::string save = mRun.Folder() / "save";
     ASSERT_EQ(mkdir(save.c_str(), 0700), 0);
+    mRun.Write("other.json", R"({"name": "Other.indd", "saved": true, "path": "other.json"})");
     struct Case {
-        const char* name;
-        const char* reason;
+        const char* keys;
+        std::string reason;
     };
     const Case cases[] = {
-        {"../escaped", "\"name\" is not a file name: \"../escaped\" holds a \"/\""},
-        {"Reports/escaped", "\"name\" is not a file name: \"Reports/escaped\" holds a \"/\""},
+        {R"("name": "../escaped")", "\"name\" is not a file name: \"../escaped\" holds a \"/\""},
+        {R"("name": "Reports/escaped")", "\"name\" is not a file name: \"Reports/escaped\" holds a \"/\""},
+        {R"("name": "Innocent.indd", "saved": true, "path": "/etc/passwd")",
+         "\"path\" names another file than this one: \"/etc/passwd\""},
+        {R"("name": "Innocent.indd", "saved": true, "path": "other.json")",
+         "\"path\" names another file than this one: \"" + mRun.Folder() / "other.json\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.keys);
         const std::string events = mRun.Folder() / "events.jsonl";
         std::remove(events.c_str());
-        const std::string document =
-            mRun.Write("escaped.json", std::string(R"({"name": ")") + c.name + R"(", "pages": [{}, {}]})");
+        const std::string document = mRun.Write("escaped.json", std::string("{") + c.keys + R"(, "pages": [{}, {}]})");
         const HostResult result = mRun.Run({HostRun::Bundle("TestHost"), "--document", document, "--save-folder", save,
                                             "--run", cDocumentAction, "--events", events});
         EXPECT_EQ(result.exit, 1) << result.out << result.errors;
         EXPECT_NE(result.errors.find("trovel-host: " + document + ": " + c.reason), std::string::npos) << result.errors;
+        EXPECT_TRUE(result.Printed("host: document not opened: " + document + ": " + c.reason)) << result.out;
         std::ifstream in(events);
+        std::string opened;
         std::string first;
-        ASSERT_TRUE(std::getline(in, first));
+        ASSERT_TRUE(std::getline(in, opened) && std::getline(in, first));
+        const QJsonObject refused = QJsonDocument::fromJson(QByteArray::fromStdString(opened)).object();
+        EXPECT_EQ(refused["event"].toString(), "document-not-opened");
+        EXPECT_EQ(refused["file"].toString().toStdString(), document);
+        EXPECT_EQ(refused["reason"].toString().toStdString(), document + ": " + c.reason);
         const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
         EXPECT_EQ(error["event"].toString(), "host-error");
         EXPECT_EQ(error["reason"].toString().toStdString(), document + ": " + c.reason);
+        EXPECT_EQ(result.out.find("root:"), std::string::npos) << result.out;
     }
     struct stat info {};
     EXPECT_NE(stat((mRun.Folder() / "escaped.indd").c_str(), &info), 0);

@@ -311,7 +311,9 @@ TEST_F(PlatformFiles, AHeldNameOutlivesSweepsUntilItsHolderEnds) {
 
 // A hold's folder that a process which ended had made and left empty goes with its hold; one with
 // anything in it, a link at its name, another user's folder, or any folder while a live process
-// holds a name there stays.
+// holds a name there stays. The half package the host was filling for the held name, hidden
+// beside it as ".<name>.XXXXX", goes whole with the hold; one no hold names, a link, or another
+// name stays.
 TEST_F(PlatformFiles, ASweepRemovesTheEmptyFolderOfAHoldThatEnded) {
     ScopedUmask mask(022);
     std::string const out = mFolder / "out";
@@ -329,6 +331,14 @@ TEST_F(PlatformFiles, ASweepRemovesTheEmptyFolderOfAHoldThatEnded) {
     ASSERT_EQ(symlink((mFolder / "target").c_str(), (out + "/Linked Folder").c_str()), 0);
     dead("Linked Folder");
     ASSERT_EQ(mkdir((out + "/Unheld Folder").c_str(), 0700), 0);
+    std::string const half = out + "/.Empty Folder.aB3dE";
+    ASSERT_EQ(mkdir(half.c_str(), 0700), 0);
+    WriteFile(half + "/Brochure.json", "{}");
+    ASSERT_EQ(mkdir((half + "/inner").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((mFolder / "target").c_str(), (half + "/inner/link").c_str()), 0);
+    for (char const* kept : {"/.Empty Folder.toolong", "/.Unheld Folder.abcde", "/.Empty Folder.ab-de"})
+        ASSERT_EQ(mkdir((out + kept).c_str(), 0700), 0);
+    ASSERT_EQ(symlink((mFolder / "target").c_str(), (out + "/.Filled Folder.Lnk01").c_str()), 0);
     bool const root = UnprivilegedChild::IsRoot();
     if (root) {
         ASSERT_EQ(mkdir((out + "/Theirs Folder").c_str(), 0700), 0);
@@ -347,11 +357,18 @@ TEST_F(PlatformFiles, ASweepRemovesTheEmptyFolderOfAHoldThatEnded) {
     ASSERT_TRUE(holder.AwaitSignal());
     EXPECT_FALSE(Imp::RemoveUnheldHiddenFilesIn(open));
     EXPECT_TRUE(Exists(out + "/Empty Folder")) << "nothing goes while a live process holds a name there";
+    EXPECT_TRUE(Exists(half + "/Brochure.json"));
     holder.Kill();
     EXPECT_EQ(holder.Wait(), -2);
 
     EXPECT_TRUE(Imp::RemoveUnheldHiddenFilesIn(open));
     EXPECT_FALSE(Exists(out + "/Empty Folder"));
+    EXPECT_FALSE(Exists(half)) << "the half package goes with its hold";
+    EXPECT_TRUE(Exists(mFolder / "target")) << "a link in it is removed as itself";
+    for (char const* kept : {"/.Empty Folder.toolong", "/.Unheld Folder.abcde", "/.Empty Folder.ab-de"})
+        EXPECT_TRUE(Exists(out + kept)) << kept;
+    struct stat linked {};
+    EXPECT_TRUE(lstat((out + "/.Filled Folder.Lnk01").c_str(), &linked) == 0 && S_ISLNK(linked.st_mode));
     EXPECT_TRUE(Exists(out + "/Filled Folder/Brochure.indd")) << "what is in a folder is not a leftover";
     struct stat link {};
     EXPECT_TRUE(lstat((out + "/Linked Folder").c_str(), &link) == 0 && S_ISLNK(link.st_mode));
