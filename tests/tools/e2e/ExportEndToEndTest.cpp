@@ -874,8 +874,9 @@ TEST_F(ExportEndToEnd, AHostKilledDuringTheExportLeavesNoCutPdfAndTheNextStartSw
             EXPECT_NE('.', name[0]) << name;
         // The half package went with the hold, and the empty folder that held the name: no
         // package that is not whole is ever seen under its name.
-        if (c.package != nullptr)
+        if (c.package != nullptr) {
             EXPECT_FALSE(IsFolder(package)) << "the dead export's empty package folder went";
+        }
         for (const std::string& name : Entries(TemporaryRoot()))
             EXPECT_FALSE(IsProcessFolderName(name)) << name;
         // Only the export that ended sent a notice.
