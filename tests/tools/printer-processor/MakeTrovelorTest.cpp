@@ -12,6 +12,7 @@
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMounts.h"
 #include "support/SpawnedProgram.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -131,4 +132,26 @@ TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
     std::ifstream registry(sandbox.Root() + "/config/Kelvora Prefs Folder/Printer Processor/KelvoraPrinterProcessor.prefs");
     std::string records((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::string::npos, records.find("P\0r\0e\0s\0s", 0, 9));
+}
+
+// A registry on a full disk: the run ends with the system's reason, and the package it had
+// written goes again, as a Trovelor nobody can pick.
+TEST(MakeTrovelor, ARegistryOnAFullDiskSaysWhyAndLeavesNoPackage) {
+    const Watchdog watchdog(std::chrono::seconds(60), "make trovelor");
+    Sandbox sandbox;
+    const std::string good = sandbox.WriteJob("good.joboptions", "spreads = true\n");
+    const std::string package = sandbox.Out() + "/p.trovelor";
+    RUN_WITH_PRIVATE_MOUNTS([&] {
+        const std::string config = sandbox.Root() + "/config";
+        ASSERT_TRUE(PrivateMounts::MountTemporary(config, "size=8k"));
+        std::ofstream(config + "/fill", std::ios::binary) << std::string(8192, 'x');
+        const std::string out = sandbox.Out() + "/stdout";
+        const std::string errors = sandbox.Out() + "/stderr";
+        EXPECT_EQ(1, RunWithOutputIn({"--make-trovelor", "Press", "--job-options", good, "--package", package}, out,
+                                     errors));
+        EXPECT_EQ("PrinterProcessor: the registry could not be written, so Press was not made: No space left on device\n",
+                  ReadFile(errors));
+        struct stat status {};
+        EXPECT_NE(0, lstat(package.c_str(), &status)) << "the package was left";
+    });
 }
