@@ -189,7 +189,19 @@ TEST_F(HostBookExportCommandTest, TheCurrentBookChangesAndAModifiedBookSaves) {
     ASSERT_TRUE(HostDocumentFile::ReadBook(mBookFile, saved, error)) << error;
     EXPECT_FALSE(saved.modified);
     EXPECT_EQ(saved.chapters.size(), 3u);
+    // A save that fails says why, as an event a script reads.
+    std::vector<HostCallEntry> told;
+    HostCallLog::SetEcho([&told](HostCallEntry const& entry) {
+        if (!entry.event.empty())
+            told.push_back(entry);
+    });
     EXPECT_NE(catalogue->Save(IDFile(PMString(mFolder / "absent/b.json"))), cSuccess);
+    HostCallLog::SetEcho(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].event, "book-not-saved");
+    ASSERT_EQ(told[0].facts.size(), 2u);
+    EXPECT_EQ(told[0].facts[0].value, "Catalogue.indb");
+    EXPECT_NE(told[0].facts[1].value.find("No such file or directory"), std::string::npos) << told[0].facts[1].value;
 }
 
 TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocument) {
