@@ -191,10 +191,11 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
             continue;
         }
         list->SetNthActionState(i, enabled ? IActionStateList::cEnabled : IActionStateList::cDisabled);
-        // Without the framework (a start-up that failed) the name is had from Qt alone.
-        PMString name(GCPTAbstractAction::MenuText().c_str());
+        PMString name;
         if (named != nullptr)
             GIDCSConvertMethods::ConvertToPMString(named->GetName(), name);
+        else  // the start-up failed: the name is had from Qt alone
+            name = PMString(GCPTAbstractAction::MenuText().c_str());
         list->SetNthActionName(i, name);
         AddShortcut(action, shortcut);
     }
