@@ -39,7 +39,9 @@ ErrorCode HostBook::Save(const IDFile& file) {
     saved.modified = false;
     std::string error;
     if (!HostDocumentFile::WriteFile(file.GetString().GetUTF8String(), HostDocumentFile::FormatBook(saved), error)) {
-        HostCallLog::Notice("book \"" + mRecord->name + "\" not saved: " + error);
+        HostCallLog::Event("book-not-saved",
+                           {HostCallLog::Fact("name", mRecord->name), HostCallLog::Fact("reason", error)},
+                           "book \"" + mRecord->name + "\" not saved: " + error);
         return cFailure;
     }
     mRecord->modified = false;

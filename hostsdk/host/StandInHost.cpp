@@ -156,7 +156,8 @@ std::int16_t StandInHost::Alert(const PMString& message, const PMString* buttons
         answer = 1;
     }
     HostCallLog::Event("alert",
-                       {HostCallLog::Fact("text", message.GetUTF8String()), HostCallLog::Number("answer", answer)},
+                       {HostCallLog::Fact("text", message.GetUTF8String()), HostCallLog::Number("answer", answer),
+                        HostCallLog::Number("icon", icon)},
                        shown + ", answered " + std::to_string(answer));
     return answer;
 }

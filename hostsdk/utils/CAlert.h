@@ -12,6 +12,8 @@ public:
     static constexpr std::int16_t cNoIcon = 0;
     static constexpr std::int16_t cNoteIcon = 1;
     static constexpr std::int16_t cCautionIcon = 2;
+    // The error icon: what an alert with it shows is an error.
+    static constexpr std::int16_t cStopIcon = 3;
     static std::int16_t ModalAlert(const PMString& message, const PMString& button1, const PMString& button2,
                                    const PMString& button3, std::int16_t defaultButton, std::int16_t icon);
 };

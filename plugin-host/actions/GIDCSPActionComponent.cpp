@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/base/GException.h"
+#include "core/support/GStdSupport.h"
 #include "core/text/encodings/GUnicodeEncoding.h"
 #include "hostsdk/actions/IActionManager.h"
 #include "hostsdk/actions/IActionStateList.h"
@@ -23,6 +25,7 @@
 #include "plugin-host/actions/GIDCSPUILayerSteps.h"
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPHelperMethods.h"
+#include "plugin-host/messages/GIDCSPMessages.h"
 #include "plugin/saveas/GCPTFeatureConfiguration.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "printerprocessor/layers/GCCLTrovelCoreLayer.h"
@@ -58,11 +61,21 @@ void RegisterStringsFolder() {
 }
 
 void RegisterOwnFolder() {
-    GPathName const folder = GFileSystem::GetSpecialPath(GFileSystem::cUserPrefsPath) / GPathName(cOwnFolder);
-    // Another host process of the user may make it between the look and the creation; it counts.
-    if (!GFileSystem::TryFolderExists(folder) && !GFileSystem::CreateFolder(folder) &&
-        !GFileSystem::TryFolderExists(folder))
-        throw std::runtime_error("the plug-in's folder could not be created");
+    // Named by its path once that is known, so that the user sees where the system refused.
+    std::string where = std::string("\"") + cOwnFolder + "\" in the preferences folder";
+    GPathName folder;
+    try {
+        folder = GFileSystem::GetSpecialPath(GFileSystem::cUserPrefsPath) / GPathName(cOwnFolder);
+        where = GStdSupport::ToUTF8(folder.GetNativePathString());
+        // Another host process of the user may make it between the look and the creation; it counts.
+        if (!GFileSystem::TryFolderExists(folder) && !GFileSystem::CreateFolder(folder) &&
+            !GFileSystem::TryFolderExists(folder))
+            throw std::runtime_error("it is not a folder");
+    } catch (...) {
+        std::string const reason = DescribeCurrentException();
+        throw std::runtime_error("the plug-in's folder " + where + " could not be made" +
+                                 (reason.empty() ? std::string() : ": " + reason));
+    }
     GFileSystem::AddSpecialPath(GFileSystem::cOwnFolderPath, folder);
 }
 
@@ -96,12 +109,8 @@ std::vector<GIDCSPBringUp::Step> GIDCSPActionComponent::LayerSteps(bool& handler
 }
 
 GIDCSPActionComponent::GIDCSPActionComponent(IPMUnknown* boss) : CActionComponent(boss) {
-    mBringUp.Run(LayerSteps(mMainWindowHandlerSet));
-    // A throw from here on still stops the layers: the bring-up stops them when it goes.
-    mDocumentAction = std::make_unique<GIDCSPSaveAsAction>();
-    mDocumentAction->SetActiveState(false);
-    mBookAction = std::make_unique<GIDCSPExportBookAction>();
-    mBookAction->SetActiveState(false);
+    // The host goes on without the export: they report the failure when the user picks them.
+    TryStart();
 }
 
 GIDCSPActionComponent::~GIDCSPActionComponent() {
@@ -109,6 +118,34 @@ GIDCSPActionComponent::~GIDCSPActionComponent() {
     mDocumentAction.reset();
     mBookAction.reset();
     mBringUp.Stop();
+}
+
+void GIDCSPActionComponent::Start() {
+    mBringUp.Run(LayerSteps(mMainWindowHandlerSet));
+    mDocumentAction = std::make_unique<GIDCSPSaveAsAction>();
+    mDocumentAction->SetActiveState(false);
+    mBookAction = std::make_unique<GIDCSPExportBookAction>();
+    mBookAction->SetActiveState(false);
+}
+
+bool GIDCSPActionComponent::TryStart() noexcept {
+    // The actions are made last: they stand exactly while everything is up.
+    if (mDocumentAction != nullptr)
+        return true;
+    std::string failure;
+    try {
+        Start();
+        return true;
+    } catch (...) {
+        failure = GIDCSPHostEntry::DescribeFailure("The start-up");
+    }
+    // Undone whole, so that a later try starts from nothing: the actions first, then the layers.
+    mDocumentAction.reset();
+    mBookAction.reset();
+    mBringUp.Stop();
+    mMainWindowHandlerSet = false;
+    GIDCSPMessages::ShowError(failure);
+    return false;
 }
 
 void GIDCSPActionComponent::UpdateActionStates(IActiveContext*, IActionStateList* list, SysPoint, IPMUnknown*) {
@@ -155,7 +192,10 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
         }
         list->SetNthActionState(i, enabled ? IActionStateList::cEnabled : IActionStateList::cDisabled);
         PMString name;
-        GIDCSConvertMethods::ConvertToPMString(named->GetName(), name);
+        if (named != nullptr)
+            GIDCSConvertMethods::ConvertToPMString(named->GetName(), name);
+        else  // the start-up failed: the name is had from Qt alone
+            name = PMString(GCPTAbstractAction::MenuText().c_str());
         list->SetNthActionName(i, name);
         AddShortcut(action, shortcut);
     }
@@ -163,6 +203,9 @@ void GIDCSPActionComponent::UpdateStates(IActionStateList* list) {
 
 void GIDCSPActionComponent::DoAction(IActiveContext*, ActionID action, SysPoint, IPMUnknown*) {
     GIDCSPHostEntry::Run("The action", [this, action] {
+        bool const isExport = action == GIDCSPIDs::cBookAction || action == GIDCSPIDs::cDocumentAction;
+        if (isExport && !TryStart())
+            return;
         if (action == GIDCSPIDs::cBookAction) {
             EnsureMainWindowHandlerSet();
             DoBookExport();

@@ -5,9 +5,11 @@
 // actions' states and shortcuts current and runs the actions the user picks.
 //
 // Callers may rely on:
-// - A constructor that throws leaves none of its layers running.
-// - No exception leaves UpdateActionStates, DoAction or the destructor: an error is shown to the
-//   user and the call returns.
+// - No exception leaves the constructor, UpdateActionStates, DoAction or the destructor: an error
+//   is shown to the user and the call returns.
+// - A bring-up that fails leaves none of its layers running; its reason is shown, and each export
+//   action run later tries the bring-up again, showing the reason while it still fails. The
+//   actions' states follow the host's documents and books all the same.
 // - Every host interface obtained is released before the call returns.
 // - Both export actions exist and are inactive while the component is up; only the action being
 //   run is active, for as long as its export dialog is open.
@@ -37,6 +39,10 @@ public:
     static GUnitSupport::Unit UnitForHostUnitID(ClassID unit);
 
 private:
+    // Brings the layers and the actions up unless they are; false, with the reason shown and
+    // everything of the attempt undone, when that fails.
+    bool TryStart() noexcept;
+    void Start();
     void DoDialog();
     void DoBookExport();
     void DoAbout();

@@ -16,7 +16,7 @@ void ShowError(std::string const& text) noexcept {
             messages->ShowErrorMessage(GString("Trovel", utf8), GString(text.c_str(), utf8));
             return;
         }
-        CAlert::ModalAlert(text.c_str(), "OK", "", "", CAlert::cFirstButton, CAlert::cCautionIcon);
+        CAlert::ModalAlert(text.c_str(), "OK", "", "", CAlert::cFirstButton, CAlert::cStopIcon);
     } catch (...) {
         // Nothing is left to tell the user with.
     }

@@ -5,7 +5,9 @@
 #include "plugin/qtstrings/GQStringSupport.h"
 
 GCPTAbstractAction::GCPTAbstractAction()
-    : mName(GQStringSupport::ToGString(QObject::tr("Export to Trovelor..."))),
+    : mName(GQStringSupport::ToGString(QString::fromStdString(MenuText()))),
       mTitle(GQStringSupport::ToGString(QObject::tr("Export to Trovelor"))) {}
 
 GCPTAbstractAction::~GCPTAbstractAction() = default;
+
+std::string GCPTAbstractAction::MenuText() { return QObject::tr("Export to Trovelor...").toStdString(); }

@@ -6,6 +6,9 @@
 // - A new action is active; SetActiveState switches it.
 // - The name ("Export to Trovelor...") and title ("Export to Trovelor") are translated in Qt's
 //   context "QObject" when the action is made, in the language then installed.
+// - MenuText needs no layer running: the name as UTF-8, as it would be translated now.
+#include <string>
+
 #include "core/base/GNonCopyable.h"
 #include "core/text/GString.h"
 
@@ -21,6 +24,7 @@ public:
     bool IsActive() const { return mActive; }
     GString const& GetName() const { return mName; }
     GString const& GetTitle() const { return mTitle; }
+    static std::string MenuText();
 
 private:
     bool mActive = true;

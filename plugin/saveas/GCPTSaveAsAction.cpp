@@ -174,8 +174,12 @@ bool GCPTSaveAsAction::Execute() {
     // The request's job options, which the export loads: written out now from the package's
     // bytes as they were when the request was made; the package file is not read again.
     if (mRequest.Get() == nullptr || !GFileSystem::IsRegularFile(mRequest->GetJobOptions(), true)) {
-        GLngString message(cNoPDFSetting);
+        // A disk that refused the job options is no fault of the Trovelor: the user reads why.
+        std::string const refusal = mRequest.Get() != nullptr ? mRequest->GetJobOptionsRefusal() : std::string();
+        GLngString message(refusal.empty() ? cNoPDFSetting : cJobOptionsNotWritten);
         message.AddString(mPackageName);
+        if (!refusal.empty())
+            message.AddString(GStdSupport::FromUTF8(refusal));
         mLastError = message.GetReadableString();
         return false;
     }

@@ -74,6 +74,10 @@ GPathName GCPTSaveAsProperties::GetJobOptions() const {
     return mJobOptions != nullptr ? mJobOptions->Get() : GPathName();
 }
 
+std::string GCPTSaveAsProperties::GetJobOptionsRefusal() const {
+    return mJobOptions != nullptr ? mJobOptions->GetRefusal() : std::string();
+}
+
 void GCPTSaveAsProperties::ReleaseJobOptions() { mJobOptions.reset(); }
 
 void GCPTSaveAsProperties::SetPageRange(GString const& range) {

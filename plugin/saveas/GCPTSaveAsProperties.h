@@ -37,6 +37,9 @@ public:
     // The job-options file, extracted by the first call of the request or a copy; empty when the
     // package gives none.
     GPathName GetJobOptions() const;
+    // Why the file system refused to take the job options out (after GetJobOptions gave none);
+    // empty when it did not.
+    std::string GetJobOptionsRefusal() const;
     // Lets go of the job-options file (the path becomes empty); its folder is deleted when no
     // other copy holds it. For an owner that has done with them, such as a finished export.
     void ReleaseJobOptions();

@@ -31,7 +31,8 @@ enum StringID : int {
     cNoCurrentBook = 30060023,
     cAdjustmentOutOfBounds = 30060024,
     cCannotSaveBook = 30060025,
-    cEndOfStrings = 30060026  // one past the last
+    cJobOptionsNotWritten = 30060026,
+    cEndOfStrings = 30060027  // one past the last
 };
 
 }  // namespace GCPTStringIDs

@@ -45,6 +45,7 @@ GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[cStringCount
         {cAdjustmentOutOfBounds,
          "The bleed, the offset or the weight of the printer's marks is outside what the PDF export accepts."},
         {cCannotSaveBook, "Unable to save current book. Save the book and try again."},
+        {cJobOptionsNotWritten, "Unable to write the PDF settings of %1 into the temporary folder: %2"},
 };
 
 namespace {

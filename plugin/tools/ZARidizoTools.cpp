@@ -1,5 +1,7 @@
 #include "plugin/tools/ZARidizoTools.h"
 
+#include <cstring>
+
 #include <string>
 
 #include <QtCore/QByteArray>
@@ -7,6 +9,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include "core/base/GException.h"
 #include "core/support/GStdSupport.h"
 #include "core/support/GStringSupport.h"
 #include "core/text/encodings/GUTF8Encoding.h"
@@ -243,6 +246,8 @@ public:
         if (candidate.isEmpty() || !MakeFolder())
             return false;
         if (!mArchive.ExtractCurrentFile(NativeQ(mFolder->GetPath()), mPassword.Get(), 0)) {
+            if (mArchive.GetLastSystemError() != 0)
+                mRefusal = std::strerror(mArchive.GetLastSystemError());
             Fail(mArchive.GetLastError());
             return false;
         }
@@ -264,6 +269,10 @@ public:
         return Extracted(path);
     }
 
+    // Why the file system refused what the read had to write (a full disk, say); empty when it
+    // refused nothing.
+    std::string const& Refusal() const { return mRefusal; }
+
     bool Fail(QString const& why) const {
         log_error(QStringLiteral("Trovelor package %1: %2").arg(mPackage, why), QStringLiteral("ZARidizoTools"));
         return false;
@@ -282,6 +291,7 @@ private:
         try {
             GFileSystem::CreateUniqueFolderIn(open, instance / GPathName("PackageXXXXXX"), folder);
         } catch (GException const&) {
+            mRefusal = DescribeCurrentException();
             return Fail(QStringLiteral("no folder for its files"));
         }
         try {
@@ -305,6 +315,7 @@ private:
     ReadPassword mPassword;
     Kelvora::ZipArchive mArchive;
     ZARidizoTools::ExtractedFolder mFolder;
+    std::string mRefusal;
 };
 
 // Reads the project preferences into the caller's module; false, the module untouched, when the
@@ -412,11 +423,18 @@ GPathName ZARidizoTools::DeferredJobOptions::Get() {
             read.Fail(QStringLiteral("no printer file could be extracted"));
         mJobOptions = jobOptions;
         mFolder = folder;
+        if (mJobOptions.IsEmpty())
+            mRefusal = read.Refusal();
     } catch (GException const&) {
         mJobOptions.Clear();
         mFolder.reset();
     }
     return mJobOptions;
+}
+
+std::string ZARidizoTools::DeferredJobOptions::GetRefusal() {
+    std::lock_guard<std::mutex> const lock(mMutex);
+    return mRefusal;
 }
 
 bool ZARidizoTools::GetProjectPropertiesDeferred(GString const& name, std::shared_ptr<DeferredJobOptions>& jobOptions,

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/containers/GTable.h"
 #include "core/text/GString.h"
@@ -108,6 +109,9 @@ public:
         // The job options, extracted by the first call; empty when none extracts. Never throws a
         // framework exception.
         GPathName Get();
+        // After a Get that gave nothing: why the file system refused the extraction (such as
+        // "No space left on device"); empty when the package itself gave nothing.
+        std::string GetRefusal();
 
     private:
         std::mutex mMutex;
@@ -115,6 +119,7 @@ public:
         GFileSystem::FileHandle mBytes;  // let go by the extraction
         GPathName mJobOptions;
         ExtractedFolder mFolder;
+        std::string mRefusal;
     };
     // As GetProjectProperties, with the job options deferred as above: the package's bytes are
     // taken and its preferences read now. jobOptions is null when the package could not be taken

@@ -1,5 +1,7 @@
 #include "plugin/zip/ZipArchive.h"
 
+#include <cerrno>
+
 #include "services/filesystem/GFileSystem.h"
 #include "plugin/logging/EncodeEnvironment.h"
 #include "plugin/logging/ILogInterface.h"
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -390,6 +393,7 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
     const QString target = destination + QLatin1Char('/') + entryPath;
     const QFileDevice::Permissions permissions =
             ZipSupport::GetPermissions(mCurrentAttributes, quint32(defaultPermissions));
+    mLastSystemError = 0;
 
     std::vector<QByteArray> components;
     if (!mCurrentValid || !SplitEntryPath(entryPath, components)) {
@@ -413,6 +417,7 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
     QByteArray temporaryName;
     Descriptor out = CreateTemporaryBeside(parent, temporaryName);
     if (out.Get() < 0) {
+        mLastSystemError = errno;
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }
@@ -428,6 +433,7 @@ bool ZipArchive::ExtractCurrentFile(QString const& folder, QString const& passwo
 Descriptor ZipArchive::OpenEntryFolder(QString const& destination, std::vector<QByteArray> const& components,
                                        size_t folderCount) const {
     if (!QDir().mkpath(destination)) {
+        mLastSystemError = errno;
         mLastError = tr("Can't create folder %1.").arg(destination);
         return Descriptor();
     }
@@ -437,8 +443,10 @@ Descriptor ZipArchive::OpenEntryFolder(QString const& destination, std::vector<Q
         reached += QLatin1Char('/') + QFile::decodeName(components[i]);
         parent = GFileSystem::EnterFolderIn(parent, components[i].toStdString(), true);
     }
-    if (parent.Get() < 0)
+    if (parent.Get() < 0) {
+        mLastSystemError = errno;
         mLastError = tr("Can't create folder %1.").arg(reached);
+    }
     return parent;
 }
 
@@ -470,16 +478,20 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, G
     // below lets through.
     quint64 written = 0;
     bool overCap = false;
+    int writeError = 0;
     QString reason;
     const ReadOutcome outcome = ReadEntry(
             entry.get(), declaredSize,
-            [&file, maxSize, &written, &overCap](char const* data, size_t length) {
+            [&file, maxSize, &written, &overCap, &writeError](char const* data, size_t length) {
                 if (length > maxSize - written) {
                     overCap = true;
                     return false;
                 }
                 written += length;
-                return GFileSystem::WriteAll(file, data, length);
+                if (GFileSystem::WriteAll(file, data, length))
+                    return true;
+                writeError = errno;
+                return false;
             },
             reason);
     int const closed = CloseEntry(entry);
@@ -487,6 +499,7 @@ bool ZipArchive::CopyEntry(Entry entry, quint64 declaredSize, quint64 maxSize, G
         mLastError = TooLarge(entryPath, maxSize);
         LogEntryFailure(QStringLiteral("more than the %1 bytes extracted to a file").arg(maxSize), location);
     } else if (outcome == ReadOutcome::cStopped) {
+        mLastSystemError = writeError;
         mLastError = tr("Can't write to %1.").arg(target);
     } else if (outcome != ReadOutcome::cComplete) {
         mLastError = tr("Can't read from %1").arg(mArchivePath);
@@ -504,10 +517,12 @@ bool ZipArchive::PlaceFile(Descriptor& file, GFileSystem::FolderHandle const& pa
                            QByteArray const& name, QFileDevice::Permissions permissions, QString const& target) const {
     AddPermissions(file, permissions);
     if (file.Close() != 0) {
+        mLastSystemError = errno;
         mLastError = tr("Can't write to %1.").arg(target);
         return false;
     }
     if (!GFileSystem::RenameItemIn(parent, temporaryName.toStdString(), name.toStdString())) {
+        mLastSystemError = errno;
         mLastError = tr("Can't write in %1.").arg(target);
         return false;
     }

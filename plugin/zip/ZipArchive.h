@@ -68,6 +68,9 @@ public:
     QByteArray ExtractToMemory(QRegExp const& pattern, QString const& password, bool* ok = nullptr) const;
 
     QString GetLastError() const;
+    // The system's error number when the last extraction failed because the file system refused a
+    // write (a full disk, no inodes left, no permission); 0 for any other end.
+    int GetLastSystemError() const { return mLastSystemError; }
 
     // The file's bytes as they are now, in a sealed anonymous file of this process that later
     // writes to the file do not reach; -1 when it is no regular file, is larger than maxSize or
@@ -110,6 +113,7 @@ private:
     mutable quint32 mCurrentAttributes = 0;
     mutable QString mCurrentFileName;
     mutable QString mLastError;
+    mutable int mLastSystemError = 0;
     mutable std::unique_ptr<ZipCentralDirectory> mDirectory;  // none when libzip's reading differs
 };
 

@@ -1,7 +1,13 @@
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "core/base/GException.h"
@@ -32,9 +38,9 @@ bool MakeFolders(GPathName const& file, std::string& error) {
 // A libzip archive being written; discarded unless closed.
 class ZipWriting {
 public:
-    explicit ZipWriting(std::string const& path) {
+    ZipWriting(std::string const& path, int flags) {
         int code = 0;
-        mZip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        mZip = zip_open(path.c_str(), flags, &code);
         if (mZip == nullptr) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -63,6 +69,27 @@ private:
     zip_t* mZip = nullptr;
     std::string mOpenError;
 };
+
+// Gives the temporary its name only while the name is free; 0 or the system's error.
+int RenameNoReplace(std::string const& from, std::string const& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link never replaces either.
+    if (link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
+// A name beside `path` that nothing has yet; libzip's ZIP_EXCL keeps it ours.
+std::string TemporaryBeside(std::string const& path, unsigned attempt) {
+    std::string::size_type const slash = path.rfind('/');
+    std::string const folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string const leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + leaf + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
+}
 
 constexpr zip_uint32_t cRegularFileAttributes = zip_uint32_t(0100644) << 16;
 constexpr zip_uint32_t cLinkAttributes = zip_uint32_t(0120777) << 16;
@@ -108,11 +135,43 @@ bool GPPTrovelorPackageWriter::Write(GPathName const& package, std::string& erro
         error = "cannot make the folder of " + path + ": " + failure;
         return false;
     }
+    return WriteZip(path, ZIP_CREATE | ZIP_TRUNCATE, path, error);
+}
+
+bool GPPTrovelorPackageWriter::WriteNew(GPathName const& package, std::string& error, bool& exists) const {
+    exists = false;
+    std::string const path = NativePathBytes(package);
+    std::string failure;
+    if (!MakeFolders(package, failure)) {
+        error = "cannot make the folder of " + path + ": " + failure;
+        return false;
+    }
+    std::string temporary;
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = TemporaryBeside(path, attempt);
+        if (WriteZip(temporary, ZIP_CREATE | ZIP_EXCL, path, error))
+            break;
+        // Another writer's leftover under that name: take the next one.
+        struct stat status {};
+        if (attempt >= 100 || lstat(temporary.c_str(), &status) != 0)
+            return false;
+    }
+    int const renamed = RenameNoReplace(temporary, path);
+    if (renamed == 0)
+        return true;
+    unlink(temporary.c_str());
+    exists = renamed == EEXIST;
+    error = "cannot write " + path + ": " + std::strerror(renamed);
+    return false;
+}
+
+bool GPPTrovelorPackageWriter::WriteZip(std::string const& path, int flags, std::string const& shownPath,
+                                        std::string& error) const {
     GPPTrovelorPackage::Password const packagePassword;
     std::string const& password = mOwnPassword ? mPassword : packagePassword.Get();
-    ZipWriting zip(path);
+    ZipWriting zip(path, flags);
     if (zip.Get() == nullptr) {
-        error = "cannot write " + path + ": " + zip.OpenError();
+        error = "cannot write " + shownPath + ": " + zip.OpenError();
         return false;
     }
     for (Entry const& entry : mEntries) {
@@ -124,7 +183,7 @@ bool GPPTrovelorPackageWriter::Write(GPathName const& package, std::string& erro
                                              entry.options.rawName ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
-            error = "cannot add " + entry.name + " to " + path + ": " + zip.Error();
+            error = "cannot add " + entry.name + " to " + shownPath + ": " + zip.Error();
             return false;
         }
         zip_uint64_t const at = zip_uint64_t(index);
@@ -135,12 +194,12 @@ bool GPPTrovelorPackageWriter::Write(GPathName const& package, std::string& erro
                          (password.empty() ||
                           zip_file_set_encryption(zip.Get(), at, ZIP_EM_TRAD_PKWARE, password.c_str()) == 0);
         if (!set) {
-            error = "cannot set up " + entry.name + " in " + path + ": " + zip.Error();
+            error = "cannot set up " + entry.name + " in " + shownPath + ": " + zip.Error();
             return false;
         }
     }
     if (!zip.Close()) {
-        error = "cannot write " + path + ": " + zip.Error();
+        error = "cannot write " + shownPath + ": " + zip.Error();
         return false;
     }
     return true;

@@ -9,6 +9,9 @@
 // - Write makes missing folders and replaces the package whole: it is written beside its name
 //   and renamed into place, so a reader sees the old package or the new one. A failure leaves no
 //   package of it and says why in error (never with the password).
+// - WriteNew never replaces anything: the package is written under a hidden name beside its own
+//   and takes its name only while nothing (file, folder, link) has it; otherwise it fails with
+//   `exists` set, and whatever held the name is left as it was.
 // - Register rewrites the record of an actor of that name, or adds one: offered to the plug-in,
 //   ContextFilePath the package, ApplicationPath in the cache folder of the build number.
 // - One thread at a time.
@@ -43,12 +46,16 @@ public:
     void SetPassword(std::string const& plain);
 
     bool Write(GPathName const& package, std::string& error) const;
+    bool WriteNew(GPathName const& package, std::string& error, bool& exists) const;
 
     // Where a package of that GUID lives: the cache's "Settings" folder / guid / "Package.trovelor".
     static GPathName GetPackagePath(GString const& guid);
     static bool Register(GString const& name, GPathName const& package, int buildNumber, GString const& pdfSettings);
 
 private:
+    // The archive at `path`, opened with libzip's `flags`.
+    bool WriteZip(std::string const& path, int flags, std::string const& shownPath, std::string& error) const;
+
     struct Entry {
         std::string name;
         std::string bytes;

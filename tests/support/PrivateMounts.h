@@ -27,8 +27,11 @@ struct PrivateMounts {
             limit);
     }
     // A fresh tmpfs on folder that anybody may write to (as /tmp); false when it cannot be made.
-    static bool MountTemporary(std::string const& folder) {
-        return mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=1777") == 0;
+    static bool MountTemporary(std::string const& folder) { return MountTemporary(folder, ""); }
+    // The same with tmpfs's own options added ("size=8k", "nr_inodes=8"), for a full disk.
+    static bool MountTemporary(std::string const& folder, std::string const& options) {
+        std::string const all = options.empty() ? "mode=1777" : "mode=1777," + options;
+        return mount("tmpfs", folder.c_str(), "tmpfs", 0, all.c_str()) == 0;
     }
     // A FUSE file system on folder whose daemon never answers, as a hung network mount: anything
     // that looks at the folder waits. The descriptor (-1 when no such mount can be made) must

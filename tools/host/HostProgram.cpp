@@ -22,6 +22,7 @@
 #include "hostsdk/trace/HostCallNames.h"
 #include "hostsdk/trace/HostFaults.h"
 #include "hostsdk/trace/HostText.h"
+#include "hostsdk/utils/CAlert.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ std::string MenusOf(HostAction const& action) {
         text += ", menu \"" + item.menuPath + "\" at " + position.str();
     }
     return text;
+}
+
+// An alert with the error icon, whose first fact is its text.
+bool IsErrorAlert(HostCallEntry const& entry) {
+    for (HostEventFact const& fact : entry.facts)
+        if (fact.name == "icon")
+            return fact.value == std::to_string(CAlert::cStopIcon);
+    return false;
 }
 
 }  // namespace
@@ -151,6 +160,8 @@ void HostProgram::Echo(HostCallEntry const& entry) {
             fields.emplace_back(fact.name, fact.value);
     }
     mEvents.Write(entry.event, fields);
+    if (entry.event == "alert" && IsErrorAlert(entry))
+        Fail(cNotDone, "the plug-in showed the error alert " + entry.facts.front().value);
 }
 
 int HostProgram::Run() {

@@ -60,6 +60,8 @@ GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::cStringCount] = {
          "annimmt."},
         {cCannotSaveBook,
          "Das aktuelle Buch kann nicht gespeichert werden. Speichern Sie das Buch und versuchen Sie es erneut."},
+        {cJobOptionsNotWritten,
+         "Die PDF-Einstellungen von %1 können nicht in den temporären Ordner geschrieben werden: %2"},
 };
 
 // The Qt layer's texts (buttons, message and password dialogs, page ranges, colours, lists).

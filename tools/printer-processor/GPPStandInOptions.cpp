@@ -56,7 +56,8 @@ struct Parser {
     QCommandLineOption build{"build", "With --make-trovelor: the build number (default 1).", "N"};
     QCommandLineOption guid{"guid", "With --make-trovelor: its GUID (letters, digits, '-', '_').", "GUID"};
     QCommandLineOption pdfSettings{"pdf-settings", "With --make-trovelor: the name of its PDF settings.", "TEXT"};
-    QCommandLineOption package{"package", "With --make-trovelor: where the package is written.", "FILE"};
+    QCommandLineOption package{"package", "With --make-trovelor: where the package is written (never over anything).",
+                               "FILE"};
 
     QList<QCommandLineOption> All() const {
         return {output,       folder,     events,  noRead, readAfter, dieHoldingLock, stopHoldingLock, registerTwice,

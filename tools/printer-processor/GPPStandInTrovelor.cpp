@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/base/GException.h"
 #include "core/bytes/GBuffer.h"
 #include "core/support/GStdSupport.h"
 #include "core/text/encodings/GEncodingFallback.h"
@@ -34,6 +35,16 @@ std::string LeafOf(std::string const& path) {
 bool IsFolder(std::string const& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Why the package cannot go to `path` because something has that name already; empty when free.
+std::string Taken(std::string const& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return {};
+    if (S_ISDIR(status.st_mode))
+        return path + " is a folder: nothing was written";
+    return path + " exists already: nothing was written";
 }
 
 GPathName PackagePath(GPPStandInOptions const& options, GString const& guid) {
@@ -89,14 +100,37 @@ bool GPPStandInTrovelor::Make(GPPStandInOptions const& options, std::string& pac
         guid = GString(hex, GEncodingFallback::Get<GUTF8Encoding>());
     }
     const GPathName path = PackagePath(options, guid);
-    if (!writer.Write(path, error))
+    const std::string native = GStdSupport::ToUTF8(path.GetNativePathString());
+    // Said before anything is written; the write itself never replaces what came in between.
+    error = Taken(native);
+    if (!error.empty())
         return false;
-    const GString name = GStdSupport::FromUTF8(options.mTrovelorName);
-    if (!GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber,
-                                            GStdSupport::FromUTF8(options.mPDFSettings))) {
-        error = "cannot register " + options.mTrovelorName;
+    bool exists = false;
+    if (!writer.WriteNew(path, error, exists)) {
+        if (exists) {
+            error = Taken(native);
+            if (error.empty())
+                error = native + " exists already: nothing was written";
+        }
         return false;
     }
-    package = GStdSupport::ToUTF8(path.GetNativePathString());
+    const GString name = GStdSupport::FromUTF8(options.mTrovelorName);
+    bool registered = false;
+    std::string why;
+    try {
+        registered = GPPTrovelorPackageWriter::Register(name, path, options.mBuildNumber,
+                                                        GStdSupport::FromUTF8(options.mPDFSettings));
+    } catch (...) {
+        why = DescribeCurrentException();
+    }
+    if (!registered) {
+        // The package is ours, made just now: a Trovelor nobody can pick goes with its registration.
+        unlink(native.c_str());
+        error = "the registry could not be written, so " + options.mTrovelorName + " was not made";
+        if (!why.empty())
+            error += ": " + why;
+        return false;
+    }
+    package = native;
     return true;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/ToolEventLog.h"
+#include "core/base/GException.h"
 #include "core/values/GSessionInfo.h"
 #include "printer-processor/GPPJobPathGuard.h"
 #include "printer-processor/GPPNoticeLog.h"
@@ -86,7 +87,10 @@ int MakeTrovelor(GPPStandInOptions const& options) {
     try {
         made = GPPStandInTrovelor::Make(options, package, error);
     } catch (...) {
-        error = "the registry could not be written";
+        error = "the Trovelor could not be made";
+        std::string const reason = DescribeCurrentException();
+        if (!reason.empty())
+            error += ": " + reason;
     }
     if (!made) {
         std::fprintf(stderr, "PrinterProcessor: %s\n", error.c_str());

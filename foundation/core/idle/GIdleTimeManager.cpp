@@ -3,6 +3,9 @@
 #include "core/signals/GBasicSignals.h"
 
 GIdleTimeManager* GIdleTimeManager::sInstance = nullptr;
+GIdleTimeManager::Clock GIdleTimeManager::sClock = nullptr;
+
+double GIdleTimeManager::Now() { return sClock != nullptr ? sClock() : GTimer().GetCurrentSeconds(); }
 
 // One serving walk, on the stack. A manager deleted while walks run marks them ended, and an
 // ended walk no longer touches it: neither the chain of walks nor the executing flag.
@@ -94,14 +97,15 @@ bool GIdleTimeManager::Serve(GIdleTimeClient* client, Walk const& walk) {
 void GIdleTimeManager::Receive(int id, const GEmptyMessage&) {
     if (id != GBasicSignals::cRepeaterTime)
         return;
-    if (mTimer.IsRunning() && mTimer.GetElapsedSeconds() < cPassInterval)
+    if (mTimed && Now() - mPassStart < cPassInterval)
         return;
-    mTimer.Restart();
+    mPassStart = Now();
+    mTimed = true;
     Walk walk(*this, true);
     if (NeedsNextRun()) {
         if (!Serve(ScheduleIdleTimeClient(), walk))
             return;
-        while (NeedsNextRun() && mTimer.GetElapsedSeconds() < cSliceLength) {
+        while (NeedsNextRun() && Now() - mPassStart < cSliceLength) {
             if (!Serve(ScheduleIdleTimeClient(), walk))
                 return;
         }
@@ -117,10 +121,11 @@ bool GIdleTimeManager::Execute() {
 void GIdleTimeManager::UpdateRepeaterSubscription() {
     const bool subscribed = IsSubscribed(GBasicSignals::cRepeaterTime);
     if (mClients.GetCount() == 0 && subscribed) {
-        mTimer.Stop();
+        mTimed = false;
         UnSubscribe(GBasicSignals::cRepeaterTime);
     } else if (mClients.GetCount() > 0 && !subscribed) {
         Subscribe(GBasicSignals::cRepeaterTime);
-        mTimer.Restart();
+        mPassStart = Now();
+        mTimed = true;
     }
 }

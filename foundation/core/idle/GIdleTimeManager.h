@@ -9,6 +9,9 @@
 // manager itself (the last stop of the core layer finalizes it): the walk then stops at once and
 // touches nothing of the deleted manager. The manager does not own its clients: a client
 // unregisters itself before it is deleted.
+//
+// The times are read from the shared monotonic clock (GTimer's), or from the clock SetClock
+// installs, so that a test decides by what the manager saw rather than by how fast it ran.
 #include "core/containers/GTable.h"
 #include "core/idle/GIdleTimeClient.h"
 #include "core/signals/GEmptyMessage.h"
@@ -24,6 +27,9 @@ public:
     static void Initialize();
     static void Finalize();
     static GIdleTimeManager* GetInstance() { return sInstance; }
+    // Seconds on a clock that never goes back; null restores the monotonic clock.
+    using Clock = double (*)();
+    static void SetClock(Clock clock) { sClock = clock; }
 
     GIdleTimeManager();
     ~GIdleTimeManager() override;
@@ -40,7 +46,7 @@ public:
     GIdleTimeClient* ScheduleIdleTimeClient();
     bool NeedsNextRun() const { return mClients.GetCount() > 0; }
     bool IsExecuting() const { return mExecuting; }
-    // Subscribed to 101 exactly while there are clients; the timer runs while subscribed.
+    // Subscribed to 101 exactly while there are clients; the pass interval counts from then.
     void UpdateRepeaterSubscription();
 
     int CountClients() const { return mClients.GetCount(); }
@@ -52,9 +58,14 @@ private:
     // Serves one client; false when the slice deleted the manager (this is then gone).
     bool Serve(GIdleTimeClient* client, Walk const& walk);
 
-    static GIdleTimeManager* sInstance;
+    static double Now();
 
-    GTimer mTimer;
+    static GIdleTimeManager* sInstance;
+    static Clock sClock;
+
+    // When the last pass began (or the subscription did); meaningful while mTimed.
+    double mPassStart = 0;
+    bool mTimed = false;
     int mLastIndex = 0;
     GTable<GIdleTimeClient*> mClients;
     bool mExecuting = false;

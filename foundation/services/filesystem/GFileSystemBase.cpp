@@ -1,5 +1,7 @@
 #include "services/filesystem/GFileSystemBase.h"
 
+#include "core/base/GCustomException.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -241,7 +243,14 @@ void GFileSystemBase<Imp>::CreateUnique(GPathName const& tmpl, bool isFile, GPat
             if (e.GetExceptionID() != cDuplicate) {
                 restore();
                 out.Clear();
-                throw GSimpleException(cUniqueFailed);
+                // With the system's reason: a full disk is no lack of free names.
+                GString text = GSimpleException(cUniqueFailed).GetDescription();
+                GString const cause = e.GetDescription();
+                if (!cause.IsEmpty()) {
+                    text += GString(": ");
+                    text += cause;
+                }
+                throw GCustomException(cUniqueFailed, text);
             }
         }
         if (created) {

@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/files/HostDocumentFile.h"
@@ -12,6 +16,7 @@
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
+#include "support/UnprivilegedChild.h"
 
 namespace {
 
@@ -189,7 +194,42 @@ TEST_F(HostBookExportCommandTest, TheCurrentBookChangesAndAModifiedBookSaves) {
     ASSERT_TRUE(HostDocumentFile::ReadBook(mBookFile, saved, error)) << error;
     EXPECT_FALSE(saved.modified);
     EXPECT_EQ(saved.chapters.size(), 3u);
+    // A save that fails says why, as an event a script reads.
+    std::vector<HostCallEntry> told;
+    HostCallLog::SetEcho([&told](HostCallEntry const& entry) {
+        if (!entry.event.empty())
+            told.push_back(entry);
+    });
     EXPECT_NE(catalogue->Save(IDFile(PMString(mFolder / "absent/b.json"))), cSuccess);
+    HostCallLog::SetEcho(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].event, "book-not-saved");
+    ASSERT_EQ(told[0].facts.size(), 2u);
+    EXPECT_EQ(told[0].facts[0].value, "Catalogue.indb");
+    EXPECT_NE(told[0].facts[1].value.find("No such file or directory"), std::string::npos) << told[0].facts[1].value;
+
+    // A folder the user may read but not write: the book stays unsaved, and the event says why.
+    // Run by a child that dropped root, which may write anywhere.
+    if (UnprivilegedChild::IsRoot()) {
+        ASSERT_EQ(0, chmod(mFolder.Path().c_str(), 0755));
+        const int result = UnprivilegedChild::Run([&] {
+            std::string reason;
+            HostCallLog::SetEcho([&reason](HostCallEntry const& entry) {
+                if (entry.event == "book-not-saved")
+                    reason = entry.facts.back().value;
+            });
+            const bool saved = catalogue->Save(catalogue->GetFile()) == cSuccess;
+            HostCallLog::SetEcho(nullptr);
+            if (saved)
+                return 2;
+            if (reason.find("Catalogue.json: cannot be written: ") == std::string::npos) {
+                std::fprintf(stderr, "the reason told: %s\n", reason.c_str());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+    }
 }
 
 TEST_F(HostBookExportCommandTest, OpeningAChapterThatWasOpenGivesTheUsersDocument) {

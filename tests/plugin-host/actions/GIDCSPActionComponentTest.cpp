@@ -2,6 +2,7 @@
 #include "plugin-host/actions/GIDCSPActionComponent.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtCore/QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -383,6 +385,62 @@ TEST_F(GIDCSPActionComponentTest, TheLayersComeUpInTheirOrderAndGoDownInReverse)
     EXPECT_EQ(BroughtUp(mHost), "FSOPIUMH");
     boss->Release();
     EXPECT_EQ(BroughtUp(mHost), "");
+}
+
+// A bring-up that fails is undone whole and shown with its reason; the component stays, tells the
+// reason again at each export action, and once the cause is gone the next action starts it all.
+TEST_F(GIDCSPActionComponentTest, AFailedStartIsShownUndoneAndTriedAgainByTheNextAction) {
+    // The host's application, so that the dialog can be answered before the plug-in's UI is up.
+    static int fArgc = 1;
+    static char fName[] = "host";
+    static char* fArgv[] = {fName, nullptr};
+    QApplication hostApplication(fArgc, fArgv);
+    std::string const config = mFolder / "config";
+    std::ofstream(config) << "a file where the preferences folder goes";
+    mEnvironment.Set("XDG_CONFIG_HOME", config);
+    StartUp(1);
+    HostDocumentRecord document;
+    document.name = "Brochure.indd";
+    mHost.Documents().OpenDocument(document);
+    auto const alerts = [] {
+        std::vector<std::string> shown;
+        for (std::string const& call : HostCallLog::Calls())
+            if (call.rfind("CAlert::ModalAlert", 0) == 0)
+                shown.push_back(call);
+        return shown;
+    };
+    HostBoss* boss = HostBoss::Create(0x198C00);
+    GIDCSPActionComponent* component = boss->Add<GIDCSPActionComponent>();
+    EXPECT_EQ(BroughtUp(mHost), "");
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_NE(alerts()[0].find("could not be made: Not a directory"), std::string::npos) << alerts()[0];
+
+    HostActionStateList list(mHost.Actions(), {GIDCSPIDs::cDocumentAction});
+    component->UpdateActionStates(nullptr, &list, SysPoint{}, nullptr);
+    list.Apply(mHost.Actions());
+    EXPECT_EQ(mHost.Actions().Find(GIDCSPIDs::cDocumentAction)->shownName, "Export to Trovelor...");
+    EXPECT_TRUE(mHost.Actions().Find(GIDCSPIDs::cDocumentAction)->enabled);
+
+    component->DoAction(nullptr, GIDCSPIDs::cDocumentAction, SysPoint{}, nullptr);
+    EXPECT_EQ(BroughtUp(mHost), "");
+    ASSERT_EQ(alerts().size(), 2u);
+    EXPECT_EQ(alerts()[1], alerts()[0]);
+
+    ASSERT_EQ(0, unlink(config.c_str()));
+    ASSERT_EQ(0, mkdir(config.c_str(), 0700));
+    QString title;
+    WhenModal([&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    component->DoAction(nullptr, GIDCSPIDs::cDocumentAction, SysPoint{}, nullptr);
+    EXPECT_EQ(title, QString("Export to Trovelor"));
+    EXPECT_EQ(BroughtUp(mHost), "FSOPIUMH");
+    EXPECT_EQ(alerts().size(), 2u);
+    boss->Release();
+    EXPECT_EQ(BroughtUp(mHost), "");
+    EXPECT_EQ(mHost.ModalState().Depth(), 0u);
+    EXPECT_EQ(HostCallLog::Violations(), 0);
 }
 
 }  // namespace

@@ -200,6 +200,27 @@ TEST_F(TrovelExportBundleTest, AComponentThatCannotBeMadeLeavesNothingBehind) {
     ExpectClean(result);
 }
 
+// A start-up that fails (the preferences folder is a file) throws nothing into the host: the user
+// is told why when the component is made and again at each export action run, the actions keep
+// their names, and the host ends clean, having shown an error.
+TEST_F(TrovelExportBundleTest, AStartUpThatFailsIsShownWithItsReasonAndTheHostGoesOn) {
+    mEnvironment.Set("XDG_CONFIG_HOME", mRun.Write("not-a-folder", "a file"));
+    const HostResult result = mRun.Run(With(1, -1, {"--run", cDocumentAction, "--run", cDocumentAction}));
+    EXPECT_EQ(result.exit, 4) << result.out << result.errors;
+    EXPECT_EQ(result.errors.find("exception"), std::string::npos) << result.errors;
+    const std::string alert = "host: alert \"Trovel: The start-up failed: the plug-in's folder \"Trovel_DO2024_InDesign\" "
+                              "in the preferences folder could not be made: Not a directory\" buttons \"OK\" default 1 "
+                              "icon 3, answered 1";
+    std::size_t shown = 0;
+    for (std::size_t at = 0; (at = result.out.find(alert + "\n", at)) != std::string::npos; at += alert.size())
+        ++shown;
+    EXPECT_EQ(shown, 3u) << result.out;
+    EXPECT_TRUE(result.Printed("action 0x198C04 \"Export to Trovelor...\" enabled, shortcut Opt+Shift+E in "
+                               "\"DefaultContext\", menu \"Main:&File\" at 1301"))
+        << result.out;
+    ExpectClean(result);
+}
+
 // The bundle's Info.plist as the plug-in's own bundle reader sees it: the version the about text
 // names, and the library that is really there.
 TEST(TrovelExportBundleFiles, InfoPlistNamesTheVersionAndTheLibrary) {

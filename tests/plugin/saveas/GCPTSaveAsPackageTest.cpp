@@ -1,14 +1,17 @@
 // The export request and the real export over Trovelor packages made by the printer-processor
 // side's writer and registered in the private user's registry: what a request reads from a
 // package, and how the action's own export ends with one.
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
+#include "plugin/paths/GCPTTemporaryFolder.h"
 #include "plugin/saveas/GCPTSaveAsProperties.h"
 #include "plugin/saveas/GCPTSaveAsTool.h"
 #include "plugin/saveas/SaveAsFixture.h"
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
 #include "services/preferences/GPreferences.h"
+#include "support/PrivateMounts.h"
 #include "support/TrovelorPackages.h"
 
 using namespace saveastest;
@@ -292,4 +295,50 @@ TEST_F(SaveAsPackage, AnExportUsesTheJobOptionsOfItsRequestOnly) {
     EXPECT_EQ(std::vector<int>{GCPTSaveAsAction::cExportFailed}, outcomes.mCodes);
     EXPECT_EQ("Unable to retrieve PDF setting: Press late", U8(action.GetLastError()));
     EXPECT_EQ(0, packagetest::PackageFolders());
+}
+
+// A temporary folder on a disk with no inode or no byte left: the job options cannot be taken out,
+// and the user reads the disk's refusal, not a fault of the Trovelor.
+TEST_F(SaveAsPackage, JobOptionsTheDiskRefusesAreReportedWithTheSystemsReason) {
+    struct Case {
+        char const* what;
+        char const* options;
+        bool bytes;  // filled with bytes, else with empty files
+        char const* reason;
+    } const cases[] = {
+        {"no inode left", "nr_inodes=16", false, "Unique file or folder can't be created: Disk or volume full"},
+        {"no byte left", "size=16k", true, "No space left on device"},
+    };
+    Make("Press", Shape::cWhole, 637640);
+    char const* temporary = getenv("TMPDIR");
+    ASSERT_NE(nullptr, temporary);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        RUN_WITH_PRIVATE_MOUNTS([&] {
+            ASSERT_TRUE(PrivateMounts::MountTemporary(temporary, c.options));
+            // The folders the export needs first are there: only the extraction meets the full disk.
+            ASSERT_FALSE(GCPTTemporaryFolder::GetInstanceFolder().IsEmpty());
+            GPathName output;
+            ASSERT_TRUE(GCPTSaveAsAction::GetOutputFolder(T("Press"), output));
+            std::string const fill = std::string(temporary) + "/fill";
+            if (c.bytes) {
+                int const fd = open(fill.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+                std::string const block(4096, 'x');
+                while (write(fd, block.data(), block.size()) > 0) {
+                }
+                close(fd);
+            } else {
+                for (int i = 0; open((fill + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600) >= 0; ++i) {
+                }
+            }
+            TestAction action;
+            Outcomes outcomes(action);
+            GCPTSaveAsProperties request(T("Press"));
+            SendRequest(GCPTSaveAsAction::cExportRequestSignal, request);
+            EXPECT_EQ(std::vector<int>{GCPTSaveAsAction::cExportFailed}, outcomes.mCodes);
+            EXPECT_EQ(std::string("Unable to write the PDF settings of Press into the temporary folder: ") + c.reason,
+                      U8(action.GetLastError()));
+            EXPECT_TRUE(action.mSaveFolders.empty());
+        });
+    }
 }

@@ -30,6 +30,7 @@
 #include "support/SharedMemoryWords.h"
 #include "support/ShmTestEnvironment.h"
 #include "support/UnprivilegedChild.h"
+#include "support/ScopedEnvironment.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -244,10 +245,13 @@ TEST_F(GPPIPCManagerTest, ListeningStatesAndWaitTillListening) {
 }
 
 TEST_F(GPPIPCManagerTest, SendToAProcessWithoutRegistrationReportsFalseAtOnce) {
-    const auto start = Clock::now();
+    // A send that waited for a receiver would wait ten minutes here (the wait is read at the
+    // process's first send), which the watchdog ends as a failure.
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_NOTICE_WAIT_MS", "600000");
+    const Watchdog watchdog(std::chrono::seconds(300), "sends to nobody");
     EXPECT_FALSE(Manager().SendOnceRaw(getppid(), cNotice, Text("nobody")));
     EXPECT_FALSE(Manager().BroadcastOnceRaw(cNotice, Text("nobody")));
-    EXPECT_LT(MillisecondsSince(start), 1000);
 }
 
 // Registering opens the process's own queue and keeps it; the last Unregister removes the

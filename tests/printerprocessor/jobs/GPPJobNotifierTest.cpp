@@ -6,8 +6,9 @@
 
 #include "printerprocessor/ipc/GPPIPCManager.h"
 #include "printerprocessor/layers/GPPPrinterProcessorLayer.h"
-#include "support/Elapsed.h"
 #include "support/NativePathText.h"
+#include "support/ScopedEnvironment.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -24,15 +25,18 @@ TEST(GPPJobNotifier, WithoutTheLayerNothingIsSentAndNothingThrows) {
 }
 
 TEST(GPPJobNotifier, NoListeningPrinterProcessorGivesFalseWithoutWaiting) {
+    // A send that waited for a receiver would take its whole wait: ten minutes here (the wait is
+    // read at the process's first send), which the watchdog ends as a failure. No machine is that
+    // slow, and a fast one proves nothing more by a shorter bound.
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_NOTICE_WAIT_MS", "600000");
+    const Watchdog watchdog(std::chrono::seconds(300), "a notice with no receiver");
     ASSERT_TRUE(GPPPrinterProcessorLayer::Initialize());
     // Printer-processor programs of other tests may run, each in its own shared-memory namespace:
     // none of them is registered in this one.
     const GPPJobInfo info = ValidNotice();
-    const auto start = Clock::now();
     EXPECT_FALSE(GPPJobNotifier(info).TrySendNotification());
     EXPECT_FALSE(GPPJobNotifier::TrySendTerminateNotification(true));
-    // A send that waited for a receiver would take its whole wait.
-    EXPECT_LT(MillisecondsSince(start), GPPIPCManager::cWaitMs);
     GPPPrinterProcessorLayer::Finalize();
 }
 

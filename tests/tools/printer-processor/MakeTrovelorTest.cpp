@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "plugin/tools/ZARidizoTools.h"
 #include "services/preferences/GPrefMemoryModule.h"
 #include "support/FileFixtures.h"
+#include "support/PrivateMounts.h"
 #include "support/SpawnedProgram.h"
 #include "support/Watchdog.h"
 #include "tools/printer-processor/StandInFixture.h"
@@ -78,12 +80,18 @@ TEST(MakeTrovelor, ThePluginReadsWhatTheStandInMade) {
     EXPECT_EQ(ReadFile(jobOptions), ReadFile(path));
 }
 
-// Job options the host could not read, or a package folder that is not there: nothing is made
-// and nothing registered, and the error says why.
+// Job options the host could not read, a package folder that is not there, or a package name that
+// something has already: nothing is made and nothing registered, the error says why, and what
+// held the name is as it was.
 TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
     const Watchdog watchdog(std::chrono::seconds(60), "make trovelor");
     Sandbox sandbox;
     const std::string good = sandbox.WriteJob("good.joboptions", "spreads = true\n");
+    const std::string kept = sandbox.WriteJob("kept.trovelor", std::string("not a package\0\n", 15));
+    const std::string folder = sandbox.Out() + "/folder.trovelor";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const std::string link = sandbox.Out() + "/link.trovelor";
+    ASSERT_EQ(0, symlink("nowhere", link.c_str()));
     struct Case {
         const char* name;
         std::vector<std::string> options;
@@ -99,6 +107,11 @@ TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
         {"a package in a folder that does not exist",
          {"--job-options", good, "--package", sandbox.Out() + "/absent/dir/p.trovelor"},
          "--package: the folder " + sandbox.Out() + "/absent/dir does not exist"},
+        {"a package over a file", {"--job-options", good, "--package", kept}, kept + " exists already: nothing was written"},
+        {"a package onto a folder", {"--job-options", good, "--package", folder}, folder + " is a folder: nothing was written"},
+        {"a package over a link to nothing",
+         {"--job-options", good, "--package", link},
+         link + " exists already: nothing was written"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--make-trovelor", "Press"};
@@ -111,7 +124,34 @@ TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
     }
     struct stat status {};
     EXPECT_NE(0, stat((sandbox.Out() + "/absent").c_str(), &status)) << "a folder was made for --package";
+    EXPECT_EQ(std::string("not a package\0\n", 15), ReadFile(kept));
+    char target[16] = {};
+    EXPECT_EQ(7, readlink(link.c_str(), target, sizeof target - 1));
+    EXPECT_STREQ("nowhere", target);
+    EXPECT_EQ(0, rmdir(folder.c_str())) << "the folder is no longer empty";
     std::ifstream registry(sandbox.Root() + "/config/Kelvora Prefs Folder/Printer Processor/KelvoraPrinterProcessor.prefs");
     std::string records((std::istreambuf_iterator<char>(registry)), std::istreambuf_iterator<char>());
     EXPECT_EQ(std::string::npos, records.find("P\0r\0e\0s\0s", 0, 9));
+}
+
+// A registry on a full disk: the run ends with the system's reason, and the package it had
+// written goes again, as a Trovelor nobody can pick.
+TEST(MakeTrovelor, ARegistryOnAFullDiskSaysWhyAndLeavesNoPackage) {
+    const Watchdog watchdog(std::chrono::seconds(60), "make trovelor");
+    Sandbox sandbox;
+    const std::string good = sandbox.WriteJob("good.joboptions", "spreads = true\n");
+    const std::string package = sandbox.Out() + "/p.trovelor";
+    RUN_WITH_PRIVATE_MOUNTS([&] {
+        const std::string config = sandbox.Root() + "/config";
+        ASSERT_TRUE(PrivateMounts::MountTemporary(config, "size=8k"));
+        std::ofstream(config + "/fill", std::ios::binary) << std::string(8192, 'x');
+        const std::string out = sandbox.Out() + "/stdout";
+        const std::string errors = sandbox.Out() + "/stderr";
+        EXPECT_EQ(1, RunWithOutputIn({"--make-trovelor", "Press", "--job-options", good, "--package", package}, out,
+                                     errors));
+        EXPECT_EQ("PrinterProcessor: the registry could not be written, so Press was not made: No space left on device\n",
+                  ReadFile(errors));
+        struct stat status {};
+        EXPECT_NE(0, lstat(package.c_str(), &status)) << "the package was left";
+    });
 }

@@ -54,9 +54,9 @@ TEST(PrinterProcessor, NoticeArrivesOnceWithItsFieldsAndTerminateEndsItCleanly) 
         EXPECT_NE(ReadFile(registry).find(actor), std::string::npos) << "actor registered in the sandbox";
 
         const GPPJobInfo info(Text("alice \"A\" \\ x"), GPathName(Text(job)), Text("Proof"), Text("10987"), 1, GString());
-        const auto start = Clock::now();
+        // True only when the receiver read this very record within the send's wait; how soon it
+        // does is the notice benchmark's to say.
         EXPECT_TRUE(Notify(info));
-        EXPECT_LT(MillisecondsSince(start), 2000) << "a polling receiver takes the notice within one wait step";
 
         const std::vector<Line> lines = receiver.AwaitLines(1);
         ASSERT_EQ(lines.size(), 1u);

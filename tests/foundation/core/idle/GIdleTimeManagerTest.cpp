@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/idle/GIdleTimeManager.h"
@@ -12,16 +10,19 @@
 
 namespace {
 
-// Records its calls in a shared log; works as long as slices remain.
+// The manager's clock in these tests: time passes only when a test or a client says so.
+double sNow = 0;
+double Now() { return sNow; }
+
+// Records its calls in a shared log; works as long as slices remain, each taking `cost` seconds
+// (a pass serves clients until its slice is used, so every call takes some time).
 class Client : public GIdleTimeClient {
 public:
-    Client(std::string name, std::vector<std::string>& log, int slices = -1,
-           std::chrono::milliseconds cost = std::chrono::milliseconds(0))
+    Client(std::string name, std::vector<std::string>& log, int slices = -1, double cost = 0.01)
         : mName(std::move(name)), mLog(log), mSlices(slices), mCost(cost) {}
     bool DoIdleTime() override {
         mLog.push_back(mName);
-        if (mCost.count() > 0)
-            std::this_thread::sleep_for(mCost);
+        sNow += mCost;
         if (mDuring)
             mDuring();
         return mSlices < 0 || --mSlices > 0;
@@ -32,16 +33,16 @@ private:
     std::string mName;
     std::vector<std::string>& mLog;
     int mSlices;
-    std::chrono::milliseconds mCost;
+    double mCost;
 };
 
-void WaitPass() {
-    std::this_thread::sleep_for(std::chrono::duration<double>(GIdleTimeManager::cPassInterval + 0.02));
-}
+void WaitPass() { sNow += GIdleTimeManager::cPassInterval + 0.02; }
 
 class GIdleTimeManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        sNow = 1000;
+        GIdleTimeManager::SetClock(&Now);
         GSignalBase::Initialize();
         GIdleTimeManager::Initialize();
         mManager = GIdleTimeManager::GetInstance();
@@ -49,6 +50,7 @@ protected:
     void TearDown() override {
         GIdleTimeManager::Finalize();
         GSignalBase::Finalize();
+        GIdleTimeManager::SetClock(nullptr);
     }
     GIdleTimeManager* mManager = nullptr;
     std::vector<std::string> mLog;
@@ -80,41 +82,42 @@ TEST_F(GIdleTimeManagerTest, FirstPassComesAQuarterSecondAfterRegistration) {
     ASSERT_FALSE(mLog.empty());
     // Two signals 0.1 s apart: the second comes too early.
     const size_t served = mLog.size();
-    const auto pass = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sNow += 0.1;
     GBasicSignals::DevoteTimeToRepeaters();
-    // Only meaningful when the machine kept the 0.1 s (a loaded one may sleep far longer).
-    if (std::chrono::steady_clock::now() - pass < std::chrono::milliseconds(200)) {
-        EXPECT_EQ(mLog.size(), served);
-    }
+    EXPECT_EQ(mLog.size(), served);
+    WaitPass();
+    GBasicSignals::DevoteTimeToRepeaters();
+    EXPECT_GT(mLog.size(), served);
     mManager->UnRegisterClient(&a);
 }
 
 TEST_F(GIdleTimeManagerTest, PassStopsOnceTheSliceIsUsed) {
-    // Four clients of 20 ms each: after the third the slice of 50 ms is used (the third call
-    // starts at 0.04 s). On a loaded machine a call may take longer and the pass stop earlier,
-    // so the rule is checked on the times the calls really ended.
-    using Clock = std::chrono::steady_clock;
-    const auto cost = std::chrono::milliseconds(20);
+    // Four clients of 20 ms each: the third call starts at 0.04 s, inside the slice of 50 ms, and
+    // ends it; the fourth waits for the next pass, where it comes first.
+    const double cost = 0.02;
     Client a("a", mLog, -1, cost), b("b", mLog, -1, cost), c("c", mLog, -1, cost), d("d", mLog, -1, cost);
-    Clock::time_point passStart;
-    std::vector<double> ends;
-    for (Client* client : {&a, &b, &c, &d}) {
-        client->mDuring = [&] { ends.push_back(std::chrono::duration<double>(Clock::now() - passStart).count()); };
+    for (Client* client : {&a, &b, &c, &d})
         mManager->RegisterClient(client);
-    }
     WaitPass();
-    passStart = Clock::now();
     GBasicSignals::DevoteTimeToRepeaters();
-    ASSERT_GE(mLog.size(), 1u);
-    EXPECT_LE(mLog.size(), 3u);
-    EXPECT_EQ(mLog[0], "b");
-    // Each further client was served only while the slice lasted; the pass ended once it was used.
-    for (size_t i = 1; i < ends.size(); ++i)
-        EXPECT_LT(ends[i - 1], GIdleTimeManager::cSliceLength) << i;
-    EXPECT_GE(ends.back(), GIdleTimeManager::cSliceLength - 0.005);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"b", "c", "d"}));
+    WaitPass();
+    GBasicSignals::DevoteTimeToRepeaters();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"b", "c", "d", "a", "b", "c"}));
     for (Client* client : {&a, &b, &c, &d})
         mManager->UnRegisterClient(client);
+}
+
+TEST_F(GIdleTimeManagerTest, SlowClientHasThePassToItself) {
+    // A client that takes longer than the slice is served, and nobody after it in that pass.
+    Client a("a", mLog), slow("slow", mLog, -1, GIdleTimeManager::cSliceLength * 2);
+    mManager->RegisterClient(&a);
+    mManager->RegisterClient(&slow);
+    WaitPass();
+    GBasicSignals::DevoteTimeToRepeaters();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"slow"}));
+    mManager->UnRegisterClient(&a);
+    mManager->UnRegisterClient(&slow);
 }
 
 TEST_F(GIdleTimeManagerTest, ExecuteRotatesThroughTheClients) {
