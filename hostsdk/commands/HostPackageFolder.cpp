@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "hostsdk/files/HostFileName.h"
+#include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -25,24 +26,6 @@ namespace {
 
 // A document's file can be large: it is copied in pieces of this size, never read whole.
 constexpr std::size_t cCopyPiece = 1 << 16;
-
-// The descriptor of a file being copied, closed when it goes.
-class SourceFile {
-public:
-    explicit SourceFile(const std::string& path)
-        // Not blocking: a pipe standing at the path must not hold the host until a writer comes.
-        : mDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-    ~SourceFile() {
-        if (mDescriptor >= 0)
-            close(mDescriptor);
-    }
-    int Descriptor() const { return mDescriptor; }
-
-private:
-    int mDescriptor;
-};
 
 }  // namespace
 
@@ -167,7 +150,7 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         error = what + " \"" + from + "\" cannot be read: it holds the character U+0000";
         return false;
     }
-    const SourceFile source(from);
+    const HostInputFile source(from);
     struct stat info {};
     if (source.Descriptor() < 0 || fstat(source.Descriptor(), &info) != 0) {
         error = what + " \"" + from + "\" cannot be read: " + std::strerror(errno);

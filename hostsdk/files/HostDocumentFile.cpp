@@ -1,6 +1,7 @@
 #include "hostsdk/files/HostDocumentFile.h"
 
 #include "hostsdk/base/IPDFExportPrefs.h"
+#include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostJsonSyntax.h"
 
 #include <QDir>
@@ -59,25 +60,6 @@ std::string KindOf(mode_t mode) {
     return "not a file";
 }
 
-// The descriptor of a file being read, closed when it goes.
-class InputFile {
-public:
-    // Not blocking: a pipe or a device standing at the path must not hold the host (a link to a
-    // file is followed).
-    explicit InputFile(const std::string& path)
-        : mDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() {
-        if (mDescriptor >= 0)
-            close(mDescriptor);
-    }
-    int Descriptor() const { return mDescriptor; }
-
-private:
-    int mDescriptor;
-};
-
 // The bytes of a regular file, up to one more than the largest size allowed; what the file is,
 // is asked of the file opened, so that nothing put at the path in between is read instead.
 bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) {
@@ -86,7 +68,7 @@ bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) 
         error = "cannot be read: it holds the character U+0000";
         return false;
     }
-    const InputFile input(file);
+    const HostInputFile input(file);
     struct stat info {};
     if (input.Descriptor() < 0 || fstat(input.Descriptor(), &info) != 0) {
         error = std::string("cannot be read: ") + std::strerror(errno);

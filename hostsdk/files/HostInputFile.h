@@ -1,0 +1,26 @@
+#pragma once
+// A file opened for reading without blocking: a pipe or a device standing at the path must not
+// hold the host until a writer comes (a link to a file is followed). Callers ask what the file is
+// of the descriptor (fstat), so that nothing put at the path in between is read instead. The
+// descriptor is closed when the object goes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+class HostInputFile {
+public:
+    explicit HostInputFile(const std::string& path)
+        : mDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+    HostInputFile(const HostInputFile&) = delete;
+    HostInputFile& operator=(const HostInputFile&) = delete;
+    ~HostInputFile() {
+        if (mDescriptor >= 0)
+            close(mDescriptor);
+    }
+    // -1 when the file could not be opened (errno says why).
+    int Descriptor() const { return mDescriptor; }
+
+private:
+    int mDescriptor;
+};
