@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPen>
 
-#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/HostPageRange.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -137,7 +137,10 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
                                        " on does not fit its frame");
         // What was drawn is checked against what was set: a character lost on the way fails the
         // PDF, never a PDF that looks whole and is not.
-        const long long lost = DrawText(set, frameRect.intersected(area), pageName);
+        // The frame cuts its lines at its sides only: the marks above its first line and below its
+        // last are its own text's, drawn whole where the page goes.
+        const QRectF clip(frameRect.left(), area.top(), frameRect.width(), area.height());
+        const long long lost = DrawText(set, clip.intersected(area), pageName);
         if (lost >= 0) {
             error = name + " of \"" + document.name + "\": character " + CharacterName(static_cast<char32_t>(lost)) +
                     " is not drawn in a font that has it";
@@ -157,11 +160,12 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
     mPainter.setClipRect(clip);
     long long lost = -1;
     for (const HostPdfTextRun& run : set.runs) {
-        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : mTextSetter->Glyphs(run);
+        const HostPdfShapedRun shaped = mTextSetter->Shaped(run);
+        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : shaped.GlyphRuns();
         for (const QGlyphRun& glyphRun : glyphs)
             mPainter.drawGlyphRun(run.origin, glyphRun);
         if (lost < 0)
-            lost = mTextSetter->FirstNotDrawn(run, glyphs);
+            lost = mTextSetter->FirstNotDrawn(run, shaped, glyphs);
     }
     mPainter.restore();
     return lost;

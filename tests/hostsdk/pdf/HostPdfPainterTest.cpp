@@ -406,12 +406,19 @@ TEST_P(HostPdfFirstCharacterTest, LeavesTheTextAfterItInTheFontsItWasSetIn) {
         std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
         std::string word;
         while (words >> word) {
-            // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
-            QString expected = Nfkc(WithAFont(word));
-            expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
-            EXPECT_TRUE(shown.contains(expected))
-                << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
-                << shown.toStdString();
+            // A right-to-left first character makes its paragraph right to left: the rest of its
+            // word, left to right, stands left of it.
+            std::vector<std::string> parts{word};
+            if (QString::fromStdString(first).isRightToLeft() && word.size() > first.size() && word.rfind(first, 0) == 0)
+                parts = {first, word.substr(first.size())};
+            for (const std::string& part : parts) {
+                // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
+                QString expected = Nfkc(WithAFont(part));
+                expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
+                EXPECT_TRUE(shown.contains(expected))
+                    << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
+                    << shown.toStdString();
+            }
         }
     }
     const std::string all = first + cFollowing;
