@@ -1,6 +1,5 @@
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 
-#include <QFontDatabase>
 #include <QPaintDevice>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -19,21 +18,6 @@ constexpr double cUnitsAnyFrame = 16;
 // The most shapes a setter keeps: text that never comes again must not grow it without end.
 constexpr int cMostShapes = 4096;
 constexpr double cPointsPerInch = 72;
-
-// Marks that only choose how the character before them looks (variation selectors, the
-// combining grapheme joiner): the shaper draws nothing for them.
-bool IsSelector(char32_t character) {
-    return character == 0x034F || (character >= 0x17B4 && character <= 0x17B5) ||
-           (character >= 0x180B && character <= 0x180F) || (character >= 0xFE00 && character <= 0xFE0F) ||
-           (character >= 0xE0100 && character <= 0xE01EF);
-}
-
-// Characters that draw nothing of their own: never missing.
-bool DrawsNothing(char32_t character) {
-    const QChar::Category category = QChar::category(static_cast<uint>(character));
-    return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format || IsSelector(character);
-}
 
 bool IsMark(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
@@ -83,8 +67,7 @@ std::vector<char32_t> Characters(const QString& text) {
 // same size) rather than with the very one asked for.
 bool SameFace(const QRawFont& one, const QRawFont& other) {
     return one == other || (one.familyName() == other.familyName() && one.styleName() == other.styleName() &&
-                            one.pixelSize() == other.pixelSize() &&
-                            one.fontTable("head") == other.fontTable("head"));
+                            one.pixelSize() == other.pixelSize() && one.fontTable("head") == other.fontTable("head"));
 }
 
 // [start, end) of `text` without a copy: valid while `text` is.
@@ -92,82 +75,24 @@ QString View(const QString& text, int start, int end) {
     return QString::fromRawData(text.constData() + start, end - start);
 }
 
+// The text font's size in the device's units.
+double TextPixelSize(const QFont& font, const QPaintDevice* device) {
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * device->logicalDpiY() / cPointsPerInch;
+}
+
 }  // namespace
 
 HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
-      mDevice(device),
-      mPixelSize(textFont.pixelSize() > 0 ? textFont.pixelSize()
-                                          : textFont.pointSizeF() * device->logicalDpiY() / cPointsPerInch),
-      mTextFont(textFont) {
-    // Each character's font is chosen here, once, and each run is shaped in that one face: a
-    // QFont would have Qt pick its face again as it draws, by script, and a font that cannot
-    // shape one script (Devanagari without its OpenType tables) would then draw all later text
-    // in another face, or none, than it was measured in. A font without merging has one face
-    // for all scripts, the one found for the first script it was asked for, which any QFont of
-    // the same request shares: the faces are taken from fonts that merge, whose first face is
-    // always their family's.
-    mTextFont.setStyleStrategy(QFont::StyleStrategy(mTextFont.styleStrategy() & ~QFont::NoFontMerging));
-    const QRawFont raw = FaceOf(mTextFont);
-    mFaces.push_back({textFont.family(), raw});
+      mPixelSize(TextPixelSize(textFont, device)),
+      mFonts(textFont, mPixelSize, device) {
+    const QRawFont& raw = mFonts.Face(0);
     mAscent = raw.ascent();
     mDescent = raw.descent();
     mUnitsPerWidth = raw.averageCharWidth() > 0 ? cUnitsPerAverageCharacter / raw.averageCharWidth() : 0;
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
-
-QRawFont HostPdfTextSetter::FaceOf(const QFont& font) const {
-    // Qt's own face at the device's size, whose glyphs stay loaded from one setter to the next;
-    // Qt sizes it in whole pixels.
-    QRawFont raw = QRawFont::fromFont(QFont(font, mDevice));
-    if (raw.isValid() && raw.pixelSize() != mPixelSize)
-        raw.setPixelSize(mPixelSize);
-    return raw;
-}
-
-bool HostPdfTextSetter::Has(int font, char32_t character) const {
-    return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
-}
-
-int HostPdfTextSetter::FallbackFor(char32_t character) {
-    for (std::size_t i = 1; i < mFaces.size(); ++i)
-        if (Has(static_cast<int>(i), character))
-            return static_cast<int>(i);
-    if (!mFamiliesRead) {
-        // Only outline fonts: a bitmap font cannot be embedded at any size.
-        const QFontDatabase database;
-        for (const QString& family : database.families())
-            if (database.isSmoothlyScalable(family))
-                mFamilies.push_back(family);
-        mFamiliesRead = true;
-    }
-    const QString& textFamily = mFaces.front().family;
-    for (const QString& family : mFamilies) {
-        if (family.compare(textFamily, Qt::CaseInsensitive) == 0)
-            continue;
-        auto known = mFamilyFonts.find(family);
-        if (known == mFamilyFonts.end()) {
-            QFont font(mTextFont);
-            font.setFamily(family);
-            known = mFamilyFonts.emplace(family, FaceOf(font)).first;
-        }
-        if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
-            continue;
-        mFaces.push_back({family, known->second});
-        return static_cast<int>(mFaces.size() - 1);
-    }
-    return -1;
-}
-
-int HostPdfTextSetter::FontFor(char32_t character) {
-    const auto chosen = mChosen.find(character);
-    if (chosen != mChosen.end())
-        return chosen->second;
-    const int font = Has(0, character) ? 0 : FallbackFor(character);
-    mChosen.emplace(character, font);
-    return font;
-}
 
 void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
     const QString& text = paragraph.text;
@@ -184,18 +109,18 @@ void HostPdfTextSetter::Resolve(Paragraph& paragraph, int end) {
         bool unshaped = false;
         // A combining mark stays in its base character's font, unless that lacks it and another
         // font has it.
-        if (IsMark(character) && !pieces.empty() && Has(pieces.back().font, character)) {
+        if (IsMark(character) && !pieces.empty() && mFonts.Has(pieces.back().font, character)) {
             font = pieces.back().font;
             unshaped = pieces.back().unshaped;
         } else {
-            font = FontFor(character);
-            if (font < 0 && IsSelector(character) && !pieces.empty()) {
+            font = mFonts.FontFor(character);
+            if (font < 0 && HostPdfFontChoice::IsSelector(character) && !pieces.empty()) {
                 // The base's font may still know the sequence (an ideographic variation).
                 font = pieces.back().font;
                 unshaped = pieces.back().unshaped;
             } else if (font < 0) {
                 // What draws nothing of its own (a space, a control) is never missing.
-                if (!DrawsNothing(character))
+                if (!HostPdfFontChoice::DrawsNothing(character))
                     paragraph.missing.emplace_back(i, character);
                 font = 0;
                 unshaped = true;
@@ -222,15 +147,14 @@ HostPdfTextSetter::Shaped HostPdfTextSetter::Shape(int font, bool unshaped, cons
         return ShapeApart(font, text, withGlyphs);
     // Every character of a shaped piece is in its face: Qt's layout takes no other font for it.
     QTextLayout layout(text);
-    layout.setRawFont(mFaces[static_cast<std::size_t>(font)].raw);
+    layout.setRawFont(mFonts.Face(font));
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.beginLayout();
-    while (layout.createLine().isValid()) {
-    }
+    while (layout.createLine().isValid()) {}
     layout.endLayout();
     // A line separator ends a layout's line: the lines follow each other on one baseline, at 0.
     Shaped shaped;
@@ -245,14 +169,14 @@ HostPdfTextSetter::Shaped HostPdfTextSetter::Shape(int font, bool unshaped, cons
 }
 
 HostPdfTextSetter::Shaped HostPdfTextSetter::ShapeApart(int font, const QString& text, bool withGlyphs) const {
-    const QRawFont& raw = mFaces[static_cast<std::size_t>(font)].raw;
+    const QRawFont& raw = mFonts.Face(font);
     const QVector<quint32> spaceGlyph = raw.glyphIndexesForString(QStringLiteral(" "));
     const double space = spaceGlyph.isEmpty() ? 0 : raw.advancesForGlyphIndexes(spaceGlyph).value(0).x();
     QVector<quint32> glyphs;
     QVector<QPointF> positions;
     Shaped shaped;
     for (const char32_t character : Characters(text)) {
-        if (DrawsNothing(character)) {
+        if (HostPdfFontChoice::DrawsNothing(character)) {
             shaped.advance += QChar::isSpace(static_cast<uint>(character)) ? space : 0;
             continue;
         }
@@ -296,7 +220,7 @@ QList<QGlyphRun> HostPdfTextSetter::Glyphs(const HostPdfTextRun& run) {
 }
 
 long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const {
-    const QRawFont& face = mFaces[static_cast<std::size_t>(run.font)].raw;
+    const QRawFont& face = mFonts.Face(run.font);
     bool inFace = true;
     int glyphs = 0;
     for (const QGlyphRun& glyphRun : drawn) {
@@ -304,7 +228,7 @@ long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QLis
         glyphs += glyphRun.glyphIndexes().size();
     }
     for (const char32_t character : Characters(run.text)) {
-        if (DrawsNothing(character))
+        if (HostPdfFontChoice::DrawsNothing(character))
             continue;
         // Drawn in another face, or not at all: the run is not what was measured.
         if (!inFace || glyphs == 0)

@@ -43,6 +43,8 @@
 #include <utility>
 #include <vector>
 
+#include "hostsdk/pdf/HostPdfFontChoice.h"
+
 class QPaintDevice;
 class QTextBoundaryFinder;
 
@@ -77,8 +79,8 @@ public:
     HostPdfSetText Set(const std::vector<std::string>& paragraphs, const QRectF& frame);
     // A font of the setter's runs: its face and its family. Valid until the next Set, which may
     // add fonts.
-    const QRawFont& RawFont(int index) const { return mFaces[static_cast<std::size_t>(index)].raw; }
-    const QString& Family(int index) const { return mFaces[static_cast<std::size_t>(index)].family; }
+    const QRawFont& RawFont(int index) const { return mFonts.Face(index); }
+    const QString& Family(int index) const { return mFonts.Family(index); }
     // The glyphs of `run` as it was measured, from its baseline's start, all in its font's face.
     QList<QGlyphRun> Glyphs(const HostPdfTextRun& run);
     // The first character of `run` that `drawn` (the glyphs drawn for it) does not show in a face
@@ -87,10 +89,6 @@ public:
     long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const;
 
 private:
-    struct Face {
-        QString family;
-        QRawFont raw;
-    };
     // A stretch of the paragraph in one font, [start, end) in UTF-16 units, shaped or not (see
     // HostPdfTextRun), of one script (Common while it has only characters that every script
     // shares).
@@ -125,12 +123,6 @@ private:
         int breakFrom = 0;
         int breakAt = -1;
     };
-    // The font of a character, or -1 when no installed font has it.
-    int FontFor(char32_t character);
-    int FallbackFor(char32_t character);
-    // The face of `font` at the setter's size.
-    QRawFont FaceOf(const QFont& font) const;
-    bool Has(int font, char32_t character) const;
     void Resolve(Paragraph& paragraph, int end);
     Shaped Shape(int font, bool unshaped, const QString& text, bool withGlyphs) const;
     Shaped ShapeApart(int font, const QString& text, bool withGlyphs) const;
@@ -159,7 +151,6 @@ private:
     void Emit(Paragraph& paragraph, const std::vector<Run>& runs, double left, double baseline, HostPdfSetText& set);
 
     double mLineHeight;
-    QPaintDevice* mDevice;
     // The faces' size, in the device's units.
     double mPixelSize;
     double mAscent;
@@ -167,15 +158,8 @@ private:
     // The most UTF-16 units a paragraph's rest may have to be measured whole before it is wrapped.
     double mUnitsPerWidth;
     // The text font first, then each fallback font as it is first needed.
-    std::vector<Face> mFaces;
-    std::unordered_map<char32_t, int> mChosen;
+    HostPdfFontChoice mFonts;
     // Text already shaped, by face (twice its index, plus one unshaped) and text.
     QHash<QPair<int, QString>, Shaped> mShapes;
     std::set<char32_t> mReported;
-    // Installed families, read once, when a first character needs a fallback.
-    QStringList mFamilies;
-    bool mFamiliesRead = false;
-    // The text font as given: a fallback takes its style.
-    QFont mTextFont;
-    std::map<QString, QRawFont> mFamilyFonts;
 };
