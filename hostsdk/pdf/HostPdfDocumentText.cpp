@@ -1,25 +1,17 @@
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QPdfWriter>
 
 #include <algorithm>
 
 #include "hostsdk/pdf/HostGuiApplication.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
 
 constexpr double cTextSize = 12;
 constexpr double cLineHeight = cTextSize * 1.4;
-
-QString TextFamily(const HostDocumentRecord& document) {
-    const QStringList installed = QFontDatabase().families();
-    for (const HostFontRecord& font : document.fonts)
-        if (!font.missing && installed.contains(QString::fromStdString(font.name), Qt::CaseInsensitive))
-            return QString::fromStdString(font.name);
-    return QStringLiteral("DejaVu Sans");
-}
 
 // A family as the user knows it: Qt names one that several foundries make "family [foundry]".
 QString WithoutFoundry(const QString& family) {
@@ -31,7 +23,7 @@ QString WithoutFoundry(const QString& family) {
 
 std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumentRecord& document,
                                                                QPaintDevice* device) {
-    QFont font(TextFamily(document));
+    QFont font(HostPdfFontChoice::TextFamily(document));
     font.setPointSizeF(cTextSize);
     return std::make_unique<HostPdfTextSetter>(font, cLineHeight, device);
 }

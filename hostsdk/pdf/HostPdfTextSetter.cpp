@@ -1,6 +1,5 @@
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 
-#include <QFontDatabase>
 #include <QPaintDevice>
 
 #include <unicode/ubidi.h>
@@ -41,14 +40,19 @@ int LevelOf(const QString& text) {
     return ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.utf16()), text.size()) == UBIDI_RTL ? 1 : 0;
 }
 
+// The text font's size in the device's units.
+double TextPixelSize(const QFont& font, const QPaintDevice* device) {
+    return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * device->logicalDpiY() / cPointsPerInch;
+}
+
 }  // namespace
 
 struct HostPdfTextSetter::Paragraph {
     Paragraph(const QString& paragraph, int level, HostPdfTextSetter& setter)
         : text(paragraph),
           items(
-                  text, level, [&setter](char32_t character) { return setter.FontFor(character); },
-                  [&setter](int font, char32_t character) { return setter.Has(font, character); }),
+                  text, level, [&setter](char32_t character) { return setter.mFonts.FontFor(character); },
+                  [&setter](int font, char32_t character) { return setter.mFonts.Has(font, character); }),
           breaker(text, setter.mUnitsPerWidth,
                   [this, &setter](int start, int end, double origin, bool hyphen, std::vector<HostPdfLineRun>* runs) {
                       return setter.Measure(*this, start, end, origin, hyphen, runs);
@@ -65,76 +69,15 @@ struct HostPdfTextSetter::Paragraph {
 
 HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, QPaintDevice* device)
     : mLineHeight(lineHeight),
-      mDevice(device),
-      mPixelSize(textFont.pixelSize() > 0 ? textFont.pixelSize()
-                                          : textFont.pointSizeF() * device->logicalDpiY() / cPointsPerInch),
-      mTextFont(textFont) {
-    // Each character's font is chosen here, once, and each run is shaped in that one face: a
-    // QFont would have Qt pick its face again as it draws, by script. A font without merging has
-    // one face for all scripts, the one found for the first script it was asked for, which any
-    // QFont of the same request shares: the faces are taken from fonts that merge, whose first
-    // face is always their family's.
-    mTextFont.setStyleStrategy(QFont::StyleStrategy(mTextFont.styleStrategy() & ~QFont::NoFontMerging));
-    const QRawFont raw = FaceOf(mTextFont);
-    mFaces.push_back({textFont.family(), raw});
+      mPixelSize(TextPixelSize(textFont, device)),
+      mFonts(textFont, mPixelSize, device) {
+    const QRawFont& raw = mFonts.Face(0);
     mAscent = raw.ascent();
     mDescent = raw.descent();
     mUnitsPerWidth = raw.averageCharWidth() > 0 ? cUnitsPerAverageCharacter / raw.averageCharWidth() : 0;
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
-
-QRawFont HostPdfTextSetter::FaceOf(const QFont& font) const {
-    // Qt's own face at the device's size, whose glyphs stay loaded from one setter to the next;
-    // Qt sizes it in whole pixels.
-    QRawFont raw = QRawFont::fromFont(QFont(font, mDevice));
-    if (raw.isValid() && raw.pixelSize() != mPixelSize)
-        raw.setPixelSize(mPixelSize);
-    return raw;
-}
-
-bool HostPdfTextSetter::Has(int font, char32_t character) const {
-    return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
-}
-
-int HostPdfTextSetter::FallbackFor(char32_t character) {
-    for (std::size_t i = 1; i < mFaces.size(); ++i)
-        if (Has(static_cast<int>(i), character))
-            return static_cast<int>(i);
-    if (!mFamiliesRead) {
-        // Only outline fonts: a bitmap font cannot be embedded at any size.
-        const QFontDatabase database;
-        for (const QString& family : database.families())
-            if (database.isSmoothlyScalable(family))
-                mFamilies.push_back(family);
-        mFamiliesRead = true;
-    }
-    const QString& textFamily = mFaces.front().family;
-    for (const QString& family : mFamilies) {
-        if (family.compare(textFamily, Qt::CaseInsensitive) == 0)
-            continue;
-        auto known = mFamilyFonts.find(family);
-        if (known == mFamilyFonts.end()) {
-            QFont font(mTextFont);
-            font.setFamily(family);
-            known = mFamilyFonts.emplace(family, FaceOf(font)).first;
-        }
-        if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
-            continue;
-        mFaces.push_back({family, known->second});
-        return static_cast<int>(mFaces.size() - 1);
-    }
-    return -1;
-}
-
-int HostPdfTextSetter::FontFor(char32_t character) {
-    const auto chosen = mChosen.find(character);
-    if (chosen != mChosen.end())
-        return chosen->second;
-    const int font = Has(0, character) ? 0 : FallbackFor(character);
-    mChosen.emplace(character, font);
-    return font;
-}
 
 double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, double origin, bool hyphen,
                                   std::vector<HostPdfLineRun>* runs) {
@@ -144,8 +87,8 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, doub
         return 0;
     const std::vector<HostPdfItem>& items = paragraph.items.Items(end);
     // The fonts the runs found are the shaper's too.
-    for (; mShaperFaces < mFaces.size(); ++mShaperFaces)
-        mShaper.Add(mFaces[mShaperFaces].raw);
+    for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
+        mShaper.Add(mFonts.Face(mShaperFaces));
     auto item = std::upper_bound(items.begin(), items.end(), start,
                                  [](int position, const HostPdfItem& candidate) { return position < candidate.start; });
     double width = 0;
@@ -164,8 +107,8 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, doub
 }
 
 HostPdfShapedRun HostPdfTextSetter::Shaped(const HostPdfTextRun& run) {
-    for (; mShaperFaces < mFaces.size(); ++mShaperFaces)
-        mShaper.Add(mFaces[mShaperFaces].raw);
+    for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
+        mShaper.Add(mFonts.Face(mShaperFaces));
     return mShaper.Shape(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
 }
 

@@ -24,15 +24,13 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QString>
-#include <QStringList>
 
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfLineBreaker.h"
 #include "hostsdk/pdf/HostPdfShaper.h"
 
@@ -78,8 +76,8 @@ public:
     HostPdfSetText Set(const std::vector<std::string>& paragraphs, const QRectF& frame);
     // A font of the setter's runs: its face and its family. Valid until the next Set, which may
     // add fonts.
-    const QRawFont& RawFont(int index) const { return mFaces[static_cast<std::size_t>(index)].raw; }
-    const QString& Family(int index) const { return mFaces[static_cast<std::size_t>(index)].family; }
+    const QRawFont& RawFont(int index) const { return mFonts.Face(index); }
+    const QString& Family(int index) const { return mFonts.Family(index); }
     // `run` shaped as it was measured: its glyphs from its origin, all in its font's face, and
     // their clusters.
     HostPdfShapedRun Shaped(const HostPdfTextRun& run);
@@ -92,20 +90,10 @@ public:
     long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn);
 
 private:
-    struct Face {
-        QString family;
-        QRawFont raw;
-    };
     // A paragraph, or a line of one after U+2028, being set: its runs are found as far as lines
     // need them.
     struct Paragraph;
 
-    // The font of a character, or -1 when no installed font has it.
-    int FontFor(char32_t character);
-    int FallbackFor(char32_t character);
-    // The face of `font` at the setter's size.
-    QRawFont FaceOf(const QFont& font) const;
-    bool Has(int font, char32_t character) const;
     // The width of [start, end) of the paragraph as drawn, beginning `origin` from its line's
     // start; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, double origin, bool hyphen,
@@ -117,7 +105,6 @@ private:
               HostPdfSetText& set);
 
     double mLineHeight;
-    QPaintDevice* mDevice;
     // The faces' size, in the device's units.
     double mPixelSize;
     double mAscent;
@@ -125,15 +112,9 @@ private:
     // The most UTF-16 units per unit of width a stretch of text may be expected to hold.
     double mUnitsPerWidth;
     // The text font first, then each fallback font as it is first needed.
-    std::vector<Face> mFaces;
+    HostPdfFontChoice mFonts;
     HostPdfShaper mShaper;
-    std::size_t mShaperFaces = 0;
-    std::unordered_map<char32_t, int> mChosen;
+    // The fonts the shaper has.
+    int mShaperFaces = 0;
     std::set<char32_t> mReported;
-    // Installed families, read once, when a first character needs a fallback.
-    QStringList mFamilies;
-    bool mFamiliesRead = false;
-    // The text font as given: a fallback takes its style.
-    QFont mTextFont;
-    std::map<QString, QRawFont> mFamilyFonts;
 };
