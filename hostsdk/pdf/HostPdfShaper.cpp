@@ -106,12 +106,15 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
     // The same shapes whatever the machine's locale.
     hb_buffer_set_language(buffer, hb_language_from_string("und", -1));
     hb_buffer_guess_segment_properties(buffer);
+    // What is default-ignorable draws nothing, not even a space glyph that a reader of the PDF
+    // would take for a space between words.
+    hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
     hb_shape(face.font, buffer, nullptr, 0);
     unsigned int count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     // A cluster draws something when one of its characters is not default-ignorable: one of
-    // nothing else (a joiner left alone, a soft hyphen in mid-line) keeps its advance, no glyph.
+    // nothing else (a joiner, a soft hyphen in mid-line, a filler) has no glyph and no advance.
     const std::size_t units = static_cast<std::size_t>(shown.size());
     std::vector<bool> visible(units, false);
     for (const auto& character : Characters(shown))
@@ -134,12 +137,12 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
     double x = 0;
     for (unsigned int i = 0; i < count; ++i) {
         const int cluster = static_cast<int>(infos[i].cluster);
-        if (static_cast<std::size_t>(cluster) < units && inks[static_cast<std::size_t>(cluster)]) {
-            shaped.glyphs.push_back(infos[i].codepoint);
-            shaped.positions.push_back(
-                    QPointF(x + positions[i].x_offset * face.scale, -positions[i].y_offset * face.scale));
-            shaped.clusters.push_back(cluster);
-        }
+        if (static_cast<std::size_t>(cluster) >= units || !inks[static_cast<std::size_t>(cluster)])
+            continue;
+        shaped.glyphs.push_back(infos[i].codepoint);
+        shaped.positions.push_back(
+                QPointF(x + positions[i].x_offset * face.scale, -positions[i].y_offset * face.scale));
+        shaped.clusters.push_back(cluster);
         x += positions[i].x_advance * face.scale;
     }
     shaped.advance = x;
@@ -161,7 +164,10 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
         const QVector<quint32> glyph = raw.supportsCharacter(code)
                                                ? raw.glyphIndexesForString(QString::fromUcs4(&code, 1))
                                                : QVector<quint32>();
-        const quint32 index = glyph.size() == 1 ? glyph[0] : 0;
+        quint32 index = glyph.size() == 1 ? glyph[0] : 0;
+        // A glyph that draws nothing would hide the character: the box shows it.
+        if (index != 0 && raw.boundingRect(index).isEmpty() && raw.advancesForGlyphIndexes(glyph).value(0).x() == 0)
+            index = 0;
         shaped.glyphs.push_back(index);
         shaped.positions.push_back(QPointF(shaped.advance, 0));
         shaped.clusters.push_back(character.first);

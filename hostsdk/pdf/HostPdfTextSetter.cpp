@@ -21,6 +21,7 @@ constexpr double cPointsPerInch = 72;
 // Tab stops, from the line's start, in the device's units.
 constexpr double cTabStop = 80;
 constexpr char16_t cLineSeparator = 0x2028;
+constexpr char16_t cObjectReplacement = 0xFFFC;
 
 // What ends a paragraph inside a text: U+2029, CR (alone or before LF), LF and NEL.
 bool EndsParagraph(QChar unit) {
@@ -51,7 +52,7 @@ struct HostPdfTextSetter::Paragraph {
     Paragraph(const QString& paragraph, int level, HostPdfTextSetter& setter)
         : text(paragraph),
           items(
-                  text, level, [&setter](char32_t character) { return setter.mFonts.FontFor(character); },
+                  text, level, [&setter](char32_t character) { return setter.FontFor(character); },
                   [&setter](int font, char32_t character) { return setter.mFonts.Has(font, character); }),
           breaker(text, setter.mUnitsPerWidth,
                   [this, &setter](int start, int end, double origin, bool hyphen, std::vector<HostPdfLineRun>* runs) {
@@ -78,6 +79,20 @@ HostPdfTextSetter::HostPdfTextSetter(const QFont& textFont, double lineHeight, Q
 }
 
 HostPdfTextSetter::~HostPdfTextSetter() = default;
+
+int HostPdfTextSetter::FontFor(char32_t character) {
+    const int font = mFonts.FontFor(character);
+    // A font may map U+FFFC to a glyph that draws nothing: the object it stands for would vanish
+    // without a trace, so it is set as a character no font has, named and shown as a box.
+    if (character == cObjectReplacement && font >= 0) {
+        const QRawFont& face = mFonts.Face(font);
+        const QVector<quint32> glyph = face.glyphIndexesForString(QString(QChar(cObjectReplacement)));
+        if (glyph.size() != 1 ||
+            (face.boundingRect(glyph[0]).isEmpty() && face.advancesForGlyphIndexes(glyph).value(0).x() == 0))
+            return -1;
+    }
+    return font;
+}
 
 double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, double origin, bool hyphen,
                                   std::vector<HostPdfLineRun>* runs) {

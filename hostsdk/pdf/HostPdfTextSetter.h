@@ -94,6 +94,8 @@ private:
     // need them.
     struct Paragraph;
 
+    // The font of a character, -1 when no installed font draws it.
+    int FontFor(char32_t character);
     // The width of [start, end) of the paragraph as drawn, beginning `origin` from its line's
     // start; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, double origin, bool hyphen,

@@ -16,6 +16,7 @@
 #include "hostsdk/HostSdkTest.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostDocumentRecord.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/Poppler.h"
@@ -654,6 +655,244 @@ TEST_F(HostPdfPainterTest, TheSamplesDrawWhole) {
         EXPECT_EQ(picture.PaintedIn(0, 500, 613, 860), 613 * 360);
         EXPECT_EQ(picture.PaintedIn(0, 300, 613, 480), 0);
     }
+}
+
+// The words of a page's text as pdftotext reads them, after NFKC and without format characters:
+// the word that reads `letters`, in either order of its characters (pdftotext may give a
+// right-to-left word's characters in the order drawn), or null.
+const Word* WordOf(const std::vector<Word>& words, const std::string& letters) {
+    const QString wanted = Nfkc(letters);
+    QString reversed;
+    for (const uint character : wanted.toUcs4())
+        reversed = QString::fromUcs4(&character, 1) + reversed;
+    for (const Word& word : words) {
+        const QString text = Nfkc(word.text);
+        if (text == wanted || text == reversed)
+            return &word;
+    }
+    return nullptr;
+}
+
+std::string Shown(const std::vector<Word>& words) {
+    std::string shown;
+    for (const Word& word : words)
+        shown += word.text + " (" + std::to_string(word.xMin) + ", " + std::to_string(word.yMin) + ") ";
+    return shown;
+}
+
+// A paragraph and its words from right to left as they must stand on their one line.
+struct ReadingOrder {
+    const char* name;
+    const char* font;
+    const char* text;
+    std::vector<std::string> rightToLeft;
+};
+
+void PrintTo(const ReadingOrder& order, std::ostream* out) { *out << order.name; }
+
+class HostPdfReadingOrderTest : public HostPdfPainterTest, public ::testing::WithParamInterface<ReadingOrder> {};
+
+// Right-to-left words stand in reading order whatever fonts and scripts they cross, and a
+// paragraph whose first strong character is right to left is aligned right.
+TEST_P(HostPdfReadingOrderTest, WordsStandInReadingOrder) {
+    const ReadingOrder& order = GetParam();
+    HostDocumentRecord document = Document(500, 200, {Page({order.text})});
+    document.fonts = {{order.font, false}};
+    const std::string pdf = Write(document, {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    double right = 1e9;
+    double rightmost = 0;
+    double leftmost = 1e9;
+    for (const std::string& expected : order.rightToLeft) {
+        const Word* word = WordOf(words, expected);
+        ASSERT_NE(word, nullptr) << expected << " is not among " << Shown(words);
+        EXPECT_LT(word->xMax, right + 0.5) << expected << " is not left of the word before it: " << Shown(words);
+        right = word->xMin;
+        rightmost = std::max(rightmost, word->xMax);
+        leftmost = std::min(leftmost, word->xMin);
+        EXPECT_EQ(Nfkc(word->text).size(), Nfkc(expected).size()) << word->text;
+    }
+    // The frame is the page less 36 points on every side.
+    if (QString::fromUtf8(order.text).isRightToLeft())
+        EXPECT_NEAR(rightmost, 464, 1) << Shown(words);
+    else
+        EXPECT_NEAR(leftmost, 36, 1) << Shown(words);
+    EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paragraphs, HostPdfReadingOrderTest,
+    ::testing::Values(
+        ReadingOrder{"TwoRightToLeftScripts", "DejaVu Sans", "\u05D0\u05D1\u05D2 \u062F\u0647\u0648",
+                     {"\u05D0\u05D1\u05D2", "\u062F\u0647\u0648"}},
+        // DejaVu Serif has neither Hebrew nor Arabic: the words come from a fallback font.
+        ReadingOrder{"InAFallbackFont", "DejaVu Serif", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4",
+                     {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D9\u05E4\u05D4"}},
+        ReadingOrder{"PersianWithANonJoiner", "DejaVu Serif",
+                     "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0628\u0631\u0648\u0645",
+                     {"\u0645\u06CC\u062E\u0648\u0627\u0647\u0645", "\u0628\u0631\u0648\u0645"}},
+        ReadingOrder{"RightToLeftInsideLatin", "DejaVu Serif", "abc \u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 xyz",
+                     {"xyz", "\u05D0\u05D1\u05D2", "\u05D3\u05D4\u05D5", "abc"}},
+        ReadingOrder{"DigitsAndLatinInsideRightToLeft", "DejaVu Sans",
+                     "\u05E9\u05DC\u05D5\u05DD 123 abc \u05E2\u05D5\u05DC\u05DD",
+                     {"\u05E9\u05DC\u05D5\u05DD", "123", "abc", "\u05E2\u05D5\u05DC\u05DD"}}),
+    [](const ::testing::TestParamInfo<ReadingOrder>& info) { return std::string(info.param.name); });
+
+// The rows of the picture painted on between x0 and x1, in runs of rows: [first, last] each.
+std::vector<std::pair<int, int>> InkedRows(const Picture& picture, int x0, int x1) {
+    std::vector<std::pair<int, int>> rows;
+    for (int y = 0; y < picture.height; ++y) {
+        if (picture.PaintedIn(x0, y, x1, y + 1) == 0)
+            continue;
+        if (!rows.empty() && rows.back().second == y - 1)
+            rows.back().second = y;
+        else
+            rows.emplace_back(y, y);
+    }
+    return rows;
+}
+
+// The marks above a frame's first line are drawn whole, as tall as the same line's below it.
+TEST_F(HostPdfPainterTest, AFramesFirstLineKeepsTheMarksAboveIt) {
+    HostPageRecord page = Page({"\u1EA8 \u1EAA \u01FA", "\u1EA8 \u1EAA \u01FA"});
+    page.hasFrame = true;
+    Set(page.frame, 50, 60, 300, 100);
+    const std::string pdf = Write(Document(400, 300, {page}), {0});
+    const std::vector<std::pair<int, int>> rows = InkedRows(poppler::Render(pdf, 1, mFolder.Path()), 50, 350);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].second - rows[0].first, rows[1].second - rows[1].first);
+    EXPECT_LT(rows[0].first, 60);
+}
+
+// A soft hyphen shows only where a line breaks at it, whatever font its word is in.
+struct SoftHyphen {
+    const char* name;
+    const char* font;
+    const char* text;
+    double width;
+    // The words the text reads as, each line's.
+    std::vector<std::string> words;
+};
+
+void PrintTo(const SoftHyphen& hyphen, std::ostream* out) { *out << hyphen.name; }
+
+class HostPdfSoftHyphenTest : public HostPdfPainterTest, public ::testing::WithParamInterface<SoftHyphen> {};
+
+TEST_P(HostPdfSoftHyphenTest, ShowsOnlyWhereALineBreaksAtIt) {
+    const SoftHyphen& hyphen = GetParam();
+    HostPageRecord page = Page({hyphen.text});
+    page.hasFrame = true;
+    Set(page.frame, 20, 20, hyphen.width, 200);
+    HostDocumentRecord document = Document(400, 300, {page});
+    document.fonts = {{hyphen.font, false}};
+    const std::string pdf = Write(document, {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    ASSERT_EQ(words.size(), hyphen.words.size()) << Shown(words);
+    // A hyphen drawn is U+2010 where the font has it, else "-".
+    std::vector<Word> read;
+    for (const Word& word : words)
+        read.push_back({Nfkc(word.text).replace(QChar(0x2010), QLatin1Char('-')).toStdString()});
+    for (const std::string& word : hyphen.words)
+        EXPECT_NE(WordOf(read, word), nullptr) << word << " is not among " << Shown(words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, HostPdfSoftHyphenTest,
+    ::testing::Values(
+        SoftHyphen{"Latin", "DejaVu Sans", "Donau\u00ADdampf\u00ADschiff", 300, {"Donaudampfschiff"}},
+        SoftHyphen{"LatinBroken", "DejaVu Sans", "Donau\u00ADdampf\u00ADschiff", 50, {"Donau-", "dampf-", "schiff"}},
+        // DejaVu Serif has no Hebrew, DejaVu Math TeX Gyre no soft hyphen.
+        SoftHyphen{"InAFallbackFont", "DejaVu Serif", "\u05D0\u05D1\u05D2\u00AD\u05D3\u05D4\u05D5 x", 300,
+                   {"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5", "x"}},
+        SoftHyphen{"TextFontWithoutIt", "DejaVu Math TeX Gyre", "Donau\u00ADdampf\u00ADschiff", 300,
+                   {"Donaudampfschiff"}}),
+    [](const ::testing::TestParamInfo<SoftHyphen>& info) { return std::string(info.param.name); });
+
+// Tab stops are counted from the line's start, whatever font the text before a tab is in.
+TEST_F(HostPdfPainterTest, TabsAfterTextInAnotherFontLineUp) {
+    ASSERT_TRUE(FontconfigAnswers());
+    const std::string pdf = Write(Document(400, 300, {Page({"abc\tX", "\u4E2D\u6587\tX", "\tX"})}), {0});
+    std::vector<double> lefts;
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    for (const Word& word : words)
+        if (word.text == "X")
+            lefts.push_back(word.xMin);
+    ASSERT_EQ(lefts.size(), 3u) << Shown(words);
+    EXPECT_NEAR(lefts[0], lefts[2], 0.01);
+    EXPECT_NEAR(lefts[1], lefts[2], 0.01);
+}
+
+// U+2028 breaks a line; U+2029, CR, LF and CR LF break it as a new paragraph would, once.
+TEST_F(HostPdfPainterTest, SeparatorsInsideATextBreakItsLines) {
+    const std::string pdf =
+            Write(Document(400, 300, {Page({"one\u2028two", "three\u2029four", "five\rsix", "seven\neight",
+                                             "nine\r\nten"})}),
+                  {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    const std::vector<std::string> expected{"one", "two", "three", "four", "five",
+                                            "six", "seven", "eight", "nine", "ten"};
+    ASSERT_EQ(words.size(), expected.size()) << Shown(words);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(Nfkc(words[i].text).toStdString(), expected[i]);
+        EXPECT_NEAR(words[i].xMin, 36, 1) << words[i].text;
+        if (i > 0)
+            EXPECT_NEAR(words[i].yMin - words[i - 1].yMin, words[1].yMin - words[0].yMin, 0.05) << words[i].text;
+    }
+    EXPECT_GT(words[1].yMin, words[0].yMin);
+}
+
+// A joiner stays in the run of the characters it joins: it pulls in no font of its own, and a
+// character that draws nothing (default-ignorable) is never named missing, nor pulls one in.
+TEST_F(HostPdfPainterTest, WhatDrawsNothingPullsInNoFont) {
+    ASSERT_TRUE(FontconfigAnswers());
+    for (const char* family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        const std::set<std::string> textFonts = FamilyFonts(family);
+        ASSERT_FALSE(textFonts.empty()) << family;
+        HostDocumentRecord document =
+                Document(400, 300, {Page({"a\u200Db a\u200Cb", "a\u115Fb c\u3164d e\uFFA0f g\u2060h"})});
+        document.fonts = {{family, false}};
+        const std::string pdf = Write(document, {0});
+        for (const std::string& embedded : EmbeddedFonts(poppler::Fonts(pdf)))
+            EXPECT_EQ(textFonts.count(embedded), 1u) << family << ": " << embedded << " is embedded";
+        EXPECT_EQ(Notices(), std::vector<std::string>()) << family;
+        std::vector<std::string> read;
+        for (const Word& word : poppler::Words(pdf, 1))
+            read.push_back(Nfkc(word.text).toStdString());
+        EXPECT_EQ(read, (std::vector<std::string>{"ab", "ab", "ab", "cd", "ef", "gh"})) << family;
+        std::vector<std::string> families;
+        std::string error;
+        ASSERT_TRUE(HostPdfDocumentText::Fonts({&document}, families, error)) << error;
+        EXPECT_EQ(families, std::vector<std::string>{family});
+        HostCallLog::Clear();
+    }
+}
+
+// U+FFFC is no default-ignorable code point: it is drawn as a font that has it draws it, or, when
+// none draws anything for it, named and drawn as an empty box; it never vanishes.
+TEST_F(HostPdfPainterTest, AnObjectReplacementCharacterIsDrawnOrNamed) {
+    ASSERT_TRUE(FontconfigAnswers());
+    HostPageRecord page = Page({"a\uFFFCb", "ab"});
+    const std::string pdf = Write(Document(400, 300, {page}), {0});
+    const Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    // The ink of each line, column by column.
+    auto width = [&](int top, int bottom) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.PaintedIn(x, top, x + 1, bottom) > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        return last - first;
+    };
+    const std::vector<std::pair<int, int>> rows = InkedRows(picture, 0, picture.width);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(width(rows[0].first, rows[0].second + 1), width(rows[1].first, rows[1].second + 1) + 3)
+        << poppler::Text(pdf, 1);
+    // Named when it is drawn as a box: the font that has it may draw nothing for it.
+    const std::vector<std::string> notices = Notices();
+    EXPECT_TRUE(notices.empty() ||
+                notices == std::vector<std::string>{NoticeOfMissing(CharacterName(U'\uFFFC'), "1")});
 }
 
 }  // namespace

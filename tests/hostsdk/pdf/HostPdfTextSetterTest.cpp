@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,7 +39,7 @@ private:
     std::unique_ptr<QGuiApplication> mApplication;
 };
 
-std::string Repeated(const std::string& unit, int count) {
+std::string Repeated(std::string const& unit, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += unit;
@@ -67,14 +68,14 @@ private:
     std::unique_ptr<HostPdfTextSetter> mSetter;
 };
 
-std::string Fault(Setter& setter, const HostPdfSetText& set, const std::vector<std::string>& paragraphs,
-                  const QRectF& frame) {
+std::string Fault(Setter& setter, HostPdfSetText const& set, std::vector<std::string> const& paragraphs,
+                  QRectF const& frame) {
     return settextcheck::Fault(*setter, set, paragraphs, frame);
 }
 
 // A run without a break opportunity for `count` times `unit`.
 struct LongRun {
-    const char* name;
+    char const* name;
     std::string unit;
     int count;
 };
@@ -97,7 +98,7 @@ const LongRun cRuns[] = {
 
 // A frame narrower than one character, one of a few characters, and a page's.
 struct Frame {
-    const char* name;
+    char const* name;
     QRectF rect;
 };
 
@@ -107,14 +108,14 @@ const Frame cFrames[] = {
         {"Wide", QRectF(36, 36, 400, 700)},
 };
 
-void PrintTo(const LongRun& run, std::ostream* out) { *out << run.name; }
-void PrintTo(const Frame& frame, std::ostream* out) { *out << frame.name; }
+void PrintTo(LongRun const& run, std::ostream* out) { *out << run.name; }
+void PrintTo(Frame const& frame, std::ostream* out) { *out << frame.name; }
 
 class HostPdfLongRunTest : public ::testing::TestWithParam<std::tuple<LongRun, Frame>> {};
 
 TEST_P(HostPdfLongRunTest, IsBrokenBetweenGraphemesWithinItsFrameAndSetWhole) {
-    const LongRun& run = std::get<0>(GetParam());
-    const QRectF& frame = std::get<1>(GetParam()).rect;
+    LongRun const& run = std::get<0>(GetParam());
+    QRectF const& frame = std::get<1>(GetParam()).rect;
     const std::string text = Repeated(run.unit, run.count);
     // Alone, after a word and before one, then a line that no longer fits.
     const std::vector<std::string> paragraphs{Repeated(run.unit, run.count / 8), "See " + text + " and more", "End"};
@@ -145,17 +146,17 @@ INSTANTIATE_TEST_SUITE_P(RunsAndFrames, HostPdfLongRunTest,
 // that still fits the frame is not broken.
 TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
     Setter setter;
-    for (const std::string& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
+    for (std::string const& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
         const std::string word = Repeated(unit, 40);
         const QString shown = QString::fromStdString(word);
-        const double width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
+        double const width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
         const QRectF frame(10, 10, width + 1, 200);
         const std::vector<std::string> paragraphs{word, word + " " + word};
         const HostPdfSetText set = setter->Set(paragraphs, frame);
         EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
         const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set);
         ASSERT_EQ(lines.size(), 3u) << unit;
-        for (const settextcheck::Line& line : lines)
+        for (settextcheck::Line const& line : lines)
             EXPECT_EQ(line.text, shown);
     }
 }
@@ -173,11 +174,73 @@ TEST(HostPdfSetterFontTest, WhatTheTextFontLacksMeasuresAsDrawnWhateverWasSetBef
     setter->Set(lacking, frame);
     // Characters of every script, and ones no font has.
     std::vector<std::string> scripts{"\U00099A9A\U00090000\U00013000"};
-    for (const LongRun& run : cRuns)
+    for (LongRun const& run : cRuns)
         scripts.push_back(run.unit);
     setter->Set(scripts, QRectF(0, 0, 400, 2000));
     const HostPdfSetText set = setter->Set(lacking, frame);
     EXPECT_EQ(Fault(setter, set, lacking, frame), "");
+}
+
+// The check of what was drawn relates each glyph to the characters it draws: the glyphs as
+// shaped pass; fewer of them, the empty box in their place, another place or another width fail.
+TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
+    Setter setter;
+    const std::vector<std::string> paragraphs{"Donaudampfschiffahrtsgesellschaftskapit\u00E4n"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
+    ASSERT_EQ(set.runs.size(), 1u);
+    HostPdfTextRun const& run = set.runs.front();
+    const HostPdfShapedRun shaped = setter->Shaped(run);
+    ASSERT_GT(shaped.glyphs.size(), 20);
+    EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+    EXPECT_NE(setter->FirstNotDrawn(run, shaped, {}), -1);
+    struct Fake {
+        char const* name;
+        std::function<void(QVector<quint32>&, QVector<QPointF>&)> change;
+    };
+    const Fake fakes[] = {
+            {"cut to one glyph",
+             [](QVector<quint32>& glyphs, QVector<QPointF>& positions) {
+                 glyphs.resize(1);
+                 positions.resize(1);
+             }},
+            {"all the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs.fill(0); }},
+            {"one the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs[5] = 0; }},
+            {"one elsewhere", [](QVector<quint32>&, QVector<QPointF>& positions) { positions[7] += QPointF(3, 0); }},
+    };
+    for (Fake const& fake : fakes) {
+        QVector<quint32> glyphs = shaped.glyphs;
+        QVector<QPointF> positions = shaped.positions;
+        fake.change(glyphs, positions);
+        QGlyphRun drawn;
+        drawn.setRawFont(shaped.face);
+        drawn.setGlyphIndexes(glyphs);
+        drawn.setPositions(positions);
+        EXPECT_NE(setter->FirstNotDrawn(run, shaped, {drawn}), -1) << fake.name;
+    }
+    // Drawn as shaped, but not as wide as the line was measured with.
+    HostPdfTextRun wider = run;
+    wider.advance += 2;
+    EXPECT_NE(setter->FirstNotDrawn(wider, shaped, shaped.GlyphRuns()), -1);
+}
+
+// The empty box passes for a character named as in no installed font, and only for it.
+TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
+    Setter setter;
+    // A private-use character of the 16th plane that no font has.
+    const std::vector<std::string> paragraphs{"a\U00100000b"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
+    for (HostPdfTextRun const& run : set.runs) {
+        const HostPdfShapedRun shaped = setter->Shaped(run);
+        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1) << run.text.toStdString();
+    }
+    EXPECT_TRUE(set.missing.empty() || set.missing == std::vector<char32_t>{0x100000});
+    // Not named, the box fails.
+    Setter fresh;
+    for (HostPdfTextRun const& run : set.runs) {
+        const HostPdfShapedRun shaped = setter->Shaped(run);
+        if (shaped.glyphs.contains(0))
+            EXPECT_NE(fresh->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+    }
 }
 
 }  // namespace hostpdftextsettertest
