@@ -1,5 +1,6 @@
 #include "hostsdk/pdf/HostPdfPainter.h"
 
+#include <QChar>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPainter>
@@ -11,7 +12,10 @@
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,12 +127,29 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
         const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
         const std::string pageName = HostPageRange::PageName(position, document.sections);
         const std::string name = "page " + pageName;
-        for (char32_t character : set.missing)
+        // One line for each script whose characters no font has: a page in a script without a
+        // font names them all at once, not a line each.
+        std::vector<std::pair<QChar::Script, std::vector<char32_t>>> missing;
+        for (const char32_t character : set.missing) {
+            const QChar::Script script = QChar::script(static_cast<uint>(character));
+            auto group = std::find_if(missing.begin(), missing.end(),
+                                      [script](const auto& candidate) { return candidate.first == script; });
+            if (group == missing.end())
+                group = missing.insert(missing.end(), {script, {}});
+            group->second.push_back(character);
+        }
+        for (const auto& group : missing) {
+            std::string names;
+            for (const char32_t character : group.second)
+                names += (names.empty() ? "" : ", ") + CharacterName(character);
+            const bool one = group.second.size() == 1;
             HostCallLog::Event("character-missing",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
-                                HostCallLog::Fact("character", CharacterName(character))},
-                               name + " of \"" + document.name + "\": character " + CharacterName(character) +
-                                       " is in no installed font");
+                                HostCallLog::Fact("character", CharacterName(group.second.front())),
+                                HostCallLog::Fact("characters", names)},
+                               name + " of \"" + document.name + "\": " + (one ? "character " : "characters ") + names +
+                                       (one ? " is" : " are") + " in no installed font");
+        }
         if (!set.overset.empty())
             HostCallLog::Event("text-overset",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),

@@ -168,13 +168,34 @@ std::string CharacterName(char32_t character) {
 
 // The characters of `text` that no installed font has, each once, in their order: those the log
 // names when it sets `text` first.
-std::vector<std::string> WithoutAFont(const std::string& text) {
-    std::vector<std::string> names;
+std::vector<char32_t> WithoutAFont(const std::string& text) {
+    std::vector<char32_t> missing;
     std::set<char32_t> seen;
     for (const char32_t character : LookedUp(text))
         if (seen.insert(character).second && !AnInstalledFontHas(character))
-            names.push_back(CharacterName(character));
-    return names;
+            missing.push_back(character);
+    return missing;
+}
+
+// The log's lines that name `characters` (in the order set) on `page`: one for each script.
+std::vector<std::string> NoticesOfMissing(const std::vector<char32_t>& characters, const std::string& page) {
+    std::vector<std::pair<QChar::Script, std::vector<char32_t>>> scripts;
+    for (const char32_t character : characters) {
+        const QChar::Script script = QChar::script(static_cast<uint>(character));
+        auto group = std::find_if(scripts.begin(), scripts.end(), [&](const auto& one) { return one.first == script; });
+        if (group == scripts.end())
+            group = scripts.insert(scripts.end(), {script, {}});
+        group->second.push_back(character);
+    }
+    std::vector<std::string> notices;
+    for (const auto& group : scripts) {
+        std::string names;
+        for (const char32_t character : group.second)
+            names += (names.empty() ? "" : ", ") + CharacterName(character);
+        notices.push_back("page " + page + " of \"Pages.indd\": character" + (group.second.size() == 1 ? " " : "s ") +
+                          names + (group.second.size() == 1 ? " is" : " are") + " in no installed font");
+    }
+    return notices;
 }
 
 // Every character of `text` that an installed font has is set in a font that has it, embedded in
@@ -264,10 +285,6 @@ const Script cScripts[] = {
 
 void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
-std::string NoticeOfMissing(const std::string& character, const std::string& page) {
-    return "page " + page + " of \"Pages.indd\": character " + character + " is in no installed font";
-}
-
 class HostPdfScriptTest : public HostPdfPainterTest, public ::testing::WithParamInterface<Script> {};
 
 // Each script between other paragraphs, and again on the next page with the fonts the first
@@ -288,10 +305,7 @@ TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
     }
     ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
     // Each character no installed font has is named on the page that first sets it, once.
-    std::vector<std::string> expected;
-    for (const std::string& character : WithoutAFont(script.paragraph))
-        expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+    EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(script.paragraph), "1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(cScripts),
@@ -318,15 +332,16 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
         ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
     }
     // Each character no installed font has is named once, however many scripts hold it.
-    std::vector<std::string> expected;
-    std::set<std::string> named;
+    // One line for each script.
+    std::vector<char32_t> expected;
+    std::set<char32_t> named;
     for (const Script& script : cScripts)
         ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
     for (const Script& script : cScripts)
-        for (const std::string& character : WithoutAFont(script.paragraph))
+        for (const char32_t character : WithoutAFont(script.paragraph))
             if (named.insert(character).second)
-                expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+                expected.push_back(character);
+    EXPECT_EQ(Notices(), NoticesOfMissing(expected, "1"));
 }
 
 // The PostScript names of the installed outline fonts of one family.
@@ -440,10 +455,7 @@ TEST_P(HostPdfFirstCharacterTest, LeavesTheTextAfterItInTheFontsItWasSetIn) {
                             << " lacks\n" << fonts;
     }
     // A character no installed font has is named, on the first page.
-    std::vector<std::string> expected;
-    for (const std::string& character : WithoutAFont(all))
-        expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+    EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(all), "1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -892,7 +904,7 @@ TEST_F(HostPdfPainterTest, AnObjectReplacementCharacterIsDrawnOrNamed) {
     // Named when it is drawn as a box: the font that has it may draw nothing for it.
     const std::vector<std::string> notices = Notices();
     EXPECT_TRUE(notices.empty() ||
-                notices == std::vector<std::string>{NoticeOfMissing(CharacterName(U'\uFFFC'), "1")});
+                notices == NoticesOfMissing({U'\uFFFC'}, "1"));
 }
 
 }  // namespace
