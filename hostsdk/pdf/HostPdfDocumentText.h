@@ -23,6 +23,14 @@ public:
     // The families the text of all pages of `documents` is drawn in, each once, in the order
     // they are first drawn in (each document set as its own PDF is); false with `error` set when
     // this process cannot set text.
+    // A document's are worked out once while it stays as it was: a package's list of fonts and
+    // its report share them.
     static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<std::string>& families,
                       std::string& error);
+
+private:
+    static std::vector<std::string> DocumentFonts(const HostDocumentRecord& document, QPaintDevice* device);
+    // The families of a document with the same text worked out before; false when none was.
+    static bool Known(const HostDocumentRecord& document, std::vector<std::string>& families);
+    static void Keep(const HostDocumentRecord& document, const std::vector<std::string>& families);
 };
