@@ -243,4 +243,20 @@ TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
     }
 }
 
+// Joiners, selectors and soft hyphens never begin a run: they stay in the run, and the font, of
+// the character before them, whichever font that is and whether or not it has them.
+TEST(HostPdfSetterFontTest, WhatJoinsStaysInTheRunOfWhatItJoins) {
+    Setter setter;
+    const std::vector<std::string> paragraphs{"\u0915\u094D\u200D\u0937", "\u0DC1\u0DCA\u200D\u0DBB\u0DD3",
+                                              "a\u200Db \u05D0\u200C\u05D1", "\u4E2D\u200D\u6587\uFE00 x\u00ADy",
+                                              "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 1000));
+    EXPECT_EQ(Fault(setter, set, paragraphs, QRectF(0, 0, 1000, 1000)), "");
+    for (HostPdfTextRun const& run : set.runs) {
+        const uint first = run.text.toUcs4().value(0);
+        EXPECT_TRUE(first != 0x200D && first != 0x200C && first != 0xFE00 && first != 0xAD)
+                << settextcheck::Shown(run.text) << " begins with what joins";
+    }
+}
+
 }  // namespace hostpdftextsettertest
