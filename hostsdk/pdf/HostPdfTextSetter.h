@@ -8,9 +8,9 @@
 // long as each fits in it whole, and the text from the first line that does not is overset:
 // neither set nor wrapped, so that the work is bounded by the frame, not by the text. Tab stops
 // are counted from the line's start; a soft hyphen shows only where a line breaks at it.
-// Each character is set in the text font or, when that font lacks it, in the first installed
-// font (by family name) that has it; a character that no installed font has stays in the text
-// font, which shows it as an empty box, and is reported once per setter when it is first set.
+// Each character is set in the font HostPdfFontChoice finds for it; a character that no
+// installed font has stays in the text font, which shows it as an empty box, and is reported
+// once per setter when it is first set.
 // Lengths are the units of the paint device the setter measures for.
 //
 // Each font is one face (a QRawFont), and a run is measured and drawn from the glyphs that face
