@@ -88,16 +88,51 @@ std::set<std::string> FontNames(const std::string& pattern) {
     return names;
 }
 
-// The PostScript names of the installed outline fonts (the only ones a PDF can embed) that have
-// every one of `characters`, as fontconfig lists them.
+// The installed outline fonts (the only ones a PDF can embed), as fontconfig lists them: each
+// one's PostScript name and the ranges of the characters it has. Listed once per process: a
+// listing per character would cost a case more than its drawing.
+struct ListedFont {
+    std::string name;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+const std::vector<ListedFont>& OutlineFonts() {
+    static const std::vector<ListedFont> fonts = [] {
+        std::vector<ListedFont> listed;
+        std::istringstream lines(poppler::Run("fc-list ':scalable=true' -f '%{postscriptname}\\t%{charset}\\n'"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            ListedFont font;
+            std::getline(fields, font.name, '\t');
+            for (std::string range; fields >> range;) {
+                const std::string::size_type dash = range.find('-');
+                const unsigned long first = std::stoul(range.substr(0, dash), nullptr, 16);
+                const unsigned long last =
+                        dash == std::string::npos ? first : std::stoul(range.substr(dash + 1), nullptr, 16);
+                font.ranges.emplace_back(static_cast<char32_t>(first), static_cast<char32_t>(last));
+            }
+            if (!font.name.empty())
+                listed.push_back(font);
+        }
+        return listed;
+    }();
+    return fonts;
+}
+
+// The PostScript names of the installed outline fonts that have every one of `characters`.
 std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters) {
-    std::string charset;
-    for (const char32_t character : characters) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%s%x", charset.empty() ? "" : " ", static_cast<unsigned>(character));
-        charset += code;
+    std::set<std::string> names;
+    for (const ListedFont& font : OutlineFonts()) {
+        const bool hasAll = std::all_of(characters.begin(), characters.end(), [&](char32_t character) {
+            return std::any_of(font.ranges.begin(), font.ranges.end(), [&](const std::pair<char32_t, char32_t>& range) {
+                return range.first <= character && character <= range.second;
+            });
+        });
+        if (hasAll)
+            names.insert(font.name);
     }
-    return FontNames(":charset=" + charset + ":scalable=true");
+    return names;
 }
 
 // The same for one character, asked once.
