@@ -47,8 +47,11 @@ bool HostPdfFontChoice::IsSelector(char32_t character) {
 bool HostPdfFontChoice::DrawsNothing(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format || IsSelector(character) ||
-           u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+           category == QChar::Other_Format || IsSelector(character) || IsDefaultIgnorable(character);
+}
+
+bool HostPdfFontChoice::IsDefaultIgnorable(char32_t character) {
+    return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
 
 QRawFont HostPdfFontChoice::FaceOf(const QFont& font) const {

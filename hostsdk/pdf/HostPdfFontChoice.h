@@ -31,8 +31,11 @@ public:
     // missing (HostInstalledFonts::Missing), else DejaVu Sans.
     static QString TextFamily(const HostDocumentRecord& document);
     // Characters that draw nothing of their own: spaces, controls, formats, selectors and every
-    // default-ignorable code point (joiners, Hangul fillers, tags, unassigned ones among them).
+    // default-ignorable code point.
     static bool DrawsNothing(char32_t character);
+    // Unicode's default-ignorable code points (joiners, Hangul fillers, tags, selectors, and the
+    // unassigned ones kept for more): shown as nothing where a font has no glyph for them.
+    static bool IsDefaultIgnorable(char32_t character);
     // Marks that only choose how the character before them looks (variation selectors, the
     // combining grapheme joiner): the shaper draws nothing for them.
     static bool IsSelector(char32_t character);

@@ -213,6 +213,10 @@ TEST(HostPdfFontChoiceTest, WhatDrawsNothingIsNoFallbacksAndNeverMissing) {
                                    U"\U000E0080\uFE0F\u034F\u180E";
     for (const char32_t character : nothing)
         EXPECT_TRUE(HostPdfFontChoice::DrawsNothing(character)) << std::hex << static_cast<unsigned>(character);
+    for (const char32_t character : std::u32string(U"\u115F\u3164\uFFA0\u2065\U000E0080"))
+        EXPECT_TRUE(HostPdfFontChoice::IsDefaultIgnorable(character)) << std::hex << static_cast<unsigned>(character);
+    // A space draws nothing but is no default-ignorable code point: it takes room.
+    EXPECT_FALSE(HostPdfFontChoice::IsDefaultIgnorable(U' '));
     for (const char32_t character : std::u32string(U"A\u4E2D\u0E01\u092A\u0301\U00013000\uFFFD"))
         EXPECT_FALSE(HostPdfFontChoice::DrawsNothing(character)) << std::hex << static_cast<unsigned>(character);
 
