@@ -155,7 +155,7 @@ bool AnInstalledFontHas(char32_t character) { return !InstalledFontsWith(charact
 
 // fc-list answers: it finds the text font's letters.
 ::testing::AssertionResult FontconfigAnswers() {
-    if (InstalledFontsWith({U'A'}).count("DejaVuSans") == 1)
+    if (InstalledFontsWith(U'A').count("DejaVuSans") == 1)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "fc-list (Debian package fontconfig) does not list DejaVu Sans (fonts-dejavu-core) as having \"A\": "
