@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "hostsdk/documents/HostInstalledFonts.h"
 #include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -150,8 +151,8 @@ bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& docu
             fonts.push_back({family, false});
     for (const HostDocumentRecord* document : documents)
         for (const HostFontRecord& font : document->fonts)
-            if (font.missing && seen.insert(font.name).second)
-                fonts.push_back(font);
+            if (HostInstalledFonts::Missing(font) && seen.insert(font.name).second)
+                fonts.push_back({font.name, true});
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // How the stand-in host sets a document's text in its PDF: in the first font the document names
-// that is installed and not missing, else DejaVu Sans, at one size and line height, by one text
-// setter for the whole document. The PDF painter takes its setter from here, and so does the
-// list of the fonts a document's PDF draws its text in (a package's fonts), which therefore names
-// the fonts the PDF embeds for the text without a PDF being written.
+// that is not missing (HostPdfFontChoice::TextFamily), else DejaVu Sans, at one size and line
+// height, by one text setter for the whole document. The PDF painter takes its setter from here,
+// and so does the list of the fonts a document's PDF draws its text in (a package's fonts), which
+// therefore names the fonts the PDF embeds for the text without a PDF being written.
 #include <memory>
 #include <string>
 #include <vector>

@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QPaintDevice>
 
+#include <unicode/uchar.h>
+
 HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QPaintDevice* device)
     : mDevice(device),
       mPixelSize(pixelSize),
@@ -15,13 +17,23 @@ HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QP
     // the same request shares: the faces are taken from fonts that merge, whose first face is
     // always their family's.
     mTextFont.setStyleStrategy(QFont::StyleStrategy(mTextFont.styleStrategy() & ~QFont::NoFontMerging));
+    mSorted = HostInstalledFonts::Sort(textFont.family().toStdString(), textFont.bold(), textFont.italic());
+    if (mSorted->named >= 0) {
+        const HostInstalledFonts::Face& face = mSorted->faces[static_cast<std::size_t>(mSorted->named)];
+        const QRawFont raw = FaceOf(face);
+        if (raw.isValid()) {
+            // Named as fontconfig spells the name the font was asked by.
+            mFaces.push_back({QString::fromStdString(face.FamilyNamed(textFont.family().toStdString())), raw});
+            mLoaded.emplace(mSorted->named, 0);
+            return;
+        }
+    }
     mFaces.push_back({textFont.family(), FaceOf(mTextFont)});
 }
 
 QString HostPdfFontChoice::TextFamily(const HostDocumentRecord& document) {
-    const QStringList installed = QFontDatabase().families();
     for (const HostFontRecord& font : document.fonts)
-        if (!font.missing && installed.contains(QString::fromStdString(font.name), Qt::CaseInsensitive))
+        if (!HostInstalledFonts::Missing(font))
             return QString::fromStdString(font.name);
     return QStringLiteral("DejaVu Sans");
 }
@@ -35,7 +47,11 @@ bool HostPdfFontChoice::IsSelector(char32_t character) {
 bool HostPdfFontChoice::DrawsNothing(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format || IsSelector(character);
+           category == QChar::Other_Format || IsSelector(character) || IsDefaultIgnorable(character);
+}
+
+bool HostPdfFontChoice::IsDefaultIgnorable(char32_t character) {
+    return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
 
 QRawFont HostPdfFontChoice::FaceOf(const QFont& font) const {
@@ -47,36 +63,46 @@ QRawFont HostPdfFontChoice::FaceOf(const QFont& font) const {
     return raw;
 }
 
+QRawFont HostPdfFontChoice::FaceOf(const HostInstalledFonts::Face& face) const {
+    // Qt knows a face by one of its families (the first, mostly) and its first style, which
+    // tells the faces of a family apart.
+    const QStringList known = QFontDatabase().families();
+    for (const std::string& name : face.families) {
+        const QString family = QString::fromStdString(name);
+        if (!known.contains(family, Qt::CaseInsensitive))
+            continue;
+        QFont font(mTextFont);
+        font.setFamily(family);
+        if (!face.styles.empty())
+            font.setStyleName(QString::fromStdString(face.styles.front()));
+        return FaceOf(font);
+    }
+    return QRawFont();
+}
+
 bool HostPdfFontChoice::Has(int font, char32_t character) const {
     return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
 }
 
 int HostPdfFontChoice::FallbackFor(char32_t character) {
-    for (std::size_t i = 1; i < mFaces.size(); ++i)
-        if (Has(static_cast<int>(i), character))
-            return static_cast<int>(i);
-    if (!mFamiliesRead) {
+    const std::vector<HostInstalledFonts::Face>& faces = mSorted->faces;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const HostInstalledFonts::Face& face = faces[i];
         // Only outline fonts: a bitmap font cannot be embedded at any size.
-        const QFontDatabase database;
-        for (const QString& family : database.families())
-            if (database.isSmoothlyScalable(family))
-                mFamilies.push_back(family);
-        mFamiliesRead = true;
-    }
-    const QString& textFamily = mFaces.front().family;
-    for (const QString& family : mFamilies) {
-        if (family.compare(textFamily, Qt::CaseInsensitive) == 0)
+        if (!face.outline || !face.Covers(character))
             continue;
-        auto known = mFamilyFonts.find(family);
-        if (known == mFamilyFonts.end()) {
-            QFont font(mTextFont);
-            font.setFamily(family);
-            known = mFamilyFonts.emplace(family, FaceOf(font)).first;
+        auto loaded = mLoaded.find(static_cast<int>(i));
+        if (loaded == mLoaded.end()) {
+            const QRawFont raw = FaceOf(face);
+            int font = -1;
+            if (raw.isValid()) {
+                mFaces.push_back({QString::fromStdString(face.families.front()), raw});
+                font = Count() - 1;
+            }
+            loaded = mLoaded.emplace(static_cast<int>(i), font).first;
         }
-        if (!known->second.isValid() || !known->second.supportsCharacter(static_cast<uint>(character)))
-            continue;
-        mFaces.push_back({family, known->second});
-        return static_cast<int>(mFaces.size() - 1);
+        if (loaded->second >= 0 && Has(loaded->second, character))
+            return loaded->second;
     }
     return -1;
 }
@@ -85,7 +111,9 @@ int HostPdfFontChoice::FontFor(char32_t character) {
     const auto chosen = mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
-    const int font = Has(0, character) ? 0 : FallbackFor(character);
+    // What draws nothing brings no font of its own into the text: a joiner the text font lacks
+    // would otherwise embed a whole font for nothing.
+    const int font = Has(0, character) ? 0 : DrawsNothing(character) ? -1 : FallbackFor(character);
     mChosen.emplace(character, font);
     return font;
 }

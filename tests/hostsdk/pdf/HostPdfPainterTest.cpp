@@ -2,12 +2,18 @@
 // machine's fonts have is asked of fontconfig's fc-list, never of the writer's own font lookup:
 // the cases hold with whatever fonts are installed beside the ones scripts/install-deps brings.
 #include <QChar>
+#include <QFontDatabase>
 #include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -16,6 +22,7 @@
 #include "hostsdk/HostSdkTest.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostDocumentRecord.h"
+#include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
@@ -89,16 +96,51 @@ std::set<std::string> FontNames(const std::string& pattern) {
     return names;
 }
 
-// The PostScript names of the installed outline fonts (the only ones a PDF can embed) that have
-// every one of `characters`, as fontconfig lists them.
+// The installed outline fonts (the only ones a PDF can embed), as fontconfig lists them: each
+// one's PostScript name and the ranges of the characters it has. Listed once per process: a
+// listing per character would cost a case more than its drawing.
+struct ListedFont {
+    std::string name;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+const std::vector<ListedFont>& OutlineFonts() {
+    static const std::vector<ListedFont> fonts = [] {
+        std::vector<ListedFont> listed;
+        std::istringstream lines(poppler::Run("fc-list ':scalable=true' -f '%{postscriptname}\\t%{charset}\\n'"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            ListedFont font;
+            std::getline(fields, font.name, '\t');
+            for (std::string range; fields >> range;) {
+                const std::string::size_type dash = range.find('-');
+                const unsigned long first = std::stoul(range.substr(0, dash), nullptr, 16);
+                const unsigned long last =
+                        dash == std::string::npos ? first : std::stoul(range.substr(dash + 1), nullptr, 16);
+                font.ranges.emplace_back(static_cast<char32_t>(first), static_cast<char32_t>(last));
+            }
+            if (!font.name.empty())
+                listed.push_back(font);
+        }
+        return listed;
+    }();
+    return fonts;
+}
+
+// The PostScript names of the installed outline fonts that have every one of `characters`.
 std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters) {
-    std::string charset;
-    for (const char32_t character : characters) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%s%x", charset.empty() ? "" : " ", static_cast<unsigned>(character));
-        charset += code;
+    std::set<std::string> names;
+    for (const ListedFont& font : OutlineFonts()) {
+        const bool hasAll = std::all_of(characters.begin(), characters.end(), [&](char32_t character) {
+            return std::any_of(font.ranges.begin(), font.ranges.end(), [&](const std::pair<char32_t, char32_t>& range) {
+                return range.first <= character && character <= range.second;
+            });
+        });
+        if (hasAll)
+            names.insert(font.name);
     }
-    return FontNames(":charset=" + charset + ":scalable=true");
+    return names;
 }
 
 // The same for one character, asked once.
@@ -114,7 +156,7 @@ bool AnInstalledFontHas(char32_t character) { return !InstalledFontsWith(charact
 
 // fc-list answers: it finds the text font's letters.
 ::testing::AssertionResult FontconfigAnswers() {
-    if (InstalledFontsWith({U'A'}).count("DejaVuSans") == 1)
+    if (InstalledFontsWith(U'A').count("DejaVuSans") == 1)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "fc-list (Debian package fontconfig) does not list DejaVu Sans (fonts-dejavu-core) as having \"A\": "
@@ -395,77 +437,140 @@ const char* const cTextFonts[] = {"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micr
 const char* const cFollowing = "\u4E2D\u6587\u6D4B\u8BD5 MkABHDxTEST \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A "
                                "\u6587\u5B57Text\u0416\u03B1";
 
-class HostPdfFirstCharacterTest
-    : public HostPdfPainterTest,
-      public ::testing::WithParamInterface<std::tuple<const char*, FirstCharacter>> {};
+class HostPdfFirstCharacterTest : public HostPdfPainterTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The checks of one first character in the text font `family` (whose outline faces are
+    // `textFonts`), in a process where that font has drawn nothing yet.
+    void CheckFirstCharacter(const std::string& family, const std::set<std::string>& textFonts,
+                             const std::string& first) {
+        HostDocumentRecord document =
+                Document(500, 300, {Page({first}), Page({cFollowing}), Page({first + cFollowing})});
+        document.fonts = {{family, false}};
+        const std::string pdf = Write(document, {0, 1, 2});
+        for (int page = 1; page <= 3; ++page) {
+            const QString shown = Nfkc(poppler::Text(pdf, page));
+            std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
+            std::string word;
+            while (words >> word) {
+                // A right-to-left first character makes its paragraph right to left: the rest of
+                // its word, left to right, stands left of it.
+                std::vector<std::string> parts{word};
+                if (QString::fromStdString(first).isRightToLeft() && word.size() > first.size() &&
+                    word.rfind(first, 0) == 0)
+                    parts = {first, word.substr(first.size())};
+                for (const std::string& part : parts) {
+                    // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
+                    QString expected = Nfkc(WithAFont(part));
+                    expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
+                    EXPECT_TRUE(shown.contains(expected))
+                            << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
+                            << shown.toStdString();
+                }
+            }
+        }
+        const std::string all = first + cFollowing;
+        ExpectSetInFontsThatHaveThem(pdf, all);
+        const std::string fonts = poppler::Fonts(pdf);
+        EXPECT_EQ(NotEmbedded(fonts), std::vector<std::string>()) << fonts;
+        for (const std::string& embedded : EmbeddedFonts(fonts)) {
+            if (textFonts.count(embedded) == 1)
+                continue;
+            bool needed = false;
+            for (const char32_t character : LookedUp(all)) {
+                const std::set<std::string>& having = InstalledFontsWith(character);
+                const bool textFontHasIt =
+                        std::any_of(textFonts.begin(), textFonts.end(),
+                                    [&](const std::string& name) { return having.count(name) == 1; });
+                needed = needed || (having.count(embedded) == 1 && !textFontHasIt);
+            }
+            EXPECT_TRUE(needed) << embedded << " is embedded, though it has no character that " << family << " lacks\n"
+                                << fonts;
+        }
+        // A character no installed font has is named, on the first page.
+        EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(all), "1"));
+    }
+
+    // Draws each first character in a process of its own, forked from this one, which has its Qt
+    // application and fontconfig's fonts loaded but has drawn nothing: what Qt keeps of the fonts
+    // it loads is made by that character. A fork's failures print as it has them; its status
+    // says whether it had any.
+    void CheckEachInAFork(const std::string& family, const std::set<std::string>& textFonts) {
+        for (const FirstCharacter& first : cFirstCharacters) {
+            SCOPED_TRACE(first.name);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                // Only the fork's own failures count: the case's earlier ones are its parent's.
+                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int before = result.total_part_count();
+                CheckFirstCharacter(family, textFonts, first.text);
+                bool failed = false;
+                for (int i = before; i < result.total_part_count(); ++i)
+                    failed = failed || result.GetTestPartResult(i).failed();
+                std::fflush(stdout);
+                std::fflush(stderr);
+                _exit(failed ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << family << " with " << first.name << " first failed as printed above";
+        }
+    }
+};
+
+// The threads of this process: a process of one thread forks soundly.
+int Threads() {
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++threads;
+    }
+    return threads;
+}
 
 // Whatever character comes first in a document (one no font has, or one its text font cannot
 // shape), and whatever the text font, the text after it is drawn in the fonts it was set in:
 // each character an installed font has reads back from the PDF (after NFKC: a CJK font may give
 // an ideograph and its Kangxi radical one glyph), word by word, and every font drawn is embedded
-// and is the text font or one that has a character the text font lacks. Each case runs in a
-// fresh process: what Qt keeps of the fonts it loaded is made by the case's own first character.
+// and is the text font or one that has a character the text font lacks. Each text font's case
+// runs in a fresh process, which draws each first character in a fork of its own (or, should Qt
+// have started a thread, in a fresh process of its own).
 TEST_P(HostPdfFirstCharacterTest, LeavesTheTextAfterItInTheFontsItWasSetIn) {
     if (RanItselfInChild("TROVEL_FIRST_CHARACTER_CHILD", true))
         return;
     ASSERT_TRUE(FontconfigAnswers());
-    const std::string family = std::get<0>(GetParam());
-    const std::string first = std::get<1>(GetParam()).text;
+    const std::string family = GetParam();
     const std::set<std::string> textFonts = FamilyFonts(family);
     if (textFonts.empty())
         GTEST_SKIP() << "\"" << family << "\" is not installed (DejaVu Math TeX Gyre: fonts-dejavu-extra)";
-    HostDocumentRecord document = Document(500, 300, {Page({first}), Page({cFollowing}), Page({first + cFollowing})});
-    document.fonts = {{family, false}};
-    const std::string pdf = Write(document, {0, 1, 2});
-    for (int page = 1; page <= 3; ++page) {
-        const QString shown = Nfkc(poppler::Text(pdf, page));
-        std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
-        std::string word;
-        while (words >> word) {
-            // A right-to-left first character makes its paragraph right to left: the rest of its
-            // word, left to right, stands left of it.
-            std::vector<std::string> parts{word};
-            if (QString::fromStdString(first).isRightToLeft() && word.size() > first.size() && word.rfind(first, 0) == 0)
-                parts = {first, word.substr(first.size())};
-            for (const std::string& part : parts) {
-                // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
-                QString expected = Nfkc(WithAFont(part));
-                expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
-                EXPECT_TRUE(shown.contains(expected))
-                    << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
-                    << shown.toStdString();
-            }
-        }
+    const char* const only = std::getenv("TROVEL_FIRST_CHARACTER");
+    if (only != nullptr) {
+        CheckFirstCharacter(family, textFonts, cFirstCharacters[std::atoi(only)].text);
+        return;
     }
-    const std::string all = first + cFollowing;
-    ExpectSetInFontsThatHaveThem(pdf, all);
-    const std::string fonts = poppler::Fonts(pdf);
-    EXPECT_EQ(NotEmbedded(fonts), std::vector<std::string>()) << fonts;
-    for (const std::string& embedded : EmbeddedFonts(fonts)) {
-        if (textFonts.count(embedded) == 1)
-            continue;
-        bool needed = false;
-        for (const char32_t character : LookedUp(all)) {
-            const std::set<std::string>& having = InstalledFontsWith(character);
-            const bool textFontHasIt = std::any_of(textFonts.begin(), textFonts.end(),
-                                                   [&](const std::string& name) { return having.count(name) == 1; });
-            needed = needed || (having.count(embedded) == 1 && !textFontHasIt);
-        }
-        EXPECT_TRUE(needed) << embedded << " is embedded, though it has no character that " << family
-                            << " lacks\n" << fonts;
+    const HostGuiApplication application;
+    ASSERT_TRUE(application.CanDraw());
+    QFontDatabase().families();
+    if (Threads() == 1) {
+        CheckEachInAFork(family, textFonts);
+        return;
     }
-    // A character no installed font has is named, on the first page.
-    EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(all), "1"));
+    for (std::size_t i = 0; i < std::size(cFirstCharacters); ++i) {
+        const ChildCaseRun run = RunCaseInChild(
+                ThisCase(), {{"TROVEL_FIRST_CHARACTER_CHILD", "1"}, {"TROVEL_FIRST_CHARACTER", std::to_string(i)}});
+        EXPECT_TRUE(run.status == 0 && run.passed) << cFirstCharacters[i].name << " first\n" << run.log;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FontsAndFirstCharacters, HostPdfFirstCharacterTest,
-    ::testing::Combine(::testing::ValuesIn(cTextFonts), ::testing::ValuesIn(cFirstCharacters)),
-    [](const ::testing::TestParamInfo<std::tuple<const char*, FirstCharacter>>& info) {
-        std::string font = std::get<0>(info.param);
-        font.erase(std::remove(font.begin(), font.end(), ' '), font.end());
-        return font + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(FontsAndFirstCharacters, HostPdfFirstCharacterTest, ::testing::ValuesIn(cTextFonts),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string font = info.param;
+                             font.erase(std::remove(font.begin(), font.end(), ' '), font.end());
+                             return font;
+                         });
 
 TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "Supercalifragilisticexpialidocious",
