@@ -10,7 +10,6 @@
 
 #include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfItemizer.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr double cLineHeight = cTextSize * 1.4;
 // Whether `text` has a character that draws something.
 bool DrawsSomething(const QString& text) {
     for (const uint character : text.toUcs4())
-        if (!HostPdfItemizer::DrawsNothing(character))
+        if (!HostPdfFontChoice::DrawsNothing(character))
             return true;
     return false;
 }

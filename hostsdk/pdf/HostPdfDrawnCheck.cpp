@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "hostsdk/pdf/HostPdfItemizer.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
             character = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        if (HostPdfItemizer::DrawsNothing(character))
+        if (HostPdfFontChoice::DrawsNothing(character))
             continue;
         if (!wide)
             return character;

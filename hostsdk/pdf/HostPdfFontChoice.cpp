@@ -38,16 +38,9 @@ QString HostPdfFontChoice::TextFamily(const HostDocumentRecord& document) {
     return QStringLiteral("DejaVu Sans");
 }
 
-bool HostPdfFontChoice::IsSelector(char32_t character) {
-    return character == 0x034F || (character >= 0x17B4 && character <= 0x17B5) ||
-           (character >= 0x180B && character <= 0x180F) || (character >= 0xFE00 && character <= 0xFE0F) ||
-           (character >= 0xE0100 && character <= 0xE01EF);
-}
-
 bool HostPdfFontChoice::DrawsNothing(char32_t character) {
-    const QChar::Category category = QChar::category(static_cast<uint>(character));
-    return QChar::isSpace(static_cast<uint>(character)) || category == QChar::Other_Control ||
-           category == QChar::Other_Format || IsSelector(character) || IsDefaultIgnorable(character);
+    return IsDefaultIgnorable(character) || QChar::isSpace(static_cast<uint>(character)) ||
+           QChar::category(static_cast<uint>(character)) == QChar::Other_Control;
 }
 
 bool HostPdfFontChoice::IsDefaultIgnorable(char32_t character) {

@@ -30,15 +30,13 @@ public:
     // The family a document's text is set in: the first font the document names that is not
     // missing (HostInstalledFonts::Missing), else DejaVu Sans.
     static QString TextFamily(const HostDocumentRecord& document);
-    // Characters that draw nothing of their own: spaces, controls, formats, selectors and every
-    // default-ignorable code point.
+    // Characters that draw nothing of their own: spaces, controls and every default-ignorable
+    // code point. A format character that is not default-ignorable (an Arabic number sign, the
+    // end of ayah) draws, and is a fallback's or missing like any other.
     static bool DrawsNothing(char32_t character);
-    // Unicode's default-ignorable code points (joiners, Hangul fillers, tags, selectors, and the
-    // unassigned ones kept for more): shown as nothing where a font has no glyph for them.
+    // Unicode's default-ignorable code points (joiners, Hangul fillers, tags, variation selectors,
+    // soft hyphens, and the unassigned ones kept for more): the shaper draws nothing for them.
     static bool IsDefaultIgnorable(char32_t character);
-    // Marks that only choose how the character before them looks (variation selectors, the
-    // combining grapheme joiner): the shaper draws nothing for them.
-    static bool IsSelector(char32_t character);
 
     // The font of a character (0, the text font, when it has it), or -1 when no installed font
     // has it or it draws nothing and the text font lacks it. Adds the fallback font it chooses.

@@ -1,7 +1,8 @@
 #include "hostsdk/pdf/HostPdfItemizer.h"
 
 #include <unicode/ubidi.h>
-#include <unicode/uchar.h>
+
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ HostPdfItemizer::HostPdfItemizer(const QString& text, int level, FontFor fontFor
 
 HostPdfItemizer::~HostPdfItemizer() = default;
 
-bool HostPdfItemizer::IsDefaultIgnorable(char32_t character) {
-    return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
-}
-
-bool HostPdfItemizer::DrawsNothing(char32_t character) {
-    return IsDefaultIgnorable(character) || QChar::isSpace(static_cast<uint>(character)) ||
-           QChar::category(static_cast<uint>(character)) == QChar::Other_Control;
-}
-
 bool HostPdfItemizer::IsMark(char32_t character) {
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
@@ -72,7 +64,7 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
         }
         // What joins, selects or may hyphenate goes with the character before it, in its run:
         // the shaper needs it there, and it draws nothing that another font could.
-        if (after && IsDefaultIgnorable(character)) {
+        if (after && HostPdfFontChoice::IsDefaultIgnorable(character)) {
             mItems.back().end = i + length;
             continue;
         }
@@ -82,9 +74,9 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
             font = mItems.back().font;
             unshaped = mItems.back().unshaped;
         } else {
-            font = IsDefaultIgnorable(character) ? -1 : mFontFor(character);
+            font = HostPdfFontChoice::IsDefaultIgnorable(character) ? -1 : mFontFor(character);
             if (font < 0) {
-                if (!DrawsNothing(character))
+                if (!HostPdfFontChoice::DrawsNothing(character))
                     mMissing.emplace_back(i, character);
                 font = 0;
                 unshaped = true;

@@ -50,10 +50,6 @@ public:
     // Characters no installed font has, by position, in order, as far as found.
     const std::vector<std::pair<int, char32_t>>& Missing() const { return mMissing; }
 
-    // Code points that draw nothing and are never missing (Unicode's Default_Ignorable_Code_Point).
-    static bool IsDefaultIgnorable(char32_t character);
-    // What draws nothing of its own: a default-ignorable code point, a space, a control.
-    static bool DrawsNothing(char32_t character);
     static bool IsMark(char32_t character);
 
 private:

@@ -3,7 +3,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
-#include "hostsdk/pdf/HostPdfItemizer.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
     const std::size_t units = static_cast<std::size_t>(shown.size());
     std::vector<bool> visible(units, false);
     for (const auto& character : Characters(shown))
-        visible[static_cast<std::size_t>(character.first)] = !HostPdfItemizer::IsDefaultIgnorable(character.second);
+        visible[static_cast<std::size_t>(character.first)] = !HostPdfFontChoice::IsDefaultIgnorable(character.second);
     std::vector<bool> starts(units, false);
     for (unsigned int i = 0; i < count; ++i)
         if (infos[i].cluster < units)
@@ -154,7 +154,7 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     HostPdfShapedRun shaped;
     shaped.face = raw;
     for (const auto& character : Characters(text)) {
-        if (HostPdfItemizer::DrawsNothing(character.second)) {
+        if (HostPdfFontChoice::DrawsNothing(character.second)) {
             shaped.advance += QChar::isSpace(static_cast<uint>(character.second)) ? face.space : 0;
             continue;
         }

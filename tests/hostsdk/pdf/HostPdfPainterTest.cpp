@@ -24,6 +24,7 @@
 #include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/Poppler.h"
@@ -185,15 +186,13 @@ std::set<std::string> EmbeddedFonts(const std::string& fonts) {
 }
 
 // The characters of `text` the writer sets in a font that has them, or names as in none, in
-// order: not spaces, controls or variation selectors, which draw nothing.
+// order: not spaces, controls or default-ignorable code points (joiners, variation selectors),
+// which draw nothing.
 std::vector<char32_t> LookedUp(const std::string& text) {
     std::vector<char32_t> characters;
     for (const uint character : QString::fromStdString(text).toUcs4()) {
-        const QChar::Category category = QChar::category(character);
-        const bool selector = character == 0x034F || (character >= 0xFE00 && character <= 0xFE0F) ||
-                              (character >= 0xE0100 && character <= 0xE01EF);
-        const bool drawsNothing = QChar::isSpace(character) || category == QChar::Other_Control ||
-                                  category == QChar::Other_Format || selector;
+        const bool drawsNothing = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control ||
+                                  HostPdfFontChoice::IsDefaultIgnorable(character);
         if (!drawsNothing)
             characters.push_back(static_cast<char32_t>(character));
     }
@@ -952,8 +951,9 @@ TEST_F(HostPdfPainterTest, SeparatorsInsideATextBreakItsLines) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         EXPECT_EQ(Nfkc(words[i].text).toStdString(), expected[i]);
         EXPECT_NEAR(words[i].xMin, 36, 1) << words[i].text;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(words[i].yMin - words[i - 1].yMin, words[1].yMin - words[0].yMin, 0.05) << words[i].text;
+        }
     }
     EXPECT_GT(words[1].yMin, words[0].yMin);
 }

@@ -6,12 +6,14 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 #include "hostsdk/pdf/SetTextCheck.h"
 
@@ -238,8 +240,9 @@ TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
     Setter fresh;
     for (HostPdfTextRun const& run : set.runs) {
         const HostPdfShapedRun shaped = setter->Shaped(run);
-        if (shaped.glyphs.contains(0))
+        if (shaped.glyphs.contains(0)) {
             EXPECT_NE(fresh->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+        }
     }
 }
 
@@ -258,5 +261,73 @@ TEST(HostPdfSetterFontTest, WhatJoinsStaysInTheRunOfWhatItJoins) {
                 << settextcheck::Shown(run.text) << " begins with what joins";
     }
 }
+
+// What draws nothing is one thing to the font choice, the shaper and the check of what was drawn:
+// a default-ignorable code point or a space is never named missing, pulls in no font and is drawn
+// as no ink; a format character that is not default-ignorable (an Arabic number sign, the end of
+// ayah) draws, in a font that has it, or as the empty box and named.
+struct Drawing {
+    char const* name;
+    char32_t character;
+    bool drawsNothing;
+};
+
+void PrintTo(Drawing const& drawing, std::ostream* out) { *out << drawing.name; }
+
+class HostPdfDrawsNothingTest : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
+    const Drawing& drawing = GetParam();
+    EXPECT_EQ(HostPdfFontChoice::DrawsNothing(drawing.character), drawing.drawsNothing);
+    const uint code = static_cast<uint>(drawing.character);
+    const QString character = QString::fromUcs4(&code, 1);
+    Setter setter;
+    const std::vector<std::string> paragraphs{"a" + character.toStdString() + "b"};
+    const QRectF frame(0, 0, 1000, 100);
+    const HostPdfSetText set = setter->Set(paragraphs, frame);
+    EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
+    const bool named = std::find(set.missing.begin(), set.missing.end(), drawing.character) != set.missing.end();
+    // The glyphs of the character's own cluster, and whether one shows anything.
+    bool inked = false;
+    bool found = false;
+    for (HostPdfTextRun const& run : set.runs) {
+        const int at = run.text.indexOf(character);
+        if (at < 0)
+            continue;
+        found = true;
+        const HostPdfShapedRun shaped = setter->Shaped(run);
+        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+        if (drawing.drawsNothing) {
+            EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
+        }
+        for (int i = 0; i < shaped.glyphs.size(); ++i)
+            if (shaped.clusters[i] == at && shaped.glyphs[i] != 0 && !shaped.face.boundingRect(shaped.glyphs[i]).isEmpty())
+                inked = true;
+    }
+    EXPECT_TRUE(found);
+    if (drawing.drawsNothing) {
+        EXPECT_FALSE(named);
+        EXPECT_FALSE(inked);
+    } else {
+        EXPECT_TRUE(named != inked) << (named ? "named missing and drawn" : "neither drawn nor named missing");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, HostPdfDrawsNothingTest,
+                         ::testing::Values(Drawing{"ZeroWidthJoiner", 0x200D, true},
+                                           Drawing{"SoftHyphen", 0x00AD, true},
+                                           Drawing{"HangulChoseongFiller", 0x115F, true},
+                                           Drawing{"HalfwidthHangulFiller", 0xFFA0, true},
+                                           Drawing{"VariationSelector", 0xFE0F, true},
+                                           Drawing{"Tag", 0xE0041, true},
+                                           Drawing{"UnassignedDefaultIgnorable", 0x2065, true},
+                                           Drawing{"Space", 0x0020, true},
+                                           Drawing{"ArabicNumberSign", 0x0600, false},
+                                           Drawing{"ArabicNumberMarkAbove", 0x0605, false},
+                                           Drawing{"ArabicEndOfAyah", 0x06DD, false},
+                                           Drawing{"SyriacAbbreviationMark", 0x070F, false},
+                                           Drawing{"KaithiNumberSign", 0x110BD, false},
+                                           Drawing{"Letter", 0x0078, false}),
+                         [](const ::testing::TestParamInfo<Drawing>& info) { return std::string(info.param.name); });
 
 }  // namespace hostpdftextsettertest
