@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -15,6 +16,7 @@
 
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/SetTextCheck.h"
 
 namespace hostpdftextsettertest {
@@ -51,11 +53,11 @@ std::string Repeated(std::string const& unit, int count) {
 // The setter on a PDF device of its own, as the painter uses it.
 class Setter {
 public:
-    Setter() {
+    explicit Setter(const char* family = "DejaVu Sans") {
         mBuffer.open(QIODevice::WriteOnly);
         mDevice = std::make_unique<QPdfWriter>(&mBuffer);
         mDevice->setResolution(72);
-        QFont font(QStringLiteral("DejaVu Sans"));
+        QFont font(QString::fromUtf8(family));
         font.setPointSizeF(cSize);
         mSetter = std::make_unique<HostPdfTextSetter>(font, cSize * 1.25, mDevice.get());
     }
@@ -265,7 +267,9 @@ TEST(HostPdfSetterFontTest, WhatJoinsStaysInTheRunOfWhatItJoins) {
 // What draws nothing is one thing to the font choice, the shaper and the check of what was drawn:
 // a default-ignorable code point or a space is never named missing, pulls in no font and is drawn
 // as no ink; a format character that is not default-ignorable (an Arabic number sign, the end of
-// ayah) draws, in a font that has it, or as the empty box and named.
+// ayah, an annotation anchor) is drawn by a glyph of its own in a font that has it, or, when
+// fontconfig knows none, as the empty box and named. Set in the text font of the document and in
+// one without the anchor.
 struct Drawing {
     char const* name;
     char32_t character;
@@ -281,35 +285,47 @@ TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
     EXPECT_EQ(HostPdfFontChoice::DrawsNothing(drawing.character), drawing.drawsNothing);
     const uint code = static_cast<uint>(drawing.character);
     const QString character = QString::fromUcs4(&code, 1);
-    Setter setter;
-    const std::vector<std::string> paragraphs{"a" + character.toStdString() + "b"};
-    const QRectF frame(0, 0, 1000, 100);
-    const HostPdfSetText set = setter->Set(paragraphs, frame);
-    EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
-    const bool named = std::find(set.missing.begin(), set.missing.end(), drawing.character) != set.missing.end();
-    // The glyphs of the character's own cluster, and whether one shows anything.
-    bool inked = false;
-    bool found = false;
-    for (HostPdfTextRun const& run : set.runs) {
-        const int at = run.text.indexOf(character);
-        if (at < 0)
-            continue;
-        found = true;
-        const HostPdfShapedRun shaped = setter->Shaped(run);
-        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
-        if (drawing.drawsNothing) {
-            EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", code);
+    const bool inAFont = !poppler::Run(std::string("fc-list ':scalable=true:charset=") + hex + "' family").empty();
+    for (char const* family : {"DejaVu Sans", "WenQuanYi Micro Hei"}) {
+        SCOPED_TRACE(family);
+        Setter setter(family);
+        const std::vector<std::string> paragraphs{"a" + character.toStdString() + "b"};
+        const QRectF frame(0, 0, 1000, 100);
+        const HostPdfSetText set = setter->Set(paragraphs, frame);
+        EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
+        const bool named = std::find(set.missing.begin(), set.missing.end(), drawing.character) != set.missing.end();
+        // Whether a glyph of the character's own cluster in a face that has it is drawn, and
+        // whether one shows anything.
+        bool drawn = false;
+        bool inked = false;
+        bool found = false;
+        for (HostPdfTextRun const& run : set.runs) {
+            const int at = run.text.indexOf(character);
+            if (at < 0)
+                continue;
+            found = true;
+            const HostPdfShapedRun shaped = setter->Shaped(run);
+            EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            if (drawing.drawsNothing) {
+                EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
+            }
+            for (int i = 0; i < shaped.glyphs.size(); ++i) {
+                if (shaped.clusters[i] != at || shaped.glyphs[i] == 0)
+                    continue;
+                drawn = drawn || shaped.face.supportsCharacter(code);
+                inked = inked || !shaped.face.boundingRect(shaped.glyphs[i]).isEmpty();
+            }
         }
-        for (int i = 0; i < shaped.glyphs.size(); ++i)
-            if (shaped.clusters[i] == at && shaped.glyphs[i] != 0 && !shaped.face.boundingRect(shaped.glyphs[i]).isEmpty())
-                inked = true;
-    }
-    EXPECT_TRUE(found);
-    if (drawing.drawsNothing) {
-        EXPECT_FALSE(named);
-        EXPECT_FALSE(inked);
-    } else {
-        EXPECT_TRUE(named != inked) << (named ? "named missing and drawn" : "neither drawn nor named missing");
+        EXPECT_TRUE(found);
+        if (drawing.drawsNothing) {
+            EXPECT_FALSE(named);
+            EXPECT_FALSE(inked);
+        } else {
+            EXPECT_EQ(named, !inAFont) << (inAFont ? "named missing, though a font has it" : "not named missing");
+            EXPECT_EQ(drawn, inAFont) << (inAFont ? "not drawn, though a font has it" : "drawn");
+        }
     }
 }
 
@@ -326,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, HostPdfDrawsNothingTest,
                                            Drawing{"ArabicNumberMarkAbove", 0x0605, false},
                                            Drawing{"ArabicEndOfAyah", 0x06DD, false},
                                            Drawing{"SyriacAbbreviationMark", 0x070F, false},
+                                           Drawing{"InterlinearAnnotationAnchor", 0xFFF9, false},
                                            Drawing{"KaithiNumberSign", 0x110BD, false},
                                            Drawing{"Letter", 0x0078, false}),
                          [](const ::testing::TestParamInfo<Drawing>& info) { return std::string(info.param.name); });
