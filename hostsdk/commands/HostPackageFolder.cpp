@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "hostsdk/documents/HostInstalledFonts.h"
 #include "hostsdk/files/HostFileName.h"
 #include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostNewFile.h"
@@ -202,8 +203,8 @@ bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& docu
             fonts.push_back({family, false});
     for (const HostDocumentRecord* document : documents)
         for (const HostFontRecord& font : document->fonts)
-            if (font.missing && seen.insert(font.name).second)
-                fonts.push_back(font);
+            if (HostInstalledFonts::Missing(font) && seen.insert(font.name).second)
+                fonts.push_back({font.name, true});
     return true;
 }
 

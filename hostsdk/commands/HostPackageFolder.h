@@ -51,7 +51,8 @@ public:
     const std::string& Destination() const { return mDestination; }
 
     // The fonts of documents: those their PDFs draw their text in (HostPdfDocumentText), then
-    // those they name as missing, each once; false with `error` set when they cannot be found.
+    // those they name that are missing (marked so or not installed), each once; false with `error`
+    // set when they cannot be found.
     static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<HostFontRecord>& fonts,
                       std::string& error);
     // "Fonts.txt": the fonts of documents, one a line, " (missing)" after a missing one.

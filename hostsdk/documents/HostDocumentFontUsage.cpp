@@ -1,13 +1,15 @@
 #include "hostsdk/documents/HostDocumentFontUsage.h"
 
+#include "hostsdk/documents/HostInstalledFonts.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 void HostDocumentFontUsage::FindMissingFonts() {
     if (HostCallLog::Enter("IDocumentFontUsage::FindMissingFonts", "\"" + mRecord->name + "\""))
         return;
     mMissing.clear();
+    // A font the machine does not have is as missing as one the document marks so.
     for (const HostFontRecord& font : mRecord->fonts)
-        if (font.missing)
+        if (HostInstalledFonts::Missing(font))
             mMissing.push_back(font.name);
 }
 

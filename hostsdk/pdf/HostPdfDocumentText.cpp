@@ -1,24 +1,27 @@
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 
 #include <QBuffer>
-#include <QFontDatabase>
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
+#include <utility>
 
 #include "hostsdk/pdf/HostGuiApplication.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
 
 constexpr double cTextSize = 12;
 constexpr double cLineHeight = cTextSize * 1.4;
 
-QString TextFamily(const HostDocumentRecord& document) {
-    const QStringList installed = QFontDatabase().families();
-    for (const HostFontRecord& font : document.fonts)
-        if (!font.missing && installed.contains(QString::fromStdString(font.name), Qt::CaseInsensitive))
-            return QString::fromStdString(font.name);
-    return QStringLiteral("DejaVu Sans");
+// Whether `text` has a character that draws something.
+bool DrawsSomething(const QString& text) {
+    for (const uint character : text.toUcs4())
+        if (!HostPdfFontChoice::DrawsNothing(character))
+            return true;
+    return false;
 }
 
 // A family as the user knows it: Qt names one that several foundries make "family [foundry]".
@@ -31,7 +34,7 @@ QString WithoutFoundry(const QString& family) {
 
 std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumentRecord& document,
                                                                QPaintDevice* device) {
-    QFont font(TextFamily(document));
+    QFont font(HostPdfFontChoice::TextFamily(document));
     font.setPointSizeF(cTextSize);
     return std::make_unique<HostPdfTextSetter>(font, cLineHeight, device);
 }
@@ -44,27 +47,100 @@ bool HostPdfDocumentText::Fonts(const std::vector<const HostDocumentRecord*>& do
         error = "the process's Qt application cannot set text";
         return false;
     }
-    // The pages are set as the PDF painter sets them, on a PDF device of the same resolution.
-    QBuffer nowhere;
-    nowhere.open(QIODevice::WriteOnly);
-    QPdfWriter device(&nowhere);
-    device.setResolution(cResolution);
-    for (const HostDocumentRecord* document : documents) {
-        const std::unique_ptr<HostPdfTextSetter> setter = Setter(*document, &device);
-        for (const HostPageRecord& page : document->pages) {
-            if (page.text.empty())
-                continue;
-            double frame[4];
-            page.TextFrame(document->pageWidth, document->pageHeight, frame);
-            const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
-            for (const HostPdfTextRun& run : set.runs) {
-                const std::string family = WithoutFoundry(setter->Family(run.font)).toStdString();
-                // A run of what draws nothing puts no font into the PDF.
-                if (std::find(families.begin(), families.end(), family) == families.end() &&
-                    !setter->Glyphs(run).isEmpty())
-                    families.push_back(family);
-            }
+    std::vector<std::vector<std::string>> each(documents.size());
+    std::vector<std::size_t> unknown;
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        if (!Known(*documents[i], each[i]))
+            unknown.push_back(i);
+    if (!unknown.empty()) {
+        // The pages are set as the PDF painter sets them, on a PDF device of the same resolution.
+        QBuffer nowhere;
+        nowhere.open(QIODevice::WriteOnly);
+        QPdfWriter device(&nowhere);
+        device.setResolution(cResolution);
+        for (const std::size_t i : unknown) {
+            each[i] = DocumentFonts(*documents[i], &device);
+            Keep(*documents[i], each[i]);
         }
     }
+    for (const std::vector<std::string>& fonts : each)
+        for (const std::string& family : fonts)
+            if (std::find(families.begin(), families.end(), family) == families.end())
+                families.push_back(family);
     return true;
+}
+
+std::vector<std::string> HostPdfDocumentText::DocumentFonts(const HostDocumentRecord& document, QPaintDevice* device) {
+    std::vector<std::string> families;
+    const std::unique_ptr<HostPdfTextSetter> setter = Setter(document, device);
+    for (const HostPageRecord& page : document.pages) {
+        if (page.text.empty())
+            continue;
+        double frame[4];
+        page.TextFrame(document.pageWidth, document.pageHeight, frame);
+        const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
+        for (const HostPdfTextRun& run : set.runs) {
+            const std::string family = WithoutFoundry(setter->Family(run.font)).toStdString();
+            // A run of what draws nothing puts no font into the PDF.
+            if (std::find(families.begin(), families.end(), family) == families.end() && DrawsSomething(run.text))
+                families.push_back(family);
+        }
+    }
+    return families;
+}
+
+namespace {
+
+// What the fonts of a document's text follow from: its text family, its pages' sizes, frames
+// and text.
+std::string TextKey(const HostDocumentRecord& document) {
+    std::string key = HostPdfFontChoice::TextFamily(document).toStdString();
+    key += '\0' + std::to_string(document.pageWidth) + ' ' + std::to_string(document.pageHeight);
+    for (const HostPageRecord& page : document.pages) {
+        double frame[4];
+        page.TextFrame(document.pageWidth, document.pageHeight, frame);
+        key += '\0';
+        for (const double edge : frame)
+            key += std::to_string(edge) + ' ';
+        for (const std::string& paragraph : page.text)
+            key += std::to_string(paragraph.size()) + ':' + paragraph;
+    }
+    return key;
+}
+
+// The fonts of the documents set last: a package's list of fonts and its report ask for the same
+// document's, which the text is then set for once.
+struct KnownFonts {
+    std::mutex mutex;
+    std::deque<std::pair<std::string, std::vector<std::string>>> known;
+};
+
+KnownFonts& Memory() {
+    static KnownFonts fKnown;
+    return fKnown;
+}
+
+constexpr std::size_t cKnownDocuments = 8;
+
+}  // namespace
+
+bool HostPdfDocumentText::Known(const HostDocumentRecord& document, std::vector<std::string>& families) {
+    const std::string key = TextKey(document);
+    KnownFonts& memory = Memory();
+    std::lock_guard<std::mutex> lock(memory.mutex);
+    for (const auto& known : memory.known)
+        if (known.first == key) {
+            families = known.second;
+            return true;
+        }
+    return false;
+}
+
+void HostPdfDocumentText::Keep(const HostDocumentRecord& document, const std::vector<std::string>& families) {
+    std::string key = TextKey(document);
+    KnownFonts& memory = Memory();
+    std::lock_guard<std::mutex> lock(memory.mutex);
+    memory.known.emplace_back(std::move(key), families);
+    if (memory.known.size() > cKnownDocuments)
+        memory.known.pop_front();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // How the stand-in host sets a document's text in its PDF: in the first font the document names
-// that is installed and not missing, else DejaVu Sans, at one size and line height, by one text
-// setter for the whole document. The PDF painter takes its setter from here, and so does the
-// list of the fonts a document's PDF draws its text in (a package's fonts), which therefore names
-// the fonts the PDF embeds for the text without a PDF being written.
+// that is not missing (HostPdfFontChoice::TextFamily), else DejaVu Sans, at one size and line
+// height, by one text setter for the whole document. The PDF painter takes its setter from here,
+// and so does the list of the fonts a document's PDF draws its text in (a package's fonts), which
+// therefore names the fonts the PDF embeds for the text without a PDF being written.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +23,14 @@ public:
     // The families the text of all pages of `documents` is drawn in, each once, in the order
     // they are first drawn in (each document set as its own PDF is); false with `error` set when
     // this process cannot set text.
+    // A document's are worked out once while it stays as it was: a package's list of fonts and
+    // its report share them.
     static bool Fonts(const std::vector<const HostDocumentRecord*>& documents, std::vector<std::string>& families,
                       std::string& error);
+
+private:
+    static std::vector<std::string> DocumentFonts(const HostDocumentRecord& document, QPaintDevice* device);
+    // The families of a document with the same text worked out before; false when none was.
+    static bool Known(const HostDocumentRecord& document, std::vector<std::string>& families);
+    static void Keep(const HostDocumentRecord& document, const std::vector<std::string>& families);
 };

@@ -1,17 +1,21 @@
 #include "hostsdk/pdf/HostPdfPainter.h"
 
+#include <QChar>
 #include <QFont>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 
-#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/documents/HostPageRange.h"
+#include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,12 +127,29 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
         const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
         const std::string pageName = HostPageRange::PageName(position, document.sections);
         const std::string name = "page " + pageName;
-        for (char32_t character : set.missing)
+        // One line for each script whose characters no font has: a page in a script without a
+        // font names them all at once, not a line each.
+        std::vector<std::pair<QChar::Script, std::vector<char32_t>>> missing;
+        for (const char32_t character : set.missing) {
+            const QChar::Script script = QChar::script(static_cast<uint>(character));
+            auto group = std::find_if(missing.begin(), missing.end(),
+                                      [script](const auto& candidate) { return candidate.first == script; });
+            if (group == missing.end())
+                group = missing.insert(missing.end(), {script, {}});
+            group->second.push_back(character);
+        }
+        for (const auto& group : missing) {
+            std::string names;
+            for (const char32_t character : group.second)
+                names += (names.empty() ? "" : ", ") + CharacterName(character);
+            const bool one = group.second.size() == 1;
             HostCallLog::Event("character-missing",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
-                                HostCallLog::Fact("character", CharacterName(character))},
-                               name + " of \"" + document.name + "\": character " + CharacterName(character) +
-                                       " is in no installed font");
+                                HostCallLog::Fact("character", CharacterName(group.second.front())),
+                                HostCallLog::Fact("characters", names)},
+                               name + " of \"" + document.name + "\": " + (one ? "character " : "characters ") + names +
+                                       (one ? " is" : " are") + " in no installed font");
+        }
         if (!set.overset.empty())
             HostCallLog::Event("text-overset",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
@@ -137,7 +158,10 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
                                        " on does not fit its frame");
         // What was drawn is checked against what was set: a character lost on the way fails the
         // PDF, never a PDF that looks whole and is not.
-        const long long lost = DrawText(set, frameRect.intersected(area), pageName);
+        // The frame cuts its lines at its sides only: the marks above its first line and below its
+        // last are its own text's, drawn whole where the page goes.
+        const QRectF clip(frameRect.left(), area.top(), frameRect.width(), area.height());
+        const long long lost = DrawText(set, clip.intersected(area), pageName);
         if (lost >= 0) {
             error = name + " of \"" + document.name + "\": character " + CharacterName(static_cast<char32_t>(lost)) +
                     " is not drawn in a font that has it";
@@ -157,11 +181,12 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
     mPainter.setClipRect(clip);
     long long lost = -1;
     for (const HostPdfTextRun& run : set.runs) {
-        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : mTextSetter->Glyphs(run);
+        const HostPdfShapedRun shaped = mTextSetter->Shaped(run);
+        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : shaped.GlyphRuns();
         for (const QGlyphRun& glyphRun : glyphs)
             mPainter.drawGlyphRun(run.origin, glyphRun);
         if (lost < 0)
-            lost = mTextSetter->FirstNotDrawn(run, glyphs);
+            lost = mTextSetter->FirstNotDrawn(run, shaped, glyphs);
     }
     mPainter.restore();
     return lost;

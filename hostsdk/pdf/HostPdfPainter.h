@@ -3,9 +3,10 @@
 // rectangle, clipped where the page ends (at the bleed box on the sheet's outer sides, at the
 // spine between the pages of a spread), and its text set in its frame (HostPdfTextSetter, in a
 // real font of the system, DejaVu unless the document names a font that is installed:
-// HostPdfDocumentText) and clipped to it, each run as the glyphs it was measured with;
-// characters in no installed font and text that does not fit its frame are noticed in the
-// host's log, and a character drawn in no font that has it fails the sheet. Each page's text is
+// HostPdfDocumentText) and clipped at the frame's sides (the marks above its first line and below
+// its last are its own), each run as the glyphs it was measured with; characters in no installed
+// font (a line for each script on a page) and text that does not fit its frame are noticed in
+// the host's log, and a character not drawn as it was shaped (HostPdfDrawnCheck) fails the sheet. Each page's text is
 // a host call "HostPdfPainter::DrawText" (with the page's name) that failure injection can make
 // draw nothing, which the check then finds. Then the printer's marks that the settings ask for
 // in the margin outside the trim: crop marks at the trim's corners, bleed marks at the bleed's
@@ -33,8 +34,8 @@ public:
 
 private:
     bool DrawPages(const HostPdfSheet& sheet, std::string& error);
-    // Draws the runs of `set` on page `page`; the first character not drawn in a font that has
-    // it (HostPdfTextSetter::FirstNotDrawn), -1 when all are.
+    // Draws the runs of `set` on page `page`; the first character not drawn as it was shaped
+    // (HostPdfTextSetter::FirstNotDrawn), -1 when all are.
     long long DrawText(const HostPdfSetText& set, const QRectF& clip, const std::string& page);
     void DrawCornerMarks(const HostPdfRect& box, const HostEdges& start);
     void DrawRegistrationMarks(const HostPdfSheet& sheet);

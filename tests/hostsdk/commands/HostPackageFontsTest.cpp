@@ -82,8 +82,12 @@ protected:
 };
 
 // A document with or without a fonts list, with and without CJK text: its package names the
-// fonts its PDF embeds, then the fonts it names as missing.
+// fonts its PDF embeds, then the fonts it names that are missing (marked so or not installed).
 TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocumentNamesAsMissing) {
+    // A font the machine does not have is missing as much as one the document marks so.
+    std::vector<std::string> manyMissing{"Frutiger (missing)"};
+    if (poppler::Run("fc-list 'IPAGothic' family").empty())
+        manyMissing.insert(manyMissing.begin(), "IPAGothic (missing)");
     const struct {
         const char* name;
         const char* fonts;
@@ -101,7 +105,7 @@ TEST_F(HostPackageFontsTest, ThePackageNamesTheFontsThePdfEmbedsAndThoseTheDocum
         {"ManyScripts", R"(, "fonts": [{"name": "IPAGothic"}, {"name": "Frutiger", "missing": true}])",
          R"("\u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A \u4E2D\u6587\u6D4B\u8BD5",)"
          R"("\u0E01 \u05E9 \u0645 \u092A")",
-         -1, {"Frutiger (missing)"}},
+         -1, manyMissing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

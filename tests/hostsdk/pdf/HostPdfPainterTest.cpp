@@ -2,12 +2,18 @@
 // machine's fonts have is asked of fontconfig's fc-list, never of the writer's own font lookup:
 // the cases hold with whatever fonts are installed beside the ones scripts/install-deps brings.
 #include <QChar>
+#include <QFontDatabase>
 #include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
@@ -16,6 +22,9 @@
 #include "hostsdk/HostSdkTest.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostDocumentRecord.h"
+#include "hostsdk/pdf/HostGuiApplication.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
 #include "hostsdk/pdf/Poppler.h"
@@ -88,16 +97,51 @@ std::set<std::string> FontNames(const std::string& pattern) {
     return names;
 }
 
-// The PostScript names of the installed outline fonts (the only ones a PDF can embed) that have
-// every one of `characters`, as fontconfig lists them.
+// The installed outline fonts (the only ones a PDF can embed), as fontconfig lists them: each
+// one's PostScript name and the ranges of the characters it has. Listed once per process: a
+// listing per character would cost a case more than its drawing.
+struct ListedFont {
+    std::string name;
+    std::vector<std::pair<char32_t, char32_t>> ranges;
+};
+
+const std::vector<ListedFont>& OutlineFonts() {
+    static const std::vector<ListedFont> fonts = [] {
+        std::vector<ListedFont> listed;
+        std::istringstream lines(poppler::Run("fc-list ':scalable=true' -f '%{postscriptname}\\t%{charset}\\n'"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            ListedFont font;
+            std::getline(fields, font.name, '\t');
+            for (std::string range; fields >> range;) {
+                const std::string::size_type dash = range.find('-');
+                const unsigned long first = std::stoul(range.substr(0, dash), nullptr, 16);
+                const unsigned long last =
+                        dash == std::string::npos ? first : std::stoul(range.substr(dash + 1), nullptr, 16);
+                font.ranges.emplace_back(static_cast<char32_t>(first), static_cast<char32_t>(last));
+            }
+            if (!font.name.empty())
+                listed.push_back(font);
+        }
+        return listed;
+    }();
+    return fonts;
+}
+
+// The PostScript names of the installed outline fonts that have every one of `characters`.
 std::set<std::string> InstalledFontsWith(const std::vector<char32_t>& characters) {
-    std::string charset;
-    for (const char32_t character : characters) {
-        char code[16];
-        std::snprintf(code, sizeof code, "%s%x", charset.empty() ? "" : " ", static_cast<unsigned>(character));
-        charset += code;
+    std::set<std::string> names;
+    for (const ListedFont& font : OutlineFonts()) {
+        const bool hasAll = std::all_of(characters.begin(), characters.end(), [&](char32_t character) {
+            return std::any_of(font.ranges.begin(), font.ranges.end(), [&](const std::pair<char32_t, char32_t>& range) {
+                return range.first <= character && character <= range.second;
+            });
+        });
+        if (hasAll)
+            names.insert(font.name);
     }
-    return FontNames(":charset=" + charset + ":scalable=true");
+    return names;
 }
 
 // The same for one character, asked once.
@@ -113,7 +157,7 @@ bool AnInstalledFontHas(char32_t character) { return !InstalledFontsWith(charact
 
 // fc-list answers: it finds the text font's letters.
 ::testing::AssertionResult FontconfigAnswers() {
-    if (InstalledFontsWith({U'A'}).count("DejaVuSans") == 1)
+    if (InstalledFontsWith(U'A').count("DejaVuSans") == 1)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "fc-list (Debian package fontconfig) does not list DejaVu Sans (fonts-dejavu-core) as having \"A\": "
@@ -142,15 +186,13 @@ std::set<std::string> EmbeddedFonts(const std::string& fonts) {
 }
 
 // The characters of `text` the writer sets in a font that has them, or names as in none, in
-// order: not spaces, controls or variation selectors, which draw nothing.
+// order: not spaces, controls or default-ignorable code points (joiners, variation selectors),
+// which draw nothing.
 std::vector<char32_t> LookedUp(const std::string& text) {
     std::vector<char32_t> characters;
     for (const uint character : QString::fromStdString(text).toUcs4()) {
-        const QChar::Category category = QChar::category(character);
-        const bool selector = character == 0x034F || (character >= 0xFE00 && character <= 0xFE0F) ||
-                              (character >= 0xE0100 && character <= 0xE01EF);
-        const bool drawsNothing = QChar::isSpace(character) || category == QChar::Other_Control ||
-                                  category == QChar::Other_Format || selector;
+        const bool drawsNothing = QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control ||
+                                  HostPdfFontChoice::IsDefaultIgnorable(character);
         if (!drawsNothing)
             characters.push_back(static_cast<char32_t>(character));
     }
@@ -167,13 +209,34 @@ std::string CharacterName(char32_t character) {
 
 // The characters of `text` that no installed font has, each once, in their order: those the log
 // names when it sets `text` first.
-std::vector<std::string> WithoutAFont(const std::string& text) {
-    std::vector<std::string> names;
+std::vector<char32_t> WithoutAFont(const std::string& text) {
+    std::vector<char32_t> missing;
     std::set<char32_t> seen;
     for (const char32_t character : LookedUp(text))
         if (seen.insert(character).second && !AnInstalledFontHas(character))
-            names.push_back(CharacterName(character));
-    return names;
+            missing.push_back(character);
+    return missing;
+}
+
+// The log's lines that name `characters` (in the order set) on `page`: one for each script.
+std::vector<std::string> NoticesOfMissing(const std::vector<char32_t>& characters, const std::string& page) {
+    std::vector<std::pair<QChar::Script, std::vector<char32_t>>> scripts;
+    for (const char32_t character : characters) {
+        const QChar::Script script = QChar::script(static_cast<uint>(character));
+        auto group = std::find_if(scripts.begin(), scripts.end(), [&](const auto& one) { return one.first == script; });
+        if (group == scripts.end())
+            group = scripts.insert(scripts.end(), {script, {}});
+        group->second.push_back(character);
+    }
+    std::vector<std::string> notices;
+    for (const auto& group : scripts) {
+        std::string names;
+        for (const char32_t character : group.second)
+            names += (names.empty() ? "" : ", ") + CharacterName(character);
+        notices.push_back("page " + page + " of \"Pages.indd\": character" + (group.second.size() == 1 ? " " : "s ") +
+                          names + (group.second.size() == 1 ? " is" : " are") + " in no installed font");
+    }
+    return notices;
 }
 
 // Every character of `text` that an installed font has is set in a font that has it, embedded in
@@ -263,10 +326,6 @@ const Script cScripts[] = {
 
 void PrintTo(const Script& script, std::ostream* out) { *out << script.name; }
 
-std::string NoticeOfMissing(const std::string& character, const std::string& page) {
-    return "page " + page + " of \"Pages.indd\": character " + character + " is in no installed font";
-}
-
 class HostPdfScriptTest : public HostPdfPainterTest, public ::testing::WithParamInterface<Script> {};
 
 // Each script between other paragraphs, and again on the next page with the fonts the first
@@ -287,10 +346,7 @@ TEST_P(HostPdfScriptTest, IsSetWithTheParagraphsAroundIt) {
     }
     ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
     // Each character no installed font has is named on the page that first sets it, once.
-    std::vector<std::string> expected;
-    for (const std::string& character : WithoutAFont(script.paragraph))
-        expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+    EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(script.paragraph), "1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, HostPdfScriptTest, ::testing::ValuesIn(cScripts),
@@ -317,15 +373,16 @@ TEST_F(HostPdfPainterTest, ParagraphsOfEveryScriptOneAfterAnotherAreAllSet) {
         ASSERT_NE(at, std::string::npos) << script.name << "\n" << shown;
     }
     // Each character no installed font has is named once, however many scripts hold it.
-    std::vector<std::string> expected;
-    std::set<std::string> named;
+    // One line for each script.
+    std::vector<char32_t> expected;
+    std::set<char32_t> named;
     for (const Script& script : cScripts)
         ExpectSetInFontsThatHaveThem(pdf, script.paragraph);
     for (const Script& script : cScripts)
-        for (const std::string& character : WithoutAFont(script.paragraph))
+        for (const char32_t character : WithoutAFont(script.paragraph))
             if (named.insert(character).second)
-                expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+                expected.push_back(character);
+    EXPECT_EQ(Notices(), NoticesOfMissing(expected, "1"));
 }
 
 // The PostScript names of the installed outline fonts of one family.
@@ -379,73 +436,140 @@ const char* const cTextFonts[] = {"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micr
 const char* const cFollowing = "\u4E2D\u6587\u6D4B\u8BD5 MkABHDxTEST \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416\u0443\u043A "
                                "\u6587\u5B57Text\u0416\u03B1";
 
-class HostPdfFirstCharacterTest
-    : public HostPdfPainterTest,
-      public ::testing::WithParamInterface<std::tuple<const char*, FirstCharacter>> {};
+class HostPdfFirstCharacterTest : public HostPdfPainterTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The checks of one first character in the text font `family` (whose outline faces are
+    // `textFonts`), in a process where that font has drawn nothing yet.
+    void CheckFirstCharacter(const std::string& family, const std::set<std::string>& textFonts,
+                             const std::string& first) {
+        HostDocumentRecord document =
+                Document(500, 300, {Page({first}), Page({cFollowing}), Page({first + cFollowing})});
+        document.fonts = {{family, false}};
+        const std::string pdf = Write(document, {0, 1, 2});
+        for (int page = 1; page <= 3; ++page) {
+            const QString shown = Nfkc(poppler::Text(pdf, page));
+            std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
+            std::string word;
+            while (words >> word) {
+                // A right-to-left first character makes its paragraph right to left: the rest of
+                // its word, left to right, stands left of it.
+                std::vector<std::string> parts{word};
+                if (QString::fromStdString(first).isRightToLeft() && word.size() > first.size() &&
+                    word.rfind(first, 0) == 0)
+                    parts = {first, word.substr(first.size())};
+                for (const std::string& part : parts) {
+                    // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
+                    QString expected = Nfkc(WithAFont(part));
+                    expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
+                    EXPECT_TRUE(shown.contains(expected))
+                            << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
+                            << shown.toStdString();
+                }
+            }
+        }
+        const std::string all = first + cFollowing;
+        ExpectSetInFontsThatHaveThem(pdf, all);
+        const std::string fonts = poppler::Fonts(pdf);
+        EXPECT_EQ(NotEmbedded(fonts), std::vector<std::string>()) << fonts;
+        for (const std::string& embedded : EmbeddedFonts(fonts)) {
+            if (textFonts.count(embedded) == 1)
+                continue;
+            bool needed = false;
+            for (const char32_t character : LookedUp(all)) {
+                const std::set<std::string>& having = InstalledFontsWith(character);
+                const bool textFontHasIt =
+                        std::any_of(textFonts.begin(), textFonts.end(),
+                                    [&](const std::string& name) { return having.count(name) == 1; });
+                needed = needed || (having.count(embedded) == 1 && !textFontHasIt);
+            }
+            EXPECT_TRUE(needed) << embedded << " is embedded, though it has no character that " << family << " lacks\n"
+                                << fonts;
+        }
+        // A character no installed font has is named, on the first page.
+        EXPECT_EQ(Notices(), NoticesOfMissing(WithoutAFont(all), "1"));
+    }
+
+    // Draws each first character in a process of its own, forked from this one, which has its Qt
+    // application and fontconfig's fonts loaded but has drawn nothing: what Qt keeps of the fonts
+    // it loads is made by that character. A fork's failures print as it has them; its status
+    // says whether it had any.
+    void CheckEachInAFork(const std::string& family, const std::set<std::string>& textFonts) {
+        for (const FirstCharacter& first : cFirstCharacters) {
+            SCOPED_TRACE(first.name);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                // Only the fork's own failures count: the case's earlier ones are its parent's.
+                const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+                const int before = result.total_part_count();
+                CheckFirstCharacter(family, textFonts, first.text);
+                bool failed = false;
+                for (int i = before; i < result.total_part_count(); ++i)
+                    failed = failed || result.GetTestPartResult(i).failed();
+                std::fflush(stdout);
+                std::fflush(stderr);
+                _exit(failed ? 1 : 0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << family << " with " << first.name << " first failed as printed above";
+        }
+    }
+};
+
+// The threads of this process: a process of one thread forks soundly.
+int Threads() {
+    int threads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++threads;
+    }
+    return threads;
+}
 
 // Whatever character comes first in a document (one no font has, or one its text font cannot
 // shape), and whatever the text font, the text after it is drawn in the fonts it was set in:
 // each character an installed font has reads back from the PDF (after NFKC: a CJK font may give
 // an ideograph and its Kangxi radical one glyph), word by word, and every font drawn is embedded
-// and is the text font or one that has a character the text font lacks. Each case runs in a
-// fresh process: what Qt keeps of the fonts it loaded is made by the case's own first character.
+// and is the text font or one that has a character the text font lacks. Each text font's case
+// runs in a fresh process, which draws each first character in a fork of its own (or, should Qt
+// have started a thread, in a fresh process of its own).
 TEST_P(HostPdfFirstCharacterTest, LeavesTheTextAfterItInTheFontsItWasSetIn) {
     if (RanItselfInChild("TROVEL_FIRST_CHARACTER_CHILD", true))
         return;
     ASSERT_TRUE(FontconfigAnswers());
-    const std::string family = std::get<0>(GetParam());
-    const std::string first = std::get<1>(GetParam()).text;
+    const std::string family = GetParam();
     const std::set<std::string> textFonts = FamilyFonts(family);
     if (textFonts.empty())
         GTEST_SKIP() << "\"" << family << "\" is not installed (DejaVu Math TeX Gyre: fonts-dejavu-extra)";
-    HostDocumentRecord document = Document(500, 300, {Page({first}), Page({cFollowing}), Page({first + cFollowing})});
-    document.fonts = {{family, false}};
-    const std::string pdf = Write(document, {0, 1, 2});
-    for (int page = 1; page <= 3; ++page) {
-        const QString shown = Nfkc(poppler::Text(pdf, page));
-        std::istringstream words(page == 1 ? first : page == 2 ? std::string(cFollowing) : first + cFollowing);
-        std::string word;
-        while (words >> word) {
-            // Qt 5's PDF writer puts no character beyond U+FFFF into the text layer.
-            QString expected = Nfkc(WithAFont(word));
-            expected.remove(QRegularExpression(QStringLiteral("[\\x{10000}-\\x{10FFFF}]")));
-            EXPECT_TRUE(shown.contains(expected))
-                << family << ", page " << page << ": \"" << expected.toStdString() << "\" is not in\n"
-                << shown.toStdString();
-        }
+    const char* const only = std::getenv("TROVEL_FIRST_CHARACTER");
+    if (only != nullptr) {
+        CheckFirstCharacter(family, textFonts, cFirstCharacters[std::atoi(only)].text);
+        return;
     }
-    const std::string all = first + cFollowing;
-    ExpectSetInFontsThatHaveThem(pdf, all);
-    const std::string fonts = poppler::Fonts(pdf);
-    EXPECT_EQ(NotEmbedded(fonts), std::vector<std::string>()) << fonts;
-    for (const std::string& embedded : EmbeddedFonts(fonts)) {
-        if (textFonts.count(embedded) == 1)
-            continue;
-        bool needed = false;
-        for (const char32_t character : LookedUp(all)) {
-            const std::set<std::string>& having = InstalledFontsWith(character);
-            const bool textFontHasIt = std::any_of(textFonts.begin(), textFonts.end(),
-                                                   [&](const std::string& name) { return having.count(name) == 1; });
-            needed = needed || (having.count(embedded) == 1 && !textFontHasIt);
-        }
-        EXPECT_TRUE(needed) << embedded << " is embedded, though it has no character that " << family
-                            << " lacks\n" << fonts;
+    const HostGuiApplication application;
+    ASSERT_TRUE(application.CanDraw());
+    QFontDatabase().families();
+    if (Threads() == 1) {
+        CheckEachInAFork(family, textFonts);
+        return;
     }
-    // A character no installed font has is named, on the first page.
-    std::vector<std::string> expected;
-    for (const std::string& character : WithoutAFont(all))
-        expected.push_back(NoticeOfMissing(character, "1"));
-    EXPECT_EQ(Notices(), expected);
+    for (std::size_t i = 0; i < std::size(cFirstCharacters); ++i) {
+        const ChildCaseRun run = RunCaseInChild(
+                ThisCase(), {{"TROVEL_FIRST_CHARACTER_CHILD", "1"}, {"TROVEL_FIRST_CHARACTER", std::to_string(i)}});
+        EXPECT_TRUE(run.status == 0 && run.passed) << cFirstCharacters[i].name << " first\n" << run.log;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FontsAndFirstCharacters, HostPdfFirstCharacterTest,
-    ::testing::Combine(::testing::ValuesIn(cTextFonts), ::testing::ValuesIn(cFirstCharacters)),
-    [](const ::testing::TestParamInfo<std::tuple<const char*, FirstCharacter>>& info) {
-        std::string font = std::get<0>(info.param);
-        font.erase(std::remove(font.begin(), font.end(), ' '), font.end());
-        return font + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(FontsAndFirstCharacters, HostPdfFirstCharacterTest, ::testing::ValuesIn(cTextFonts),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string font = info.param;
+                             font.erase(std::remove(font.begin(), font.end(), ' '), font.end());
+                             return font;
+                         });
 
 TEST_F(HostPdfPainterTest, TextIsWrappedAndClippedToItsFrame) {
     HostPageRecord page = Page({"The quick brown fox jumps over the lazy dog", "Supercalifragilisticexpialidocious",
@@ -647,6 +771,245 @@ TEST_F(HostPdfPainterTest, TheSamplesDrawWhole) {
         EXPECT_EQ(picture.PaintedIn(0, 500, 613, 860), 613 * 360);
         EXPECT_EQ(picture.PaintedIn(0, 300, 613, 480), 0);
     }
+}
+
+// The words of a page's text as pdftotext reads them, after NFKC and without format characters:
+// the word that reads `letters`, in either order of its characters (pdftotext may give a
+// right-to-left word's characters in the order drawn), or null.
+const Word* WordOf(const std::vector<Word>& words, const std::string& letters) {
+    const QString wanted = Nfkc(letters);
+    QString reversed;
+    for (const uint character : wanted.toUcs4())
+        reversed = QString::fromUcs4(&character, 1) + reversed;
+    for (const Word& word : words) {
+        const QString text = Nfkc(word.text);
+        if (text == wanted || text == reversed)
+            return &word;
+    }
+    return nullptr;
+}
+
+std::string Shown(const std::vector<Word>& words) {
+    std::string shown;
+    for (const Word& word : words)
+        shown += word.text + " (" + std::to_string(word.xMin) + ", " + std::to_string(word.yMin) + ") ";
+    return shown;
+}
+
+// A paragraph and its words from right to left as they must stand on their one line.
+struct ReadingOrder {
+    const char* name;
+    const char* font;
+    const char* text;
+    std::vector<std::string> rightToLeft;
+};
+
+void PrintTo(const ReadingOrder& order, std::ostream* out) { *out << order.name; }
+
+class HostPdfReadingOrderTest : public HostPdfPainterTest, public ::testing::WithParamInterface<ReadingOrder> {};
+
+// Right-to-left words stand in reading order whatever fonts and scripts they cross, and a
+// paragraph whose first strong character is right to left is aligned right.
+TEST_P(HostPdfReadingOrderTest, WordsStandInReadingOrder) {
+    const ReadingOrder& order = GetParam();
+    HostDocumentRecord document = Document(500, 200, {Page({order.text})});
+    document.fonts = {{order.font, false}};
+    const std::string pdf = Write(document, {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    double right = 1e9;
+    double rightmost = 0;
+    double leftmost = 1e9;
+    for (const std::string& expected : order.rightToLeft) {
+        const Word* word = WordOf(words, expected);
+        ASSERT_NE(word, nullptr) << expected << " is not among " << Shown(words);
+        EXPECT_LT(word->xMax, right + 0.5) << expected << " is not left of the word before it: " << Shown(words);
+        right = word->xMin;
+        rightmost = std::max(rightmost, word->xMax);
+        leftmost = std::min(leftmost, word->xMin);
+        EXPECT_EQ(Nfkc(word->text).size(), Nfkc(expected).size()) << word->text;
+    }
+    // The frame is the page less 36 points on every side.
+    if (QString::fromUtf8(order.text).isRightToLeft())
+        EXPECT_NEAR(rightmost, 464, 1) << Shown(words);
+    else
+        EXPECT_NEAR(leftmost, 36, 1) << Shown(words);
+    EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paragraphs, HostPdfReadingOrderTest,
+    ::testing::Values(
+        ReadingOrder{"TwoRightToLeftScripts", "DejaVu Sans", "\u05D0\u05D1\u05D2 \u062F\u0647\u0648",
+                     {"\u05D0\u05D1\u05D2", "\u062F\u0647\u0648"}},
+        // DejaVu Serif has neither Hebrew nor Arabic: the words come from a fallback font.
+        ReadingOrder{"InAFallbackFont", "DejaVu Serif", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4",
+                     {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D9\u05E4\u05D4"}},
+        ReadingOrder{"PersianWithANonJoiner", "DejaVu Serif",
+                     "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0628\u0631\u0648\u0645",
+                     {"\u0645\u06CC\u062E\u0648\u0627\u0647\u0645", "\u0628\u0631\u0648\u0645"}},
+        ReadingOrder{"RightToLeftInsideLatin", "DejaVu Serif", "abc \u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 xyz",
+                     {"xyz", "\u05D0\u05D1\u05D2", "\u05D3\u05D4\u05D5", "abc"}},
+        ReadingOrder{"DigitsAndLatinInsideRightToLeft", "DejaVu Sans",
+                     "\u05E9\u05DC\u05D5\u05DD 123 abc \u05E2\u05D5\u05DC\u05DD",
+                     {"\u05E9\u05DC\u05D5\u05DD", "123", "abc", "\u05E2\u05D5\u05DC\u05DD"}}),
+    [](const ::testing::TestParamInfo<ReadingOrder>& info) { return std::string(info.param.name); });
+
+// The rows of the picture painted on between x0 and x1, in runs of rows: [first, last] each.
+std::vector<std::pair<int, int>> InkedRows(const Picture& picture, int x0, int x1) {
+    std::vector<std::pair<int, int>> rows;
+    for (int y = 0; y < picture.height; ++y) {
+        if (picture.PaintedIn(x0, y, x1, y + 1) == 0)
+            continue;
+        if (!rows.empty() && rows.back().second == y - 1)
+            rows.back().second = y;
+        else
+            rows.emplace_back(y, y);
+    }
+    return rows;
+}
+
+// The marks above a frame's first line are drawn whole, as tall as the same line's below it.
+TEST_F(HostPdfPainterTest, AFramesFirstLineKeepsTheMarksAboveIt) {
+    HostPageRecord page = Page({"\u1EA8 \u1EAA \u01FA", "\u1EA8 \u1EAA \u01FA"});
+    page.hasFrame = true;
+    Set(page.frame, 50, 60, 300, 100);
+    const std::string pdf = Write(Document(400, 300, {page}), {0});
+    const std::vector<std::pair<int, int>> rows = InkedRows(poppler::Render(pdf, 1, mFolder.Path()), 50, 350);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].second - rows[0].first, rows[1].second - rows[1].first);
+    EXPECT_LT(rows[0].first, 60);
+}
+
+// A soft hyphen shows only where a line breaks at it, whatever font its word is in.
+struct SoftHyphen {
+    const char* name;
+    const char* font;
+    const char* text;
+    double width;
+    // The words the text reads as, each line's.
+    std::vector<std::string> words;
+};
+
+void PrintTo(const SoftHyphen& hyphen, std::ostream* out) { *out << hyphen.name; }
+
+class HostPdfSoftHyphenTest : public HostPdfPainterTest, public ::testing::WithParamInterface<SoftHyphen> {};
+
+TEST_P(HostPdfSoftHyphenTest, ShowsOnlyWhereALineBreaksAtIt) {
+    const SoftHyphen& hyphen = GetParam();
+    HostPageRecord page = Page({hyphen.text});
+    page.hasFrame = true;
+    Set(page.frame, 20, 20, hyphen.width, 200);
+    HostDocumentRecord document = Document(400, 300, {page});
+    document.fonts = {{hyphen.font, false}};
+    const std::string pdf = Write(document, {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    ASSERT_EQ(words.size(), hyphen.words.size()) << Shown(words);
+    // A hyphen drawn is U+2010 where the font has it, else "-".
+    std::vector<Word> read;
+    for (const Word& word : words)
+        read.push_back({Nfkc(word.text).replace(QChar(0x2010), QLatin1Char('-')).toStdString()});
+    for (const std::string& word : hyphen.words)
+        EXPECT_NE(WordOf(read, word), nullptr) << word << " is not among " << Shown(words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, HostPdfSoftHyphenTest,
+    ::testing::Values(
+        SoftHyphen{"Latin", "DejaVu Sans", "Donau\u00ADdampf\u00ADschiff", 300, {"Donaudampfschiff"}},
+        SoftHyphen{"LatinBroken", "DejaVu Sans", "Donau\u00ADdampf\u00ADschiff", 50, {"Donau-", "dampf-", "schiff"}},
+        // DejaVu Serif has no Hebrew, DejaVu Math TeX Gyre no soft hyphen.
+        SoftHyphen{"InAFallbackFont", "DejaVu Serif", "\u05D0\u05D1\u05D2\u00AD\u05D3\u05D4\u05D5 x", 300,
+                   {"\u05D0\u05D1\u05D2\u05D3\u05D4\u05D5", "x"}},
+        SoftHyphen{"TextFontWithoutIt", "DejaVu Math TeX Gyre", "Donau\u00ADdampf\u00ADschiff", 300,
+                   {"Donaudampfschiff"}}),
+    [](const ::testing::TestParamInfo<SoftHyphen>& info) { return std::string(info.param.name); });
+
+// Tab stops are counted from the line's start, whatever font the text before a tab is in.
+TEST_F(HostPdfPainterTest, TabsAfterTextInAnotherFontLineUp) {
+    ASSERT_TRUE(FontconfigAnswers());
+    const std::string pdf = Write(Document(400, 300, {Page({"abc\tX", "\u4E2D\u6587\tX", "\tX"})}), {0});
+    std::vector<double> lefts;
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    for (const Word& word : words)
+        if (word.text == "X")
+            lefts.push_back(word.xMin);
+    ASSERT_EQ(lefts.size(), 3u) << Shown(words);
+    EXPECT_NEAR(lefts[0], lefts[2], 0.01);
+    EXPECT_NEAR(lefts[1], lefts[2], 0.01);
+}
+
+// U+2028 breaks a line; U+2029, CR, LF and CR LF break it as a new paragraph would, once.
+TEST_F(HostPdfPainterTest, SeparatorsInsideATextBreakItsLines) {
+    const std::string pdf =
+            Write(Document(400, 300, {Page({"one\u2028two", "three\u2029four", "five\rsix", "seven\neight",
+                                             "nine\r\nten"})}),
+                  {0});
+    const std::vector<Word> words = poppler::Words(pdf, 1);
+    const std::vector<std::string> expected{"one", "two", "three", "four", "five",
+                                            "six", "seven", "eight", "nine", "ten"};
+    ASSERT_EQ(words.size(), expected.size()) << Shown(words);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(Nfkc(words[i].text).toStdString(), expected[i]);
+        EXPECT_NEAR(words[i].xMin, 36, 1) << words[i].text;
+        if (i > 0) {
+            EXPECT_NEAR(words[i].yMin - words[i - 1].yMin, words[1].yMin - words[0].yMin, 0.05) << words[i].text;
+        }
+    }
+    EXPECT_GT(words[1].yMin, words[0].yMin);
+}
+
+// A joiner stays in the run of the characters it joins: it pulls in no font of its own, and a
+// character that draws nothing (default-ignorable) is never named missing, nor pulls one in.
+TEST_F(HostPdfPainterTest, WhatDrawsNothingPullsInNoFont) {
+    ASSERT_TRUE(FontconfigAnswers());
+    for (const char* family : {"DejaVu Sans Mono", "DejaVu Sans"}) {
+        const std::set<std::string> textFonts = FamilyFonts(family);
+        ASSERT_FALSE(textFonts.empty()) << family;
+        HostDocumentRecord document =
+                Document(400, 300, {Page({"a\u200Db a\u200Cb", "a\u115Fb c\u3164d e\uFFA0f g\u2060h"})});
+        document.fonts = {{family, false}};
+        const std::string pdf = Write(document, {0});
+        for (const std::string& embedded : EmbeddedFonts(poppler::Fonts(pdf)))
+            EXPECT_EQ(textFonts.count(embedded), 1u) << family << ": " << embedded << " is embedded";
+        EXPECT_EQ(Notices(), std::vector<std::string>()) << family;
+        std::vector<std::string> read;
+        for (const Word& word : poppler::Words(pdf, 1))
+            read.push_back(Nfkc(word.text).toStdString());
+        EXPECT_EQ(read, (std::vector<std::string>{"ab", "ab", "ab", "cd", "ef", "gh"})) << family;
+        std::vector<std::string> families;
+        std::string error;
+        ASSERT_TRUE(HostPdfDocumentText::Fonts({&document}, families, error)) << error;
+        EXPECT_EQ(families, std::vector<std::string>{family});
+        HostCallLog::Clear();
+    }
+}
+
+// U+FFFC is no default-ignorable code point: it is drawn as a font that has it draws it, or, when
+// none draws anything for it, named and drawn as an empty box; it never vanishes.
+TEST_F(HostPdfPainterTest, AnObjectReplacementCharacterIsDrawnOrNamed) {
+    ASSERT_TRUE(FontconfigAnswers());
+    HostPageRecord page = Page({"a\uFFFCb", "ab"});
+    const std::string pdf = Write(Document(400, 300, {page}), {0});
+    const Picture picture = poppler::Render(pdf, 1, mFolder.Path());
+    // The ink of each line, column by column.
+    auto width = [&](int top, int bottom) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < picture.width; ++x)
+            if (picture.PaintedIn(x, top, x + 1, bottom) > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        return last - first;
+    };
+    const std::vector<std::pair<int, int>> rows = InkedRows(picture, 0, picture.width);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(width(rows[0].first, rows[0].second + 1), width(rows[1].first, rows[1].second + 1) + 3)
+        << poppler::Text(pdf, 1);
+    // Named when it is drawn as a box: the font that has it may draw nothing for it.
+    const std::vector<std::string> notices = Notices();
+    EXPECT_TRUE(notices.empty() ||
+                notices == NoticesOfMissing({U'\uFFFC'}, "1"));
 }
 
 }  // namespace

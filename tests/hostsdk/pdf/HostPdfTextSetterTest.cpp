@@ -6,12 +6,17 @@
 #include <QGuiApplication>
 #include <QPdfWriter>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/pdf/SetTextCheck.h"
 
 namespace hostpdftextsettertest {
@@ -38,7 +43,7 @@ private:
     std::unique_ptr<QGuiApplication> mApplication;
 };
 
-std::string Repeated(const std::string& unit, int count) {
+std::string Repeated(std::string const& unit, int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
         text += unit;
@@ -48,11 +53,11 @@ std::string Repeated(const std::string& unit, int count) {
 // The setter on a PDF device of its own, as the painter uses it.
 class Setter {
 public:
-    Setter() {
+    explicit Setter(const char* family = "DejaVu Sans") {
         mBuffer.open(QIODevice::WriteOnly);
         mDevice = std::make_unique<QPdfWriter>(&mBuffer);
         mDevice->setResolution(72);
-        QFont font(QStringLiteral("DejaVu Sans"));
+        QFont font(QString::fromUtf8(family));
         font.setPointSizeF(cSize);
         mSetter = std::make_unique<HostPdfTextSetter>(font, cSize * 1.25, mDevice.get());
     }
@@ -67,14 +72,14 @@ private:
     std::unique_ptr<HostPdfTextSetter> mSetter;
 };
 
-std::string Fault(Setter& setter, const HostPdfSetText& set, const std::vector<std::string>& paragraphs,
-                  const QRectF& frame) {
+std::string Fault(Setter& setter, HostPdfSetText const& set, std::vector<std::string> const& paragraphs,
+                  QRectF const& frame) {
     return settextcheck::Fault(*setter, set, paragraphs, frame);
 }
 
 // A run without a break opportunity for `count` times `unit`.
 struct LongRun {
-    const char* name;
+    char const* name;
     std::string unit;
     int count;
 };
@@ -97,7 +102,7 @@ const LongRun cRuns[] = {
 
 // A frame narrower than one character, one of a few characters, and a page's.
 struct Frame {
-    const char* name;
+    char const* name;
     QRectF rect;
 };
 
@@ -107,14 +112,14 @@ const Frame cFrames[] = {
         {"Wide", QRectF(36, 36, 400, 700)},
 };
 
-void PrintTo(const LongRun& run, std::ostream* out) { *out << run.name; }
-void PrintTo(const Frame& frame, std::ostream* out) { *out << frame.name; }
+void PrintTo(LongRun const& run, std::ostream* out) { *out << run.name; }
+void PrintTo(Frame const& frame, std::ostream* out) { *out << frame.name; }
 
 class HostPdfLongRunTest : public ::testing::TestWithParam<std::tuple<LongRun, Frame>> {};
 
 TEST_P(HostPdfLongRunTest, IsBrokenBetweenGraphemesWithinItsFrameAndSetWhole) {
-    const LongRun& run = std::get<0>(GetParam());
-    const QRectF& frame = std::get<1>(GetParam()).rect;
+    LongRun const& run = std::get<0>(GetParam());
+    QRectF const& frame = std::get<1>(GetParam()).rect;
     const std::string text = Repeated(run.unit, run.count);
     // Alone, after a word and before one, then a line that no longer fits.
     const std::vector<std::string> paragraphs{Repeated(run.unit, run.count / 8), "See " + text + " and more", "End"};
@@ -145,17 +150,17 @@ INSTANTIATE_TEST_SUITE_P(RunsAndFrames, HostPdfLongRunTest,
 // that still fits the frame is not broken.
 TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
     Setter setter;
-    for (const std::string& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
+    for (std::string const& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
         const std::string word = Repeated(unit, 40);
         const QString shown = QString::fromStdString(word);
-        const double width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
+        double const width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
         const QRectF frame(10, 10, width + 1, 200);
         const std::vector<std::string> paragraphs{word, word + " " + word};
         const HostPdfSetText set = setter->Set(paragraphs, frame);
         EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
         const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set);
         ASSERT_EQ(lines.size(), 3u) << unit;
-        for (const settextcheck::Line& line : lines)
+        for (settextcheck::Line const& line : lines)
             EXPECT_EQ(line.text, shown);
     }
 }
@@ -173,11 +178,173 @@ TEST(HostPdfSetterFontTest, WhatTheTextFontLacksMeasuresAsDrawnWhateverWasSetBef
     setter->Set(lacking, frame);
     // Characters of every script, and ones no font has.
     std::vector<std::string> scripts{"\U00099A9A\U00090000\U00013000"};
-    for (const LongRun& run : cRuns)
+    for (LongRun const& run : cRuns)
         scripts.push_back(run.unit);
     setter->Set(scripts, QRectF(0, 0, 400, 2000));
     const HostPdfSetText set = setter->Set(lacking, frame);
     EXPECT_EQ(Fault(setter, set, lacking, frame), "");
 }
+
+// The check of what was drawn relates each glyph to the characters it draws: the glyphs as
+// shaped pass; fewer of them, the empty box in their place, another place or another width fail.
+TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
+    Setter setter;
+    const std::vector<std::string> paragraphs{"Donaudampfschiffahrtsgesellschaftskapit\u00E4n"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
+    ASSERT_EQ(set.runs.size(), 1u);
+    HostPdfTextRun const& run = set.runs.front();
+    const HostPdfShapedRun shaped = setter->Shaped(run);
+    ASSERT_GT(shaped.glyphs.size(), 20);
+    EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+    EXPECT_NE(setter->FirstNotDrawn(run, shaped, {}), -1);
+    struct Fake {
+        char const* name;
+        std::function<void(QVector<quint32>&, QVector<QPointF>&)> change;
+    };
+    const Fake fakes[] = {
+            {"cut to one glyph",
+             [](QVector<quint32>& glyphs, QVector<QPointF>& positions) {
+                 glyphs.resize(1);
+                 positions.resize(1);
+             }},
+            {"all the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs.fill(0); }},
+            {"one the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs[5] = 0; }},
+            {"one elsewhere", [](QVector<quint32>&, QVector<QPointF>& positions) { positions[7] += QPointF(3, 0); }},
+    };
+    for (Fake const& fake : fakes) {
+        QVector<quint32> glyphs = shaped.glyphs;
+        QVector<QPointF> positions = shaped.positions;
+        fake.change(glyphs, positions);
+        QGlyphRun drawn;
+        drawn.setRawFont(shaped.face);
+        drawn.setGlyphIndexes(glyphs);
+        drawn.setPositions(positions);
+        EXPECT_NE(setter->FirstNotDrawn(run, shaped, {drawn}), -1) << fake.name;
+    }
+    // Drawn as shaped, but not as wide as the line was measured with.
+    HostPdfTextRun wider = run;
+    wider.advance += 2;
+    EXPECT_NE(setter->FirstNotDrawn(wider, shaped, shaped.GlyphRuns()), -1);
+}
+
+// The empty box passes for a character named as in no installed font, and only for it.
+TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
+    Setter setter;
+    // A private-use character of the 16th plane that no font has.
+    const std::vector<std::string> paragraphs{"a\U00100000b"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
+    for (HostPdfTextRun const& run : set.runs) {
+        const HostPdfShapedRun shaped = setter->Shaped(run);
+        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1) << run.text.toStdString();
+    }
+    EXPECT_TRUE(set.missing.empty() || set.missing == std::vector<char32_t>{0x100000});
+    // Not named, the box fails.
+    Setter fresh;
+    for (HostPdfTextRun const& run : set.runs) {
+        const HostPdfShapedRun shaped = setter->Shaped(run);
+        if (shaped.glyphs.contains(0)) {
+            EXPECT_NE(fresh->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+        }
+    }
+}
+
+// Joiners, selectors and soft hyphens never begin a run: they stay in the run, and the font, of
+// the character before them, whichever font that is and whether or not it has them.
+TEST(HostPdfSetterFontTest, WhatJoinsStaysInTheRunOfWhatItJoins) {
+    Setter setter;
+    const std::vector<std::string> paragraphs{"\u0915\u094D\u200D\u0937", "\u0DC1\u0DCA\u200D\u0DBB\u0DD3",
+                                              "a\u200Db \u05D0\u200C\u05D1", "\u4E2D\u200D\u6587\uFE00 x\u00ADy",
+                                              "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"};
+    const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 1000));
+    EXPECT_EQ(Fault(setter, set, paragraphs, QRectF(0, 0, 1000, 1000)), "");
+    for (HostPdfTextRun const& run : set.runs) {
+        const uint first = run.text.toUcs4().value(0);
+        EXPECT_TRUE(first != 0x200D && first != 0x200C && first != 0xFE00 && first != 0xAD)
+                << settextcheck::Shown(run.text) << " begins with what joins";
+    }
+}
+
+// What draws nothing is one thing to the font choice, the shaper and the check of what was drawn:
+// a default-ignorable code point or a space is never named missing, pulls in no font and is drawn
+// as no ink; a format character that is not default-ignorable (an Arabic number sign, the end of
+// ayah, an annotation anchor) is drawn by a glyph of its own in a font that has it, or, when
+// fontconfig knows none, as the empty box and named. Set in the text font of the document and in
+// one without the anchor.
+struct Drawing {
+    char const* name;
+    char32_t character;
+    bool drawsNothing;
+};
+
+void PrintTo(Drawing const& drawing, std::ostream* out) { *out << drawing.name; }
+
+class HostPdfDrawsNothingTest : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
+    const Drawing& drawing = GetParam();
+    EXPECT_EQ(HostPdfFontChoice::DrawsNothing(drawing.character), drawing.drawsNothing);
+    const uint code = static_cast<uint>(drawing.character);
+    const QString character = QString::fromUcs4(&code, 1);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", code);
+    const bool inAFont = !poppler::Run(std::string("fc-list ':scalable=true:charset=") + hex + "' family").empty();
+    for (char const* family : {"DejaVu Sans", "WenQuanYi Micro Hei"}) {
+        SCOPED_TRACE(family);
+        Setter setter(family);
+        const std::vector<std::string> paragraphs{"a" + character.toStdString() + "b"};
+        const QRectF frame(0, 0, 1000, 100);
+        const HostPdfSetText set = setter->Set(paragraphs, frame);
+        EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
+        const bool named = std::find(set.missing.begin(), set.missing.end(), drawing.character) != set.missing.end();
+        // Whether a glyph of the character's own cluster in a face that has it is drawn, and
+        // whether one shows anything.
+        bool drawn = false;
+        bool inked = false;
+        bool found = false;
+        for (HostPdfTextRun const& run : set.runs) {
+            const int at = run.text.indexOf(character);
+            if (at < 0)
+                continue;
+            found = true;
+            const HostPdfShapedRun shaped = setter->Shaped(run);
+            EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            if (drawing.drawsNothing) {
+                EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
+            }
+            for (int i = 0; i < shaped.glyphs.size(); ++i) {
+                if (shaped.clusters[i] != at || shaped.glyphs[i] == 0)
+                    continue;
+                drawn = drawn || shaped.face.supportsCharacter(code);
+                inked = inked || !shaped.face.boundingRect(shaped.glyphs[i]).isEmpty();
+            }
+        }
+        EXPECT_TRUE(found);
+        if (drawing.drawsNothing) {
+            EXPECT_FALSE(named);
+            EXPECT_FALSE(inked);
+        } else {
+            EXPECT_EQ(named, !inAFont) << (inAFont ? "named missing, though a font has it" : "not named missing");
+            EXPECT_EQ(drawn, inAFont) << (inAFont ? "not drawn, though a font has it" : "drawn");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, HostPdfDrawsNothingTest,
+                         ::testing::Values(Drawing{"ZeroWidthJoiner", 0x200D, true},
+                                           Drawing{"SoftHyphen", 0x00AD, true},
+                                           Drawing{"HangulChoseongFiller", 0x115F, true},
+                                           Drawing{"HalfwidthHangulFiller", 0xFFA0, true},
+                                           Drawing{"VariationSelector", 0xFE0F, true},
+                                           Drawing{"Tag", 0xE0041, true},
+                                           Drawing{"UnassignedDefaultIgnorable", 0x2065, true},
+                                           Drawing{"Space", 0x0020, true},
+                                           Drawing{"ArabicNumberSign", 0x0600, false},
+                                           Drawing{"ArabicNumberMarkAbove", 0x0605, false},
+                                           Drawing{"ArabicEndOfAyah", 0x06DD, false},
+                                           Drawing{"SyriacAbbreviationMark", 0x070F, false},
+                                           Drawing{"InterlinearAnnotationAnchor", 0xFFF9, false},
+                                           Drawing{"KaithiNumberSign", 0x110BD, false},
+                                           Drawing{"Letter", 0x0078, false}),
+                         [](const ::testing::TestParamInfo<Drawing>& info) { return std::string(info.param.name); });
 
 }  // namespace hostpdftextsettertest

@@ -1,7 +1,8 @@
 #pragma once
 // What text set by HostPdfTextSetter must be, checked for the setter's tests and its fuzz target:
 // every line lies within the frame (a line wider than the frame holds one grapheme only, which
-// the clip cuts), begins at its left edge, and is a stretch of its paragraph that begins and ends
+// the clip cuts), begins at its left edge (ends at its right edge in a paragraph whose first
+// strong character is right to left), its runs side by side without gap or overlap, and is a stretch of its paragraph that begins and ends
 // between graphemes, in order; the runs and the text left out together hold every character but
 // the spaces that end lines, and the text left out is the rest, from where the next line would
 // have begun; each character no font has is named once. Graphemes are the paragraph's own (Qt
@@ -12,6 +13,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,12 +24,17 @@ namespace settextcheck {
 
 constexpr double cTolerance = 1e-3;
 
-// One line of a set text: its runs joined, where it begins and ends as drawn.
+// One line of a set text: its runs joined (in logical order), where it begins and ends as drawn,
+// and where its runs begin and end as measured.
 struct Line {
     QString text;
     double left = 0;
     double right = 0;
     double baseline = 0;
+    double measuredLeft = 0;
+    double measuredRight = 0;
+    // The sum of its runs' advances.
+    double advance = 0;
 };
 
 // Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
@@ -50,10 +57,15 @@ inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& 
     std::vector<Line> lines;
     for (const HostPdfTextRun& run : set.runs) {
         if (lines.empty() || run.origin.y() != lines.back().baseline)
-            lines.push_back({QString(), run.origin.x(), run.origin.x(), run.origin.y()});
+            lines.push_back({QString(), run.origin.x(), run.origin.x(), run.origin.y(), run.origin.x(),
+                             run.origin.x() + run.advance, 0});
         Line& line = lines.back();
         line.text += run.text;
+        line.left = std::min(line.left, run.origin.x());
         line.right = std::max(line.right, run.origin.x() + DrawnEnd(setter, run));
+        line.measuredLeft = std::min(line.measuredLeft, run.origin.x());
+        line.measuredRight = std::max(line.measuredRight, run.origin.x() + run.advance);
+        line.advance += run.advance;
     }
     return lines;
 }
@@ -104,8 +116,8 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
             return where + " is not below the one before";
         first = false;
         baseline = line.baseline;
-        if (line.left != frame.left())
-            return where + " does not begin at the frame's left edge";
+        if (std::abs(line.measuredRight - line.measuredLeft - line.advance) > cTolerance)
+            return where + "'s runs leave a gap or overlap";
         if (line.baseline - metrics.ascent() < frame.top() - cTolerance ||
             line.baseline + metrics.descent() > frame.bottom() + cTolerance)
             return where + " sticks out of the frame's top or bottom";
@@ -131,6 +143,10 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
         if (start < 0)
             return where + " is in no paragraph";
         const int end = start + line.text.size();
+        if (texts[paragraph].isRightToLeft() ? std::abs(line.measuredRight - frame.right()) > cTolerance
+                                             : line.measuredLeft != frame.left())
+            return where + " does not begin at the frame's " +
+                   (texts[paragraph].isRightToLeft() ? "right" : "left") + " edge";
         if (InsideCharacter(texts[paragraph], start) || InsideCharacter(texts[paragraph], end))
             return where + " begins or ends between the halves of a character";
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, texts[paragraph]);

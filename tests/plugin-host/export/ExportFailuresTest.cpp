@@ -49,7 +49,7 @@ Failure const cFailures[] = {
     {"DocumentPdfNoPageList", Subject::Document, Step::PDF, "IPageList", {}, cErrorPrefix + "Pages"},
     {"DocumentPdfNoExportData", Subject::Document, Step::PDF, "IPDFExportData", {}, cNotFound},
     {"DocumentPdfOneFontMissing",
-     Subject::Document, Step::PDF, "", {"Minion", "!Futura Bold"}, cOneFont + "\n    1. Futura Bold\n"},
+     Subject::Document, Step::PDF, "", {"DejaVu Sans", "!Futura Bold"}, cOneFont + "\n    1. Futura Bold\n"},
     {"DocumentPdfTwoFontsMissing",
      Subject::Document, Step::PDF, "", {"!Minion", "!Futura Bold"}, cFonts + "\n    1. Minion\n    2. Futura Bold\n"},
     {"DocumentPdfCommandFails", Subject::Document, Step::PDF, "CmdUtils::ProcessCommand", {}, cFailed},

@@ -162,7 +162,7 @@ TEST_F(BookExport, WithoutTheListOfOpenDocumentsTheCheckOpensNoChapterAndNothing
 
 TEST_F(BookExport, MissingFontsAreListedByChapterInBookOrderAndNothingIsExported) {
     OpenBook("Catalogue.indb",
-             {Document("Chapter1.indd", 1, {"Minion"}), Document("Chapter2.indd", 1, {"!Futura Bold"})});
+             {Document("Chapter1.indd", 1, {"DejaVu Sans"}), Document("Chapter2.indd", 1, {"!Futura Bold"})});
     EXPECT_FALSE(Export());
     EXPECT_EQ("Plug-in Error: Font is Missing! Correct the following font and try again:"
               "\nChapter2.indd : \n    1. Futura Bold\n",

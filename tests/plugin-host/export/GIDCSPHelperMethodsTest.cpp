@@ -294,6 +294,14 @@ TEST_F(GIDCSPHelperMethodsTest, MissingFontsAreCountedAndListed) {
     EXPECT_EQ(errorId, GCPTStringIDs::cFontsMissing);
     EXPECT_EQ(UTF8(text), "\n    1. Gill Sans\n    2. Minion Pro\n");
 
+    // A font the machine does not have is missing though the document does not say so; one it
+    // has is found by any name fontconfig gives it, in any case.
+    record.fonts = {{"Trovel Uninstalled Serif", false}, {"dejavu sans", false}};
+    InterfacePtr<IDocument> absent(
+        InterfaceCast<IDocument>(mHost.Documents().OpenDocument(record)->QueryInterface(IDocument::cDefaultIID)));
+    EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(absent.get(), errorId, text), 1);
+    EXPECT_EQ(UTF8(text), "\n    1. Trovel Uninstalled Serif\n");
+
     errorId = 0;
     HostFaults::Arm("IDocumentFontUsage", 0);
     EXPECT_EQ(GIDCSPHelperMethods::GetMissingFontsInfo(two.get(), errorId, text), 0);

@@ -1,0 +1,72 @@
+#pragma once
+// The fonts a text is set in. The text font is the installed face its family names
+// (HostInstalledFonts: any family name fontconfig gives it, a style family such as "DejaVu Sans
+// Light" naming that style's face), bold or italic as the font asks; a character it lacks is
+// taken from the first face, in fontconfig's order for the text font (`fc-match -s`), that is
+// drawn from outlines and has it, found once per character. A character that draws nothing
+// (DrawsNothing) is no fallback's: it is the text font's or no font's, and never missing. Each
+// font is one face (a QRawFont) at the text's size, taken from Qt's own, so that its glyphs stay
+// loaded from one text to the next.
+#include <QFont>
+#include <QRawFont>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "hostsdk/documents/HostInstalledFonts.h"
+#include "hostsdk/files/HostDocumentRecord.h"
+
+class QPaintDevice;
+
+class HostPdfFontChoice {
+public:
+    // `pixelSize` in the units of `device`, which the faces are sized for. A text font no
+    // installed font has a name of is the face Qt substitutes for it.
+    HostPdfFontChoice(const QFont& textFont, double pixelSize, QPaintDevice* device);
+
+    // The family a document's text is set in: the first font the document names that is not
+    // missing (HostInstalledFonts::Missing), else DejaVu Sans.
+    static QString TextFamily(const HostDocumentRecord& document);
+    // Characters that draw nothing of their own: spaces, controls and every default-ignorable
+    // code point. A format character that is not default-ignorable (an Arabic number sign, the
+    // end of ayah) draws, and is a fallback's or missing like any other.
+    static bool DrawsNothing(char32_t character);
+    // Unicode's default-ignorable code points (joiners, Hangul fillers, tags, variation selectors,
+    // soft hyphens, and the unassigned ones kept for more): the shaper draws nothing for them.
+    static bool IsDefaultIgnorable(char32_t character);
+
+    // The font of a character (0, the text font, when it has it), or -1 when no installed font
+    // has it or it draws nothing and the text font lacks it. Adds the fallback font it chooses.
+    int FontFor(char32_t character);
+    bool Has(int font, char32_t character) const;
+    // A font's face and family; valid until the next FontFor, which may add fonts.
+    const QRawFont& Face(int font) const { return mFaces[static_cast<std::size_t>(font)].raw; }
+    const QString& Family(int font) const { return mFaces[static_cast<std::size_t>(font)].family; }
+    int Count() const { return static_cast<int>(mFaces.size()); }
+
+private:
+    struct Font {
+        QString family;
+        QRawFont raw;
+    };
+    int FallbackFor(char32_t character);
+    // The face of `font` at the text's size.
+    QRawFont FaceOf(const QFont& font) const;
+    // The text font made to ask Qt for `face`, invalid when Qt knows none of its families.
+    QRawFont FaceOf(const HostInstalledFonts::Face& face) const;
+
+    QPaintDevice* mDevice;
+    double mPixelSize;
+    // The text font as given, merging: a fallback takes its size and strategy.
+    QFont mTextFont;
+    // The text font first, then each fallback font as it is first needed.
+    std::vector<Font> mFaces;
+    std::unordered_map<char32_t, int> mChosen;
+    // The installed faces in fontconfig's order for the text font, and the fonts of those loaded
+    // (-1 when Qt cannot load one).
+    std::shared_ptr<const HostInstalledFonts::Sorted> mSorted;
+    std::map<int, int> mLoaded;
+};
