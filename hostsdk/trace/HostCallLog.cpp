@@ -61,10 +61,10 @@ void HostCallLog::Event(const std::string& event, std::vector<HostEventFact> fac
     Append({HostCallEntry::cNotice, text, event, std::move(facts)});
 }
 
-HostEventFact HostCallLog::Fact(const std::string& name, const std::string& value) { return {name, value, false}; }
+HostEventFact HostCallLog::Fact(const std::string& name, const std::string& value) { return {name, value, false, false, {}}; }
 
 HostEventFact HostCallLog::Number(const std::string& name, long long value) {
-    return {name, std::to_string(value), true};
+    return {name, std::to_string(value), true, false, {}};
 }
 
 HostEventFact HostCallLog::List(const std::string& name, std::vector<std::string> values) {

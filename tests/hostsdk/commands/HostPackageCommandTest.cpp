@@ -680,8 +680,9 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
             found.insert(entry.path().filename().string());
         EXPECT_EQ(found, names);
         EXPECT_EQ(ReadFile(folder + "/" + c.copies[0]), ReadFile(mFolder / c.copies[0]));
-        if (found.count("one.json") != 0)
+        if (found.count("one.json") != 0) {
             EXPECT_EQ(ReadFile(folder + "/one.json"), ReadFile(mFolder / "a/one.json"));
+        }
         if (found.count("one 2.json") != 0) {
             EXPECT_EQ(ReadFile(folder + "/one 2.json"), ReadFile(mFolder / "b/one.json"));
             // The report tells the two apart.

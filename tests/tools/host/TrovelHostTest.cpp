@@ -38,8 +38,9 @@ protected:
     // A named pipe in the run's folder that no one writes to.
     std::string Pipe(const std::string& leaf) {
         const std::string pipe = mRun.Folder() / leaf;
-        if (access(pipe.c_str(), F_OK) != 0)
+        if (access(pipe.c_str(), F_OK) != 0) {
             EXPECT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        }
         return pipe;
     }
 
