@@ -226,6 +226,10 @@ TEST(HostNewFileWays, WhereTheFileSystemRefusesAWayTheNextIsTaken) {
             setenv("ASAN_OPTIONS", asan.c_str(), 1);
             setenv("LD_PRELOAD", c.library, 1);
             setenv("TROVEL_TEST_NEW_FILE_WAY", c.way, 1);
+            // All of the cases named, whatever share of the cases this process was given.
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
+            unsetenv("GTEST_SHARD_STATUS_FILE");
             execl("/proc/self/exe", "test_hostsdk",
                   "--gtest_filter=HostNewFile.*:HostPackageCommandTest.APackageHoldsTheDocumentItsFontsAndTheReport:"
                   "HostPackageCommandTest.SavesIntoOneFolderKeepEveryFileAndTakeTheNextFreeNumber:"
