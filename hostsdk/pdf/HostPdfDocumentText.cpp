@@ -4,6 +4,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,11 @@ QString WithoutFoundry(const QString& family) {
     return foundry > 0 && family.endsWith(QLatin1Char(']')) ? family.left(foundry) : family;
 }
 
+std::atomic<std::size_t>& SettingCount() {
+    static std::atomic<std::size_t> fCount{0};
+    return fCount;
+}
+
 }  // namespace
 
 std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumentRecord& document,
@@ -42,17 +48,18 @@ std::unique_ptr<HostPdfTextSetter> HostPdfDocumentText::Setter(const HostDocumen
 bool HostPdfDocumentText::Fonts(const std::vector<const HostDocumentRecord*>& documents,
                                 std::vector<std::string>& families, std::string& error) {
     families.clear();
-    const HostGuiApplication application;
-    if (!application.CanDraw()) {
-        error = "the process's Qt application cannot set text";
-        return false;
-    }
     std::vector<std::vector<std::string>> each(documents.size());
     std::vector<std::size_t> unknown;
     for (std::size_t i = 0; i < documents.size(); ++i)
         if (!Known(*documents[i], each[i]))
             unknown.push_back(i);
     if (!unknown.empty()) {
+        // Only setting text needs the Qt application.
+        const HostGuiApplication application;
+        if (!application.CanDraw()) {
+            error = "the process's Qt application cannot set text";
+            return false;
+        }
         // The pages are set as the PDF painter sets them, on a PDF device of the same resolution.
         QBuffer nowhere;
         nowhere.open(QIODevice::WriteOnly);
@@ -70,7 +77,15 @@ bool HostPdfDocumentText::Fonts(const std::vector<const HostDocumentRecord*>& do
     return true;
 }
 
+void HostPdfDocumentText::AddFamily(const HostPdfTextSetter& setter, const HostPdfTextRun& run,
+                                    std::vector<std::string>& families) {
+    const std::string family = WithoutFoundry(setter.Family(run.font)).toStdString();
+    if (std::find(families.begin(), families.end(), family) == families.end() && DrawsSomething(run.text))
+        families.push_back(family);
+}
+
 std::vector<std::string> HostPdfDocumentText::DocumentFonts(const HostDocumentRecord& document, QPaintDevice* device) {
+    ++SettingCount();
     std::vector<std::string> families;
     const std::unique_ptr<HostPdfTextSetter> setter = Setter(document, device);
     for (const HostPageRecord& page : document.pages) {
@@ -79,12 +94,8 @@ std::vector<std::string> HostPdfDocumentText::DocumentFonts(const HostDocumentRe
         double frame[4];
         page.TextFrame(document.pageWidth, document.pageHeight, frame);
         const HostPdfSetText set = setter->Set(page.text, QRectF(frame[0], frame[1], frame[2], frame[3]));
-        for (const HostPdfTextRun& run : set.runs) {
-            const std::string family = WithoutFoundry(setter->Family(run.font)).toStdString();
-            // A run of what draws nothing puts no font into the PDF.
-            if (std::find(families.begin(), families.end(), family) == families.end() && DrawsSomething(run.text))
-                families.push_back(family);
-        }
+        for (const HostPdfTextRun& run : set.runs)
+            AddFamily(*setter, run, families);
     }
     return families;
 }
@@ -140,7 +151,13 @@ void HostPdfDocumentText::Keep(const HostDocumentRecord& document, const std::ve
     std::string key = TextKey(document);
     KnownFonts& memory = Memory();
     std::lock_guard<std::mutex> lock(memory.mutex);
+    // A document exported again replaces what was kept of it, never crowding out others.
+    memory.known.erase(std::remove_if(memory.known.begin(), memory.known.end(),
+                                      [&key](const auto& known) { return known.first == key; }),
+                       memory.known.end());
     memory.known.emplace_back(std::move(key), families);
     if (memory.known.size() > cKnownDocuments)
         memory.known.pop_front();
 }
+
+std::size_t HostPdfDocumentText::SettingPasses() { return SettingCount(); }

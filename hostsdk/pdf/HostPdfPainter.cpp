@@ -92,6 +92,11 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
         mTextSetter = HostPdfDocumentText::Setter(document, mPainter.device());
         mTextFontOf = &document;
     }
+    auto fonts = std::find_if(mDrawnFonts.begin(), mDrawnFonts.end(),
+                              [&document](const DrawnFonts& drawn) { return drawn.document == &document; });
+    if (fonts == mDrawnFonts.end())
+        fonts = mDrawnFonts.insert(mDrawnFonts.end(), {&document, std::vector<bool>(document.pages.size()),
+                                                       std::vector<std::vector<std::string>>(document.pages.size())});
     // One pen for the rectangles' outlines and the text.
     const QPen pen(Qt::black, 1);
     const std::size_t count = sheet.pages.size();
@@ -119,12 +124,17 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
             mPainter.drawRect(rectangle);
             mPainter.restore();
         }
+        fonts->drawn[static_cast<std::size_t>(position)] = true;
         if (page.text.empty())
             continue;
         double frame[4];
         page.TextFrame(document.pageWidth, document.pageHeight, frame);
         const QRectF frameRect(left + frame[0], top + frame[1], frame[2], frame[3]);
         const HostPdfSetText set = mTextSetter->Set(page.text, frameRect);
+        std::vector<std::string>& families = fonts->families[static_cast<std::size_t>(position)];
+        families.clear();
+        for (const HostPdfTextRun& run : set.runs)
+            HostPdfDocumentText::AddFamily(*mTextSetter, run, families);
         const std::string pageName = HostPageRange::PageName(position, document.sections);
         const std::string name = "page " + pageName;
         // One line for each script whose characters no font has: a page in a script without a
@@ -169,6 +179,20 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
         }
     }
     return true;
+}
+
+void HostPdfPainter::KeepFonts() const {
+    for (const DrawnFonts& fonts : mDrawnFonts) {
+        if (std::find(fonts.drawn.begin(), fonts.drawn.end(), false) != fonts.drawn.end())
+            continue;
+        // In the order of the pages, as a document's text set page by page names them.
+        std::vector<std::string> families;
+        for (const std::vector<std::string>& page : fonts.families)
+            for (const std::string& family : page)
+                if (std::find(families.begin(), families.end(), family) == families.end())
+                    families.push_back(family);
+        HostPdfDocumentText::Keep(*fonts.document, families);
+    }
 }
 
 long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip, const std::string& page) {

@@ -12,11 +12,13 @@
 // in the margin outside the trim: crop marks at the trim's corners, bleed marks at the bleed's
 // corners, registration targets at the middle of each side, colour bars above and the page
 // information (document, page names, date) below, each beginning at the marks' start and drawn
-// at the mark weight.
+// at the mark weight. The families the drawn pages' text is in are noted, so that a PDF of all
+// the pages of a document hands them to HostPdfDocumentText (KeepFonts).
 #include <QRectF>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hostsdk/pdf/HostPdfSettings.h"
 #include "hostsdk/pdf/HostPdfSheet.h"
@@ -31,8 +33,18 @@ public:
     // False with `error` set (the page and the character) when a character of a page's text is
     // not drawn in a font that has it and was not noticed as in no installed font.
     bool Draw(const HostPdfSheet& sheet, const std::string& date, std::string& error);
+    // Keeps (HostPdfDocumentText::Keep) the families of the text of each document every page of
+    // which was drawn; a document some of whose pages were left out keeps none.
+    void KeepFonts() const;
 
 private:
+    // The families each drawn page of a document draws its text in, by the page's position.
+    struct DrawnFonts {
+        const HostDocumentRecord* document;
+        std::vector<bool> drawn;
+        std::vector<std::vector<std::string>> families;
+    };
+
     bool DrawPages(const HostPdfSheet& sheet, std::string& error);
     // Draws the runs of `set` on page `page`; the first character not drawn as it was shaped
     // (HostPdfTextSetter::FirstNotDrawn), -1 when all are.
@@ -47,4 +59,5 @@ private:
     // The pages' text setter, and the document its font was chosen for.
     const HostDocumentRecord* mTextFontOf = nullptr;
     std::unique_ptr<HostPdfTextSetter> mTextSetter;
+    std::vector<DrawnFonts> mDrawnFonts;
 };

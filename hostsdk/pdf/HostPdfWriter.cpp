@@ -63,6 +63,7 @@ bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfShe
         error = "cannot draw the PDF";
         return false;
     }
+    sheetPainter.KeepFonts();
     return true;
 }
 

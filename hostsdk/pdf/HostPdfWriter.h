@@ -5,6 +5,8 @@
 // synced: a failure at any step (the folder, a page, a character not drawn in a font that has it,
 // the boxes, the disk) leaves no file of the target's name and no temporary file behind, and says
 // the system's reason ("No space left on device").
+// A PDF that drew every page of a document keeps the families its text is drawn in for the
+// document's package (HostPdfPainter::KeepFonts).
 //
 // Drawing needs a QGuiApplication: when the process has none, one is made for the time of the
 // writing (on the "offscreen" platform unless QT_QPA_PLATFORM names another); a process whose

@@ -6,10 +6,13 @@
 #include <sstream>
 
 #include "hostsdk/commands/HostExportFixture.h"
+#include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
+#include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "support/FileFixtures.h"
@@ -163,6 +166,78 @@ TEST_F(HostPackageFontsTest, ABookPackageNamesTheFontsOfEveryChapter) {
     ASSERT_EQ(listed.size(), embedded.size() + 1) << ReadFile(folder + "/Fonts.txt");
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end() - 1), embedded);
     EXPECT_EQ(listed.back(), "Gill (missing)");
+}
+
+// A PDF of every page of a document names the fonts its package lists and reports: the package
+// sets none of the text again. A PDF of some of the pages does not, and the package of such a
+// document still names the fonts of all its pages.
+TEST_F(HostPackageFontsTest, AWholeDocumentsPdfGivesItsPackageItsFonts) {
+    // The same text on pages of two heights: the taller one's PDF leaves its second page out.
+    const auto json = [](const char* name, int height) {
+        return std::string(R"({"name": ")") + name + R"(.indd", "pageSize": [300, )" + std::to_string(height) +
+               R"(], "pages": [{"text": ["Whole export"]}, {"text": ["\u03A9\u03BC\u03AD\u03B3\u03B1",)" +
+               R"( "\u65E5\u672C\u8A9E \u0416\u0443\u043A"]}]})";
+    };
+    InterfacePtr<IDocument> part = Open(Write("Part.json", json("Part", 500)));
+    InterfacePtr<IDocument> whole = Open(Write("Whole.json", json("Whole", 400)));
+    ASSERT_TRUE(part && whole);
+
+    ASSERT_EQ(Export(part.get(), "1", mFolder / "Part.pdf"), cSuccess);
+    std::size_t passes = HostPdfDocumentText::SettingPasses();
+    const std::vector<std::string> partListed = Package(part.get(), mFolder / "Part Folder");
+    EXPECT_EQ(HostPdfDocumentText::SettingPasses(), passes + 1);
+
+    const std::string pdf = mFolder / "Whole.pdf";
+    ASSERT_EQ(Export(whole.get(), nullptr, pdf), cSuccess);
+    passes = HostPdfDocumentText::SettingPasses();
+    const std::string folder = mFolder / "Whole Folder";
+    const std::vector<std::string> listed = Package(whole.get(), folder);
+    EXPECT_EQ(HostPdfDocumentText::SettingPasses(), passes);
+    // The fonts, in the order the setting of the text names them.
+    EXPECT_EQ(listed, partListed);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), EmbeddedFamilies(pdf))
+        << ReadFile(folder + "/Fonts.txt") << poppler::Fonts(pdf);
+    EXPECT_EQ(ReportFonts(folder), listed);
+}
+
+// A book's PDF of all its chapters gives the book's package the fonts of each.
+TEST_F(HostPackageFontsTest, ABooksPdfGivesItsPackageTheFontsOfEveryChapter) {
+    Write("first.json", R"({"name": "first.indd", "pages": [{"text": ["Book chapter"]}]})");
+    Write("second.json", R"({"name": "second.indd", "pages": [{"text": ["\u0416\u0443\u043A \u4E2D\u6587"]}]})");
+    HostBookRecord book;
+    std::string error;
+    ASSERT_TRUE(HostDocumentFile::ReadBook(
+        Write("Shelf.indb", R"({"name": "Shelf.indb", "chapters": ["first.json", "second.json"]})"), book, error))
+        << error;
+    mHost->Documents().OpenBook(book);
+    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
+    ASSERT_TRUE(utils);
+    IBook* current = utils->GetCurrentBook(nullptr);
+    InterfacePtr<IBookContentMgr> contents(current, IBookContentMgr::cDefaultIID);
+    InterfacePtr<ICommand> exportBook(CmdUtils::CreateCommand(HostObjectClasses::cBookExportCommand));
+    InterfacePtr<IBookExportData> data(exportBook.get(), IBookExportData::cDefaultIID);
+    ASSERT_TRUE(contents && data);
+    UIDList chapters(contents->GetDataBase());
+    const std::string pdf = mFolder / "Shelf.pdf";
+    data->SetBookFile(current->GetFile());
+    data->SetContents(chapters, true);
+    data->SetOutputFile(IDFile(PMString(pdf)), true);
+    data->SetExportFormat(IBookExportData::cPDFFormat);
+    data->SetUIFlags(0xFF);
+    ASSERT_EQ(CmdUtils::ProcessCommand(exportBook.get()), cSuccess);
+
+    const std::size_t passes = HostPdfDocumentText::SettingPasses();
+    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
+    ASSERT_TRUE(package);
+    package->SetBook(current);
+    const std::string folder = mFolder / "Shelf Folder";
+    package->SetDestination(IDFile(PMString(folder)));
+    package->SetCopyFonts(true);
+    ASSERT_EQ(package->Execute(), cSuccess);
+    EXPECT_EQ(HostPdfDocumentText::SettingPasses(), passes);
+    const std::vector<std::string> listed = Lines(ReadFile(folder + "/Fonts.txt"));
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), EmbeddedFamilies(pdf))
+        << ReadFile(folder + "/Fonts.txt") << poppler::Fonts(pdf);
 }
 
 }  // namespace
