@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostsdk/documents/HostInstalledFonts.h"
+#include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
@@ -21,24 +22,6 @@
 namespace hostpdffontchoicetest {
 
 constexpr double cSize = 12;
-
-// The Qt application that loading faces needs, made when the process has none.
-class Application {
-public:
-    Application() {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        mApplication = std::make_unique<QGuiApplication>(mCount, mArguments);
-    }
-
-private:
-    int mCount = 3;
-    char mName[13] = "test_hostsdk";
-    char mPlatform[10] = "-platform";
-    char mOffscreen[10] = "offscreen";
-    char* mArguments[4] = {mName, mPlatform, mOffscreen, nullptr};
-    std::unique_ptr<QGuiApplication> mApplication;
-};
 
 // The fonts of a text in `family`, on a PDF device as the painter's.
 class Choice {
@@ -54,7 +37,7 @@ public:
     HostPdfFontChoice* operator->() { return mChoice.get(); }
 
 private:
-    Application mApplication;
+    const HostGuiApplication mApplication;
     QBuffer mBuffer;
     std::unique_ptr<QPdfWriter> mDevice;
     std::unique_ptr<HostPdfFontChoice> mChoice;
@@ -226,7 +209,7 @@ TEST(HostPdfFontChoiceTest, WhatDrawsNothingIsNoFallbacksAndNeverMissing) {
     EXPECT_EQ(choice->Count(), 1);
 
     // Set among text: nothing is named missing, and the text font is the only one.
-    Application application;
+    const HostGuiApplication application;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter device(&buffer);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsdk/pdf/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfTextSetter.h"
 #include "hostsdk/pdf/Poppler.h"
@@ -22,26 +23,6 @@
 namespace hostpdftextsettertest {
 
 constexpr double cSize = 12;
-
-// The Qt application that measuring needs, made when the process has none and ended with its
-// user, as the PDF writer does: one kept to the process's end leaves fontconfig's configuration
-// unreleased, which LeakSanitizer reports.
-class Application {
-public:
-    Application() {
-        if (QCoreApplication::instance() != nullptr)
-            return;
-        mApplication = std::make_unique<QGuiApplication>(mCount, mArguments);
-    }
-
-private:
-    int mCount = 3;
-    char mName[13] = "test_hostsdk";
-    char mPlatform[10] = "-platform";
-    char mOffscreen[10] = "offscreen";
-    char* mArguments[4] = {mName, mPlatform, mOffscreen, nullptr};
-    std::unique_ptr<QGuiApplication> mApplication;
-};
 
 std::string Repeated(std::string const& unit, int count) {
     std::string text;
@@ -66,7 +47,7 @@ public:
     QPaintDevice* Device() { return mDevice.get(); }
 
 private:
-    Application mApplication;
+    const HostGuiApplication mApplication;
     QBuffer mBuffer;
     std::unique_ptr<QPdfWriter> mDevice;
     std::unique_ptr<HostPdfTextSetter> mSetter;
