@@ -1,10 +1,10 @@
 #include "hostsdk/pdf/HostPdfDrawnCheck.h"
 
 #include <QRawFont>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 
@@ -32,28 +32,33 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
         glyphs += run.glyphIndexes();
         positions += run.positions();
     }
-    // Each cluster the shaper made: whether a glyph of it is drawn as shaped, and whether one
-    // drawn is the empty box.
-    struct Cluster {
-        bool drawn = false;
-        bool box = false;
-    };
-    std::map<int, Cluster> clusters;
-    for (int i = 0; i < shaped.clusters.size(); ++i)
-        clusters[shaped.clusters[i]];
-    for (int i = 0; inFace && i < glyphs.size() && i < shaped.glyphs.size() && i < positions.size(); ++i) {
+    // Each UTF-16 unit of the text: whether a cluster the shaper made begins there, whether a glyph
+    // of that cluster is drawn as shaped, and whether one drawn is the empty box.
+    enum : unsigned char { cBegins = 1, cDrawn = 2, cBox = 4 };
+    const int units = text.size();
+    QVarLengthArray<unsigned char, 256> marks(units);
+    std::fill(marks.begin(), marks.end(), static_cast<unsigned char>(0));
+    for (const int cluster : shaped.clusters)
+        if (cluster >= 0 && cluster < units)
+            marks[cluster] |= cBegins;
+    const int count = std::min(
+            {glyphs.size(), positions.size(), shaped.glyphs.size(), shaped.positions.size(), shaped.clusters.size()});
+    for (int i = 0; inFace && i < count; ++i) {
+        const int cluster = shaped.clusters[i];
         if (glyphs[i] != shaped.glyphs[i] || std::abs(positions[i].x() - shaped.positions[i].x()) > cDrawnRoom ||
-            std::abs(positions[i].y() - shaped.positions[i].y()) > cDrawnRoom)
+            std::abs(positions[i].y() - shaped.positions[i].y()) > cDrawnRoom || cluster < 0 || cluster >= units)
             continue;
-        Cluster& cluster = clusters[shaped.clusters[i]];
-        cluster.drawn = true;
-        cluster.box = cluster.box || glyphs[i] == 0;
+        marks[cluster] |= glyphs[i] == 0 ? cDrawn | cBox : cDrawn;
     }
     const bool wide = std::abs(measured - shaped.advance) <= cDrawnRoom;
-    for (int i = 0; i < text.size(); ++i) {
+    // The cluster holding a character: the last that begins at or before it; the units up to
+    // `scanned` have been looked at for it.
+    int cluster = -1;
+    int scanned = 0;
+    for (int i = 0; i < units; ++i) {
         char32_t character = text[i].unicode();
         const int at = i;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        if (text[i].isHighSurrogate() && i + 1 < units && text[i + 1].isLowSurrogate()) {
             character = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
@@ -61,14 +66,12 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
             continue;
         if (!wide)
             return character;
-        // The cluster holding the character: the last that begins at or before it.
-        auto cluster = clusters.upper_bound(at);
-        if (cluster == clusters.begin())
+        for (; scanned <= at; ++scanned)
+            if (marks[scanned] & cBegins)
+                cluster = scanned;
+        if (cluster < 0 || !(marks[cluster] & cDrawn))
             return character;
-        --cluster;
-        if (!cluster->second.drawn)
-            return character;
-        const bool lacking = cluster->second.box || !shaped.face.supportsCharacter(static_cast<uint>(character));
+        const bool lacking = (marks[cluster] & cBox) || !shaped.face.supportsCharacter(static_cast<uint>(character));
         if (lacking && !named(character))
             return character;
     }

@@ -39,11 +39,17 @@ QString HostPdfFontChoice::TextFamily(const HostDocumentRecord& document) {
 }
 
 bool HostPdfFontChoice::DrawsNothing(char32_t character) {
+    // Most text is printable ASCII, which all draws.
+    if (character > 0x20 && character < 0x7F)
+        return false;
     return IsDefaultIgnorable(character) || QChar::isSpace(static_cast<uint>(character)) ||
            QChar::category(static_cast<uint>(character)) == QChar::Other_Control;
 }
 
 bool HostPdfFontChoice::IsDefaultIgnorable(char32_t character) {
+    // None comes before the soft hyphen.
+    if (character < 0xAD)
+        return false;
     return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
 

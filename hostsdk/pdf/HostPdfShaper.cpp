@@ -7,8 +7,10 @@
 
 namespace {
 
-// The most advances a shaper keeps: text that never comes again must not grow it without end.
-constexpr int cMostAdvances = 8192;
+// The most stretches, and glyphs, a shaper keeps: text that never comes again must not grow it
+// without end.
+constexpr int cMostShaped = 8192;
+constexpr int cMostShapedGlyphs = 1 << 16;
 constexpr char16_t cSoftHyphen = 0x00AD;
 constexpr char16_t cHyphen = 0x2010;
 
@@ -176,17 +178,20 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     return shaped;
 }
 
-double HostPdfShaper::Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
     QPair<int, QString> key((((face * 2) + (unshaped ? 1 : 0)) * 2 + (rightToLeft ? 1 : 0)) * 2 + (hyphen ? 1 : 0),
                             text);
-    const auto known = mAdvances.constFind(key);
-    if (known != mAdvances.constEnd())
+    const auto known = mShaped.constFind(key);
+    if (known != mShaped.constEnd())
         return known.value();
-    const double advance = Shape(face, unshaped, rightToLeft, hyphen, text).advance;
-    if (mAdvances.size() >= cMostAdvances)
-        mAdvances.clear();
+    HostPdfShapedRun shaped = Shape(face, unshaped, rightToLeft, hyphen, text);
+    if (mShaped.size() >= cMostShaped || mShapedGlyphs + shaped.glyphs.size() > cMostShapedGlyphs) {
+        mShaped.clear();
+        mShapedGlyphs = 0;
+    }
     // The key owns its characters: `text` may be a view into a paragraph that goes.
     key.second = QString(text.constData(), text.size());
-    mAdvances.insert(key, advance);
-    return advance;
+    mShapedGlyphs += shaped.glyphs.size();
+    mShaped.insert(key, shaped);
+    return shaped;
 }

@@ -5,8 +5,8 @@
 // a soft hyphen in mid-line) gets no glyph. A run broken at a soft hyphen ends with a hyphen. A
 // run set a character at a time (unshaped) draws each character as its glyph in the face, or
 // as the face's empty box (glyph 0) where the face lacks it.
-// Measuring keeps only the advance of each stretch shaped, by face and text, while the cache has
-// room; glyphs are made only for what is drawn.
+// Each stretch shaped is kept, by face, direction, hyphen and text, while the cache has room:
+// a line is drawn with the glyphs it was measured with, shaped once.
 #include <QGlyphRun>
 #include <QHash>
 #include <QList>
@@ -40,13 +40,18 @@ public:
     // Adds a face: its index is the number of faces added before it.
     void Add(const QRawFont& face);
     HostPdfShapedRun Shape(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) const;
-    // The advance of `text` as Shape gives it, shaped once while the cache has room.
-    double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
+    // `text` as Shape gives it, shaped once while the cache has room.
+    HostPdfShapedRun Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
+    double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+        return Shaped(face, unshaped, rightToLeft, hyphen, text).advance;
+    }
 
 private:
     struct Face;
     HostPdfShapedRun ShapeApart(const Face& face, const QString& text) const;
 
     std::vector<std::unique_ptr<Face>> mFaces;
-    QHash<QPair<int, QString>, double> mAdvances;
+    QHash<QPair<int, QString>, HostPdfShapedRun> mShaped;
+    // The glyphs the cache holds.
+    int mShapedGlyphs = 0;
 };

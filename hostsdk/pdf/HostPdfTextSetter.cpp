@@ -124,7 +124,7 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, doub
 HostPdfShapedRun HostPdfTextSetter::Shaped(const HostPdfTextRun& run) {
     for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
         mShaper.Add(mFonts.Face(mShaperFaces));
-    return mShaper.Shape(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
+    return mShaper.Shaped(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
 }
 
 long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
