@@ -3,6 +3,8 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <utility>
+
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 
 namespace {
@@ -61,12 +63,26 @@ struct HostPdfShaper::Face {
         hyphen = raw.supportsCharacter(QChar(cHyphen)) ? cHyphen : u'-';
     }
     ~Face() {
+        for (const auto& plan : plans)
+            hb_shape_plan_destroy(plan.second);
         hb_buffer_destroy(buffer);
         hb_font_destroy(font);
         hb_face_destroy(face);
     }
     Face(const Face&) = delete;
     Face& operator=(const Face&) = delete;
+
+    // The plan for the buffer's direction and script, made once: HarfBuzz would look it up
+    // again for each run.
+    hb_shape_plan_t* Plan(hb_buffer_t* text) const {
+        hb_segment_properties_t properties;
+        hb_buffer_get_segment_properties(text, &properties);
+        for (const auto& plan : plans)
+            if (hb_segment_properties_equal(&properties, &plan.first))
+                return plan.second;
+        plans.emplace_back(properties, hb_shape_plan_create_cached(face, &properties, nullptr, 0, nullptr));
+        return plans.back().second;
+    }
 
     QRawFont raw;
     hb_face_t* face = nullptr;
@@ -75,6 +91,7 @@ struct HostPdfShaper::Face {
     double scale = 0;
     double space = 0;
     char16_t hyphen = u'-';
+    mutable std::vector<std::pair<hb_segment_properties_t, hb_shape_plan_t*>> plans;
 };
 
 QList<QGlyphRun> HostPdfShapedRun::GlyphRuns() const {
@@ -111,7 +128,7 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
     // What is default-ignorable draws nothing, not even a space glyph that a reader of the PDF
     // would take for a space between words.
     hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
-    hb_shape(face.font, buffer, nullptr, 0);
+    hb_shape_plan_execute(face.Plan(buffer), face.font, buffer, nullptr, 0);
     unsigned int count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -134,8 +151,10 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
             ink = false;
         }
     }
-    HostPdfShapedRun shaped;
-    shaped.face = face.raw;
+    HostPdfShapedRun shaped{face.raw, {}, {}, {}, 0};
+    shaped.glyphs.reserve(static_cast<int>(count));
+    shaped.positions.reserve(static_cast<int>(count));
+    shaped.clusters.reserve(static_cast<int>(count));
     double x = 0;
     for (unsigned int i = 0; i < count; ++i) {
         const int cluster = static_cast<int>(infos[i].cluster);
@@ -153,8 +172,7 @@ HostPdfShapedRun HostPdfShaper::Shape(int index, bool unshaped, bool rightToLeft
 
 HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text) const {
     const QRawFont& raw = face.raw;
-    HostPdfShapedRun shaped;
-    shaped.face = raw;
+    HostPdfShapedRun shaped{raw, {}, {}, {}, 0};
     for (const auto& character : Characters(text)) {
         if (HostPdfFontChoice::DrawsNothing(character.second)) {
             shaped.advance += QChar::isSpace(static_cast<uint>(character.second)) ? face.space : 0;
