@@ -102,19 +102,29 @@ std::vector<std::string> HostPdfDocumentText::DocumentFonts(const HostDocumentRe
 
 namespace {
 
+// Appends the bytes of `value`: a key is only compared with others of this process.
+template <typename Number>
+void AddBytes(std::string& key, Number value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 // What the fonts of a document's text follow from: its text family, its pages' sizes, frames
 // and text.
 std::string TextKey(const HostDocumentRecord& document) {
     std::string key = HostPdfFontChoice::TextFamily(document).toStdString();
-    key += '\0' + std::to_string(document.pageWidth) + ' ' + std::to_string(document.pageHeight);
+    key += '\0';
+    AddBytes(key, document.pageWidth);
+    AddBytes(key, document.pageHeight);
     for (const HostPageRecord& page : document.pages) {
         double frame[4];
         page.TextFrame(document.pageWidth, document.pageHeight, frame);
-        key += '\0';
         for (const double edge : frame)
-            key += std::to_string(edge) + ' ';
-        for (const std::string& paragraph : page.text)
-            key += std::to_string(paragraph.size()) + ':' + paragraph;
+            AddBytes(key, edge);
+        AddBytes(key, page.text.size());
+        for (const std::string& paragraph : page.text) {
+            AddBytes(key, paragraph.size());
+            key += paragraph;
+        }
     }
     return key;
 }
