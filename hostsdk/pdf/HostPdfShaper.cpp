@@ -196,6 +196,22 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     return shaped;
 }
 
+QRectF HostPdfShaper::Ink(int index, const HostPdfShapedRun& shaped) const {
+    const Face& face = *mFaces[static_cast<std::size_t>(index)];
+    QRectF ink;
+    for (int i = 0; i < shaped.glyphs.size() && i < shaped.positions.size(); ++i) {
+        hb_glyph_extents_t extents;
+        if (!hb_font_get_glyph_extents(face.font, shaped.glyphs[i], &extents))
+            return QRectF(QPointF(-1e9, -1e9), QPointF(1e9, 1e9));
+        // HarfBuzz's heights go up from the baseline.
+        const QRectF box(shaped.positions[i].x() + extents.x_bearing * face.scale,
+                         shaped.positions[i].y() - extents.y_bearing * face.scale, extents.width * face.scale,
+                         -extents.height * face.scale);
+        ink |= box;
+    }
+    return ink;
+}
+
 HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
     QPair<int, QString> key((((face * 2) + (unshaped ? 1 : 0)) * 2 + (rightToLeft ? 1 : 0)) * 2 + (hyphen ? 1 : 0),
                             text);

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QPointF>
 #include <QRawFont>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
@@ -45,6 +46,9 @@ public:
     double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
         return Shaped(face, unshaped, rightToLeft, hyphen, text).advance;
     }
+    // What the outlines of the glyphs of `shaped`, a run of `face`, cover from the run's origin;
+    // empty when they draw nothing.
+    QRectF Ink(int face, const HostPdfShapedRun& shaped) const;
 
 private:
     struct Face;
