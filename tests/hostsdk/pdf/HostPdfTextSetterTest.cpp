@@ -245,6 +245,47 @@ TEST(HostPdfSetterFontTest, WhatJoinsStaysInTheRunOfWhatItJoins) {
     }
 }
 
+// The setter keeps each stretch it shaped, by its font, direction, line-ending hyphen and text:
+// the same characters in another font (a mark after a base in either), in the other direction
+// (neutrals in a right-to-left paragraph) or ending a line at a soft hyphen are drawn as a setter
+// that never saw them before shapes them.
+TEST(HostPdfSetterCacheTest, WhatWasShapedBeforeIsDrawnAsAFreshSetterShapesIt) {
+    struct Paragraph {
+        std::string text;
+        double width;
+    };
+    const Paragraph paragraphs[] = {
+            {"e\u0301 \u65E5\u0301 \u0301", 1000},
+            {"!! ..", 1000},
+            {"\u05E9\u05DC\u05D5\u05DD !! ..", 1000},
+            {"ab\u00AD", 1000},
+            {"ab\u00ADwxyzwxyz", 25},
+            {"\U00100000 \U00100000", 1000},
+    };
+    Setter warm;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Paragraph& paragraph : paragraphs) {
+            SCOPED_TRACE(paragraph.text);
+            const QRectF frame(0, 0, paragraph.width, 1000);
+            const HostPdfSetText set = warm->Set({paragraph.text}, frame);
+            Setter fresh;
+            const HostPdfSetText first = fresh->Set({paragraph.text}, frame);
+            ASSERT_EQ(set.runs.size(), first.runs.size());
+            for (std::size_t i = 0; i < set.runs.size(); ++i) {
+                const HostPdfTextRun& run = set.runs[i];
+                const HostPdfShapedRun shaped = warm->Shaped(run);
+                const HostPdfShapedRun expected = fresh->Shaped(first.runs[i]);
+                EXPECT_EQ(run.text, first.runs[i].text);
+                EXPECT_EQ(warm->Family(run.font), fresh->Family(first.runs[i].font)) << settextcheck::Shown(run.text);
+                EXPECT_EQ(shaped.glyphs, expected.glyphs) << settextcheck::Shown(run.text);
+                EXPECT_EQ(shaped.positions, expected.positions) << settextcheck::Shown(run.text);
+                EXPECT_EQ(shaped.clusters, expected.clusters) << settextcheck::Shown(run.text);
+                EXPECT_DOUBLE_EQ(shaped.advance, expected.advance) << settextcheck::Shown(run.text);
+            }
+        }
+    }
+}
+
 // What draws nothing is one thing to the font choice, the shaper and the check of what was drawn:
 // a default-ignorable code point or a space is never named missing, pulls in no font and is drawn
 // as no ink; a format character that is not default-ignorable (an Arabic number sign, the end of
