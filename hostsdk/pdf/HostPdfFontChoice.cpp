@@ -9,6 +9,7 @@ HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QP
     : mDevice(device),
       mPixelSize(pixelSize),
       mTextFont(textFont) {
+    mChosenAscii.fill(cUnknown);
     // Each character's font is chosen here, once, and each run is shaped in that one face: a
     // QFont would have Qt pick its face again as it draws, by script, and a font that cannot
     // shape one script (Devanagari without its OpenType tables) would then draw all later text
@@ -107,12 +108,18 @@ int HostPdfFontChoice::FallbackFor(char32_t character) {
 }
 
 int HostPdfFontChoice::FontFor(char32_t character) {
-    const auto chosen = mChosen.find(character);
+    const bool ascii = character < mChosenAscii.size();
+    if (ascii && mChosenAscii[character] != cUnknown)
+        return mChosenAscii[character];
+    const auto chosen = ascii ? mChosen.end() : mChosen.find(character);
     if (chosen != mChosen.end())
         return chosen->second;
     // What draws nothing brings no font of its own into the text: a joiner the text font lacks
     // would otherwise embed a whole font for nothing.
     const int font = Has(0, character) ? 0 : DrawsNothing(character) ? -1 : FallbackFor(character);
-    mChosen.emplace(character, font);
+    if (ascii)
+        mChosenAscii[character] = font;
+    else
+        mChosen.emplace(character, font);
     return font;
 }

@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QString>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -65,6 +66,9 @@ private:
     // The text font first, then each fallback font as it is first needed.
     std::vector<Font> mFaces;
     std::unordered_map<char32_t, int> mChosen;
+    // The fonts of ASCII, which most text is, by code: cUnknown until chosen.
+    static constexpr int cUnknown = -2;
+    std::array<int, 128> mChosenAscii;
     // The installed faces in fontconfig's order for the text font, and the fonts of those loaded
     // (-1 when Qt cannot load one).
     std::shared_ptr<const HostInstalledFonts::Sorted> mSorted;

@@ -41,6 +41,9 @@ HostPdfItemizer::HostPdfItemizer(const QString& text, int level, FontFor fontFor
 HostPdfItemizer::~HostPdfItemizer() = default;
 
 bool HostPdfItemizer::IsMark(char32_t character) {
+    // None comes before the combining diacritics.
+    if (character < 0x0300)
+        return false;
     const QChar::Category category = QChar::category(static_cast<uint>(character));
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
            category == QChar::Mark_Enclosing;
