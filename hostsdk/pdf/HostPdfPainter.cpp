@@ -206,7 +206,7 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
     QRectF ink;
     for (const HostPdfTextRun& run : set.runs) {
         shaped.push_back(mTextSetter->Shaped(run));
-        ink |= mTextSetter->Ink(run, shaped.back()).translated(run.origin);
+        ink |= mTextSetter->Ink(run).translated(run.origin);
     }
     // A clip costs the PDF a graphics state saved and restored: text whose outlines all lie
     // inside it is drawn without one, and looks the same.

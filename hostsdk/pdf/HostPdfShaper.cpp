@@ -196,27 +196,11 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     return shaped;
 }
 
-QRectF HostPdfShaper::Ink(int index, const HostPdfShapedRun& shaped) const {
-    const Face& face = *mFaces[static_cast<std::size_t>(index)];
-    QRectF ink;
-    for (int i = 0; i < shaped.glyphs.size() && i < shaped.positions.size(); ++i) {
-        hb_glyph_extents_t extents;
-        if (!hb_font_get_glyph_extents(face.font, shaped.glyphs[i], &extents))
-            return QRectF(QPointF(-1e9, -1e9), QPointF(1e9, 1e9));
-        // HarfBuzz's heights go up from the baseline.
-        const QRectF box(shaped.positions[i].x() + extents.x_bearing * face.scale,
-                         shaped.positions[i].y() - extents.y_bearing * face.scale, extents.width * face.scale,
-                         -extents.height * face.scale);
-        ink |= box;
-    }
-    return ink;
-}
-
-HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+HostPdfShaper::Kept& HostPdfShaper::Keep(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
     QPair<int, QString> key((((face * 2) + (unshaped ? 1 : 0)) * 2 + (rightToLeft ? 1 : 0)) * 2 + (hyphen ? 1 : 0),
                             text);
-    const auto known = mShaped.constFind(key);
-    if (known != mShaped.constEnd())
+    const auto known = mShaped.find(key);
+    if (known != mShaped.end())
         return known.value();
     HostPdfShapedRun shaped = Shape(face, unshaped, rightToLeft, hyphen, text);
     if (mShaped.size() >= cMostShaped || mShapedGlyphs + shaped.glyphs.size() > cMostShapedGlyphs) {
@@ -226,6 +210,32 @@ HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft
     // The key owns its characters: `text` may be a view into a paragraph that goes.
     key.second = QString(text.constData(), text.size());
     mShapedGlyphs += shaped.glyphs.size();
-    mShaped.insert(key, shaped);
-    return shaped;
+    return mShaped.insert(key, {shaped, QRectF(), false}).value();
+}
+
+HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+    return Keep(face, unshaped, rightToLeft, hyphen, text).shaped;
+}
+
+QRectF HostPdfShaper::Ink(int index, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+    Kept& kept = Keep(index, unshaped, rightToLeft, hyphen, text);
+    if (kept.inked)
+        return kept.ink;
+    const Face& face = *mFaces[static_cast<std::size_t>(index)];
+    const HostPdfShapedRun& shaped = kept.shaped;
+    QRectF ink;
+    for (int i = 0; i < shaped.glyphs.size() && i < shaped.positions.size(); ++i) {
+        hb_glyph_extents_t extents;
+        if (!hb_font_get_glyph_extents(face.font, shaped.glyphs[i], &extents)) {
+            ink = QRectF(QPointF(-1e9, -1e9), QPointF(1e9, 1e9));
+            break;
+        }
+        // HarfBuzz's heights go up from the baseline.
+        ink |= QRectF(shaped.positions[i].x() + extents.x_bearing * face.scale,
+                      shaped.positions[i].y() - extents.y_bearing * face.scale, extents.width * face.scale,
+                      -extents.height * face.scale);
+    }
+    kept.ink = ink;
+    kept.inked = true;
+    return ink;
 }

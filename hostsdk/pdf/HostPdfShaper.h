@@ -46,16 +46,23 @@ public:
     double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
         return Shaped(face, unshaped, rightToLeft, hyphen, text).advance;
     }
-    // What the outlines of the glyphs of `shaped`, a run of `face`, cover from the run's origin;
-    // empty when they draw nothing.
-    QRectF Ink(int face, const HostPdfShapedRun& shaped) const;
+    // What the outlines of the glyphs of `text` as Shaped gives them cover, from the run's origin;
+    // empty when they draw nothing. Kept with the glyphs.
+    QRectF Ink(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
 
 private:
     struct Face;
+    struct Kept {
+        HostPdfShapedRun shaped;
+        QRectF ink;
+        bool inked = false;
+    };
     HostPdfShapedRun ShapeApart(const Face& face, const QString& text) const;
+    // The cache's entry for `text`, shaped now when it has none; valid until the next call.
+    Kept& Keep(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
 
     std::vector<std::unique_ptr<Face>> mFaces;
-    QHash<QPair<int, QString>, HostPdfShapedRun> mShaped;
+    QHash<QPair<int, QString>, Kept> mShaped;
     // The glyphs the cache holds.
     int mShapedGlyphs = 0;
 };

@@ -127,6 +127,12 @@ HostPdfShapedRun HostPdfTextSetter::Shaped(const HostPdfTextRun& run) {
     return mShaper.Shaped(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
 }
 
+QRectF HostPdfTextSetter::Ink(const HostPdfTextRun& run) {
+    for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
+        mShaper.Add(mFonts.Face(mShaperFaces));
+    return mShaper.Ink(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
+}
+
 long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
                                            const QList<QGlyphRun>& drawn) const {
     // A tab is as wide as where its line put it.

@@ -82,11 +82,9 @@ public:
     // their clusters.
     HostPdfShapedRun Shaped(const HostPdfTextRun& run);
     QList<QGlyphRun> Glyphs(const HostPdfTextRun& run) { return Shaped(run).GlyphRuns(); }
-    // What the outlines of `shaped`, the glyphs of `run`, cover from the run's origin; empty when
-    // they draw nothing.
-    QRectF Ink(const HostPdfTextRun& run, const HostPdfShapedRun& shaped) const {
-        return mShaper.Ink(run.font, shaped);
-    }
+    // What the outlines of the glyphs of `run` cover from its origin; empty when they draw
+    // nothing.
+    QRectF Ink(const HostPdfTextRun& run);
     // The first character of `run` that `drawn` (the glyphs drawn for it) does not show as
     // `shaped` does (HostPdfDrawnCheck), a character the setter reported as in no installed font
     // being allowed its empty box; -1 when there is none.
