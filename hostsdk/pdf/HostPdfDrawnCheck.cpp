@@ -25,13 +25,16 @@ bool SameFace(const QRawFont& one, const QRawFont& other) {
 long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfShapedRun& shaped, double measured,
                                            const QList<QGlyphRun>& drawn, const std::function<bool(char32_t)>& named) {
     bool inFace = true;
-    QVector<quint32> glyphs;
-    QVector<QPointF> positions;
+    QVector<quint32> drawnGlyphs;
+    QVector<QPointF> drawnPositions;
     for (const QGlyphRun& run : drawn) {
         inFace = inFace && SameFace(run.rawFont(), shaped.face);
-        glyphs += run.glyphIndexes();
-        positions += run.positions();
+        drawnGlyphs += run.glyphIndexes();
+        drawnPositions += run.positions();
     }
+    // Read only: the vectors share their glyphs with the runs drawn.
+    const QVector<quint32>& glyphs = drawnGlyphs;
+    const QVector<QPointF>& positions = drawnPositions;
     // Each UTF-16 unit of the text: whether a cluster the shaper made begins there, whether a glyph
     // of that cluster is drawn as shaped, and whether one drawn is the empty box.
     enum : unsigned char { cBegins = 1, cDrawn = 2, cBox = 4 };
