@@ -217,6 +217,11 @@ HostPdfShapedRun HostPdfShaper::Shaped(int face, bool unshaped, bool rightToLeft
     return Keep(face, unshaped, rightToLeft, hyphen, text).shaped;
 }
 
+double HostPdfShaper::Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
+    // Measuring takes the advance alone, not a copy of the glyphs.
+    return Keep(face, unshaped, rightToLeft, hyphen, text).shaped.advance;
+}
+
 QRectF HostPdfShaper::Ink(int index, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
     Kept& kept = Keep(index, unshaped, rightToLeft, hyphen, text);
     if (kept.inked)

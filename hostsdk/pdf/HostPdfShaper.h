@@ -43,9 +43,7 @@ public:
     HostPdfShapedRun Shape(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) const;
     // `text` as Shape gives it, shaped once while the cache has room.
     HostPdfShapedRun Shaped(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
-    double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text) {
-        return Shaped(face, unshaped, rightToLeft, hyphen, text).advance;
-    }
+    double Advance(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
     // What the outlines of the glyphs of `text` as Shaped gives them cover, from the run's origin;
     // empty when they draw nothing. Kept with the glyphs.
     QRectF Ink(int face, bool unshaped, bool rightToLeft, bool hyphen, const QString& text);
