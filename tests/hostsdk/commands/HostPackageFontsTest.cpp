@@ -70,6 +70,31 @@ protected:
         return Lines(ReadFile(destination + "/Fonts.txt"));
     }
 
+    // Opens the book `file` holds as the host's current book; null when it cannot be read.
+    IBook* OpenBook(const std::string& file) {
+        HostBookRecord book;
+        std::string error;
+        if (!HostDocumentFile::ReadBook(file, book, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        mHost->Documents().OpenBook(book);
+        InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
+        return utils ? utils->GetCurrentBook(nullptr) : nullptr;
+    }
+
+    // Packages the book with its fonts list into `folder`; Fonts.txt's lines.
+    static std::vector<std::string> PackageBook(IBook* book, const std::string& folder) {
+        InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
+        if (!package)
+            return {"(no book package command)"};
+        package->SetBook(book);
+        package->SetDestination(IDFile(PMString(folder)));
+        package->SetCopyFonts(true);
+        EXPECT_EQ(package->Execute(), cSuccess);
+        return Lines(ReadFile(folder + "/Fonts.txt"));
+    }
+
     // The report's lines under "Fonts:".
     static std::vector<std::string> ReportFonts(const std::string& folder) {
         const std::string report = ReadFile(folder + "/Report.txt");
@@ -138,21 +163,11 @@ TEST_F(HostPackageFontsTest, ABookPackageNamesTheFontsOfEveryChapter) {
     Write("one.json", R"({"name": "one.indd", "pages": [{"text": ["Latin"]}]})");
     Write("two.json", R"({"name": "two.indd", "pages": [{"text": ["\u4E2D\u6587"]}],
                           "fonts": [{"name": "Gill", "missing": true}]})");
-    HostBookRecord book;
-    std::string error;
-    ASSERT_TRUE(HostDocumentFile::ReadBook(
-        Write("Catalogue.indb", R"({"name": "Catalogue.indb", "chapters": ["one.json", "two.json"]})"), book, error))
-        << error;
-    mHost->Documents().OpenBook(book);
-    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
-    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
-    ASSERT_TRUE(utils && package);
-    package->SetBook(utils->GetCurrentBook(nullptr));
+    IBook* book = OpenBook(
+        Write("Catalogue.indb", R"({"name": "Catalogue.indb", "chapters": ["one.json", "two.json"]})"));
+    ASSERT_TRUE(book);
     const std::string folder = mFolder / "Catalogue Folder";
-    package->SetDestination(IDFile(PMString(folder)));
-    package->SetCopyFonts(true);
-    ASSERT_EQ(package->Execute(), cSuccess);
-    const std::vector<std::string> listed = Lines(ReadFile(folder + "/Fonts.txt"));
+    const std::vector<std::string> listed = PackageBook(book, folder);
     // The chapters' PDFs, one after the other, embed what the book's does.
     std::set<std::string> embedded;
     for (const char* chapter : {"one", "two"}) {
@@ -204,15 +219,9 @@ TEST_F(HostPackageFontsTest, AWholeDocumentsPdfGivesItsPackageItsFonts) {
 TEST_F(HostPackageFontsTest, ABooksPdfGivesItsPackageTheFontsOfEveryChapter) {
     Write("first.json", R"({"name": "first.indd", "pages": [{"text": ["Book chapter"]}]})");
     Write("second.json", R"({"name": "second.indd", "pages": [{"text": ["\u0416\u0443\u043A \u4E2D\u6587"]}]})");
-    HostBookRecord book;
-    std::string error;
-    ASSERT_TRUE(HostDocumentFile::ReadBook(
-        Write("Shelf.indb", R"({"name": "Shelf.indb", "chapters": ["first.json", "second.json"]})"), book, error))
-        << error;
-    mHost->Documents().OpenBook(book);
-    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
-    ASSERT_TRUE(utils);
-    IBook* current = utils->GetCurrentBook(nullptr);
+    IBook* current =
+        OpenBook(Write("Shelf.indb", R"({"name": "Shelf.indb", "chapters": ["first.json", "second.json"]})"));
+    ASSERT_TRUE(current);
     InterfacePtr<IBookContentMgr> contents(current, IBookContentMgr::cDefaultIID);
     InterfacePtr<ICommand> exportBook(CmdUtils::CreateCommand(HostObjectClasses::cBookExportCommand));
     InterfacePtr<IBookExportData> data(exportBook.get(), IBookExportData::cDefaultIID);
@@ -227,15 +236,9 @@ TEST_F(HostPackageFontsTest, ABooksPdfGivesItsPackageTheFontsOfEveryChapter) {
     ASSERT_EQ(CmdUtils::ProcessCommand(exportBook.get()), cSuccess);
 
     const std::size_t passes = HostPdfDocumentText::SettingPasses();
-    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
-    ASSERT_TRUE(package);
-    package->SetBook(current);
     const std::string folder = mFolder / "Shelf Folder";
-    package->SetDestination(IDFile(PMString(folder)));
-    package->SetCopyFonts(true);
-    ASSERT_EQ(package->Execute(), cSuccess);
+    const std::vector<std::string> listed = PackageBook(current, folder);
     EXPECT_EQ(HostPdfDocumentText::SettingPasses(), passes);
-    const std::vector<std::string> listed = Lines(ReadFile(folder + "/Fonts.txt"));
     EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), EmbeddedFamilies(pdf))
         << ReadFile(folder + "/Fonts.txt") << poppler::Fonts(pdf);
 }
