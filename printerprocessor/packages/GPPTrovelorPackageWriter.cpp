@@ -1,9 +1,5 @@
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <stdio.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -42,6 +38,7 @@ public:
         int code = 0;
         mZip = zip_open(path.c_str(), flags, &code);
         if (mZip == nullptr) {
+            mOpenCode = code;
             zip_error_t error;
             zip_error_init_with_code(&error, code);
             mOpenError = zip_error_strerror(&error);
@@ -57,6 +54,8 @@ public:
 
     zip_t* Get() const { return mZip; }
     std::string const& OpenError() const { return mOpenError; }
+    // libzip's code for why the archive could not be opened (ZIP_ER_EXISTS: the name is taken).
+    int OpenCode() const { return mOpenCode; }
     std::string Error() const { return zip_strerror(mZip); }
     bool Close() {
         if (zip_close(mZip) != 0)
@@ -67,29 +66,9 @@ public:
 
 private:
     zip_t* mZip = nullptr;
+    int mOpenCode = 0;
     std::string mOpenError;
 };
-
-// Gives the temporary its name only while the name is free; 0 or the system's error.
-int RenameNoReplace(std::string const& from, std::string const& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: a hard link never replaces either.
-    if (link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    unlink(from.c_str());
-    return 0;
-}
-
-// A name beside `path` that nothing has yet; libzip's ZIP_EXCL keeps it ours.
-std::string TemporaryBeside(std::string const& path, unsigned attempt) {
-    std::string::size_type const slash = path.rfind('/');
-    std::string const folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string const leaf = slash == std::string::npos ? path : path.substr(slash + 1);
-    return folder + "." + leaf + "." + std::to_string(getpid()) + "-" + std::to_string(attempt) + ".new";
-}
 
 constexpr zip_uint32_t cRegularFileAttributes = zip_uint32_t(0100644) << 16;
 constexpr zip_uint32_t cLinkAttributes = zip_uint32_t(0120777) << 16;
@@ -147,29 +126,30 @@ bool GPPTrovelorPackageWriter::WriteNew(GPathName const& package, std::string& e
         return false;
     }
     std::string temporary;
-    for (unsigned attempt = 0;; ++attempt) {
-        temporary = TemporaryBeside(path, attempt);
-        if (WriteZip(temporary, ZIP_CREATE | ZIP_EXCL, path, error))
+    for (int attempt = 0;; ++attempt) {
+        temporary = GFileSystem::HiddenNameBeside(path);
+        bool taken = false;
+        if (WriteZip(temporary, ZIP_CREATE | ZIP_EXCL, path, error, &taken))
             break;
-        // Another writer's leftover under that name: take the next one.
-        struct stat status {};
-        if (attempt >= 100 || lstat(temporary.c_str(), &status) != 0)
+        // Another item has that hidden name: take the next one.
+        if (!taken || attempt >= 100)
             return false;
     }
-    int const renamed = RenameNoReplace(temporary, path);
-    if (renamed == 0)
+    int const placed = GFileSystem::PlaceNewFile(temporary, path);
+    if (placed == 0)
         return true;
-    unlink(temporary.c_str());
-    exists = renamed == EEXIST;
-    error = "cannot write " + path + ": " + std::strerror(renamed);
+    exists = placed == EEXIST;
+    error = "cannot write " + path + ": " + std::strerror(placed);
     return false;
 }
 
 bool GPPTrovelorPackageWriter::WriteZip(std::string const& path, int flags, std::string const& shownPath,
-                                        std::string& error) const {
+                                        std::string& error, bool* taken) const {
     GPPTrovelorPackage::Password const packagePassword;
     std::string const& password = mOwnPassword ? mPassword : packagePassword.Get();
     ZipWriting zip(path, flags);
+    if (taken != nullptr)
+        *taken = zip.Get() == nullptr && zip.OpenCode() == ZIP_ER_EXISTS;
     if (zip.Get() == nullptr) {
         error = "cannot write " + shownPath + ": " + zip.OpenError();
         return false;

@@ -10,8 +10,9 @@
 //   and renamed into place, so a reader sees the old package or the new one. A failure leaves no
 //   package of it and says why in error (never with the password).
 // - WriteNew never replaces anything: the package is written under a hidden name beside its own
-//   and takes its name only while nothing (file, folder, link) has it; otherwise it fails with
-//   `exists` set, and whatever held the name is left as it was.
+//   and takes its name only while nothing (file, folder, link) has it, through the file-system
+//   layer, in whichever way the file system offers; otherwise it fails with `exists` set, and
+//   whatever held the name is left as it was. Either way no hidden file is left.
 // - Register rewrites the record of an actor of that name, or adds one: offered to the plug-in,
 //   ContextFilePath the package, ApplicationPath in the cache folder of the build number.
 // - One thread at a time.
@@ -53,8 +54,10 @@ public:
     static bool Register(GString const& name, GPathName const& package, int buildNumber, GString const& pdfSettings);
 
 private:
-    // The archive at `path`, opened with libzip's `flags`.
-    bool WriteZip(std::string const& path, int flags, std::string const& shownPath, std::string& error) const;
+    // The archive at `path`, opened with libzip's `flags`; `taken`, when given, says whether it
+    // failed because something stands at `path` already (ZIP_EXCL).
+    bool WriteZip(std::string const& path, int flags, std::string const& shownPath, std::string& error,
+                  bool* taken = nullptr) const;
 
     struct Entry {
         std::string name;

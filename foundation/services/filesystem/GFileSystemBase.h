@@ -155,6 +155,12 @@ public:
     static bool RemoveFileIn(FolderHandle const& folder, std::string const& name) {
         return Imp::RemoveFileIn(folder, name);
     }
+    // A new item that must never replace anything is made under a hidden name beside its own and
+    // then named only while the name is free; see Imp::HiddenNameBeside, Imp::PlaceNewFile.
+    static std::string HiddenNameBeside(std::string const& pathBytes) { return Imp::HiddenNameBeside(pathBytes); }
+    static int PlaceNewFile(std::string const& fromBytes, std::string const& toBytes) {
+        return Imp::PlaceNewFile(fromBytes, toBytes);
+    }
     static FileHandle OpenFileToRead(std::string const& pathBytes, bool& missing) {
         return Imp::OpenFileToRead(pathBytes, missing);
     }

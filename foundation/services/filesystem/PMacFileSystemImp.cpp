@@ -21,6 +21,7 @@
 #include "mac/filesystem/PMacFileSystemImpCocoa.h"
 #include "mac/filesystem/PMacFourCC.h"
 #include "mac/filesystem/PMacTreeOperations.h"
+#include "mac/filesystem/PUNIXFreeName.h"
 #include "mac/filesystem/PUNIXFileSystemImp.h"
 #include "mac/paths/PMacNativePath.h"
 #include "mac/system/PSystem.h"
@@ -651,6 +652,14 @@ bool PMacFileSystemImp::RenameItemIn(FolderHandle const& folder, std::string con
 
 bool PMacFileSystemImp::RemoveFileIn(FolderHandle const& folder, std::string const& name) {
     return IsOneName(name) && unlinkat(folder.Get(), name.c_str(), 0) == 0;
+}
+
+std::string PMacFileSystemImp::HiddenNameBeside(std::string const& pathBytes) {
+    return PUNIXFreeName::HiddenBeside(pathBytes);
+}
+
+int PMacFileSystemImp::PlaceNewFile(std::string const& fromBytes, std::string const& toBytes) {
+    return PUNIXFreeName::PlaceNewFile(fromBytes, toBytes);
 }
 
 PMacFileSystemImp::FileHandle PMacFileSystemImp::OpenFileToRead(std::string const& pathBytes, bool& missing) {

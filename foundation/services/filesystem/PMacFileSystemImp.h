@@ -153,6 +153,13 @@ public:
     // The file (or link) at name removed; a folder is left.
     static bool RemoveFileIn(FolderHandle const& folder, std::string const& name);
 
+    // New items that must never replace anything (see PUNIXFreeName): the hidden name a new item
+    // is made under beside its own, and a new regular file made there given its name only while
+    // nothing stands at it, synced with its folder; 0, or the system's error (EEXIST: the name is
+    // taken) with the file removed.
+    static std::string HiddenNameBeside(std::string const& pathBytes);
+    static int PlaceNewFile(std::string const& fromBytes, std::string const& toBytes);
+
     // Open files. A path given by its bytes is taken as the system takes it.
     static FileHandle OpenFileToRead(std::string const& pathBytes, bool& missing);
     static FileHandle Duplicate(FileHandle const& file);

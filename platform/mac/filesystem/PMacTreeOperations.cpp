@@ -17,6 +17,7 @@
 
 #include "standin/StandinPathParts.h"
 #include "mac/filesystem/PUNIXDescriptor.h"
+#include "mac/filesystem/PUNIXFreeName.h"
 
 namespace {
 
@@ -449,11 +450,11 @@ int PMacTreeOperations::CheckRemovable(std::string const& path) {
 }
 
 int PMacTreeOperations::RenameNoReplace(std::string const& src, std::string const& dst) {
-    if (renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system without the flag: look first (a narrow race remains only there).
+    const int error = PUNIXFreeName::Rename(src, dst);
+    if (error != ENOTSUP)
+        return error;
+    // A file system with neither rename-no-replace nor links: look first (a narrow race remains
+    // only there).
     if (Exists(dst))
         return EEXIST;
     return rename(src.c_str(), dst.c_str()) == 0 ? 0 : errno;

@@ -1,8 +1,11 @@
 // The package writer: what it writes, read back with plain libzip, and the actor it registers.
 #include <zip.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "printerprocessor/packages/GPPTrovelorPackage.h"
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/preferences/GPrefMemoryModule.h"
+#include "support/CaseInChild.h"
 #include "support/FileFixtures.h"
 
 using namespace actortest;
@@ -180,5 +184,65 @@ TEST_F(PackageWriter, EntryOptionsStoreKeepRawNamesAndWriteLinks) {
         if (bytes.compare(at + 46, 13, "Qualit\x8At.txt") == 0) {
             EXPECT_EQ(0, uint8_t(bytes[at + 9]) & 0x08);
         }
+    }
+}
+
+namespace {
+
+// The names in a folder, hidden ones too.
+std::set<std::string> NamesIn(std::string const& folder) {
+    std::set<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+// A new package takes a free name whole and leaves nothing hidden; a name something has (a file,
+// a folder, a link that leads nowhere) fails with `exists`, and what stands there stays. Run again
+// below where the file system refuses links, and rename-no-replace too.
+TEST_F(PackageWriter, ANewPackageTakesOnlyAFreeName) {
+    GPPTrovelorPackageWriter writer;
+    writer.AddPrinterFile("job.joboptions", "<< /Job 2 >>");
+    std::string const folder = mTemp / "packages";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    GPathName package;
+    package.SetNativePathString(T(folder + "/Package.trovelor"));
+    std::string error;
+    bool exists = true;
+    ASSERT_TRUE(writer.WriteNew(package, error, exists)) << error;
+    EXPECT_FALSE(exists);
+    GPPTrovelorPackage::Password const password;
+    std::vector<ReadEntry> const entries = ReadWithLibzip(folder + "/Package.trovelor", password.Get());
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("<< /Job 2 >>", entries[0].bytes);
+    std::string const before = ReadFile(folder + "/Package.trovelor");
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/Folder.trovelor"));
+    std::filesystem::create_symlink(folder + "/nowhere", folder + "/Dangling.trovelor");
+    for (char const* taken : {"Package.trovelor", "Folder.trovelor", "Dangling.trovelor"}) {
+        SCOPED_TRACE(taken);
+        package.SetNativePathString(T(folder + "/" + taken));
+        exists = false;
+        EXPECT_FALSE(writer.WriteNew(package, error, exists));
+        EXPECT_TRUE(exists);
+        EXPECT_NE(std::string::npos, error.find(folder + "/" + taken)) << error;
+    }
+    EXPECT_EQ(before, ReadFile(folder + "/Package.trovelor"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/Folder.trovelor"));
+    EXPECT_EQ((std::set<std::string>{"Package.trovelor", "Folder.trovelor", "Dangling.trovelor"}), NamesIn(folder));
+}
+
+TEST(PackageWriterWays, WhereTheFileSystemRefusesAWayTheNextIsTaken) {
+    if (std::getenv("LD_PRELOAD") != nullptr)
+        GTEST_SKIP() << "runs in its parent only";
+    char const* sanitizer = std::getenv("ASAN_OPTIONS");
+    std::string const asan = std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0";
+    for (char const* library : {TROVEL_PRELOAD_NO_LINKS, TROVEL_PRELOAD_NO_LINKS_NOR_NOREPLACE}) {
+        SCOPED_TRACE(library);
+        ChildCaseRun const run = RunCaseInChild("PackageWriter.ANewPackageTakesOnlyAFreeName",
+                                                {{"LD_PRELOAD", library}, {"ASAN_OPTIONS", asan}});
+        EXPECT_EQ(0, run.status) << run.log;
+        EXPECT_TRUE(run.passed) << run.log;
     }
 }
