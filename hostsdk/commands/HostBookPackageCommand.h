@@ -1,9 +1,12 @@
 #pragma once
 // The book package (class 0x13A10, interface 0x13A11): the folder holds a copy of the book's file
-// and of each chapter's file, byte for byte, each under the file's own name (the next free
-// numbered one when another file took it: "Intro 2.json"), each file once; with fonts copied,
-// "Fonts.txt" of all chapters; with a report, "Report.txt", which says what each copy is. A book
-// or chapter file that cannot be read fails the package.
+// (the one the host opened) and of each chapter's file, side by side, each under the file's own
+// name (the next free numbered one when another file took it: "Intro 2.json"), each file once;
+// with fonts copied, "Fonts.txt" of all chapters; with a report, "Report.txt", which says what
+// each copy is and how it differs from its file. Each copy is its file byte for byte but where it
+// would not open from the package: the book's copy lists its chapters by their copies' names
+// (where the book lists them otherwise), and each copy's "path" names the copy (see
+// HostDocumentFile::AsCopyNamed). A book or chapter file that cannot be read fails the package.
 #include <memory>
 
 #include "hostsdk/commands/HostPackageBase.h"

@@ -8,16 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <cstring>
-#include <random>
 #include <set>
 #include <vector>
 
 #include "hostsdk/documents/HostInstalledFonts.h"
 #include "hostsdk/files/HostFileName.h"
+#include "hostsdk/files/HostFreeName.h"
 #include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostNewFile.h"
 #include "hostsdk/pdf/HostPdfDocumentText.h"
@@ -25,8 +23,8 @@
 
 namespace {
 
-// A document's file can be large: it is copied in pieces of this size, never read whole.
-constexpr std::size_t cCopyPiece = 1 << 16;
+// The largest file the host reads as a document or book: a copy up to this size may be edited.
+constexpr std::size_t cMaxEdited = 1 << 20;
 
 }  // namespace
 
@@ -34,28 +32,32 @@ bool HostPackageFolder::Make(const std::string& folder, std::string& error) {
     const QString path = QString::fromStdString(folder);
     const QFileInfo info(path);
     // An empty folder (not a link) is one the caller made to hold the name: the package takes its
-    // place.
-    mTakenOver = info.isDir() && !info.isSymLink() &&
-                 QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    if (!mTakenOver && (info.exists() || info.isSymLink())) {
+    // place, while it is that folder.
+    struct stat standing {};
+    if (lstat(folder.c_str(), &standing) == 0 && S_ISDIR(standing.st_mode) &&
+        QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        mDestination = folder;
+        mHold = std::make_unique<HostInputFile>(folder);
+        if (!HoldStands())
+            mHold.reset();
+    }
+    if (mHold == nullptr && (info.exists() || info.isSymLink())) {
         error = folder + " exists already";
         return false;
     }
     const std::string parent = info.absolutePath().toStdString();
-    if (!QDir(info.absolutePath()).exists() || info.fileName().isEmpty()) {
+    struct stat parentInfo {};
+    if (info.fileName().isEmpty() || stat(parent.c_str(), &parentInfo) != 0 || !S_ISDIR(parentInfo.st_mode)) {
         error = folder + " cannot be made";
         return false;
     }
-    // Hidden beside the name, so that nobody takes a half package for a whole one; five random
-    // characters keep it within a name's 255 bytes for the longest package name (248).
-    static const char cCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::uniform_int_distribution<int> pick(0, sizeof cCharacters - 2);
+    mDevice = parentInfo.st_dev;
+    // Hidden beside the name, so that nobody takes a half package for a whole one; made with the
+    // mode any new folder of the user gets, which the package keeps.
+    const std::string beside = (parent == "/" ? "" : parent) + "/" + info.fileName().toStdString();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string hidden = parent + "/." + info.fileName().toStdString() + ".";
-        for (int i = 0; i < 5; ++i)
-            hidden += cCharacters[pick(random)];
-        if (mkdir(hidden.c_str(), 0700) == 0) {
+        const std::string hidden = HostFreeName::HiddenBeside(beside);
+        if (mkdir(hidden.c_str(), 0777) == 0) {
             mFolder = hidden;
             mDestination = folder;
             return true;
@@ -67,12 +69,21 @@ bool HostPackageFolder::Make(const std::string& folder, std::string& error) {
     return false;
 }
 
+bool HostPackageFolder::HoldStands() const {
+    struct stat held {};
+    struct stat standing {};
+    return mHold != nullptr && fstat(mHold->Descriptor(), &held) == 0 && S_ISDIR(held.st_mode) &&
+           lstat(mDestination.c_str(), &standing) == 0 && standing.st_dev == held.st_dev &&
+           standing.st_ino == held.st_ino;
+}
+
 HostPackageFolder::~HostPackageFolder() {
     if (mFolder.empty())
         return;
     QDir(QString::fromStdString(mFolder)).removeRecursively();
-    // The caller's hold on the name goes with the package that was to fill it, while it is empty.
-    if (mTakenOver)
+    // The caller's hold on the name goes with the package that was to fill it, while it is that
+    // folder and empty.
+    if (HoldStands())
         rmdir(mDestination.c_str());
     HostCallLog::Notice("package folder \"" + mDestination + "\" removed");
 }
@@ -82,24 +93,22 @@ bool HostPackageFolder::Place(std::string& error) {
         error = mDestination + " could not be put in place";
         return false;
     }
-    int placed = -1;
-    if (mTakenOver) {
-        // Replaces an empty folder only: one that something was put into meanwhile stays.
-        placed = rename(mFolder.c_str(), mDestination.c_str());
+    int placed = 0;
+    if (HoldStands()) {
+        // A rename replaces an empty folder only: one that something was put into meanwhile stays.
+        placed = rename(mFolder.c_str(), mDestination.c_str()) == 0 ? 0 : errno;
     } else {
-        placed = renameat2(AT_FDCWD, mFolder.c_str(), AT_FDCWD, mDestination.c_str(), RENAME_NOREPLACE);
-        // A file system without the flag: an empty folder made first holds the name, and the
-        // rename then replaces only that.
-        if (placed != 0 && (errno == EINVAL || errno == ENOSYS) && mkdir(mDestination.c_str(), 0700) == 0)
-            placed = rename(mFolder.c_str(), mDestination.c_str());
+        placed = HostFreeName::PlaceFolder(mFolder, mDestination, mDevice);
     }
     if (placed != 0) {
-        error = errno == EEXIST || errno == ENOTEMPTY || errno == ENOTDIR
+        error = placed == EEXIST || placed == ENOTEMPTY || placed == ENOTDIR
                         ? mDestination + " exists already"
-                        : mDestination + " could not be put in place: " + std::strerror(errno);
+                        : mDestination + " could not be put in place: " + std::strerror(placed);
         return false;
     }
     mFolder.clear();
+    mHold.reset();
+    HostFreeName::SyncFolder(QFileInfo(QString::fromStdString(mDestination)).absolutePath().toStdString());
     return true;
 }
 
@@ -116,10 +125,12 @@ bool HostPackageFolder::Enter(const std::string& leaf, std::string& error) {
     return true;
 }
 
-bool HostPackageFolder::Refused(const HostNewFile& file, const std::string& leaf, std::string& error) {
+bool HostPackageFolder::Refused(const HostNewFile& file, const std::string& leaf, std::string& error) const {
     // The folder is the package's own: only someone else's file can stand there.
     if (file.Taken())
         error = "the package has a file named \"" + leaf + "\" already";
+    else if (error.compare(0, mFolder.size() + 1, mFolder + "/") == 0)
+        error = mDestination + error.substr(mFolder.size());
     return false;
 }
 
@@ -144,15 +155,13 @@ bool HostPackageFolder::Write(const std::string& leaf, const std::string& text, 
     return true;
 }
 
-bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,
-                             std::string& error) {
+bool HostPackageFolder::Inspect(const HostInputFile& source, const std::string& from, const std::string& what,
+                                struct stat& info, std::string& error) {
     // The system would read the path only up to a U+0000, which is another file's.
     if (from.find('\0') != std::string::npos) {
         error = what + " \"" + from + "\" cannot be read: it holds the character U+0000";
         return false;
     }
-    const HostInputFile source(from);
-    struct stat info {};
     if (source.Descriptor() < 0 || fstat(source.Descriptor(), &info) != 0) {
         error = what + " \"" + from + "\" cannot be read: " + std::strerror(errno);
         return false;
@@ -161,18 +170,37 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         error = what + " \"" + from + "\" is " + (S_ISDIR(info.st_mode) ? "a folder" : "not a file");
         return false;
     }
+    return true;
+}
+
+std::string HostPackageFolder::Claim(const std::string& leaf, const struct stat& info, const std::string& what,
+                                     bool& copied) {
     // Listed twice, or reached through a linked folder: one file, one copy.
-    if (!mCopied.insert({info.st_dev, info.st_ino}).second)
-        return true;
+    const auto found = mCopied.find({info.st_dev, info.st_ino});
+    copied = found != mCopied.end();
+    if (copied)
+        return found->second;
     const std::string name = FreeName(leaf);
+    mCopied[{info.st_dev, info.st_ino}] = name;
+    mNames.push_back(name);
+    mCopies.push_back({name, what});
+    return name;
+}
+
+bool HostPackageFolder::CopyAs(const std::string& name, const HostInputFile& source, const std::string& from,
+                               const std::string& what, std::string& error, const Edit& edit) {
     if (!Enter(name, error))
         return false;
     HostNewFile file(mFolder + "/" + name);
     if (!file.Open(error))
         return Refused(file, name, error);
-    std::vector<char> piece(cCopyPiece);
+    // Held back while an edit may still change them: a document's or book's bytes only.
+    std::string held;
+    bool editing = static_cast<bool>(edit);
+    std::vector<char> piece(HostFreeName::cCopyPiece);
+    off_t offset = 0;
     for (;;) {
-        const ssize_t read = ::read(source.Descriptor(), piece.data(), piece.size());
+        const ssize_t read = pread(source.Descriptor(), piece.data(), piece.size(), offset);
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0) {
@@ -181,14 +209,48 @@ bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, c
         }
         if (read == 0)
             break;
+        offset += read;
+        if (editing) {
+            held.append(piece.data(), static_cast<std::size_t>(read));
+            if (held.size() <= cMaxEdited)
+                continue;
+            editing = false;
+            if (!file.Write(held.data(), held.size(), error))
+                return Refused(file, name, error);
+            held.clear();
+            continue;
+        }
         if (!file.Write(piece.data(), static_cast<std::size_t>(read), error))
-            return false;
+            return Refused(file, name, error);
+    }
+    if (editing) {
+        const std::string change = edit(name, held);
+        if (!change.empty())
+            for (File& copy : mCopies)
+                if (copy.name == name)
+                    copy.what += ", " + change;
+        if (!file.Write(held.data(), held.size(), error))
+            return Refused(file, name, error);
     }
     if (!file.Commit(error))
         return Refused(file, name, error);
-    mNames.push_back(name);
-    mCopies.push_back({name, what});
     return true;
+}
+
+bool HostPackageFolder::Copy(const std::string& leaf, const HostInputFile& source, const std::string& from,
+                             const std::string& what, std::string& name, std::string& error, const Edit& edit) {
+    struct stat info {};
+    if (!Inspect(source, from, what, info, error))
+        return false;
+    bool copied = false;
+    name = Claim(leaf, info, what, copied);
+    return copied || CopyAs(name, source, from, what, error, edit);
+}
+
+bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,
+                             std::string& error) {
+    std::string name;
+    return Copy(leaf, HostInputFile(from), from, what, name, error);
 }
 
 bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,

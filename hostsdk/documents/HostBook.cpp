@@ -38,13 +38,17 @@ ErrorCode HostBook::Save(const IDFile& file) {
     HostBookRecord saved = *mRecord;
     saved.modified = false;
     std::string error;
-    if (!HostDocumentFile::WriteFile(file.GetString().GetUTF8String(), HostDocumentFile::FormatBook(saved), error)) {
+    const std::string path = file.GetString().GetUTF8String();
+    // Saved over its own file, the book's file is the one written from now on.
+    if (!HostDocumentFile::WriteFile(path, HostDocumentFile::FormatBook(saved), error,
+                                     path == mRecord->path ? &saved.file : nullptr)) {
         HostCallLog::Event("book-not-saved",
                            {HostCallLog::Fact("name", mRecord->name), HostCallLog::Fact("reason", error)},
                            "book \"" + mRecord->name + "\" not saved: " + error);
         return cFailure;
     }
     mRecord->modified = false;
+    mRecord->file = saved.file;
     HostCallLog::Notice("book \"" + mRecord->name + "\" saved to " + HostQuote(file.GetString()));
     return cSuccess;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A book as its sample file describes it (HostDocumentFile).
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "hostsdk/files/HostInputFile.h"
 
 struct HostBookRecord {
     std::string name;
@@ -12,4 +15,7 @@ struct HostBookRecord {
     std::vector<int> selection;
     // The book has changes not saved yet.
     bool modified = false;
+    // The file the host read this from, kept open: the book's file, however its path
+    // changes. Null for a record made otherwise, whose file is what its path reaches.
+    std::shared_ptr<const HostInputFile> file;
 };

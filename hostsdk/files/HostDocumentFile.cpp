@@ -60,15 +60,8 @@ std::string KindOf(mode_t mode) {
     return "not a file";
 }
 
-// The bytes of a regular file, up to one more than the largest size allowed; what the file is,
-// is asked of the file opened, so that nothing put at the path in between is read instead.
-bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) {
-    // The system would read the path only up to a U+0000, which is another file's.
-    if (file.find('\0') != std::string::npos) {
-        error = "cannot be read: it holds the character U+0000";
-        return false;
-    }
-    const HostInputFile input(file);
+// The bytes of the open regular file from its start, up to one more than the largest size allowed.
+bool ReadOpen(const HostInputFile& input, std::string& bytes, std::string& error) {
     struct stat info {};
     if (input.Descriptor() < 0 || fstat(input.Descriptor(), &info) != 0) {
         error = std::string("cannot be read: ") + std::strerror(errno);
@@ -89,7 +82,7 @@ bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) 
                 break;
             bytes.resize(std::min(limit, bytes.size() + (1 << 16)));
         }
-        const ssize_t read = ::read(input.Descriptor(), &bytes[held], bytes.size() - held);
+        const ssize_t read = pread(input.Descriptor(), &bytes[held], bytes.size() - held, static_cast<off_t>(held));
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0) {
@@ -102,6 +95,24 @@ bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) 
     }
     bytes.resize(held);
     return true;
+}
+
+// The bytes of the regular file at `file`, opened as `opened`; what the file is, is asked of the
+// file opened, so that nothing put at the path in between is read instead.
+bool ReadBytes(const std::string& file, std::shared_ptr<const HostInputFile>& opened, std::string& bytes,
+               std::string& error) {
+    // The system would read the path only up to a U+0000, which is another file's.
+    if (file.find('\0') != std::string::npos) {
+        error = "cannot be read: it holds the character U+0000";
+        return false;
+    }
+    opened = std::make_shared<const HostInputFile>(file);
+    return ReadOpen(*opened, bytes, error);
+}
+
+bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) {
+    std::shared_ptr<const HostInputFile> opened;
+    return ReadBytes(file, opened, bytes, error);
 }
 
 bool ParseObject(const std::string& text, QJsonObject& object, std::string& error) {
@@ -512,21 +523,27 @@ bool Named(const std::string& file, bool read, std::string& error) {
 
 bool HostDocumentFile::ReadDocument(const std::string& file, HostDocumentRecord& document, std::string& error) {
     std::string bytes;
-    if (!ReadBytes(file, bytes, error))
+    std::shared_ptr<const HostInputFile> opened;
+    if (!ReadBytes(file, opened, bytes, error))
         return Named(file, false, error);
-    return ParseDocument(bytes, file, document, error);
+    if (!ParseDocument(bytes, file, document, error))
+        return false;
+    document.file = opened;
+    return true;
 }
 
 bool HostDocumentFile::ReadBook(const std::string& file, HostBookRecord& book, std::string& error) {
     std::string bytes;
+    std::shared_ptr<const HostInputFile> opened;
     HostBookRecord read;
-    if (!ReadBytes(file, bytes, error))
+    if (!ReadBytes(file, opened, bytes, error))
         return Named(file, false, error);
     if (!ParseBook(bytes, file, read, error))
         return false;
     if (!CheckChapters(file, read, error))
         return Named(file, false, error);
     book = read;
+    book.file = opened;
     return true;
 }
 
@@ -639,7 +656,8 @@ std::string HostDocumentFile::FileNameFault(const std::string& name) {
     return std::string();
 }
 
-bool HostDocumentFile::WriteFile(const std::string& file, const std::string& text, std::string& error) {
+bool HostDocumentFile::WriteFile(const std::string& file, const std::string& text, std::string& error,
+                                 std::shared_ptr<const HostInputFile>* written) {
     QSaveFile output(QString::fromStdString(file));
     if (!output.open(QIODevice::WriteOnly) ||
         output.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
@@ -647,5 +665,74 @@ bool HostDocumentFile::WriteFile(const std::string& file, const std::string& tex
         error = file + ": cannot be written: " + output.errorString().toStdString();
         return false;
     }
+    if (written == nullptr)
+        return true;
+    // The file written is kept open: what the path reaches now is it when it holds what was
+    // written, else something took its place at once.
+    std::shared_ptr<const HostInputFile> opened;
+    std::string bytes;
+    if (!ReadBytes(file, opened, bytes, error) || bytes != text) {
+        error = file + ": cannot be written: another file took its place as it was saved";
+        return false;
+    }
+    *written = opened;
     return true;
+}
+
+namespace {
+
+// A text as JSON writes it, quotes and escapes included.
+std::string JsonText(const std::string& text) {
+    const QByteArray array = QJsonDocument(QJsonArray{QString::fromStdString(text)}).toJson(QJsonDocument::Compact);
+    return std::string(array.constData() + 1, static_cast<std::size_t>(array.size()) - 2);
+}
+
+// Where the JSON text of a file begins: after a byte-order mark, when it has one.
+std::size_t TextStart(const std::string& bytes) { return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
+// The value of the outermost object's member `key` in `bytes` replaced by the JSON text `value`;
+// false, nothing changed, when the bytes are no JSON object with that member.
+bool ReplaceMember(std::string& bytes, const std::string& key, const std::string& value) {
+    const std::size_t start = TextStart(bytes);
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    if (!HostJsonSyntax::Member(std::string_view(bytes).substr(start), key, begin, end))
+        return false;
+    bytes.replace(start + begin, end - begin, value);
+    return true;
+}
+
+QJsonObject ObjectOf(const std::string& bytes) {
+    const std::size_t start = TextStart(bytes);
+    return QJsonDocument::fromJson(
+                   QByteArray::fromRawData(bytes.data() + start, static_cast<int>(bytes.size() - start)))
+            .object();
+}
+
+}  // namespace
+
+std::string HostDocumentFile::AsCopyNamed(const std::string& name, std::string& bytes) {
+    const QJsonValue path = ObjectOf(bytes).value("path");
+    // A "path" that names the copy from the copy's folder stays as it is written.
+    if (!path.isString() || QDir::cleanPath(path.toString()).toStdString() == name ||
+        !ReplaceMember(bytes, "path", JsonText(name)))
+        return std::string();
+    return "its \"path\" names this copy";
+}
+
+std::string HostDocumentFile::WithChapters(const std::vector<std::string>& chapters, std::string& bytes) {
+    const QJsonValue listed = ObjectOf(bytes).value("chapters");
+    if (!listed.isArray())
+        return std::string();
+    std::vector<std::string> texts;
+    for (const QJsonValue& chapter : listed.toArray())
+        texts.push_back(chapter.toString().toStdString());
+    if (texts == chapters)
+        return std::string();
+    std::string value = "[";
+    for (const std::string& chapter : chapters)
+        value += (value.size() > 1 ? ", " : "") + JsonText(chapter);
+    if (!ReplaceMember(bytes, "chapters", value + "]"))
+        return std::string();
+    return "its chapters listed by their copies' names";
 }

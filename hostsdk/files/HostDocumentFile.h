@@ -46,14 +46,19 @@
 // be read is not: the export that needs it says so).
 //
 // A file is opened without waiting and read only when it is a regular file (a link to one is
-// followed): a folder, a named pipe or a device is refused with what it is.
+// followed): a folder, a named pipe or a device is refused with what it is. A record read from a
+// file keeps that file open as its `file`: the file it was read from, whatever the path reaches
+// later.
 // A file that cannot be read, is not JSON (RFC 8259, see HostJsonSyntax; a leading UTF-8
 // byte-order mark is skipped), is larger than 1 MiB, or breaks the rules above gives false and an
 // error that names the file (and the line and column of a JSON syntax error).
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "hostsdk/files/HostBookRecord.h"
 #include "hostsdk/files/HostDocumentRecord.h"
+#include "hostsdk/files/HostInputFile.h"
 
 class HostDocumentFile {
 public:
@@ -70,6 +75,18 @@ public:
     // holding "/" or U+0000); empty when it can.
     static std::string FileNameFault(const std::string& name);
     // Writes `text` to `file` through a temporary file beside it, renamed over it once written:
-    // the file is the old or the new one, never cut.
-    static bool WriteFile(const std::string& file, const std::string& text, std::string& error);
+    // the file is the old or the new one, never cut. `written`, when given, gets the file written,
+    // open.
+    static bool WriteFile(const std::string& file, const std::string& text, std::string& error,
+                          std::shared_ptr<const HostInputFile>* written = nullptr);
+
+    // A document's or book's file copied into another folder under `name` (a package): the
+    // copy's "path" is made to name the copy where it would not (an absolute one, one through
+    // another folder, another name), the rest kept byte for byte. Changes `bytes` so and says
+    // how, in words for the package's report; empty when nothing changes, as for bytes that are
+    // no such file.
+    static std::string AsCopyNamed(const std::string& name, std::string& bytes);
+    // The same for a book's copy whose chapters are the copies named `chapters` beside it, in the
+    // book's order: its "chapters" list them so, unless it does already.
+    static std::string WithChapters(const std::vector<std::string>& chapters, std::string& bytes);
 };

@@ -1,10 +1,12 @@
 #pragma once
 // A document as its sample file describes it (HostDocumentFile).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hostsdk/files/HostEdges.h"
 #include "hostsdk/files/HostFontRecord.h"
+#include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostPageRecord.h"
 #include "hostsdk/files/HostSectionRecord.h"
 
@@ -24,4 +26,7 @@ struct HostDocumentRecord {
     // In page order; the pages before the first one form a section without prefix, from 1.
     std::vector<HostSectionRecord> sections;
     std::vector<HostFontRecord> fonts;
+    // The file the host read this from, kept open: the document's file, however its path
+    // changes. Null for a record made otherwise, whose file is what its path reaches.
+    std::shared_ptr<const HostInputFile> file;
 };

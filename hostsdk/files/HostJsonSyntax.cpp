@@ -1,6 +1,7 @@
 #include "hostsdk/files/HostJsonSyntax.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -84,6 +85,17 @@ public:
         return mFault;
     }
 
+    // Where the value of the member `name` of the text's outermost object lies, once the text
+    // was found to be JSON; false when it has no such member.
+    bool Member(const std::string& name, std::size_t& begin, std::size_t& end) const {
+        const auto found = mMembers.find(name);
+        if (found == mMembers.end())
+            return false;
+        begin = found->second.first;
+        end = found->second.second;
+        return true;
+    }
+
 private:
     bool Fail(const std::string& why) {
         mFault = why;
@@ -110,6 +122,11 @@ private:
                 continue;
             // After a value: a separator, the end of its container, or the end of the text.
             for (;;) {
+                // A value of the outermost object ends here.
+                if (open.size() == 1 && open[0] == '{' && !mMember.empty()) {
+                    mMembers[mMember] = {mMemberStart, mAt};
+                    mMember.clear();
+                }
                 SkipBlanks();
                 if (open.empty())
                     return AtEnd() || Fail("there is more after the value");
@@ -182,7 +199,8 @@ private:
         if (!String())
             return false;
         const std::string_view written = mText.substr(start + 1, mAt - start - 2);
-        if (!mNames.emplace(depth, Unescaped(written)).second) {
+        std::string unescaped = Unescaped(written);
+        if (!mNames.emplace(depth, unescaped).second) {
             mAt = start;
             return Fail("the name \"" + Shown(written) + "\" is given twice in one object");
         }
@@ -191,6 +209,10 @@ private:
             return Fail("a \":\" is missing after the name");
         ++mAt;
         SkipBlanks();
+        if (depth == 0) {
+            mMember = std::move(unescaped);
+            mMemberStart = mAt;
+        }
         return true;
     }
 
@@ -373,10 +395,21 @@ private:
     std::string mFault;
     // The names of each open object, by its depth, after unescaping: "a" and "\u0061" are one.
     std::set<std::pair<std::size_t, std::string>> mNames;
+    // The outermost object's members read so far, by name: where each value begins and ends; and
+    // the one whose value is being read.
+    std::map<std::string, std::pair<std::size_t, std::size_t>> mMembers;
+    std::string mMember;
+    std::size_t mMemberStart = 0;
 };
 
 }  // namespace
 
 std::string HostJsonSyntax::Fault(std::string_view text, std::size_t& offset) {
     return JsonScanner(text).Fault(offset);
+}
+
+bool HostJsonSyntax::Member(std::string_view text, const std::string& name, std::size_t& begin, std::size_t& end) {
+    JsonScanner scanner(text);
+    std::size_t offset = 0;
+    return scanner.Fault(offset).empty() && scanner.Member(name, begin, end);
 }

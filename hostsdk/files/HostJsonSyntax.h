@@ -20,4 +20,7 @@ class HostJsonSyntax {
 public:
     // Why `text` is not JSON, with `offset` the byte where that shows; empty when it is JSON.
     static std::string Fault(std::string_view text, std::size_t& offset);
+    // Where the value of the member `name` (compared after unescaping) of the outermost object of
+    // `text` lies, from `begin` up to `end`; false when `text` is no JSON or has no such member.
+    static bool Member(std::string_view text, const std::string& name, std::size_t& begin, std::size_t& end);
 };

@@ -2,12 +2,12 @@
 // A file the host makes: written whole, synced, and only then given its name. A new file never
 // replaces what stands at its name (a file, a folder, a link, also one that leads nowhere), and two
 // writers at once never take one name. The file is made in the first of three ways the file system
-// takes; a way is left only where the system says it is not supported there (never for a name
-// found taken), and the next file on that file system starts with the way that worked:
+// takes, and named through HostFreeName, which learns, by device, what a file system lacks (only
+// from an answer that it is not supported there, never from a name found taken or a folder gone):
 //  1. an unnamed file in the target's folder (O_TMPFILE), linked to its name: a writer killed
 //     before leaves nothing;
-//  2. a hidden temporary beside it (".<name>.XXXXXX", cut to the system's 255 bytes), moved to
-//     its name without replacing (rename-no-replace): a writer killed before leaves that
+//  2. a hidden temporary beside it (".<name>.XXXXX", cut to the system's 255 bytes), given its
+//     name without replacing (rename-no-replace, else a link): a writer killed before leaves that
 //     temporary;
 //  3. the name itself, made exclusively (O_CREAT|O_EXCL) and written there: a writer killed while
 //     writing, or a machine that stops before the sync, can leave a cut file under the name. A
@@ -21,7 +21,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include "hostsdk/files/HostInputFile.h"
 
 class HostNewFile {
 public:
@@ -41,11 +44,18 @@ public:
     bool Commit(std::string& error);
     bool Taken() const { return mTaken; }
 
-    // Open, Write and Commit of `text` at once.
-    static bool WriteText(const std::string& file, const std::string& text, bool& taken, std::string& error);
+    // Once committed, the file that has the name, open to be read (whatever is put at the name
+    // afterwards); null before.
+    std::shared_ptr<const HostInputFile> Written() const;
+
+    // Open, Write and Commit of `text` at once; `written`, when given, gets Written().
+    static bool WriteText(const std::string& file, const std::string& text, bool& taken, std::string& error,
+                          std::shared_ptr<const HostInputFile>* written = nullptr);
 
 private:
-    enum class Way { Unnamed, Hidden, Exclusive };
+    // Where the file being written is: unnamed, under a hidden name, made at its name by the
+    // exclusive way, or named.
+    enum class State { Unnamed, Hidden, AtName, Named };
 
     bool Fail(const std::string& what, int number, std::string& error);
     bool OpenHidden(std::string& error);
@@ -54,16 +64,13 @@ private:
     bool MoveTo(bool (HostNewFile::*open)(std::string&), std::string& error);
     bool NameUnnamed(std::string& error);
     bool NameHidden(std::string& error);
-    // Removes the file made at the name by the exclusive way, while it is still this one.
-    void RemoveExclusive();
 
     std::string mFile;
     Replacing mReplacing;
     std::string mFolder;
     dev_t mDevice = 0;
-    Way mWay = Way::Unnamed;
+    State mState = State::Unnamed;
     std::string mTemporary;
-    bool mMadeAtName = false;
     bool mTaken = false;
     int mDescriptor = -1;
 };

@@ -50,7 +50,7 @@ HostBoss* HostObjectClasses::Create(StandInHost& host, ClassID objectClass) {
         return BookExportCommand(host);
     case cPackage: {
         HostBoss* boss = HostBoss::Create(objectClass);
-        boss->Add<HostPackageCommand>();
+        boss->Add<HostPackageCommand>(host.PackagesShownAtOnce());
         return boss;
     }
     case cPackageReport: {

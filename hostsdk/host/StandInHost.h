@@ -45,6 +45,10 @@ public:
     // Where an untitled document is saved (as its name plus ".indd", numbered when that is taken);
     // empty: saving one fails.
     void SetSaveFolder(const std::string& folder) { mSaveFolder = folder; }
+    // Whether a document's package appears as soon as its command ends, its report put in as it is
+    // filled, as some hosts do; by default it appears once its report has run.
+    void SetPackagesShownAtOnce(bool atOnce) { mPackagesShownAtOnce = atOnce; }
+    bool PackagesShownAtOnce() const { return mPackagesShownAtOnce; }
 
     // Not counted: the host holds its session until it goes.
     ISession* Session() const;
@@ -64,6 +68,7 @@ private:
     ClassID mUnit = IMeasurementUnitPrefs::cPointsUnit;
     HostPdfSettings mSessionPdf;
     std::string mSaveFolder;
+    bool mPackagesShownAtOnce = false;
     HostBoss* mActionManager;
     HostBoss* mApplication;
     HostBoss* mSession;

@@ -42,7 +42,7 @@ bool HostDocumentUtils::SaveUntitled(HostDocumentRecord& saved, std::string& err
         if (lstat(saved.path.c_str(), &standing) == 0)
             continue;
         bool taken = false;
-        if (HostNewFile::WriteText(saved.path, HostDocumentFile::FormatDocument(saved), taken, error))
+        if (HostNewFile::WriteText(saved.path, HostDocumentFile::FormatDocument(saved), taken, error, &saved.file))
             return true;
         if (!taken)
             return false;
@@ -70,7 +70,7 @@ ErrorCode HostDocumentUtils::DoSave(IDocument* document) {
             return NotSaved(open->Record()->name, error);
     } else {
         saved.modified = false;
-        if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error))
+        if (!HostDocumentFile::WriteFile(saved.path, HostDocumentFile::FormatDocument(saved), error, &saved.file))
             return NotSaved(saved.name, error);
     }
     *open->Record() = saved;

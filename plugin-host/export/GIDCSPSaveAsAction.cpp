@@ -101,14 +101,13 @@ bool GIDCSPSaveAsAction::MakePackage(IPackageOptions& package, GPathName const& 
     package.SetDestination(GIDCSConvertMethods::ConvertToIDFile(destination));
     SetPackageOptions(package);
     bool const executed = package.Execute() == cSuccess;
-    bool const made = executed && (!complete || complete());
-    held.SetFilled(made);
+    held.SetFilled(executed);
     if (!executed)
         return Fail(cPackageFailed);
-    if (!made)
-        return false;
+    // Recorded before the report runs: a report that fails then removes the package with the PDF,
+    // whether the host shows the package as its command ends or only once its report is in.
     SetPackagePath(destination);
-    return true;
+    return !complete || complete();
 }
 
 GIDCSPSaveAsAction::HeldName::~HeldName() {

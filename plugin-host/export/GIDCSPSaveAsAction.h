@@ -33,9 +33,10 @@ protected:
     // at `pdf` (a path that named nothing before).
     bool Finished(ErrorCode result, GPathName const& pdf);
     // Makes the package of `name` (a host name or file; its base name and " Folder") in a new
-    // folder inside `folder`, with the options both exports set, and records it. `complete`, when
-    // given, runs while the name is still held (the report, which the host's package waits for
-    // before it appears), and its failure is the package's.
+    // folder inside `folder`, with the options both exports set, and records it as soon as the
+    // package command succeeded. `complete`, when given, runs then, while the name is still held
+    // (the report, which the host's package may wait for before it appears), and its failure is
+    // the package's: the package recorded goes with the export's PDF.
     bool MakePackage(IPackageOptions& package, GPathName const& folder, PMString const& name,
                      std::function<bool()> const& complete = {});
 

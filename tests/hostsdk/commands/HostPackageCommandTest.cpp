@@ -1,22 +1,27 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "hostsdk/commands/HostExportFixture.h"
+#include "hostsdk/commands/IBookExportData.h"
 #include "hostsdk/commands/IBookPackageCommand.h"
 #include "hostsdk/commands/IPackageCommand.h"
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/documents/HostDocument.h"
+#include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostFileName.h"
+#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "hostsdk/utils/IDocumentUtils.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "support/FileFixtures.h"
 #include "support/ForkedChild.h"
+#include "support/PrivateMounts.h"
 #include "support/UnprivilegedChild.h"
 
 namespace {
@@ -616,9 +621,9 @@ TEST_F(HostPackageCommandTest, ADocumentFileThatMayNotBeReadFailsThePackage) {
     EXPECT_EQ(status, 0);
 }
 
-// A book's package copies the book's file and each chapter's, byte for byte: a chapter listed
-// twice once; a book or chapter file that cannot be read, or two chapter files of one name, fail
-// the package and leave nothing.
+// A book's package copies the book's file and each chapter's side by side: a chapter listed twice
+// once, two chapter files of one name both; the book's copy lists them by their copies' names. A
+// book or chapter file that cannot be read fails the package and leaves nothing.
 TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
     ASSERT_TRUE(std::filesystem::create_directories(mFolder / "a"));
     ASSERT_TRUE(std::filesystem::create_directories(mFolder / "b"));
@@ -631,18 +636,19 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
     const struct {
         const char* what;
         std::string book;
-        std::vector<std::string> copies;
+        std::vector<std::string> copies;  // the chapters' copies, each once
+        std::vector<std::string> listed;  // the chapters the book's copy lists
         std::string reason;
     } cases[] = {
         {"one chapter listed twice", R"({"name": "Cat.indb", "chapters": ["a/one.json", "two.json", "a/one.json"]})",
-         {"book.json", "one.json", "two.json"}, ""},
+         {"one.json", "two.json"}, {"one.json", "two.json", "one.json"}, ""},
         {"one chapter reached through a linked folder", R"({"name": "Cat.indb", "chapters": ["a/one.json",
-         "linked/one.json"]})", {"book.json", "one.json"}, ""},
+         "linked/one.json"]})", {"one.json"}, {"one.json", "one.json"}, ""},
         {"two chapter files of one name", R"({"name": "Cat.indb", "chapters": ["a/one.json", "b/one.json"]})",
-         {"book.json", "one.json", "one 2.json"}, ""},
+         {"one.json", "one 2.json"}, {"one.json", "one 2.json"}, ""},
         {"a chapter file named like the report", R"({"name": "Cat.indb", "chapters": ["Report.txt"]})",
-         {"book.json", "Report 2.txt"}, ""},
-        {"a chapter missing", R"({"name": "Cat.indb", "chapters": ["two.json", "absent.json"]})", {},
+         {"Report 2.txt"}, {"Report 2.txt"}, ""},
+        {"a chapter missing", R"({"name": "Cat.indb", "chapters": ["two.json", "absent.json"]})", {}, {},
          mFolder / "absent.json: cannot be read: No such file or directory"},
     };
     Write("Report.txt", R"({"name": "Report.indd"})");
@@ -672,28 +678,220 @@ TEST_F(HostPackageCommandTest, ABookPackageCopiesItsFilesOrFailsWithTheReason) {
             continue;
         }
         ASSERT_EQ(package->Execute(), cSuccess);
-        std::set<std::string> names{"Fonts.txt", "Report.txt"};
-        for (const std::string& copy : c.copies)
-            names.insert(copy);
-        std::set<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            found.insert(entry.path().filename().string());
-        EXPECT_EQ(found, names);
-        EXPECT_EQ(ReadFile(folder + "/" + c.copies[0]), ReadFile(mFolder / c.copies[0]));
-        if (found.count("one.json") != 0) {
+        std::set<std::string> names{"book.json", "Fonts.txt", "Report.txt"};
+        names.insert(c.copies.begin(), c.copies.end());
+        EXPECT_EQ(Names(folder), names);
+        // The book's copy opens in the package, its chapters there.
+        HostBookRecord copy;
+        ASSERT_TRUE(HostDocumentFile::ReadBook(folder + "/book.json", copy, error)) << error;
+        std::vector<std::string> listed;
+        for (const std::string& chapter : c.listed)
+            listed.push_back(folder + "/" + chapter);
+        EXPECT_EQ(copy.chapters, listed);
+        if (names.count("one.json") != 0) {
             EXPECT_EQ(ReadFile(folder + "/one.json"), ReadFile(mFolder / "a/one.json"));
         }
-        if (found.count("one 2.json") != 0) {
+        if (names.count("one 2.json") != 0) {
             EXPECT_EQ(ReadFile(folder + "/one 2.json"), ReadFile(mFolder / "b/one.json"));
-            // The report tells the two apart.
+            // The report tells the two apart, and says how the book's copy differs.
             const std::string report = ReadFile(folder + "/Report.txt");
-            EXPECT_NE(report.find("Files:\n  book.json: the book's file\n  one.json: chapter 1 \"one.indd\"\n"
-                                  "  one 2.json: chapter 2 \"other one.indd\"\n"),
+            EXPECT_NE(report.find("Files:\n  book.json: the book's file, its chapters listed by their copies' names\n"
+                                  "  one.json: chapter 1 \"one.indd\"\n  one 2.json: chapter 2 \"other one.indd\"\n"),
                       std::string::npos)
                 << report;
         }
         EXPECT_EQ(FactOf(LastEvent("package-made"), "folder"), folder);
     }
+}
+
+// A book's package is a working copy of the book, whatever folders its chapters come from: two
+// chapter files of one name in two folders, and one named by its absolute path, which also names
+// itself so. The book in the package opens in the host and exports the same pages with the same
+// text as the book itself.
+TEST_F(HostPackageCommandTest, APackagedBookOpensAndExportsAsTheBookItself) {
+    for (const char* folder : {"a", "b", "c"})
+        ASSERT_TRUE(std::filesystem::create_directory(mFolder / folder));
+    Write("a/Intro.json", R"({"name": "Intro.indd", "saved": true, "path": "Intro.json", "pageSize": [300, 400],
+                              "pages": [{"text": ["Alpha opens"]}]})");
+    Write("b/Intro.json", R"({"name": "Intro.indd", "saved": true, "path": "Intro.json", "pageSize": [300, 400],
+                              "pages": [{"text": ["Beta opens"]}, {"text": ["Beta goes on"]}]})");
+    const std::string outro = mFolder / "c/Outro.json";
+    Write("c/Outro.json", "{\"name\": \"Outro.indd\", \"saved\": true, \"path\": \"" + outro +
+                                  "\", \"pages\": [{\"text\": [\"Gamma ends\"]}]}");
+    InterfacePtr<IBookUtils> utils(UtilsBoss::QueryUtils<IBookUtils>());
+    ASSERT_TRUE(utils);
+    // Exports the current book whole, as the plug-in does.
+    const auto exportBook = [&](const std::string& pdf) {
+        InterfacePtr<ICommand> command(CmdUtils::CreateCommand(HostObjectClasses::cBookExportCommand));
+        InterfacePtr<IBookExportData> data(command.get(), IBookExportData::cDefaultIID);
+        IBook* book = utils->GetCurrentBook(nullptr);
+        InterfacePtr<IBookContentMgr> contents(book, IBookContentMgr::cDefaultIID);
+        if (!data || !contents)
+            return cFailure;
+        data->SetBookFile(book->GetFile());
+        data->SetContents(UIDList(contents->GetDataBase()), true);
+        data->SetOutputFile(IDFile(PMString(pdf)), true);
+        data->SetExportFormat(IBookExportData::cPDFFormat);
+        data->SetUIFlags(0xFF);
+        return CmdUtils::ProcessCommand(command.get());
+    };
+    const auto pages = [](const std::string& pdf) {
+        std::vector<std::string> texts;
+        for (int page = 1; page <= poppler::PageCount(pdf); ++page)
+            texts.push_back(poppler::Text(pdf, page));
+        return texts;
+    };
+    HostBookRecord book;
+    std::string error;
+    ASSERT_TRUE(HostDocumentFile::ReadBook(
+            Write("Cat.json", "{\"name\": \"Cat.indb\", \"chapters\": [\"a/Intro.json\", \"b/Intro.json\", \"" + outro +
+                                      "\"]}"),
+            book, error))
+            << error;
+    mHost->Documents().OpenBook(book);
+    InterfacePtr<IBookPackageCommand> package(CreateObject<IBookPackageCommand>(0x13A10, 0x13A11));
+    ASSERT_TRUE(package);
+    package->SetBook(utils->GetCurrentBook(nullptr));
+    const std::string folder = mFolder / "Cat Folder";
+    package->SetDestination(IDFile(PMString(folder)));
+    Options(*package.get());
+    ASSERT_EQ(package->Execute(), cSuccess);
+    ASSERT_EQ(exportBook(mFolder / "original.pdf"), cSuccess);
+
+    HostBookRecord copy;
+    ASSERT_TRUE(HostDocumentFile::ReadBook(folder + "/Cat.json", copy, error)) << error;
+    mHost->Documents().OpenBook(copy);
+    ASSERT_EQ(exportBook(mFolder / "copy.pdf"), cSuccess) << FactOf(LastEvent("book-export-failed"), "reason");
+    const std::vector<std::string> original = pages(mFolder / "original.pdf");
+    ASSERT_EQ(original.size(), 4u);
+    EXPECT_NE(original[1].find("Beta opens"), std::string::npos) << original[1];
+    EXPECT_EQ(pages(mFolder / "copy.pdf"), original);
+    // Each copy differs from its file where it must, and the report says where.
+    EXPECT_EQ(ReadFile(folder + "/Intro.json"), ReadFile(mFolder / "a/Intro.json"));
+    const std::string report = ReadFile(folder + "/Report.txt");
+    EXPECT_NE(report.find("  Cat.json: the book's file, its chapters listed by their copies' names\n"
+                          "  Intro.json: chapter 1 \"Intro.indd\"\n"
+                          "  Intro 2.json: chapter 2 \"Intro.indd\", its \"path\" names this copy\n"
+                          "  Outro.json: chapter 3 \"Outro.indd\", its \"path\" names this copy\n"),
+              std::string::npos)
+            << report;
+}
+
+// The package copies the file the host opened the document from, never what its path reaches
+// later: a file moved away and a link to another file put in its place change nothing. A document
+// saved again is then its new file.
+TEST_F(HostPackageCommandTest, ThePackageHoldsTheFileTheHostOpened) {
+    const std::string file = Write("chg.json", R"({"name": "Chg.indd", "saved": true, "path": "chg.json"})");
+    const std::string opened = ReadFile(file);
+    InterfacePtr<IDocument> document = Open(file);
+    ASSERT_TRUE(document);
+    WriteFile(mFolder / "secret.txt", "not the document");
+    ASSERT_EQ(rename(file.c_str(), (mFolder / "chg.moved").c_str()), 0);
+    std::filesystem::create_symlink(mFolder / "secret.txt", file);
+    ASSERT_EQ(Package(mFolder / "Chg Folder", nullptr, document.get()), cSuccess);
+    EXPECT_EQ(ReadFile(mFolder / "Chg Folder/chg.json"), opened);
+    EXPECT_NE(ReadFile(mFolder / "Chg Folder/Report.txt").find("  chg.json: the document's file\n"), std::string::npos);
+    // Saved again, over its path: the file written is the document's from then on.
+    std::filesystem::remove(file);
+    auto* chg = dynamic_cast<HostDocument*>(document.get());
+    ASSERT_NE(chg, nullptr);
+    chg->Record()->pages[0].text = {"saved again"};
+    InterfacePtr<IDocumentUtils> utils(UtilsBoss::QueryUtils<IDocumentUtils>());
+    ASSERT_EQ(utils->DoSave(document.get()), cSuccess);
+    WriteFile(mFolder / "chg.moved", "moved, changed");
+    ASSERT_EQ(Package(mFolder / "Again Folder", nullptr, document.get()), cSuccess);
+    EXPECT_EQ(TextOf(mFolder / "Again Folder/chg.json"), "saved again");
+}
+
+// A package's folder and files get the modes the user's umask gives new ones, as a package is
+// handed on to others.
+TEST_F(HostPackageCommandTest, APackageTakesTheModesOfTheUsersUmask) {
+    const struct {
+        mode_t mask;
+        int folder;
+        int file;
+    } cases[] = {{022, 0755, 0644}, {077, 0700, 0600}, {002, 0775, 0664}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const ScopedUmask mask(c.mask);
+        const std::string folder = mFolder / ("Masked " + std::to_string(c.mask));
+        ASSERT_EQ(Package(folder), cSuccess);
+        EXPECT_EQ(ModeOf(folder), c.folder);
+        for (const std::string& name : Names(folder))
+            EXPECT_EQ(ModeOf(folder + "/" + name), c.file) << name;
+    }
+}
+
+// A package is put under its name only while nothing else stands there: an empty folder put at
+// the name while the package waits for its report stays, and so does one put in place of the
+// caller's own empty folder; the package then fails with the reason.
+TEST_F(HostPackageCommandTest, APackageNeverTakesTheNameOfAFolderPutThereWhileItIsMade) {
+    InterfacePtr<IPackageReport> report(CreateObject<IPackageReport>(0x13A0B, 0x13A0C));
+    ASSERT_TRUE(report);
+    const struct {
+        const char* what;
+        bool held;  // the caller holds the name with an empty folder
+        std::function<void(const std::string& folder, const std::string& hidden)> meanwhile;
+        std::string reason;  // after the destination
+    } cases[] = {
+        {"an empty folder put at the name", false,
+         [](const std::string& folder, const std::string&) { std::filesystem::create_directory(folder); },
+         " exists already"},
+        {"the caller's empty folder put in another's place", true,
+         [](const std::string& folder, const std::string&) {
+             std::filesystem::remove(folder);
+             std::filesystem::create_directory(folder);
+         },
+         " exists already"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = mFolder / ("Brochure Folder " + std::to_string(++n));
+        if (c.held) {
+            ASSERT_TRUE(std::filesystem::create_directory(folder));
+        }
+        InterfacePtr<IPackageCommand> package(CreateObject<IPackageCommand>(0x13A09));
+        package->SetDocument(mDocument.get());
+        package->SetDestination(IDFile(PMString(folder)));
+        Options(*package.get());
+        ASSERT_EQ(package->Execute(), cSuccess);
+        std::string hidden;
+        for (const std::string& name : Names(mFolder.Path()))
+            if (name.rfind(".Brochure Folder " + std::to_string(n) + ".", 0) == 0)
+                hidden = mFolder / name;
+        ASSERT_FALSE(hidden.empty());
+        c.meanwhile(folder, hidden);
+        EXPECT_EQ(report->RunReport(package.get(), 0, 0, 1), 0);
+        EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"), folder + c.reason);
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_TRUE(std::filesystem::is_empty(folder));
+        EXPECT_FALSE(std::filesystem::exists(hidden));
+    }
+}
+
+// A disk that fills while the package is made fails it with the system's reason, naming the
+// file as the package will hold it, never the hidden folder it is filled in; nothing is left.
+TEST_F(HostPackageCommandTest, AFullDiskNamesThePackagesFile) {
+    const std::string disk = mFolder / "disk";
+    ASSERT_TRUE(std::filesystem::create_directory(disk));
+    WriteFile(mFolder / "Big.indd", std::string(256 * 1024, 'b'));
+    HostDocumentRecord record;
+    record.name = "Big.indd";
+    record.saved = true;
+    record.path = mFolder / "Big.indd";
+    InterfacePtr<IDocument> document = OpenRecord(record);
+    ASSERT_TRUE(document);
+    const int status = PrivateMounts::Run([&] {
+        ASSERT_TRUE(PrivateMounts::MountTemporary(disk, "size=64k"));
+        EXPECT_EQ(Package(disk + "/Big Folder", nullptr, document.get()), cFailure);
+        EXPECT_EQ(FactOf(LastEvent("package-not-made"), "reason"),
+                  disk + "/Big Folder/Big.indd: cannot be written: No space left on device");
+        EXPECT_TRUE(std::filesystem::is_empty(disk));
+    });
+    if (status == PrivateMounts::cUnavailable)
+        GTEST_SKIP() << "no private mount can be made here";
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

@@ -619,4 +619,55 @@ TEST_F(HostDocumentFileTest, BadBooksAreErrors) {
     }
 }
 
+// A file copied under another name into another folder: its "path" is made to name the copy
+// wherever it would not (the rest kept byte for byte), so that the copy reads as the document
+// there; one that names the copy already, and what is no such file, stays as it is.
+TEST_F(HostDocumentFileTest, ACopysPathNamesTheCopy) {
+    ASSERT_EQ(mkdir((mFolder / "package").c_str(), 0755), 0);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string copy;  // what the copy "Intro 2.json" holds; the bytes themselves when empty
+    } cases[] = {
+        {"its own name, another copy's", "{\"name\": \"Intro.indd\", \"saved\": true, \"path\": \"Intro.json\", \"x\": [1]}",
+         "{\"name\": \"Intro.indd\", \"saved\": true, \"path\": \"Intro 2.json\", \"x\": [1]}"},
+        {"an absolute path", "{\"path\" : \"/elsewhere/a/Intro.json\",\n \"name\": \"Intro.indd\", \"saved\": true}",
+         "{\"path\" : \"Intro 2.json\",\n \"name\": \"Intro.indd\", \"saved\": true}"},
+        {"the name escaped, after a byte-order mark",
+         "\xEF\xBB\xBF{\"name\": \"Intro.indd\", \"saved\": true, \"p\\u0061th\": \"../a/Intro.json\", \"pages\": [{\"path\": 1}]}",
+         "\xEF\xBB\xBF{\"name\": \"Intro.indd\", \"saved\": true, \"p\\u0061th\": \"Intro 2.json\", \"pages\": [{\"path\": 1}]}"},
+        {"the copy's name already, spelt another way",
+         "{\"name\": \"Intro.indd\", \"saved\": true, \"path\": \"./sub/../Intro 2.json\"}", ""},
+        {"no JSON", "Intro, not JSON: \"path\": \"Intro.json\"", ""},
+        {"no \"path\"", "{\"name\": \"Untitled\", \"pages\": [{\"text\": [\"path\"]}]}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = c.bytes;
+        const std::string change = HostDocumentFile::AsCopyNamed("Intro 2.json", bytes);
+        EXPECT_EQ(c.copy.empty() ? c.bytes : c.copy, bytes);
+        EXPECT_EQ(c.copy.empty() ? "" : "its \"path\" names this copy", change);
+        if (c.copy.empty())
+            continue;
+        std::ofstream(mFolder / "package/Intro 2.json") << bytes;
+        HostDocumentRecord read;
+        std::string error;
+        EXPECT_TRUE(HostDocumentFile::ReadDocument(mFolder / "package/Intro 2.json", read, error)) << error;
+        EXPECT_EQ(mFolder / "package/Intro 2.json", read.path);
+    }
+}
+
+// A book's copy lists its chapters by their copies' names, the rest kept; a list that names them
+// so already stays as it is written.
+TEST_F(HostDocumentFileTest, ABooksCopyListsItsChaptersCopies) {
+    std::string bytes = "{\n  \"name\": \"Cat.indb\",\n  \"chapters\": [\"a/Intro.json\",\n \"/x/b/Intro.json\"],\n  \"modified\": false\n}";
+    EXPECT_EQ("its chapters listed by their copies' names",
+              HostDocumentFile::WithChapters({"Intro.json", "Intro \"2\".json"}, bytes));
+    EXPECT_EQ("{\n  \"name\": \"Cat.indb\",\n  \"chapters\": [\"Intro.json\", \"Intro \\\"2\\\".json\"],\n  \"modified\": false\n}",
+              bytes);
+    const std::string listed = bytes;
+    EXPECT_EQ("", HostDocumentFile::WithChapters({"Intro.json", "Intro \"2\".json"}, bytes));
+    EXPECT_EQ(listed, bytes);
+}
+
 }  // namespace

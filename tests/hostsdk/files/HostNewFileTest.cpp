@@ -139,6 +139,45 @@ TEST(HostNewFile, AFailureBeforeTheNameIsGivenLeavesNothing) {
     EXPECT_EQ(std::set<std::string>{"First.indd"}, NamesIn(folder.Path()));
 }
 
+// A folder removed while a file in it is written fails that file with the reason; the next file,
+// in another folder of the same file system, is made the way that file system takes, as before:
+// a name's folder gone says nothing of the file system.
+TEST(HostNewFile, AFolderRemovedDuringOneSaveChangesNotHowTheNextIsMade) {
+    ScopedTempFolder folder;
+    const std::string way = WayIn(folder.Path());
+    ASSERT_TRUE(std::filesystem::create_directory(folder / "gone"));
+    {
+        HostNewFile made(folder / "gone/A.txt");
+        std::string error;
+        ASSERT_TRUE(made.Open(error) && made.Write("a", 1, error)) << error;
+        std::filesystem::remove_all(folder / "gone");
+        // The exclusive way has given the name already: the file went with its folder.
+        if (way != "exclusive") {
+            EXPECT_FALSE(made.Commit(error));
+            EXPECT_EQ(folder / "gone/A.txt: cannot be written: No such file or directory", error);
+            EXPECT_FALSE(made.Taken());
+        }
+    }
+    HostNewFile next(folder / "B.txt");
+    std::string error;
+    ASSERT_TRUE(next.Open(error) && next.Write("b", 1, error)) << error;
+    // While it is written: nothing under an unnamed file's way, one hidden temporary under the
+    // hidden way, the name itself under the exclusive way.
+    const std::set<std::string> writing = NamesIn(folder.Path());
+    SCOPED_TRACE(way);
+    if (way == "unnamed") {
+        EXPECT_EQ(std::set<std::string>{}, writing);
+    } else if (way == "hidden") {
+        ASSERT_EQ(1u, writing.size());
+        EXPECT_EQ(0u, writing.begin()->rfind(".B.txt.", 0)) << *writing.begin();
+    } else {
+        EXPECT_EQ(std::set<std::string>{"B.txt"}, writing);
+    }
+    ASSERT_TRUE(next.Commit(error)) << error;
+    EXPECT_EQ("b", ReadFile(folder / "B.txt"));
+    EXPECT_EQ(std::set<std::string>{"B.txt"}, NamesIn(folder.Path()));
+}
+
 // A file that replaces (a PDF whose name the caller holds) is renamed over a file of its name,
 // whole, and leaves no temporary; what is not a file stays.
 TEST(HostNewFile, AReplacingFileTakesTheNameOfAFileButNotOfAFolder) {
@@ -203,7 +242,8 @@ TEST(HostNewFile, OfWritersAtOnceForOneNameExactlyOneGetsIt) {
     EXPECT_EQ((std::set<std::string>{"Sections.indd"}), NamesIn(folder.Path()));
 }
 
-// The tests above, the untitled saves' and a package's with its report, run again in a process
+// The tests above, the free names', the untitled saves' and a package's with its report and one
+// placed where a folder was put at its name, run again in a process
 // whose link calls fail as on a file system without hard links (vfat, exFAT, some FUSE and SMB
 // mounts), and then without rename-no-replace too: each still makes its files, replacing
 // nothing, the next way.
@@ -231,7 +271,9 @@ TEST(HostNewFileWays, WhereTheFileSystemRefusesAWayTheNextIsTaken) {
             unsetenv("GTEST_SHARD_INDEX");
             unsetenv("GTEST_SHARD_STATUS_FILE");
             execl("/proc/self/exe", "test_hostsdk",
-                  "--gtest_filter=HostNewFile.*:HostPackageCommandTest.APackageHoldsTheDocumentItsFontsAndTheReport:"
+                  "--gtest_filter=HostNewFile.*:HostFreeName.*:"
+                  "HostPackageCommandTest.APackageHoldsTheDocumentItsFontsAndTheReport:"
+                  "HostPackageCommandTest.APackageNeverTakesTheNameOfAFolderPutThereWhileItIsMade:"
                   "HostPackageCommandTest.SavesIntoOneFolderKeepEveryFileAndTakeTheNextFreeNumber:"
                   "HostPackageCommandTest.ASaveAmongManyTakenNamesWritesItsFileOnce",
                   static_cast<char*>(nullptr));
@@ -240,7 +282,10 @@ TEST(HostNewFileWays, WhereTheFileSystemRefusesAWayTheNextIsTaken) {
         EXPECT_EQ(0, run.Wait(10 * 60 * 1000)) << ReadFile(output);
         const std::string said = ReadFile(output);
         for (const char* test : {"HostNewFile.AWriterKilledWhileWritingLeavesWhatItsWayLeaves",
+                                 "HostNewFile.AFolderRemovedDuringOneSaveChangesNotHowTheNextIsMade",
+                                 "HostFreeName.AFolderIsNamedOnlyWhileTheNameIsFreeAndAFailureLeavesNoFolder",
                                  "HostPackageCommandTest.APackageHoldsTheDocumentItsFontsAndTheReport",
+                                 "HostPackageCommandTest.APackageNeverTakesTheNameOfAFolderPutThereWhileItIsMade",
                                  "HostPackageCommandTest.ASaveAmongManyTakenNamesWritesItsFileOnce"})
             EXPECT_NE(std::string::npos, said.find(std::string("[       OK ] ") + test)) << said;
     }

@@ -321,3 +321,30 @@ TEST_F(DocumentExport, AnExportRequestWritesThePdfAndItsPackageBesideItInTheOutp
     EXPECT_EQ(Native(folder) + "/Brochure Folder", Native(mAction->GetPackagePath()));
     EXPECT_TRUE(Exists(Native(mAction->GetPackagePath()) + "/Report.txt"));
 }
+
+// A package whose report fails goes with the export's PDF, whether the host shows the package as
+// soon as its command ends or only once its report is in: the failed export leaves nothing.
+TEST_F(DocumentExport, APackageWhoseReportFailsGoesWithThePdfHoweverTheHostShowsIt) {
+    OpenSaved(Document("Brochure.indd", 2));
+    GPathName folder;
+    ASSERT_TRUE(GCPTSaveAsAction::GetOutputFolder(T("Press"), folder));
+    for (bool const atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "shown at once" : "shown with its report");
+        mHost->SetPackagesShownAtOnce(atOnce);
+        GCPTSaveAsProperties request(T("Press"));
+        request.GetPluginSettings()->IncludeFilePackage(true);
+        ASSERT_TRUE(HostFaults::Arm("IPackageReport::RunReport"));
+        mAction->Receive(GCPTSaveAsAction::cExportRequestSignal, request);
+        HostFaults::Reset();
+        EXPECT_EQ("Plug-in Error: Unable to execute Create Package Report command", Error());
+        EXPECT_EQ(std::vector<std::string>{}, Listing(Native(folder)));
+    }
+    // Shown at once, a package whose report runs is made whole with it.
+    GCPTSaveAsProperties request(T("Press"));
+    request.GetPluginSettings()->IncludeFilePackage(true);
+    mAction->Receive(GCPTSaveAsAction::cExportRequestSignal, request);
+    EXPECT_TRUE(mAction->GetLastError().IsEmpty()) << Error();
+    EXPECT_EQ((std::vector<std::string>{"Brochure Folder", "Brochure Folder/Brochure.indd.json", "Brochure Folder/Fonts.txt",
+                                        "Brochure Folder/Report.txt", "Brochure.pdf"}),
+              Listing(Native(folder)));
+}

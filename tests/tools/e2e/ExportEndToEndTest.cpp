@@ -310,15 +310,21 @@ TEST_F(ExportEndToEnd, TheSampleBookGoesOutWholeWithItsPackage) {
     ASSERT_EQ(2u, lines.size());
     ExpectNotice(lines[0], pdf, "");
     ExpectNotice(lines[1], OutputOf(cTrovelor) + "/Catalogue Folder", "folder");
-    // The book's file and each chapter's, byte for byte, under their own names.
+    // The book's file and each chapter's, side by side under their own names: each chapter byte
+    // for byte, the book listing them where they are now.
     const std::string package = OutputOf(cTrovelor) + "/Catalogue Folder";
     EXPECT_EQ((std::set<std::string>{"Catalogue.json", "Cover.json", "Papers.json", "Inks.json", "Fonts.txt",
                                      "Report.txt"}),
               Entries(package));
-    for (const char* file : {"Catalogue.json", "chapters/Cover.json", "chapters/Papers.json", "chapters/Inks.json"})
+    for (const char* file : {"chapters/Cover.json", "chapters/Papers.json", "chapters/Inks.json"})
         EXPECT_EQ(packagetest::ReadBytes(Sample(file)),
                   packagetest::ReadBytes(package + "/" + std::filesystem::path(file).filename().string()))
             << file;
+    std::string book = packagetest::ReadBytes(Sample("Catalogue.json"));
+    const std::string listed = R"(["chapters/Cover.json", "chapters/Papers.json", "chapters/Inks.json"])";
+    ASSERT_NE(std::string::npos, book.find(listed)) << book;
+    book.replace(book.find(listed), listed.size(), R"(["Cover.json", "Papers.json", "Inks.json"])");
+    EXPECT_EQ(book, packagetest::ReadBytes(package + "/Catalogue.json"));
     EXPECT_EQ(0, Stop(receiver));
 }
 
