@@ -247,12 +247,6 @@ bool HostPackageFolder::Copy(const std::string& leaf, const HostInputFile& sourc
     return copied || CopyAs(name, source, from, what, error, edit);
 }
 
-bool HostPackageFolder::Copy(const std::string& leaf, const std::string& from, const std::string& what,
-                             std::string& error) {
-    std::string name;
-    return Copy(leaf, HostInputFile(from), from, what, name, error);
-}
-
 bool HostPackageFolder::Fonts(const std::vector<const HostDocumentRecord*>& documents,
                               std::vector<HostFontRecord>& fonts, std::string& error) {
     std::vector<std::string> drawn;

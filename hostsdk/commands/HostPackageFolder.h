@@ -65,8 +65,6 @@ public:
     // Inspect, Claim and CopyAs at once; `name` gets the copy's name (also when it was made before).
     bool Copy(const std::string& leaf, const HostInputFile& source, const std::string& from, const std::string& what,
               std::string& name, std::string& error, const Edit& edit = {});
-    // The same for the file the path `from` reaches now (a link is followed).
-    bool Copy(const std::string& leaf, const std::string& from, const std::string& what, std::string& error);
     // Moves the whole package to its name; false with the reason when that cannot be done.
     bool Place(std::string& error);
 
