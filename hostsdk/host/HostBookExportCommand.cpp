@@ -71,6 +71,8 @@ ErrorCode HostBookExportCommand::Do() {
             documents.back() = *open;
         else if (!HostDocumentFile::ReadDocument(chapter, documents.back(), error))
             return Failed(error);
+        // Drawn from what was read: a book of many chapters keeps none of their files open.
+        documents.back().file.reset();
         std::vector<int> pages;
         for (std::size_t page = 0; page < documents.back().pages.size(); ++page)
             pages.push_back(static_cast<int>(page));
