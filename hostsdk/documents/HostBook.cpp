@@ -23,7 +23,7 @@ PMString HostBook::GetName() const {
 IDFile HostBook::GetFile() const {
     if (HostCallLog::Enter("IBook::GetFile", "\"" + mRecord->name + "\""))
         return IDFile();
-    return IDFile(PMString(mRecord->path));
+    return IDFile::OfBytes(mRecord->path);
 }
 
 bool16 HostBook::IsModified() const {
@@ -38,7 +38,7 @@ ErrorCode HostBook::Save(const IDFile& file) {
     HostBookRecord saved = *mRecord;
     saved.modified = false;
     std::string error;
-    if (!HostDocumentFile::WriteFile(file.GetString().GetUTF8String(), HostDocumentFile::FormatBook(saved), error)) {
+    if (!HostDocumentFile::WriteFile(file.GetBytes(), HostDocumentFile::FormatBook(saved), error)) {
         HostCallLog::Event("book-not-saved",
                            {HostCallLog::Fact("name", mRecord->name), HostCallLog::Fact("reason", error)},
                            "book \"" + mRecord->name + "\" not saved: " + error);

@@ -20,4 +20,8 @@ class HostJsonSyntax {
 public:
     // Why `text` is not JSON, with `offset` the byte where that shows; empty when it is JSON.
     static std::string Fault(std::string_view text, std::size_t& offset);
+    // The length of the UTF-8 character at `at` (1 for ASCII), 0 when the bytes there are none:
+    // a stray continuation byte, an overlong form, a surrogate, one above U+10FFFF, or one cut
+    // short. `at` is inside `text`.
+    static std::size_t Utf8Length(std::string_view text, std::size_t at);
 };

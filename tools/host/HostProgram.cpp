@@ -16,6 +16,7 @@
 #include "hostsdk/boss/InterfaceFactoryRegistry.h"
 #include "hostsdk/boss/PlugIn.h"
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFilePath.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -122,7 +123,7 @@ bool HostProgram::ReadInputs() {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
             mOut << "host: document not opened: " << error << "\n";
-            mEvents.Write("document-not-opened", {{"file", file}, {"reason", error}});
+            mEvents.Write("document-not-opened", {{"file", HostFilePath::Shown(file)}, {"reason", error}});
             Fail(cUnusable, error);
             return false;
         }
