@@ -44,11 +44,22 @@ std::string Position(const QByteArray& bytes, int offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-bool ParseObject(const std::string& text, QJsonObject& object, std::string& error) {
-    if (text.size() > cMaximumSize) {
-        error = "is larger than 1 MiB";
+// Whether `text` is more than a file may hold, with why.
+bool TooLarge(const std::string& text, std::string& error) {
+    if (text.size() <= cMaximumSize)
         return false;
-    }
+    error = "is larger than 1 MiB";
+    return true;
+}
+
+// The bytes of `file` when the host takes them: a regular file of at most the largest size.
+bool ReadWhole(const std::string& file, std::string& bytes, std::string& error) {
+    return HostFileReader::Read(file, cMaximumSize, bytes, error) && !TooLarge(bytes, error);
+}
+
+bool ParseObject(const std::string& text, QJsonObject& object, std::string& error) {
+    if (TooLarge(text, error))
+        return false;
     // A byte-order mark may stand before the JSON text; lines and columns count from after it.
     const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const QByteArray bytes = QByteArray::fromRawData(text.data() + start, static_cast<int>(text.size() - start));
@@ -427,8 +438,7 @@ bool CheckChapters(const std::string& file, const HostBookRecord& book, std::str
         std::string bytes;
         std::string unread;
         QJsonObject object;
-        if (HostFileReader::Read(chapter, cMaximumSize, bytes, unread) && ParseObject(bytes, object, unread) &&
-            IsBook(object)) {
+        if (ReadWhole(chapter, bytes, unread) && ParseObject(bytes, object, unread) && IsBook(object)) {
             error = "chapter \"" + HostFilePath::Shown(chapter) + "\" is a book, not a document";
             return false;
         }
@@ -447,7 +457,7 @@ bool Named(const std::string& file, bool read, std::string& error) {
 
 bool HostDocumentFile::ReadDocument(const std::string& file, HostDocumentRecord& document, std::string& error) {
     std::string bytes;
-    if (!HostFileReader::Read(file, cMaximumSize, bytes, error))
+    if (!ReadWhole(file, bytes, error))
         return Named(file, false, error);
     return ParseDocument(bytes, file, document, error);
 }
@@ -455,13 +465,37 @@ bool HostDocumentFile::ReadDocument(const std::string& file, HostDocumentRecord&
 bool HostDocumentFile::ReadBook(const std::string& file, HostBookRecord& book, std::string& error) {
     std::string bytes;
     HostBookRecord read;
-    if (!HostFileReader::Read(file, cMaximumSize, bytes, error))
+    if (!ReadWhole(file, bytes, error))
         return Named(file, false, error);
     if (!ParseBook(bytes, file, read, error))
         return false;
     if (!CheckChapters(file, read, error))
         return Named(file, false, error);
     book = read;
+    return true;
+}
+
+bool HostDocumentFile::Check(const std::string& file, bool& book, std::string& unread, std::string& error) {
+    book = false;
+    unread.clear();
+    std::string bytes;
+    QJsonObject object;
+    std::string ignored;
+    if (!ReadWhole(file, bytes, error))
+        return Named(file, false, error);
+    book = ParseObject(bytes, object, ignored) && IsBook(object);
+    if (!book) {
+        HostDocumentRecord document;
+        return ParseDocument(bytes, file, document, error);
+    }
+    HostBookRecord read;
+    if (!ReadBook(file, read, error))
+        return false;
+    for (const std::string& chapter : read.chapters)
+        if (!ReadWhole(chapter, bytes, error)) {
+            unread = chapter;
+            return Named(chapter, false, error);
+        }
     return true;
 }
 

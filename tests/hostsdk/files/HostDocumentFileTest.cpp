@@ -200,6 +200,41 @@ TEST_F(HostDocumentFileTest, NamesThatAreNotUtf8AreOpenedByTheirBytesAndShownEsc
     EXPECT_EQ(error, mFolder / "caf\\xE9/absent\\xFE.json: cannot be read: No such file or directory");
 }
 
+// What the host makes of a file before it opens it: a document, a book, or the reason it would
+// refuse it; for a book, also the first chapter its export could not read, named.
+TEST_F(HostDocumentFileTest, ACheckSaysWhatAFileIsAndWhichChapterCannotBeRead) {
+    Write("Cover.json", R"({"name": "Cover.indd"})");
+    Write("Broken.json", "not JSON, which only the export reads");
+    const std::string big = mFolder / "Big.json";
+    ASSERT_EQ(truncate((std::ofstream(big), big.c_str()), off_t(2) << 30), 0);
+    const struct {
+        std::string file;
+        bool opens;
+        bool book;
+        std::string unread;
+        std::string error;
+    } cases[] = {
+            {mFolder / "Cover.json", true, false, "", ""},
+            {Write("book.json", R"({"name": "B.indb", "chapters": ["Cover.json", "Broken.json"]})"), true, true, "", ""},
+            {Write("big-book.json", R"({"name": "B.indb", "chapters": ["Cover.json", "Big.json", "Absent.json"]})"),
+             false, true, big, big + ": is larger than 1 MiB"},
+            {Write("gap.json", R"({"name": "B.indb", "chapters": ["Absent.json"]})"), false, true,
+             mFolder / "Absent.json", mFolder / "Absent.json: cannot be read: No such file or directory"},
+            {Write("bad.json", "[1]"), false, false, "", mFolder / "bad.json: is not a JSON object"},
+            {big, false, false, "", big + ": is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool book = !c.book;
+        std::string unread = "left";
+        std::string error;
+        EXPECT_EQ(HostDocumentFile::Check(c.file, book, unread, error), c.opens) << error;
+        EXPECT_EQ(book, c.book);
+        EXPECT_EQ(unread, c.unread);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST_F(HostDocumentFileTest, ReadsPagesSectionsBleedSlugAndFonts) {
     HostDocumentRecord document;
     std::string error;
