@@ -280,9 +280,10 @@ TEST_F(TrovelHostTest, ABookWhoseChapterIsABookOrItselfIsRefused) {
 TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage) {
     const HostResult help = mRun.Run({"--help"});
     EXPECT_EQ(help.exit, 0);
-    EXPECT_EQ(help.out.rfind("usage: trovel-host [options] BUNDLE\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: trovel-host [options] BUNDLE | --check FILE [--events FILE]\n", 0), 0u) << help.out;
     for (const char* option : {"--document FILE", "--book FILE", "--run ID", "--unit ID", "--fail NAME[#N]",
-                               "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--help"})
+                               "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--check FILE",
+                               "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     // Each status says what it means; 4 is not "all went well".
     EXPECT_NE(help.out.find("4 none of these, but an action asked for was disabled, or the plug-in showed an error "
