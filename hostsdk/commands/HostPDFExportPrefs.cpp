@@ -21,7 +21,7 @@ ErrorCode HostPDFExportPrefs::ReadJobOptions(const IDFile& file) {
     if (HostCallLog::Enter("IPDFExportPrefs::ReadJobOptions", HostQuote(file.GetString())))
         return cFailure;
     std::string error;
-    if (!HostJobOptions::Read(file.GetString().GetUTF8String(), mSettings, error)) {
+    if (!HostJobOptions::Read(file.GetBytes(), mSettings, error)) {
         HostCallLog::Event("job-options-refused", {HostCallLog::Fact("reason", error)},
                            "job options not read: " + error);
         return cFailure;

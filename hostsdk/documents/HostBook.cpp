@@ -23,7 +23,7 @@ PMString HostBook::GetName() const {
 IDFile HostBook::GetFile() const {
     if (HostCallLog::Enter("IBook::GetFile", "\"" + mRecord->name + "\""))
         return IDFile();
-    return IDFile(PMString(mRecord->path));
+    return IDFile::OfBytes(mRecord->path);
 }
 
 bool16 HostBook::IsModified() const {
@@ -38,7 +38,7 @@ ErrorCode HostBook::Save(const IDFile& file) {
     HostBookRecord saved = *mRecord;
     saved.modified = false;
     std::string error;
-    const std::string path = file.GetString().GetUTF8String();
+    const std::string path = file.GetBytes();
     // Saved over its own file, the book's file is the one written from now on.
     if (!HostDocumentFile::WriteFile(path, HostDocumentFile::FormatBook(saved), error,
                                      path == mRecord->path ? &saved.file : nullptr)) {

@@ -5,5 +5,5 @@
 IDFile HostBookContent::GetContentFile() const {
     if (HostCallLog::Enter("IBookContent::GetContentFile", "\"" + mFile + "\""))
         return IDFile();
-    return IDFile(PMString(mFile));
+    return IDFile::OfBytes(mFile);
 }

@@ -19,7 +19,7 @@ IBook* HostBookManager::GetCurrentActiveBook() const {
 IBook* HostBookManager::FindBook(const IDFile& file) const {
     if (HostCallLog::Enter("IBookManager::FindBook", HostQuote(file.GetString())))
         return nullptr;
-    return HostBook::Of(mDocuments.FindBook(file.GetString().GetUTF8String()));
+    return HostBook::Of(mDocuments.FindBook(file.GetBytes()));
 }
 
 void HostBookManager::SetCurrentActiveBook(IBook* book) {

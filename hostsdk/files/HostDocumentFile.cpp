@@ -1,7 +1,8 @@
 #include "hostsdk/files/HostDocumentFile.h"
 
 #include "hostsdk/base/IPDFExportPrefs.h"
-#include "hostsdk/files/HostInputFile.h"
+#include "hostsdk/files/HostFilePath.h"
+#include "hostsdk/files/HostFileReader.h"
 #include "hostsdk/files/HostJsonSyntax.h"
 
 #include <QDir>
@@ -12,19 +13,15 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
-#include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <set>
 
 namespace {
 
-constexpr qint64 cMaximumSize = 1 << 20;
+constexpr std::size_t cMaximumSize = 1 << 20;
 // Generous bounds that keep a sample's drawing finite: 200 inches, 6 inches, 10000 pages.
 constexpr double cMaximumPageSide = 14400;
 // A document's bleed and slug are the host's: the export takes them as they stand.
@@ -47,79 +44,29 @@ std::string Position(const QByteArray& bytes, int offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-// What a file that is not a regular one is, for the sentence that refuses it.
-std::string KindOf(mode_t mode) {
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a file";
-}
-
-// The bytes of the open regular file from its start, up to one more than the largest size allowed.
-bool ReadOpen(const HostInputFile& input, std::string& bytes, std::string& error) {
-    struct stat info {};
-    if (input.Descriptor() < 0 || fstat(input.Descriptor(), &info) != 0) {
-        error = std::string("cannot be read: ") + std::strerror(errno);
+// Whether `text` is more than a file may hold, with why.
+bool TooLarge(const std::string& text, std::string& error) {
+    if (text.size() <= cMaximumSize)
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = "is not a regular file (" + KindOf(info.st_mode) + ")";
-        return false;
-    }
-    // As much as the file holds, not a buffer of the largest size allowed; a file that grew is
-    // read on up to that size.
-    const std::size_t limit = static_cast<std::size_t>(cMaximumSize) + 1;
-    bytes.assign(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit), '\0');
-    std::size_t held = 0;
-    for (;;) {
-        if (held == bytes.size()) {
-            if (bytes.size() >= limit)
-                break;
-            bytes.resize(std::min(limit, bytes.size() + (1 << 16)));
-        }
-        const ssize_t read = pread(input.Descriptor(), &bytes[held], bytes.size() - held, static_cast<off_t>(held));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0) {
-            error = std::string("cannot be read: ") + std::strerror(errno);
-            return false;
-        }
-        if (read == 0)
-            break;
-        held += static_cast<std::size_t>(read);
-    }
-    bytes.resize(held);
+    error = "is larger than 1 MiB";
     return true;
 }
 
-// The bytes of the regular file at `file`, opened as `opened`; what the file is, is asked of the
-// file opened, so that nothing put at the path in between is read instead.
-bool ReadBytes(const std::string& file, std::shared_ptr<const HostInputFile>& opened, std::string& bytes,
-               std::string& error) {
-    // The system would read the path only up to a U+0000, which is another file's.
-    if (file.find('\0') != std::string::npos) {
-        error = "cannot be read: it holds the character U+0000";
-        return false;
-    }
-    opened = std::make_shared<const HostInputFile>(file);
-    return ReadOpen(*opened, bytes, error);
+// The bytes of `file` when the host takes them: a regular file of at most the largest size.
+bool ReadWhole(const std::string& file, std::string& bytes, std::string& error) {
+    return HostFileReader::Read(file, cMaximumSize, bytes, error) && !TooLarge(bytes, error);
 }
 
-bool ReadBytes(const std::string& file, std::string& bytes, std::string& error) {
-    std::shared_ptr<const HostInputFile> opened;
-    return ReadBytes(file, opened, bytes, error);
+// The same, the file kept open as `opened`: what is later read of it is this file, whatever its
+// path reaches then.
+bool ReadWhole(const std::string& file, std::shared_ptr<const HostInputFile>& opened, std::string& bytes,
+               std::string& error) {
+    return HostFileReader::Read(file, cMaximumSize, opened, bytes, error) && !TooLarge(bytes, error);
 }
 
 bool ParseObject(const std::string& text, QJsonObject& object, std::string& error) {
-    if (text.size() > static_cast<std::size_t>(cMaximumSize)) {
-        error = "is larger than 1 MiB";
+    if (TooLarge(text, error))
         return false;
-    }
     // A byte-order mark may stand before the JSON text; lines and columns count from after it.
     const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     const QByteArray bytes = QByteArray::fromRawData(text.data() + start, static_cast<int>(text.size() - start));
@@ -352,15 +299,10 @@ bool ReadLayout(const QJsonObject& object, HostDocumentRecord& document, std::st
 // A file that lists chapters is a book, whatever else it holds.
 bool IsBook(const QJsonObject& object) { return object.contains("chapters"); }
 
-// A path as the file `file` names it: from that file's folder unless it is absolute.
-std::string FromFolderOf(const std::string& file, const QString& path) {
-    return QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absoluteDir().absoluteFilePath(path)).toStdString();
-}
-
 // Whether `path` (absolute) names the file `file`: the same path, or the same file by another one
 // (a link, another spelling), compared by device and inode.
 bool NamesFile(const std::string& file, const std::string& path) {
-    const std::string self = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    const std::string self = HostFilePath::Absolute(file);
     if (path == self)
         return true;
     struct stat one {};
@@ -372,12 +314,12 @@ bool NamesFile(const std::string& file, const std::string& path) {
 // A document's or book's "path" names the file it is read from, nothing else: what a file holds
 // never chooses another file of the machine to copy or to save over. Read, it is that file.
 bool ReadOwnPath(const std::string& file, const QJsonObject& object, std::string& path, std::string& error) {
-    const std::string named = FromFolderOf(file, object.value("path").toString());
+    const std::string named = HostFilePath::FromFolderOf(file, object.value("path").toString().toStdString());
     if (named.find('\0') != std::string::npos || !NamesFile(file, named)) {
-        error = "\"path\" names another file than this one: \"" + named + "\"";
+        error = "\"path\" names another file than this one: \"" + HostFilePath::Shown(named) + "\"";
         return false;
     }
-    path = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    path = HostFilePath::Absolute(file);
     return true;
 }
 
@@ -438,7 +380,7 @@ bool ReadChapters(const std::string& file, const QJsonObject& object, HostBookRe
             error = "\"chapters\" must be an array of texts that are not empty";
             return false;
         }
-        book.chapters.push_back(FromFolderOf(file, chapter.toString()));
+        book.chapters.push_back(HostFilePath::FromFolderOf(file, chapter.toString().toStdString()));
     }
     return true;
 }
@@ -484,28 +426,27 @@ bool ReadBookObject(const std::string& file, const QJsonObject& object, HostBook
     if (!ReadText(object, "name", true, book.name, error) || !ReadText(object, "path", false, book.path, error))
         return false;
     // The book's file is this file; a "path" may only name it.
-    book.path = FromFolderOf(file, QFileInfo(QString::fromStdString(file)).fileName());
+    book.path = HostFilePath::Absolute(file);
     if (object.contains("path") && !ReadOwnPath(file, object, book.path, error))
         return false;
     return ReadChapters(file, object, book, error) && ReadSelection(object, book, error) &&
            ReadModified(object, book, error);
 }
 
-// Why a chapter of the book read from `file` cannot be one: it is that file, or a book. A chapter
-// that cannot be read is left to the export, which says so when it gets there.
+// Why a chapter of the book read from `file` cannot be one: it is that file (by any name: a link,
+// another spelling), or a book. A chapter that cannot be read is left to the export, which says
+// so when it gets there.
 bool CheckChapters(const std::string& file, const HostBookRecord& book, std::string& error) {
-    const QString self = QFileInfo(QString::fromStdString(file)).canonicalFilePath();
     for (const std::string& chapter : book.chapters) {
-        const QFileInfo info(QString::fromStdString(chapter));
-        if (!self.isEmpty() && info.canonicalFilePath() == self) {
-            error = "chapter \"" + chapter + "\" is the book itself";
+        if (NamesFile(file, chapter)) {
+            error = "chapter \"" + HostFilePath::Shown(chapter) + "\" is the book itself";
             return false;
         }
         std::string bytes;
         std::string unread;
         QJsonObject object;
-        if (ReadBytes(chapter, bytes, unread) && ParseObject(bytes, object, unread) && IsBook(object)) {
-            error = "chapter \"" + chapter + "\" is a book, not a document";
+        if (ReadWhole(chapter, bytes, unread) && ParseObject(bytes, object, unread) && IsBook(object)) {
+            error = "chapter \"" + HostFilePath::Shown(chapter) + "\" is a book, not a document";
             return false;
         }
     }
@@ -515,7 +456,7 @@ bool CheckChapters(const std::string& file, const HostBookRecord& book, std::str
 // Names the file in front of an error.
 bool Named(const std::string& file, bool read, std::string& error) {
     if (!read)
-        error = file + ": " + error;
+        error = HostFilePath::Shown(file) + ": " + error;
     return read;
 }
 
@@ -524,7 +465,7 @@ bool Named(const std::string& file, bool read, std::string& error) {
 bool HostDocumentFile::ReadDocument(const std::string& file, HostDocumentRecord& document, std::string& error) {
     std::string bytes;
     std::shared_ptr<const HostInputFile> opened;
-    if (!ReadBytes(file, opened, bytes, error))
+    if (!ReadWhole(file, opened, bytes, error))
         return Named(file, false, error);
     if (!ParseDocument(bytes, file, document, error))
         return false;
@@ -536,7 +477,7 @@ bool HostDocumentFile::ReadBook(const std::string& file, HostBookRecord& book, s
     std::string bytes;
     std::shared_ptr<const HostInputFile> opened;
     HostBookRecord read;
-    if (!ReadBytes(file, opened, bytes, error))
+    if (!ReadWhole(file, opened, bytes, error))
         return Named(file, false, error);
     if (!ParseBook(bytes, file, read, error))
         return false;
@@ -544,6 +485,30 @@ bool HostDocumentFile::ReadBook(const std::string& file, HostBookRecord& book, s
         return Named(file, false, error);
     book = read;
     book.file = opened;
+    return true;
+}
+
+bool HostDocumentFile::Check(const std::string& file, bool& book, std::string& unread, std::string& error) {
+    book = false;
+    unread.clear();
+    std::string bytes;
+    QJsonObject object;
+    std::string ignored;
+    if (!ReadWhole(file, bytes, error))
+        return Named(file, false, error);
+    book = ParseObject(bytes, object, ignored) && IsBook(object);
+    if (!book) {
+        HostDocumentRecord document;
+        return ParseDocument(bytes, file, document, error);
+    }
+    HostBookRecord read;
+    if (!ReadBook(file, read, error))
+        return false;
+    for (const std::string& chapter : read.chapters)
+        if (!ReadWhole(chapter, bytes, error)) {
+            unread = chapter;
+            return Named(chapter, false, error);
+        }
     return true;
 }
 
@@ -671,7 +636,7 @@ bool HostDocumentFile::WriteFile(const std::string& file, const std::string& tex
     // written, else something took its place at once.
     std::shared_ptr<const HostInputFile> opened;
     std::string bytes;
-    if (!ReadBytes(file, opened, bytes, error) || bytes != text) {
+    if (!ReadWhole(file, opened, bytes, error) || bytes != text) {
         error = file + ": cannot be written: another file took its place as it was saved";
         return false;
     }

@@ -64,6 +64,12 @@ class HostDocumentFile {
 public:
     static bool ReadDocument(const std::string& file, HostDocumentRecord& document, std::string& error);
     static bool ReadBook(const std::string& file, HostBookRecord& book, std::string& error);
+    // What the host makes of `file` given to open as a document or a book, before it is opened:
+    // true when it is a document or a book (`book` says which) the host opens, and for a book
+    // when each chapter can be read as well (a regular file of at most 1 MiB; what a chapter
+    // holds is read when the export needs it). False with the error, naming the file; when a
+    // chapter cannot be read, `unread` is that chapter.
+    static bool Check(const std::string& file, bool& book, std::string& unread, std::string& error);
     // The same for the bytes of `file`, already read.
     static bool ParseDocument(const std::string& bytes, const std::string& file, HostDocumentRecord& document,
                               std::string& error);

@@ -323,39 +323,12 @@ private:
         return true;
     }
 
-    // One character of UTF-8 that is not ASCII: no overlong form, no surrogate, nothing above U+10FFFF.
+    // One character of UTF-8 that is not ASCII.
     bool Utf8() {
-        const unsigned char lead = Next();
-        int more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
+        const std::size_t length = HostJsonSyntax::Utf8Length(mText, mAt);
+        if (length < 2)
             return Fail("a text holds bytes that are not UTF-8");
-        }
-        const std::size_t start = mAt;
-        ++mAt;
-        for (int i = 0; i < more; ++i, ++mAt) {
-            if (AtEnd() || Next() < low || Next() > high) {
-                mAt = start;
-                return Fail("a text holds bytes that are not UTF-8");
-            }
-            low = 0x80;
-            high = 0xBF;
-        }
+        mAt += length;
         return true;
     }
 
@@ -412,4 +385,33 @@ bool HostJsonSyntax::Member(std::string_view text, const std::string& name, std:
     JsonScanner scanner(text);
     std::size_t offset = 0;
     return scanner.Fault(offset).empty() && scanner.Member(name, begin, end);
+}
+
+std::size_t HostJsonSyntax::Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    return length;
 }

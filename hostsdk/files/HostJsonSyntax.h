@@ -23,4 +23,8 @@ public:
     // Where the value of the member `name` (compared after unescaping) of the outermost object of
     // `text` lies, from `begin` up to `end`; false when `text` is no JSON or has no such member.
     static bool Member(std::string_view text, const std::string& name, std::size_t& begin, std::size_t& end);
+    // The length of the UTF-8 character at `at` (1 for ASCII), 0 when the bytes there are none:
+    // a stray continuation byte, an overlong form, a surrogate, one above U+10FFFF, or one cut
+    // short. `at` is inside `text`.
+    static std::size_t Utf8Length(std::string_view text, std::size_t at);
 };

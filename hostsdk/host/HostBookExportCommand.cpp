@@ -6,6 +6,7 @@
 #include "hostsdk/documents/HostBook.h"
 #include "hostsdk/documents/HostBookContentMgr.h"
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFilePath.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
@@ -46,15 +47,15 @@ bool Chapters(const HostBookExportData& data, const HostBookRecord& book, std::v
 }  // namespace
 
 ErrorCode HostBookExportCommand::Do() {
-    const std::string file = mData.OutputFile().GetString().GetUTF8String();
-    const std::string bookFile = mData.BookFile().GetString().GetUTF8String();
+    const std::string file = mData.OutputFile().GetBytes();
+    const std::string bookFile = mData.BookFile().GetBytes();
     if (mData.Format() != IBookExportData::cPDFFormat)
         return Failed("format " + HostHex(mData.Format()) + " is not PDF");
     if (file.empty())
         return Failed("no file");
     const HostBook* book = HostBook::Of(mHost.Documents().FindBook(bookFile));
     if (book == nullptr)
-        return Failed("no open book \"" + bookFile + "\"");
+        return Failed("no open book \"" + HostFilePath::Shown(bookFile) + "\"");
     const HostBookRecord& record = *book->Record();
     std::vector<int> chapters;
     std::string error;

@@ -19,7 +19,7 @@ ErrorCode Failed(const std::string& why) {
 }  // namespace
 
 ErrorCode HostPDFExportCommand::Do() {
-    const std::string file = mFile.GetSysFile().GetString().GetUTF8String();
+    const std::string file = mFile.GetSysFile().GetBytes();
     const UIDList& list = mData.Pages();
     const auto* database = dynamic_cast<const HostDataBase*>(list.GetDataBase());
     if (file.empty())

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <locale>
 #include <set>
@@ -11,10 +10,10 @@
 #include <vector>
 
 #include "hostsdk/base/IPDFExportPrefs.h"
+#include "hostsdk/files/HostFilePath.h"
+#include "hostsdk/files/HostFileReader.h"
 
 namespace {
-
-constexpr std::size_t cMaximumSize = 64 * 1024;
 
 std::string Trimmed(const std::string& text) {
     const std::string::size_type first = text.find_first_not_of(" \t\r");
@@ -110,20 +109,9 @@ const Key* FindKey(const std::string& name) {
 }  // namespace
 
 bool HostJobOptions::Read(const std::string& file, HostPdfSettings& settings, std::string& error) {
-    std::ifstream input(file, std::ios::binary);
-    if (!input) {
-        error = file + ": cannot be read";
-        return false;
-    }
-    std::string text(cMaximumSize + 1, '\0');
-    input.read(&text[0], static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(input.gcount()));
-    if (input.bad()) {
-        error = file + ": cannot be read";
-        return false;
-    }
-    if (!Parse(text, settings, error)) {
-        error = file + ": " + error;
+    std::string text;
+    if (!HostFileReader::Read(file, cMaximumSize, text, error) || !Parse(text, settings, error)) {
+        error = HostFilePath::Shown(file) + ": " + error;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "hostsdk/utils/HostOpenDocumentUtils.h"
 
 #include "hostsdk/documents/HostDocument.h"
+#include "hostsdk/files/HostFilePath.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "hostsdk/trace/HostText.h"
 
@@ -12,11 +13,11 @@ ErrorCode HostOpenDocumentUtils::OpenDocument(const IDFile& file, UIDRef* opened
         opened == nullptr)
         return cFailure;
     std::string error;
-    HostDocument* document = mDocuments.OpenDocumentFile(file.GetString().GetUTF8String(), error);
+    HostDocument* document = mDocuments.OpenDocumentFile(file.GetBytes(), error);
     if (document == nullptr) {
         HostCallLog::Event(
                 "document-not-opened",
-                {HostCallLog::Fact("file", file.GetString().GetUTF8String()), HostCallLog::Fact("reason", error)},
+                {HostCallLog::Fact("file", HostFilePath::Shown(file.GetBytes())), HostCallLog::Fact("reason", error)},
                 "document not opened: " + error);
         return cFailure;
     }

@@ -77,9 +77,9 @@ GPathName GCPTTemporaryFolder::GetRoot() {
     return root;
 }
 
-bool GCPTTemporaryFolder::EnsureRoot() {
+bool GCPTTemporaryFolder::EnsureRoot(GFileSystem::FolderFault* fault) {
     try {
-        GFileSystem::CreatePrivateFolder(GetRoot());
+        GFileSystem::CreatePrivateFolder(GetRoot(), true, fault);
         return true;
     } catch (...) {
         return false;
@@ -107,11 +107,12 @@ bool GCPTTemporaryFolder::IsBelowRoot(GPathName const& path) {
     }
 }
 
-GFileSystem::FolderHandle GCPTTemporaryFolder::OpenPrivateFolder(GPathName const& folder) {
-    if (!EnsureRoot() || !IsBelowRoot(folder))
+GFileSystem::FolderHandle GCPTTemporaryFolder::OpenPrivateFolder(GPathName const& folder,
+                                                                 GFileSystem::FolderFault* fault) {
+    if (!EnsureRoot(fault) || !IsBelowRoot(folder))
         return GFileSystem::FolderHandle();
     try {
-        return GFileSystem::OpenPrivateFolder(GetRoot(), folder);
+        return GFileSystem::OpenPrivateFolder(GetRoot(), folder, fault);
     } catch (...) {
         return GFileSystem::FolderHandle();
     }

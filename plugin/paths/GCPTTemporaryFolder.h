@@ -27,8 +27,9 @@ public:
     GCPTTemporaryFolder() = delete;
 
     static GPathName GetRoot();
-    // The root made (0700) when missing; false when it is not a private folder of ours.
-    static bool EnsureRoot();
+    // The root made (0700) when missing; false when it is not a private folder of ours, with why in
+    // `fault` when given (the temporary folder or the root, and what is wrong with it).
+    static bool EnsureRoot(GFileSystem::FolderFault* fault = nullptr);
     // The folder of this process below the root, made when missing; empty when it cannot be.
     static GPathName GetInstanceFolder();
     // True when the path was below the root, reached without links and is gone now.
@@ -37,8 +38,10 @@ public:
     static bool IsBelowRoot(GPathName const& path);
     // A folder below the root (made when missing), open, under the file system's private-folder
     // rule: every folder from the root down is ours, never a link, and open to nobody else. No
-    // descriptor when the root or a folder on the way is not usable.
-    static GFileSystem::FolderHandle OpenPrivateFolder(GPathName const& folder);
+    // descriptor when the root or a folder on the way is not usable; `fault`, when given, says which
+    // and why.
+    static GFileSystem::FolderHandle OpenPrivateFolder(GPathName const& folder,
+                                                       GFileSystem::FolderFault* fault = nullptr);
     // The folder of this process goes when the plug-in's tools stop; what instances that no longer
     // run left goes at the next start: their folders (real folders of ours named by a process ID),
     // and the temporaries of their exports (hidden files) in the folders exports write into (those

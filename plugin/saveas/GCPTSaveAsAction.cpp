@@ -2,7 +2,10 @@
 
 #include <QtCore/QScopeGuard>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "core/base/GException.h"
 #include "core/support/GStdSupport.h"
@@ -167,8 +170,9 @@ bool GCPTSaveAsAction::Execute() {
     if (mPackageName.IsEmpty())
         return true;
     GPathName folder;
-    if (!GetOutputFolder(mPackageName, folder)) {
-        SetPluginError(cNoFileData);
+    GFileSystem::FolderFault fault;
+    if (!GetOutputFolder(mPackageName, folder, &fault)) {
+        mLastError = DescribeFolderFault(fault);
         return false;
     }
     // The request's job options, which the export loads: written out now from the package's
@@ -269,15 +273,44 @@ GFileSystem::NameHold GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& fol
     return HoldUniqueName(folder, leaf, HoldNewFolder, result);
 }
 
-bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder) {
+bool GCPTSaveAsAction::GetOutputFolder(GString const& trovelorName, GPathName& folder,
+                                       GFileSystem::FolderFault* fault) {
     GPathName output;
-    if (!ZARidizoTools::GetOutputPDFPath(output))
+    if (!ZARidizoTools::GetOutputPDFPath(output, fault))
         return false;
     output.Append(ZARidizoTools::GetSafeFolderName(trovelorName));
     // Checked before anything is written: a link, another user's folder or one open to others
     // standing there ends the export here.
-    if (GCPTTemporaryFolder::OpenPrivateFolder(output).Get() < 0)
+    if (GCPTTemporaryFolder::OpenPrivateFolder(output, fault).Get() < 0)
         return false;
     folder = output;
     return true;
+}
+
+GString GCPTSaveAsAction::DescribeFolderFault(GFileSystem::FolderFault const& fault) {
+    using Fault = GFileSystem::FolderFault;
+    static constexpr std::pair<Fault::Kind, int> cReasons[] = {
+            {Fault::cMissing, cFolderMissing},
+            {Fault::cNotAFolder, cFolderNotAFolder},
+            {Fault::cNotOpen, cFolderNotOpen},
+            {Fault::cNotWritable, cFolderNotWritable},
+            {Fault::cOpenNotSticky, cFolderOpenNotSticky},
+            {Fault::cOpenToOthers, cFolderOpenToOthers},
+            {Fault::cOthersFolder, cFolderOfAnotherUser},
+            {Fault::cLink, cFolderIsLink},
+            {Fault::cOther, cFolderNotUsable},
+    };
+    GLngString message(cPluginError);
+    auto const reason = std::find_if(std::begin(cReasons), std::end(cReasons),
+                                     [&fault](auto const& each) { return each.first == fault.kind; });
+    if (reason == std::end(cReasons) || fault.folder.empty()) {
+        message.AddStringID(cNoFileData);
+        return message.GetReadableString();
+    }
+    GLngString why(reason->second);
+    why.AddString(GStdSupport::FromUTF8(fault.folder));
+    GLngString because(cNoFileDataBecause);
+    because.AddLngString(why);
+    message.AddLngString(because);
+    return message.GetReadableString();
 }

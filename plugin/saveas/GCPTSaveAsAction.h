@@ -86,8 +86,14 @@ public:
                                                                    GPathName& result);
     // The output folder of a Trovelor: the user's output folder and the Trovelor's name as one
     // safe folder name, made when missing. False when either is not usable (a link, another
-    // user's folder, one that others may write into).
-    static bool GetOutputFolder(GString const& trovelorName, GPathName& folder);
+    // user's folder, one that others may write into), or the temporary folder that holds them all
+    // is not (missing, not a folder, not writable, open to others without the sticky bit);
+    // `fault`, when given, says which folder and why.
+    static bool GetOutputFolder(GString const& trovelorName, GPathName& folder,
+                                GFileSystem::FolderFault* fault = nullptr);
+    // The plug-in error for an output folder that GetOutputFolder refused: the folder and what is
+    // wrong with it, or the bare "Unable to retrieve system file data" when nothing said why.
+    static GString DescribeFolderFault(GFileSystem::FolderFault const& fault);
 
 protected:
     void SetLastError(GString const& text) { mLastError = text; }

@@ -32,7 +32,18 @@ enum StringID : int {
     cAdjustmentOutOfBounds = 30060024,
     cCannotSaveBook = 30060025,
     cJobOptionsNotWritten = 30060026,
-    cEndOfStrings = 30060027  // one past the last
+    // Why the temporary or output folder cannot be used: the first, with the second of the others.
+    cNoFileDataBecause = 30060027,
+    cFolderMissing = 30060028,
+    cFolderNotAFolder = 30060029,
+    cFolderNotOpen = 30060030,
+    cFolderNotWritable = 30060031,
+    cFolderOpenNotSticky = 30060032,
+    cFolderOpenToOthers = 30060033,
+    cFolderOfAnotherUser = 30060034,
+    cFolderIsLink = 30060035,
+    cFolderNotUsable = 30060036,
+    cEndOfStrings = 30060037  // one past the last
 };
 
 }  // namespace GCPTStringIDs

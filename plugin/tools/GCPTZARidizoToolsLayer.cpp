@@ -46,6 +46,18 @@ GStringPoolDataStruct const GCPTZARidizoToolsLayer::sStringPoolData[cStringCount
          "The bleed, the offset or the weight of the printer's marks is outside what the PDF export accepts."},
         {cCannotSaveBook, "Unable to save current book. Save the book and try again."},
         {cJobOptionsNotWritten, "Unable to write the PDF settings of %1 into the temporary folder: %2"},
+        {cNoFileDataBecause, "Unable to retrieve system file data: %1"},
+        {cFolderMissing, "the folder %1 does not exist"},
+        {cFolderNotAFolder, "%1 is not a folder"},
+        {cFolderNotOpen, "the folder %1 cannot be opened"},
+        {cFolderNotWritable, "the folder %1 cannot be written into"},
+        {cFolderOpenNotSticky,
+         "others may write into the folder %1 and it is not sticky (as /tmp is), so they could replace what is made "
+         "in it"},
+        {cFolderOpenToOthers, "others may write into the folder %1"},
+        {cFolderOfAnotherUser, "the folder %1 belongs to another user"},
+        {cFolderIsLink, "%1 is a symbolic link, not a folder of your own"},
+        {cFolderNotUsable, "the folder %1 cannot be used"},
 };
 
 namespace {

@@ -138,7 +138,7 @@ GString ZARidizoTools::GetSafeFolderName(GString const& name) {
     return GFileSystem::FitName(GetSafeFileName(name), GString(), cMaxFolderNameBytes);
 }
 
-bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
+bool ZARidizoTools::GetOutputPDFPath(GPathName& out, GFileSystem::FolderFault* fault) {
     GString logon;
     if (!PSystem::GetLogonName(logon) || logon.IsEmpty())
         return false;
@@ -151,7 +151,7 @@ bool ZARidizoTools::GetOutputPDFPath(GPathName& out) {
     GString leaf("Output-");
     leaf += GetSafeFolderName(logon);
     folder.Append(leaf);
-    if (GCPTTemporaryFolder::OpenPrivateFolder(folder).Get() < 0)
+    if (GCPTTemporaryFolder::OpenPrivateFolder(folder, fault).Get() < 0)
         return false;
     out = folder;
     return true;

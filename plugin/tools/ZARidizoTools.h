@@ -57,8 +57,8 @@ public:
     // The user's folder for finished PDFs: "Output-<logon>" below the plug-in's private temporary
     // root, made 0700 when missing and checked as GCPTTemporaryFolder::OpenPrivateFolder does (a
     // folder of ours, not a link, open to nobody else). False, out untouched, when there is no
-    // logon name or the folder is not usable.
-    static bool GetOutputPDFPath(GPathName& out);
+    // logon name or the folder is not usable (`fault`, when given, says which folder and why).
+    static bool GetOutputPDFPath(GPathName& out, GFileSystem::FolderFault* fault = nullptr);
     // A name (outside input) as one path component: "/", "\\" and control characters become "_",
     // and it is never empty, "." or ".." (a "_" goes before). Not shortened.
     static GString GetSafeFileName(GString const& name);

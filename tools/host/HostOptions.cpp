@@ -51,9 +51,13 @@ struct Parser {
     QCommandLineOption pace{"pace", "Milliseconds between two script steps (default 10, at most 60000).", "MS"};
     QCommandLineOption events{"events", "Append the run's events to FILE, one JSON object a line.", "FILE"};
     QCommandLineOption calls{"calls", "Print every call made to the host."};
+    QCommandLineOption check{"check",
+                             "Say whether FILE opens as --document or --book would open it, a book's chapters "
+                             "readable too, and end (no BUNDLE).",
+                             "FILE"};
 
     QList<QCommandLineOption> All() const {
-        return {document, book, run, unit, fail, crash, script, saveFolder, pace, events, calls, help};
+        return {document, book, run, unit, fail, crash, script, saveFolder, pace, events, calls, check, help};
     }
 
     Parser() {
@@ -65,7 +69,7 @@ struct Parser {
 }  // namespace
 
 std::string HostOptions::Usage() {
-    return ToolCommandLine::Usage("trovel-host", "[options] BUNDLE",
+    return ToolCommandLine::Usage("trovel-host", "[options] BUNDLE | --check FILE [--events FILE]",
                                   "The stand-in host: loads the plug-in bundle BUNDLE (a folder NAME.plugin), opens "
                                   "sample documents and books,\nruns actions and drives their dialogs from a script. "
                                   "Exit status: 0 every action asked for ran and the plug-in\nshowed no error; 1 an "
@@ -89,6 +93,17 @@ bool HostOptions::Parse(int argc, char const* const* argv, HostOptions& options,
         return true;
     }
     const QStringList positional = parser.parser.positionalArguments();
+    if (parser.parser.isSet(parser.check)) {
+        if (!positional.isEmpty()) {
+            error = "--check loads no bundle: " + Bytes(positional[0]);
+            return false;
+        }
+        parsed.check = Bytes(parser.parser.value(parser.check));
+        if (parser.parser.isSet(parser.events))
+            parsed.events = Bytes(parser.parser.value(parser.events));
+        options = parsed;
+        return true;
+    }
     if (positional.size() > 1) {
         error = "one bundle only: " + Bytes(positional[1]);
         return false;

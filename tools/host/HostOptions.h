@@ -1,6 +1,9 @@
 #pragma once
 // The command line of trovel-host (see Usage() or trovel-host --help):
 //   trovel-host [options] BUNDLE
+//   trovel-host --check FILE [--events FILE]
+//     --check FILE      say whether FILE opens as --document or --book would open it (and whether
+//                       a book's chapters can be read), then end; no bundle is loaded
 //     --document FILE   open a document from its sample file (repeatable; the last is in front)
 //     --book FILE       open a book from its sample file (repeatable; the last is current)
 //     --run ID          run an action (repeatable, in order); ID in decimal or 0x-hexadecimal
@@ -30,6 +33,7 @@ struct HostOptions {
     std::string script;
     std::string saveFolder;
     std::string events;
+    std::string check;
     int paceMs = 10;
     bool calls = false;
     bool help = false;

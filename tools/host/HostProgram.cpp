@@ -16,6 +16,7 @@
 #include "hostsdk/boss/InterfaceFactoryRegistry.h"
 #include "hostsdk/boss/PlugIn.h"
 #include "hostsdk/files/HostDocumentFile.h"
+#include "hostsdk/files/HostFilePath.h"
 #include "hostsdk/host/StandInHost.h"
 #include "hostsdk/session/ISession.h"
 #include "hostsdk/trace/HostCallLog.h"
@@ -122,7 +123,7 @@ bool HostProgram::ReadInputs() {
         mDocuments.emplace_back();
         if (!HostDocumentFile::ReadDocument(file, mDocuments.back(), error)) {
             mOut << "host: document not opened: " << error << "\n";
-            mEvents.Write("document-not-opened", {{"file", file}, {"reason", error}});
+            mEvents.Write("document-not-opened", {{"file", HostFilePath::Shown(file)}, {"reason", error}});
             Fail(cUnusable, error);
             return false;
         }
@@ -169,13 +170,34 @@ int HostProgram::Run() {
         Fail(cUnusable, "--events: cannot write " + mOptions.events);
         return mExit;
     }
-    int const exit = RunAll();
+    int const exit = mOptions.check.empty() ? RunAll() : Check();
     mEvents.Write("host-ended", {{"exit", exit},
                                  {"references_left", mReferencesLeft},
                                  {"objects_left", mObjectsLeft},
                                  {"modal_states_held", static_cast<std::int64_t>(mModalStatesLeft)},
                                  {"broken_rules", HostCallLog::Violations()}});
     return exit;
+}
+
+int HostProgram::Check() {
+    bool book = false;
+    std::string unread;
+    std::string error;
+    std::string const file = HostFilePath::Shown(mOptions.check);
+    std::vector<ToolEventLog::Field> fields{{"file", file}};
+    bool const opens = HostDocumentFile::Check(mOptions.check, book, unread, error);
+    fields.emplace_back("kind", book ? "book" : "document");
+    if (opens) {
+        mOut << "host: " << file << ": a " << (book ? "book" : "document") << " the host opens\n";
+    } else {
+        fields.emplace_back("reason", error);
+        if (!unread.empty())
+            fields.emplace_back("unread", HostFilePath::Shown(unread));
+    }
+    mEvents.Write("file-checked", fields);
+    if (!opens)
+        Fail(cUnusable, error);
+    return mExit;
 }
 
 int HostProgram::RunAll() {

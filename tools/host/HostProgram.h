@@ -6,6 +6,9 @@
 // saw (alerts, modal states, broken rules) as it happens and, at the end, what was left and
 // whether the session's PDF export preferences were left changed.
 //
+// With --check FILE it only reads that file as --document or --book would open it (a book's
+// chapters must be readable too) and ends: 0 when it would open, 1 when not, with the reason.
+//
 // With --events, what a script needs of the run goes to the event file as it happens (see
 // ToolEventLog): "input-refused" (reason) when a sample file, the script or the bundle cannot be
 // used; the host's own events (documents opened and saved, modal states, PDFs written, alerts,
@@ -51,6 +54,8 @@ private:
     };
 
     int RunAll();
+    // --check: what the host would make of the file, said and written as the event "file-checked".
+    int Check();
     bool ReadInputs();
     void RunWithPlugIn(StandInHost& host, PlugInBundle& bundle);
     bool Register(PlugIn& plugIn);

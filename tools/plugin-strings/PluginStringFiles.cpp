@@ -62,6 +62,18 @@ GStringPoolDataStruct const cGerman[GCPTZARidizoToolsLayer::cStringCount] = {
          "Das aktuelle Buch kann nicht gespeichert werden. Speichern Sie das Buch und versuchen Sie es erneut."},
         {cJobOptionsNotWritten,
          "Die PDF-Einstellungen von %1 können nicht in den temporären Ordner geschrieben werden: %2"},
+        {cNoFileDataBecause, "Systemdateidaten können nicht gelesen werden: %1"},
+        {cFolderMissing, "der Ordner %1 existiert nicht"},
+        {cFolderNotAFolder, "%1 ist kein Ordner"},
+        {cFolderNotOpen, "der Ordner %1 kann nicht geöffnet werden"},
+        {cFolderNotWritable, "in den Ordner %1 kann nicht geschrieben werden"},
+        {cFolderOpenNotSticky,
+         "andere dürfen in den Ordner %1 schreiben, und er ist nicht geschützt (sticky wie /tmp), sodass sie "
+         "ersetzen könnten, was darin angelegt wird"},
+        {cFolderOpenToOthers, "andere dürfen in den Ordner %1 schreiben"},
+        {cFolderOfAnotherUser, "der Ordner %1 gehört einem anderen Benutzer"},
+        {cFolderIsLink, "%1 ist ein symbolischer Link, kein eigener Ordner"},
+        {cFolderNotUsable, "der Ordner %1 kann nicht verwendet werden"},
 };
 
 // The Qt layer's texts (buttons, message and password dialogs, page ranges, colours, lists).

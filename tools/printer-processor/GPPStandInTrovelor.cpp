@@ -3,29 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "core/base/GException.h"
 #include "core/bytes/GBuffer.h"
 #include "core/support/GStdSupport.h"
 #include "core/text/encodings/GEncodingFallback.h"
 #include "core/text/encodings/GUTF8Encoding.h"
 #include "core/values/GUniqueID.h"
+#include "hostsdk/files/HostFilePath.h"
+#include "hostsdk/files/HostFileReader.h"
 #include "hostsdk/pdf/HostJobOptions.h"
 #include "printerprocessor/packages/GPPTrovelorPackageWriter.h"
 #include "services/paths/GPathName.h"
 #include "services/preferences/GPrefMemoryModule.h"
 
 namespace {
-
-bool ReadWhole(std::string const& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::string LeafOf(std::string const& path) {
     const std::string::size_type slash = path.rfind('/');
@@ -65,17 +56,20 @@ GPathName PackagePath(GPPStandInOptions const& options, GString const& guid) {
 
 bool GPPStandInTrovelor::Make(GPPStandInOptions const& options, std::string& package, std::string& error) {
     std::string jobOptions;
+    std::string reason;
     const std::string leaf = LeafOf(options.mJobOptions);
-    if (leaf.empty() || !ReadWhole(options.mJobOptions, jobOptions)) {
-        error = "cannot read the job options " + options.mJobOptions;
+    const std::string shown = HostFilePath::Shown(options.mJobOptions);
+    // Read as the host reads every file it takes: a pipe, a device, a folder or a huge file is
+    // refused at once, with what it is, and never read on and on.
+    if (leaf.empty() || !HostFileReader::Read(options.mJobOptions, HostJobOptions::cMaximumSize, jobOptions, reason)) {
+        error = "cannot read the job options " + shown + (reason.empty() ? "" : ": " + reason);
         return false;
     }
     // A Trovelor whose job options the host cannot read fails every export made with it: refused
     // here, by the host's own reading, rather than registered.
     HostPdfSettings settings;
-    std::string reason;
     if (!HostJobOptions::Parse(jobOptions, settings, reason)) {
-        error = options.mJobOptions + " does not read as job options: " + reason;
+        error = shown + " does not read as job options: " + reason;
         return false;
     }
     // The cache's own folders are made as needed; a folder the user names must exist already.

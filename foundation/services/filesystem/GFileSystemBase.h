@@ -109,14 +109,17 @@ public:
     static bool CreateFolder(GPathName const& p) { return Checked(p), Imp::CreateFolder(p); }
     // A private folder (0700, ours, no link) made, true, or with reuse an existing one taken when it
     // is private under the rule of OpenPrivateFolder (40015 otherwise); see Imp::CreatePrivateFolder.
-    static bool CreatePrivateFolder(GPathName const& p, bool reuse = true) {
-        return Checked(p), Imp::CreatePrivateFolder(p, reuse);
+    // A fault, when given, says which folder on the way was not usable and why (Imp::FolderFault).
+    using FolderFault = typename Imp::FolderFault;
+    static bool CreatePrivateFolder(GPathName const& p, bool reuse = true, FolderFault* fault = nullptr) {
+        return Checked(p), Imp::CreatePrivateFolder(p, reuse, fault);
     }
     // Below a private root (a per-user folder in a shared temporary folder), folders are made and
     // entered only through the platform's private-folder rule; see Imp::OpenPrivateFolder.
     using FolderHandle = typename Imp::FolderHandle;
-    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
-        return Imp::OpenPrivateFolder(root, folder);
+    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder,
+                                          FolderFault* fault = nullptr) {
+        return Imp::OpenPrivateFolder(root, folder, fault);
     }
     static FolderHandle OpenFolder(GPathName const& p) { return Checked(p), Imp::OpenFolder(p); }
     static FolderHandle OpenFolder(std::string const& pathBytes) { return Imp::OpenFolder(pathBytes); }

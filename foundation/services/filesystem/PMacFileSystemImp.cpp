@@ -266,25 +266,83 @@ bool PMacFileSystemImp::CreateParentFolder(GPathName const& path) {
 
 namespace {
 
+using Fault = PMacFileSystemImp::FolderFault;
+
 // The one rule for a private folder: an open folder is private when it is ours and nobody else
 // may write into it. What others could have put into it while they could write is not undone by
 // taking their rights back, so such a folder is refused; what they could only read or search is
-// closed to them.
-bool MakePrivate(int fd) {
+// closed to them. cNone when it is private now.
+Fault::Kind MakePrivate(int fd) {
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return false;
-    return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0;
+    if (fstat(fd, &info) != 0)
+        return Fault::cOther;
+    if (!S_ISDIR(info.st_mode))
+        return Fault::cNotAFolder;
+    if (info.st_uid != geteuid())
+        return Fault::cOthersFolder;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Fault::cOpenToOthers;
+    return (info.st_mode & 077) == 0 || fchmod(fd, info.st_mode & 07700) == 0 ? Fault::cNone : Fault::cOther;
 }
 
 // A folder in which nobody else can rename, remove or replace a private folder of ours: the
 // user's own or the system's, and when group or others may write into it, sticky (as /tmp).
-bool HoldsPrivateSafely(int fd) {
+// cNone when it is one.
+Fault::Kind HoldsPrivateSafely(int fd) {
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_uid != geteuid() && info.st_uid != 0))
-        return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+    if (fstat(fd, &info) != 0)
+        return Fault::cOther;
+    if (!S_ISDIR(info.st_mode))
+        return Fault::cNotAFolder;
+    if (info.st_uid != geteuid() && info.st_uid != 0)
+        return Fault::cOthersFolder;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0 ? Fault::cNone
+                                                                                      : Fault::cOpenNotSticky;
+}
+
+// What a failed call's errno says of the folder it was about.
+Fault::Kind KindOfErrno(int error) {
+    switch (error) {
+    case ENOENT:
+        return Fault::cMissing;
+    case ENOTDIR:
+        return Fault::cNotAFolder;
+    case ELOOP:
+        return Fault::cLink;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Fault::cNotWritable;
+    default:
+        return Fault::cOther;
+    }
+}
+
+// What a failed EnterFolderAt(at, name) says of the item there: a link is refused as ENOTDIR or
+// ELOOP, whichever the system checks first.
+Fault::Kind KindOfEntering(int at, char const* name, int error) {
+    struct stat info {};
+    if ((error == ENOTDIR || error == ELOOP) && fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode))
+        return Fault::cLink;
+    return KindOfErrno(error);
+}
+
+// Says why, when the caller asks.
+void Found(Fault* fault, Fault::Kind kind, std::string const& folder) {
+    if (fault != nullptr && kind != Fault::cNone) {
+        fault->kind = kind;
+        fault->folder = folder;
+    }
+}
+
+// What a failed opening of the folder that holds a private folder says of it: one that is there
+// but cannot be searched is not one the user can make a folder in.
+Fault::Kind KindOfHolderErrno(int error) { return error == EACCES ? Fault::cNotOpen : KindOfErrno(error); }
+
+// What a failed mkdirat says of the folder it was to make a folder in.
+Fault::Kind KindOfMakingErrno(int error) {
+    return KindOfErrno(error) == Fault::cNotWritable ? Fault::cNotWritable : Fault::cOther;
 }
 
 int EnterFolderAt(int at, char const* name) {
@@ -296,83 +354,121 @@ bool IsOneName(std::string const& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The folder that holds the item at path (its links followed: what counts is the folder reached),
-// open, and the item's name in it; no descriptor for "/" or a path without a leaf.
-PMacFileSystemImp::FolderHandle OpenHolder(std::string const& path, std::string& leaf) {
+// The path of the folder that holds the item at path, and the item's name in it.
+std::string HolderOf(std::string const& path, std::string& leaf) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
     std::string::size_type const slash = trimmed.rfind('/');
     leaf = slash == std::string::npos ? std::string() : trimmed.substr(slash + 1);
+    return slash == std::string::npos || slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+}
+
+// The folder that holds the item at path (its links followed: what counts is the folder reached),
+// open, and the item's name in it; no descriptor for "/" or a path without a leaf.
+PMacFileSystemImp::FolderHandle OpenHolder(std::string const& path, std::string& leaf) {
+    std::string const holder = HolderOf(path, leaf);
     if (!IsOneName(leaf)) {
         leaf.clear();
         errno = EINVAL;
         return PMacFileSystemImp::FolderHandle();
     }
-    std::string const holder = slash == 0 ? std::string("/") : trimmed.substr(0, slash);
     return PMacFileSystemImp::FolderHandle(open(holder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 }  // namespace
 
-bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse) {
+bool PMacFileSystemImp::CreatePrivateFolder(GPathName const& path, bool reuse, FolderFault* fault) {
     PathContext context(path);
     // The folder that holds it is not ours to make: a missing temporary folder stays missing.
+    std::string const bytes = UTF8(path);
     std::string leaf;
-    const FolderHandle holder = OpenHolder(UTF8(path), leaf);
-    if (holder.Get() < 0)
-        ThrowErrno(errno);
+    std::string const holderPath = HolderOf(bytes, leaf);
+    const FolderHandle holder = OpenHolder(bytes, leaf);
+    if (holder.Get() < 0) {
+        int const error = errno;
+        Found(fault, KindOfHolderErrno(error), holderPath);
+        ThrowErrno(error);
+    }
     // Refused as denied, not as a name taken: a search for a unique name stops here.
-    if (!HoldsPrivateSafely(holder.Get()))
+    Fault::Kind const held = HoldsPrivateSafely(holder.Get());
+    if (held != Fault::cNone) {
+        Found(fault, held, holderPath);
         ThrowErrno(EACCES);
+    }
     if (mkdirat(holder.Get(), leaf.c_str(), 0700) == 0)
         return true;
-    if (errno != EEXIST)
-        ThrowErrno(errno);
+    if (errno != EEXIST) {
+        int const error = errno;
+        Found(fault, KindOfMakingErrno(error), holderPath);
+        ThrowErrno(error);
+    }
     if (!reuse)
         return false;
     // Reuse only what is plainly ours: opened without following a link, then held to the rule.
     const FolderHandle existing(EnterFolderAt(holder.Get(), leaf.c_str()));
-    if (existing.Get() < 0 || !MakePrivate(existing.Get()))
+    Fault::Kind const kind =
+            existing.Get() < 0 ? KindOfEntering(holder.Get(), leaf.c_str(), errno) : MakePrivate(existing.Get());
+    if (kind != Fault::cNone) {
+        Found(fault, kind, bytes);
         throw GSimpleException(cDuplicate);
+    }
     return false;
 }
 
-PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName const& root, GPathName const& folder) {
+PMacFileSystemImp::FolderHandle PMacFileSystemImp::OpenPrivateFolder(GPathName const& root, GPathName const& folder,
+                                                                      FolderFault* fault) {
     std::string top;
     std::string path;
     if (!PMacNativePath::ToPathBytes(Native(root), top) || !PMacNativePath::ToPathBytes(Native(folder), path) ||
-        top[0] != '/' || path.compare(0, top.size(), top) != 0)
+        top[0] != '/' || path.compare(0, top.size(), top) != 0) {
+        Found(fault, Fault::cOther, path);
         return FolderHandle();
+    }
     std::string below = path.substr(top.size());
-    if (!below.empty() && below[0] != '/' && top != "/")
+    if (!below.empty() && below[0] != '/' && top != "/") {
+        Found(fault, Fault::cOther, path);
         return FolderHandle();
+    }
     FolderHandle current;
     if (top == "/") {
         current.Reset(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     } else {
         std::string leaf;
+        std::string const holderPath = HolderOf(top, leaf);
         FolderHandle const holder = OpenHolder(top, leaf);
-        if (holder.Get() < 0 || !HoldsPrivateSafely(holder.Get()))
+        Fault::Kind const held = holder.Get() < 0 ? KindOfHolderErrno(errno) : HoldsPrivateSafely(holder.Get());
+        if (held != Fault::cNone) {
+            Found(fault, held, holderPath);
             return FolderHandle();
+        }
         current.Reset(EnterFolderAt(holder.Get(), leaf.c_str()));
+        if (current.Get() < 0) {
+            Found(fault, KindOfEntering(holder.Get(), leaf.c_str(), errno), top);
+            return FolderHandle();
+        }
     }
-    if (current.Get() < 0 || !MakePrivate(current.Get()))
-        return FolderHandle();
+    std::string reached = top;
+    Fault::Kind kind = current.Get() < 0 ? KindOfErrno(errno) : MakePrivate(current.Get());
     size_t start = 0;
-    while (start < below.size()) {
+    while (kind == Fault::cNone && start < below.size()) {
         size_t const slash = below.find('/', start);
         std::string const name = below.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         start = slash == std::string::npos ? below.size() : slash + 1;
         if (name.empty())
             continue;
-        if (!IsOneName(name))
-            return FolderHandle();
-        if (mkdirat(current.Get(), name.c_str(), 0700) != 0 && errno != EEXIST)
-            return FolderHandle();
-        current.Reset(EnterFolderAt(current.Get(), name.c_str()));
-        if (current.Get() < 0 || !MakePrivate(current.Get()))
-            return FolderHandle();
+        if (!IsOneName(name) || (mkdirat(current.Get(), name.c_str(), 0700) != 0 && errno != EEXIST)) {
+            kind = IsOneName(name) ? KindOfMakingErrno(errno) : Fault::cOther;
+            break;
+        }
+        reached += "/" + name;
+        FolderHandle next(EnterFolderAt(current.Get(), name.c_str()));
+        kind = next.Get() < 0 ? KindOfEntering(current.Get(), name.c_str(), errno) : MakePrivate(next.Get());
+        current = std::move(next);
+    }
+    if (kind != Fault::cNone) {
+        Found(fault, kind, reached);
+        return FolderHandle();
     }
     return current;
 }

@@ -64,13 +64,32 @@ public:
     static bool CreateFile(GPathName& path, GFileType const* type, bool setExtension);
     static bool CreateFolder(GPathName const& path);
     static bool CreateParentFolder(GPathName const& path);
+    // Why a private folder could not be made or entered: the first folder on the way that is not
+    // usable (its path's bytes) and what is wrong with it, as CreatePrivateFolder and
+    // OpenPrivateFolder found it where they stopped.
+    struct FolderFault {
+        enum Kind {
+            cNone,
+            cMissing,         // it does not exist
+            cNotAFolder,      // something else stands there
+            cNotOpen,         // it cannot be opened (not searchable by the user)
+            cNotWritable,     // a folder had to be made in it and the user cannot write into it
+            cOpenNotSticky,   // group or others may write into it and it is not sticky (as /tmp is)
+            cOpenToOthers,    // a folder of the user's own that group or others may write into
+            cOthersFolder,    // it belongs to another user (and is not the system's)
+            cLink,            // a symbolic link stands where a folder of the user's own must be
+            cOther            // anything else (a path without bytes, an unnamed failure)
+        };
+        Kind kind = cNone;
+        std::string folder;
+    };
     // True when created now. With reuse, an existing one must be private as OpenPrivateFolder
     // takes it: a real folder of the effective user that neither group nor others may write into
     // (else 40015), whose other group and others bits are then cleared; without, an existing item
     // is left as it is and the answer is false. Nothing above it is made: the folder that holds it
     // must exist (40010 otherwise) and be one where nobody else can replace it (refused as access
     // denied otherwise; see OpenPrivateFolder).
-    static bool CreatePrivateFolder(GPathName const& path, bool reuse = true);
+    static bool CreatePrivateFolder(GPathName const& path, bool reuse = true, FolderFault* fault = nullptr);
     // The folder, open, when it is the private root or below it and every folder from the root
     // down is private: a real folder (never entered through a symbolic link, each opened relative
     // to the one above) of the effective user that neither group nor others may write into. The
@@ -78,9 +97,10 @@ public:
     // system's, that group and others may not write into unless it is sticky (as /tmp).
     // Missing folders below the root are made 0700; the read and search bits of group and others
     // are cleared on the way. No descriptor (-1) when a folder is not private, the path is not the
-    // root or below it, or a path has no bytes; never throws.
+    // root or below it, or a path has no bytes; never throws. Both say why in `fault`, when given.
     using FolderHandle = PUNIXDescriptor;
-    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder);
+    static FolderHandle OpenPrivateFolder(GPathName const& root, GPathName const& folder,
+                                          FolderFault* fault = nullptr);
     // An existing folder anywhere, open as it is (a link to a folder followed), for making new
     // names in it; no descriptor (-1) when it cannot be opened or the path has no bytes.
     static FolderHandle OpenFolder(GPathName const& folder);

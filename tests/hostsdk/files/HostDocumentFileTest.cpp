@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <fstream>
 
@@ -128,10 +132,22 @@ TEST_F(HostDocumentFileTest, WhatIsNotARegularFileIsRefusedAtOnceWithWhatItIs) {
     const std::string pipe = mFolder / "pipe.json";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     ASSERT_EQ(mkdir((mFolder / "folder.json").c_str(), 0700), 0);
+    // A socket cannot be opened at all: it is still named for what it is.
+    const std::string socketFile = mFolder / "socket.json";
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketFile.size(), sizeof address.sun_path);
+    std::copy(socketFile.begin(), socketFile.end(), address.sun_path);
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const struct {
         std::string file;
         const char* kind;
-    } cases[] = {{pipe, "a named pipe"}, {mFolder / "folder.json", "a folder"}, {"/dev/zero", "a device"}};
+    } cases[] = {{pipe, "a named pipe"},
+                 {mFolder / "folder.json", "a folder"},
+                 {"/dev/zero", "a device"},
+                 {socketFile, "a socket"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         HostDocumentRecord document;
@@ -154,6 +170,69 @@ TEST_F(HostDocumentFileTest, WhatIsNotARegularFileIsRefusedAtOnceWithWhatItIs) {
     HostDocumentRecord document;
     ASSERT_TRUE(HostDocumentFile::ReadDocument(mFolder / "link.json", document, error)) << error;
     EXPECT_EQ(document.name, "Linked.indd");
+    close(listening);
+}
+
+// A file name is bytes: a document or book whose path is not UTF-8 is opened by those bytes (its
+// chapters found from its folder's bytes), and a name the host shows escapes what is not UTF-8 as
+// \xHH, never as U+FFFD, which would name another file.
+TEST_F(HostDocumentFileTest, NamesThatAreNotUtf8AreOpenedByTheirBytesAndShownEscaped) {
+    const std::string folder = mFolder / "caf\xE9";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string chapter = Write("caf\xE9/Cover.json", R"({"name": "Cover.indd", "saved": true, "path": "Cover.json"})");
+    const std::string bookFile =
+            Write("caf\xE9/book\xFF.json", R"({"name": "Caf.indb", "path": ".", "chapters": ["Cover.json"]})");
+    HostBookRecord book;
+    std::string error;
+    EXPECT_FALSE(HostDocumentFile::ReadBook(bookFile, book, error));
+    EXPECT_EQ(error, mFolder / "caf\\xE9/book\\xFF.json: \"path\" names another file than this one: \"" +
+                             mFolder.Path() + "/caf\\xE9\"");
+    Write("caf\xE9/book\xFF.json", R"({"name": "Caf.indb", "chapters": ["Cover.json"]})");
+    ASSERT_TRUE(HostDocumentFile::ReadBook(bookFile, book, error)) << error;
+    EXPECT_EQ(book.path, bookFile);
+    EXPECT_EQ(book.chapters, std::vector<std::string>{chapter});
+    HostDocumentRecord document;
+    ASSERT_TRUE(HostDocumentFile::ReadDocument(book.chapters[0], document, error)) << error;
+    EXPECT_EQ(document.path, chapter);
+    ASSERT_TRUE(HostDocumentFile::ReadDocument(Write("u\xFF.json", R"({"name": "U"})"), document, error)) << error;
+    EXPECT_EQ(document.name, "U");
+    EXPECT_FALSE(HostDocumentFile::ReadDocument(mFolder / "caf\xE9/absent\xFE.json", document, error));
+    EXPECT_EQ(error, mFolder / "caf\\xE9/absent\\xFE.json: cannot be read: No such file or directory");
+}
+
+// What the host makes of a file before it opens it: a document, a book, or the reason it would
+// refuse it; for a book, also the first chapter its export could not read, named.
+TEST_F(HostDocumentFileTest, ACheckSaysWhatAFileIsAndWhichChapterCannotBeRead) {
+    Write("Cover.json", R"({"name": "Cover.indd"})");
+    Write("Broken.json", "not JSON, which only the export reads");
+    const std::string big = mFolder / "Big.json";
+    ASSERT_EQ(truncate((std::ofstream(big), big.c_str()), off_t(2) << 30), 0);
+    const struct {
+        std::string file;
+        bool opens;
+        bool book;
+        std::string unread;
+        std::string error;
+    } cases[] = {
+            {mFolder / "Cover.json", true, false, "", ""},
+            {Write("book.json", R"({"name": "B.indb", "chapters": ["Cover.json", "Broken.json"]})"), true, true, "", ""},
+            {Write("big-book.json", R"({"name": "B.indb", "chapters": ["Cover.json", "Big.json", "Absent.json"]})"),
+             false, true, big, big + ": is larger than 1 MiB"},
+            {Write("gap.json", R"({"name": "B.indb", "chapters": ["Absent.json"]})"), false, true,
+             mFolder / "Absent.json", mFolder / "Absent.json: cannot be read: No such file or directory"},
+            {Write("bad.json", "[1]"), false, false, "", mFolder / "bad.json: is not a JSON object"},
+            {big, false, false, "", big + ": is larger than 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        bool book = !c.book;
+        std::string unread = "left";
+        std::string error;
+        EXPECT_EQ(HostDocumentFile::Check(c.file, book, unread, error), c.opens) << error;
+        EXPECT_EQ(book, c.book);
+        EXPECT_EQ(unread, c.unread);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 TEST_F(HostDocumentFileTest, ReadsPagesSectionsBleedSlugAndFonts) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <fstream>
 
@@ -74,7 +77,35 @@ TEST(HostJobOptionsTest, AnOversizedOrAbsentFileIsRefused) {
     EXPECT_FALSE(HostJobOptions::Parse(std::string(64 * 1024 + 1, '#'), settings, error));
     ScopedTempFolder folder;
     EXPECT_FALSE(HostJobOptions::Read(folder / "absent", settings, error));
-    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(error, folder / "absent: cannot be read: No such file or directory");
+}
+
+// Job options are read as the host reads every file it takes: what is not a regular file is
+// refused at once with what it is (a pipe without a writer never holds the reader, a device is
+// never read on and on), and of a huge file no more than the largest size and a byte is read.
+TEST(HostJobOptionsTest, WhatIsNotASmallRegularFileIsRefusedAtOnce) {
+    ScopedTempFolder folder;
+    const std::string pipe = folder / "pipe.joboptions";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string sparse = folder / "sparse.joboptions";
+    ASSERT_EQ(truncate((std::ofstream(sparse), sparse.c_str()), off_t(3) << 30), 0);
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+            {pipe, pipe + ": is not a regular file (a named pipe)"},
+            {"/dev/zero", "/dev/zero: is not a regular file (a device)"},
+            {folder.Path(), folder.Path() + ": is not a regular file (a folder)"},
+            {sparse, sparse + ": larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        HostPdfSettings settings;
+        settings.spreads = true;
+        std::string error;
+        EXPECT_FALSE(HostJobOptions::Read(c.file, settings, error)) << c.file;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(settings.spreads) << "the settings are left as they were";
+    }
 }
 
 TEST(HostJobOptionsTest, NumbersAreReadInTheCLocale) {

@@ -3,6 +3,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTranslator>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -266,35 +268,46 @@ TEST_F(SaveAsAction, TheOutputFolderIsTheUsersWithTheTrovelorAsOneSafeName) {
     std::string const native = Native(user);
     std::filesystem::remove_all(native);
     ASSERT_EQ(0, symlink(mSandbox.Root().c_str(), native.c_str()));
-    ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data");
+    ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data: " + native +
+                                       " is a symbolic link, not a folder of your own");
 }
 
 // The plug-in makes its own folder in the system's temporary folder, never that folder or anything
-// above it: one that is missing, that the user cannot write into, or where others could replace
-// what is made in it ends the export with the message, and nothing is made.
+// above it: one that is missing, that is a file, that the user cannot write into, or where others
+// could replace what is made in it ends the export with the message, which names the folder and
+// what is wrong with it, and nothing is made.
 TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMakesNothing) {
     struct Case {
         char const* what;
         char const* leaf;  // the temporary folder, in a folder of the sandbox
-        int mode;          // -1: missing
+        int mode;          // -1: missing, -2: a file
         bool unprivileged;
+        char const* reason;  // after "the folder <temporary folder>", or after the path
     };
     Case const cases[] = {
-        {"a missing temporary folder", "missing/tmp", -1, false},
-        {"one anyone may write into, not sticky", "open", 0777, false},
-        {"one the group may write into, not sticky", "group", 0770, false},
-        {"one the user cannot write into", "closed", 0755, true},
+        {"a missing temporary folder", "missing/tmp", -1, false, " does not exist"},
+        {"a file", "file", -2, false, " is not a folder"},
+        {"one anyone may write into, not sticky", "open", 0777, false,
+         " and it is not sticky (as /tmp is), so they could replace what is made in it"},
+        {"one the group may write into, not sticky", "group", 0770, false,
+         " and it is not sticky (as /tmp is), so they could replace what is made in it"},
+        {"one the user cannot write into", "closed", 0755, true, " cannot be written into"},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
         std::string const temporary = mSandbox.Root() + "/" + c.leaf;
-        if (c.mode >= 0) {
+        if (c.mode == -2) {
+            ASSERT_EQ(0, close(open(temporary.c_str(), O_CREAT | O_WRONLY, 0600)));
+        } else if (c.mode >= 0) {
             ASSERT_EQ(0, mkdir(temporary.c_str(), 0700));
             ASSERT_EQ(0, chmod(temporary.c_str(), static_cast<mode_t>(c.mode)));
         }
         ScopedEnvironment environment;
         environment.Set("TMPDIR", temporary);
         GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
+        std::string const named = c.mode == -2 ? temporary
+                                  : c.mode == 0777 || c.mode == 0770 ? "others may write into the folder " + temporary
+                                                                       : "the folder " + temporary;
         if (c.unprivileged) {
             if (!UnprivilegedChild::IsRoot()) {
                 std::printf("skipped: %s needs root to run the export as another user\n", c.what);
@@ -305,19 +318,23 @@ TEST_F(SaveAsAction, AnUnusableTemporaryFolderEndsTheExportWithTheMessageAndMake
             struct stat sandbox {};
             ASSERT_EQ(0, stat(mSandbox.Root().c_str(), &sandbox));
             ASSERT_EQ(0, chmod(mSandbox.Root().c_str(), 0711));
-            int const result = UnprivilegedChild::Run([] {
+            std::string const expected = "Plug-in Error: Unable to retrieve system file data: " + named + c.reason;
+            int const result = UnprivilegedChild::Run([&expected] {
                 GPathName folder;
-                return GCPTSaveAsAction::GetOutputFolder(T("Press"), folder) ? 1 : 0;
+                GFileSystem::FolderFault fault;
+                if (GCPTSaveAsAction::GetOutputFolder(T("Press"), folder, &fault))
+                    return 1;
+                return U8(GCPTSaveAsAction::DescribeFolderFault(fault)) == expected ? 0 : 2;
             });
             chmod(mSandbox.Root().c_str(), sandbox.st_mode & 07777);
-            EXPECT_EQ(0, result);
+            EXPECT_EQ(0, result) << "1: the folder was taken; 2: not refused with: " << expected;
         } else {
-            ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data");
+            ExpectExportFails("Press", "Plug-in Error: Unable to retrieve system file data: " + named + c.reason);
         }
         GFileSystem::RemoveSpecialPath(GFileSystem::cTempPath);
-        if (c.mode < 0) {
+        if (c.mode == -1) {
             EXPECT_FALSE(Exists(mSandbox.Root() + "/missing")) << "nothing above the plug-in's folder is made";
-        } else {
+        } else if (c.mode >= 0) {
             std::error_code error;
             EXPECT_TRUE(std::filesystem::is_empty(temporary, error)) << "nothing is made in it";
         }

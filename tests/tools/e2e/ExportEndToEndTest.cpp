@@ -736,29 +736,31 @@ TEST_F(ExportEndToEnd, ADamagedPackageExportsNothingAndSaysWhy) {
 }
 
 // What stands at the Trovelor's place in the user's output folder is not a private folder of the
-// user: nothing is written into it or through it, no notice goes out, and the user is told.
+// user: nothing is written into it or through it, no notice goes out, and the user is told which
+// folder and what is wrong with it.
 TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTrovelorsPlace) {
     struct Case {
         const char* what;
         bool needsRoot;
+        const char* reason;  // with the place for %s
         // Plants what stands at the Trovelor's place; gives the folder a write would land in.
         std::function<std::string(const std::string& place, const std::string& elsewhere)> plant;
     };
     const Case cases[] = {
-        {"a link to a folder anyone may write into", false,
+        {"a link to a folder anyone may write into", false, "%s is a symbolic link, not a folder of your own",
          [](const std::string& place, const std::string& elsewhere) {
              EXPECT_EQ(0, mkdir(elsewhere.c_str(), 0777));
              EXPECT_EQ(0, chmod(elsewhere.c_str(), 01777));
              EXPECT_EQ(0, symlink(elsewhere.c_str(), place.c_str()));
              return elsewhere;
          }},
-        {"a folder of another user", true,
+        {"a folder of another user", true, "the folder %s belongs to another user",
          [](const std::string& place, const std::string&) {
              EXPECT_EQ(0, mkdir(place.c_str(), 0755));
              EXPECT_EQ(0, chown(place.c_str(), 47110, 47110));
              return place;
          }},
-        {"a folder anyone may write into", false,
+        {"a folder anyone may write into", false, "others may write into the folder %s",
          [](const std::string& place, const std::string&) {
              EXPECT_EQ(0, mkdir(place.c_str(), 0777));
              EXPECT_EQ(0, chmod(place.c_str(), 0777));
@@ -782,8 +784,10 @@ TEST_F(ExportEndToEnd, NothingIsWrittenThroughALinkAForeignOrAnOpenFolderAtTheTr
         ASSERT_TRUE(StartReceiver(receiver));
         const HostResult result = ExportDocument(cWholeDialog);
         EXPECT_EQ(cErrorShown, result.exit) << result.out << result.errors;
+        std::string reason = c.reason;
+        reason.replace(reason.find("%s"), 2, place);
         EXPECT_TRUE(result.Printed(
-            "message \"Export to Trovelor error\": Plug-in Error: Unable to retrieve system file data"))
+            "message \"Export to Trovelor error\": Plug-in Error: Unable to retrieve system file data: " + reason))
             << result.out;
         EXPECT_TRUE(PdfsWritten(result).empty()) << result.out;
         EXPECT_TRUE(Entries(target).empty()) << result.out;

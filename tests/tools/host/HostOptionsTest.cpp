@@ -32,6 +32,18 @@ TEST(HostOptionsTest, ReadsRepeatedOptionsInOrder) {
     EXPECT_EQ(options.paceMs, 700);
 }
 
+// --check reads a file and ends: it needs no bundle, and takes none.
+TEST(HostOptionsTest, ACheckNeedsNoBundle) {
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--check", "book.json", "--events", "e.jsonl"}, options, error)) << error;
+    EXPECT_EQ(options.check, "book.json");
+    EXPECT_EQ(options.events, "e.jsonl");
+    EXPECT_TRUE(options.bundle.empty());
+    EXPECT_FALSE(Parse({"--check", "book.json", "A.plugin"}, options, error));
+    EXPECT_EQ(error, "--check loads no bundle: A.plugin");
+}
+
 TEST(HostOptionsTest, RejectsWhatCannotRun) {
     const std::vector<std::vector<const char*>> cases = {
         {},                                 // no bundle

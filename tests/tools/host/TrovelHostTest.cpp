@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +46,24 @@ protected:
         return pipe;
     }
 
+    // A socket in the run's folder, bound by the test and closed when the test ends.
+    std::string Socket(const std::string& leaf) {
+        const std::string path = mRun.Folder() / leaf;
+        mSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        EXPECT_LT(path.size(), sizeof address.sun_path);
+        std::copy(path.begin(), path.end(), address.sun_path);
+        EXPECT_EQ(bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        return path;
+    }
+    void TearDown() override {
+        if (mSocket >= 0)
+            close(mSocket);
+    }
+
     HostRun mRun;
+    int mSocket = -1;
 };
 
 TEST_F(TrovelHostTest, LoadsStartsOnceAndShowsDisabledActionsWithoutDocuments) {
@@ -148,7 +167,8 @@ TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
 
     // A refused input: its reason as an event, then the end with the status.
     const std::string refused = mRun.Folder() / "refused.jsonl";
-    const HostResult bad = mRun.Run({HostRun::Bundle("TestHost"), "--document", mRun.Write("bad.json", "[1, 2]"),
+    // Its name is not UTF-8: the reason shows it escaped, and the line is still JSON.
+    const HostResult bad = mRun.Run({HostRun::Bundle("TestHost"), "--document", mRun.Write("bad\xFF.json", "[1, 2]"),
                                      "--events", refused});
     EXPECT_EQ(bad.exit, 1) << bad.errors;
     std::ifstream refusedIn(refused);
@@ -160,7 +180,7 @@ TEST_F(TrovelHostTest, TheRunsEventsAreJsonLinesInTheOrderThingsHappened) {
               "document-not-opened");
     const QJsonObject error = QJsonDocument::fromJson(QByteArray::fromStdString(first)).object();
     EXPECT_EQ(error["event"].toString(), "host-error");
-    EXPECT_NE(error["reason"].toString().toStdString().find("bad.json"), std::string::npos) << first;
+    EXPECT_EQ(error["reason"].toString().toStdString(), mRun.Folder() / "bad\\xFF.json: is not a JSON object") << first;
     EXPECT_EQ(error["exit"].toInt(), 1);
     EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(second)).object()["event"].toString(), "host-ended");
 }
@@ -260,9 +280,10 @@ TEST_F(TrovelHostTest, ABookWhoseChapterIsABookOrItselfIsRefused) {
 TEST_F(TrovelHostTest, HelpListsEveryOptionAndAWrongCommandLineEndsWithTheUsage) {
     const HostResult help = mRun.Run({"--help"});
     EXPECT_EQ(help.exit, 0);
-    EXPECT_EQ(help.out.rfind("usage: trovel-host [options] BUNDLE\n", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.rfind("usage: trovel-host [options] BUNDLE | --check FILE [--events FILE]\n", 0), 0u) << help.out;
     for (const char* option : {"--document FILE", "--book FILE", "--run ID", "--unit ID", "--fail NAME[#N]",
-                               "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--help"})
+                               "--script FILE", "--save-folder DIR", "--pace MS", "--events FILE", "--calls", "--check FILE",
+                               "--help"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     // Each status says what it means; 4 is not "all went well".
     EXPECT_NE(help.out.find("4 none of these, but an action asked for was disabled, or the plug-in showed an error "
@@ -367,6 +388,7 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         // Refused at once, without waiting for a writer of the pipe.
         {{bundle, "--document", Pipe("pipe.json")}, 1, "pipe.json: is not a regular file (a named pipe)"},
         {{bundle, "--document", mRun.Folder().Path()}, 1, ": is not a regular file (a folder)"},
+        {{bundle, "--document", Socket("socket.json")}, 1, "socket.json: is not a regular file (a socket)"},
         {{bundle, "--script", mRun.Write("script.txt", "button OK\n=oops\n")}, 1, "script.txt line 2"},
         {{bundle, "--run", "0x7A0010"}, 1, "action 0x7A0010 is unknown"},
         {{bundle, "--run", "E"}, 2, "--run: not an ID: E"},
@@ -385,6 +407,25 @@ TEST_F(TrovelHostTest, UnusableInputGivesClearErrorsAndExitStatus) {
         EXPECT_EQ(result.exit, c.exit) << c.error << "\n" << result.errors;
         EXPECT_NE(result.errors.find(c.error), std::string::npos) << c.error << "\n" << result.errors;
     }
+}
+
+// A file name is bytes: a document and a book under names that are not UTF-8 open by those bytes,
+// and the book's export reads its chapter from the book's folder.
+TEST_F(TrovelHostTest, ADocumentAndABookUnderNamesThatAreNotUtf8Open) {
+    ScopedEnvironment environment;
+    environment.Set("TROVEL_TEST_PDF", mRun.Folder() / "out.pdf");
+    environment.Set("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_EQ(mkdir((mRun.Folder() / "caf\xE9").c_str(), 0700), 0);
+    mRun.Write("caf\xE9/Cover.json", R"({"name": "Cover.indd", "saved": true, "path": "Cover.json"})");
+    const std::string book = mRun.Write("caf\xE9/book.json", R"({"name": "Caf.indb", "chapters": ["Cover.json"]})");
+    const std::string document = mRun.Write("u\xFF.json", R"({"name": "U.indd"})");
+    const HostResult result =
+            mRun.Run({HostRun::Bundle("TestHost"), "--document", document, "--book", book, "--run", cBookAction});
+    EXPECT_EQ(result.exit, 0) << result.out << result.errors;
+    EXPECT_TRUE(result.Printed("host: book \"Caf.indb\" opened, 1 chapter, 0 selected")) << result.out;
+    EXPECT_NE(result.out.find("host: document \"U.indd\" opened"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("cannot be read"), std::string::npos) << result.out;
+    EXPECT_TRUE(std::filesystem::exists(mRun.Folder() / "out.pdf")) << result.out;
 }
 
 // Two hosts started at once, each saving an untitled "Sections" into one folder: neither file is

@@ -92,12 +92,29 @@ TEST(MakeTrovelor, WhatCannotMakeAWorkingTrovelorMakesNothing) {
     ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
     const std::string link = sandbox.Out() + "/link.trovelor";
     ASSERT_EQ(0, symlink("nowhere", link.c_str()));
+    // Job options that are no small regular file are refused at once, never read on and on.
+    const std::string pipe = sandbox.Out() + "/pipe.joboptions";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string sparse = sandbox.Out() + "/sparse.joboptions";
+    ASSERT_EQ(0, truncate((std::ofstream(sparse), sparse.c_str()), off_t(3) << 30));
     struct Case {
         const char* name;
         std::vector<std::string> options;
         std::string error;
     } const cases[] = {
-        {"missing job options", {"--job-options", sandbox.Out() + "/missing.joboptions"}, "cannot read the job options"},
+        {"missing job options",
+         {"--job-options", sandbox.Out() + "/missing.joboptions"},
+         "cannot read the job options " + sandbox.Out() + "/missing.joboptions: cannot be read: No such file or directory"},
+        {"a pipe as job options",
+         {"--job-options", pipe},
+         "cannot read the job options " + pipe + ": is not a regular file (a named pipe)"},
+        {"a device as job options",
+         {"--job-options", "/dev/zero"},
+         "cannot read the job options /dev/zero: is not a regular file (a device)"},
+        {"a folder as job options",
+         {"--job-options", sandbox.Out()},
+         "cannot read the job options " + sandbox.Out() + ": is not a regular file (a folder)"},
+        {"a huge sparse file as job options", {"--job-options", sparse}, sparse + " does not read as job options: larger than 64 KiB"},
         {"a system file as job options",
          {"--job-options", "/etc/passwd"},
          "/etc/passwd does not read as job options: line 1: not a known key and a value"},
