@@ -26,6 +26,34 @@ char32_t CharacterAt(const QString& text, int at) {
     return text[at].unicode();
 }
 
+// The advances of a face's glyphs as its font holds them, in its units: its 'hmtx' table, whose
+// last advance holds for the glyphs after it ('hhea'), or the face sized an em unit a pixel.
+class Advances {
+public:
+    explicit Advances(const QRawFont& face) : mFace(face), mMetrics(face.fontTable("hmtx")) {
+        const QByteArray header = face.fontTable("hhea");
+        constexpr int cLongMetrics = 34;
+        mLong = header.size() >= cLongMetrics + 2 ? Word(header, cLongMetrics) : 0;
+        if (mLong == 0 || mMetrics.size() < mLong * 4)
+            mFace.setPixelSize(face.unitsPerEm());
+    }
+
+    double operator()(quint32 glyph) const {
+        if (mLong > 0 && mMetrics.size() >= mLong * 4)
+            return Word(mMetrics, static_cast<int>(std::min<quint32>(glyph, static_cast<quint32>(mLong - 1))) * 4);
+        return mFace.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics).value(0).x();
+    }
+
+private:
+    static int Word(const QByteArray& table, int at) {
+        return static_cast<unsigned char>(table[at]) << 8 | static_cast<unsigned char>(table[at + 1]);
+    }
+
+    QRawFont mFace;
+    QByteArray mMetrics;
+    int mLong = 0;
+};
+
 }  // namespace
 
 long long HostPdfDrawnCheck::FirstLacking(const QString& text, const HostPdfShapedRun& shaped, double measured,
@@ -198,16 +226,14 @@ bool HostPdfDrawnCheck::CheckFonts(const char* pdf, std::size_t size, std::size_
     for (const auto& subset : mSubsets) {
         if (!font.Read(objects, subset.first, error))
             return false;
-        // The face at a pixel an em unit: its advances as the font holds them, whole units.
-        QRawFont face = mFaceFonts[static_cast<std::size_t>(subset.second.face)];
+        const QRawFont& face = mFaceFonts[static_cast<std::size_t>(subset.second.face)];
+        const Advances advances(face);
         const double units = face.unitsPerEm();
-        face.setPixelSize(units);
         const std::vector<Code>& drawn = subset.second.drawn;
         for (std::size_t code = 1; code < drawn.size(); ++code) {
             const quint32 glyph = drawn[code].glyph;
             // The PDF's widths are the face's own advances in thousandths of an em, rounded.
-            const double advance =
-                    face.advancesForGlyphIndexes({glyph}, QRawFont::UseDesignMetrics).value(0).x() * 1000 / units;
+            const double advance = advances(glyph) * 1000 / units;
             bool same = std::abs(font.Width(static_cast<unsigned>(code)) - advance) <= 1;
             const QString characters = font.Characters(static_cast<unsigned>(code));
             if (same && !characters.isEmpty() && characters != QString(QChar(0)))

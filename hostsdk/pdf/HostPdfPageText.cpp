@@ -35,12 +35,14 @@ std::size_t FirstPage(const char* pdf, std::size_t size, std::size_t from) {
     return 0;
 }
 
-// One operand of a content operator.
+// One operand of a content operator, or the operator.
 struct Operand {
-    enum Kind { cNumber, cName, cString, cArray, cOther } kind = cOther;
+    enum Kind { cNumber, cName, cString, cArray, cOther, cOperator } kind = cOther;
     double number = 0;
     std::string text;
     std::vector<Operand> items;
+    // An operator's keyword, in the content.
+    std::string_view keyword;
 };
 
 // The text parameters that the graphics state saves and restores.
@@ -71,18 +73,18 @@ public:
             Operand operand;
             if (!Read(scanner, operand, 0))
                 return false;
-            if (operand.kind != Operand::cOther || operand.text.empty()) {
+            if (operand.kind != Operand::cOperator) {
                 operands.push_back(std::move(operand));
                 continue;
             }
-            if (operand.text == "BI") {
+            if (operand.keyword == std::string_view("BI")) {
                 // An inline image's data are bytes of any kind up to "EI" alone.
                 const std::size_t end = content.find("EI", scanner.At());
                 if (end == std::string::npos)
                     return false;
                 scanner = HostPdfScanner(content.data(), content.size(), end + 2);
             } else {
-                Do(operand.text, operands);
+                Do(operand.keyword, operands);
             }
             operands.clear();
         }
@@ -90,7 +92,7 @@ public:
     }
 
 private:
-    // The next operand or operator (an operator as cOther with its keyword as text).
+    // The next operand or operator.
     static bool Read(HostPdfScanner& scanner, Operand& operand, int depth) {
         if (depth > HostPdfScanner::cDeepest)
             return false;
@@ -113,22 +115,22 @@ private:
             operand.kind = Operand::cArray;
             while (!scanner.Take("]")) {
                 Operand item;
-                if (scanner.Peek() == '\0' || !Read(scanner, item, depth + 1) ||
-                    (item.kind == Operand::cOther && !item.text.empty()))
+                if (scanner.Peek() == '\0' || !Read(scanner, item, depth + 1) || item.kind == Operand::cOperator)
                     return false;
                 operand.items.push_back(std::move(item));
             }
-            return true;
-        }
-        if (scanner.Real(operand.number)) {
-            operand.kind = Operand::cNumber;
             return true;
         }
         const std::string_view word = scanner.Word();
         if (word.empty())
             // A delimiter that begins nothing (")", ">", "{", "}"): no content of a page.
             return false;
-        operand.text.assign(word.data(), word.size());
+        if (HostPdfScanner::ToReal(word, operand.number)) {
+            operand.kind = Operand::cNumber;
+            return true;
+        }
+        operand.kind = Operand::cOperator;
+        operand.keyword = word;
         return true;
     }
 
@@ -153,50 +155,52 @@ private:
         mKnown = true;
     }
 
-    void Do(const std::string& op, const std::vector<Operand>& operands) {
-        if (op == "q") {
+    void Do(std::string_view op, const std::vector<Operand>& operands) {
+        using namespace std::string_view_literals;
+        // What Qt writes for each glyph first.
+        if ((op == "Td"sv || op == "TD"sv) && Numbers(operands, 2)) {
+            if (op == "TD"sv)
+                mText.leading = -Last(operands).number;
+            Move(Last(operands, 1).number, Last(operands).number);
+        } else if (op == "Tj"sv && !operands.empty()) {
+            Show(Last(operands));
+        } else if (op == "q"sv) {
             mSaved.push_back(mText);
-        } else if (op == "Q") {
+        } else if (op == "Q"sv) {
             if (!mSaved.empty()) {
                 mText = mSaved.back();
                 mSaved.pop_back();
             }
-        } else if (op == "BT") {
+        } else if (op == "BT"sv) {
             mLine = Matrix();
             mKnown = true;
             mInText = true;
             mCurrent = -1;
-        } else if (op == "ET") {
+        } else if (op == "ET"sv) {
             mInText = false;
             mCurrent = -1;
-        } else if (op == "Tf" && operands.size() >= 2 && Last(operands, 1).kind == Operand::cName &&
+        } else if (op == "Tf"sv && operands.size() >= 2 && Last(operands, 1).kind == Operand::cName &&
                    Last(operands).kind == Operand::cNumber) {
             const auto font = mFonts.find(Last(operands, 1).text);
             mText.font = font == mFonts.end() ? 0 : font->second;
             mText.size = Last(operands).number;
             mCurrent = -1;
-        } else if (op == "Tm" && Numbers(operands, 6)) {
+        } else if (op == "Tm"sv && Numbers(operands, 6)) {
             mLine = {Last(operands, 5).number, Last(operands, 4).number, Last(operands, 3).number,
                      Last(operands, 2).number, Last(operands, 1).number, Last(operands).number};
             mKnown = true;
-        } else if ((op == "Td" || op == "TD") && Numbers(operands, 2)) {
-            if (op == "TD")
-                mText.leading = -Last(operands).number;
-            Move(Last(operands, 1).number, Last(operands).number);
-        } else if (op == "T*") {
+        } else if (op == "T*"sv) {
             Move(0, -mText.leading);
-        } else if (op == "TL" && Numbers(operands, 1)) {
+        } else if (op == "TL"sv && Numbers(operands, 1)) {
             mText.leading = Last(operands).number;
-        } else if (op == "Ts" && Numbers(operands, 1)) {
+        } else if (op == "Ts"sv && Numbers(operands, 1)) {
             mText.rise = Last(operands).number;
-        } else if (op == "Tr" && Numbers(operands, 1)) {
+        } else if (op == "Tr"sv && Numbers(operands, 1)) {
             mText.mode = static_cast<int>(Last(operands).number);
-        } else if (op == "Tj" && !operands.empty()) {
-            Show(Last(operands));
-        } else if ((op == "'" || op == "\"") && !operands.empty()) {
+        } else if ((op == "'"sv || op == "\""sv) && !operands.empty()) {
             Move(0, -mText.leading);
             Show(Last(operands));
-        } else if (op == "TJ" && !operands.empty() && Last(operands).kind == Operand::cArray) {
+        } else if (op == "TJ"sv && !operands.empty() && Last(operands).kind == Operand::cArray) {
             for (const Operand& item : Last(operands).items) {
                 if (item.kind == Operand::cString) {
                     Show(item);

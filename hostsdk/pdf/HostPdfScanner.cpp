@@ -22,6 +22,12 @@ struct Kinds {
 
 constexpr Kinds cKinds;
 
+// Used in the loops over bytes rather than the members: a function a shared library exports may
+// be replaced at run time, so the compiler calls it for each byte instead of inlining it.
+bool Space(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cSpace; }
+
+bool Regular(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cRegular; }
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -38,9 +44,9 @@ HostPdfScanner::HostPdfScanner(const char* pdf, std::size_t size, std::size_t at
       mSize(size),
       mAt(std::min(at, size)) {}
 
-bool HostPdfScanner::IsSpace(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cSpace; }
+bool HostPdfScanner::IsSpace(char c) { return Space(c); }
 
-bool HostPdfScanner::IsRegular(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cRegular; }
+bool HostPdfScanner::IsRegular(char c) { return Regular(c); }
 
 char HostPdfScanner::Peek() {
     Skip();
@@ -49,7 +55,7 @@ char HostPdfScanner::Peek() {
 
 void HostPdfScanner::Skip() {
     while (mAt < mSize) {
-        if (IsSpace(mPdf[mAt])) {
+        if (Space(mPdf[mAt])) {
             ++mAt;
         } else if (mPdf[mAt] == '%') {
             while (mAt < mSize && mPdf[mAt] != '\n' && mPdf[mAt] != '\r')
@@ -63,7 +69,7 @@ void HostPdfScanner::Skip() {
 std::string_view HostPdfScanner::Word() {
     Skip();
     const std::size_t begin = mAt;
-    while (mAt < mSize && IsRegular(mPdf[mAt]))
+    while (mAt < mSize && Regular(mPdf[mAt]))
         ++mAt;
     return std::string_view(mPdf + begin, mAt - begin);
 }
@@ -91,23 +97,33 @@ bool HostPdfScanner::Number(int& value) {
 
 bool HostPdfScanner::Real(double& value) {
     const std::size_t start = mAt;
-    const std::string_view word = Word();
-    if (!IsNumber(word)) {
-        mAt = start;
-        return false;
-    }
-    // By hand: the process's locale may take a comma for the decimal point.
-    std::size_t i = word[0] == '+' || word[0] == '-' ? 1 : 0;
+    if (ToReal(Word(), value))
+        return true;
+    mAt = start;
+    return false;
+}
+
+bool HostPdfScanner::ToReal(std::string_view word, double& value) {
+    // By hand, in one pass: the process's locale may take a comma for the decimal point.
+    std::size_t i = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
     double whole = 0;
     double scale = 0;
+    bool digits = false;
+    bool point = false;
     for (; i < word.size(); ++i) {
-        if (word[i] == '.') {
+        if (IsDigit(word[i])) {
+            whole = whole * 10 + (word[i] - '0');
+            scale *= 10;
+            digits = true;
+        } else if (word[i] == '.' && !point) {
+            point = true;
             scale = 1;
-            continue;
+        } else {
+            return false;
         }
-        whole = whole * 10 + (word[i] - '0');
-        scale *= 10;
     }
+    if (!digits)
+        return false;
     value = (word[0] == '-' ? -whole : whole) / (scale > 0 ? scale : 1);
     return true;
 }
@@ -134,7 +150,7 @@ bool HostPdfScanner::Name(std::string& name) {
     if (mAt >= mSize || mPdf[mAt] != '/')
         return false;
     const std::size_t begin = mAt++;
-    while (mAt < mSize && IsRegular(mPdf[mAt]))
+    while (mAt < mSize && Regular(mPdf[mAt]))
         ++mAt;
     name.assign(mPdf + begin, mAt - begin);
     return true;
@@ -290,7 +306,7 @@ bool HostPdfScanner::HexString(std::string* bytes) {
                 *bytes += static_cast<char>(high << 4);
             return true;
         }
-        if (IsSpace(c))
+        if (Space(c))
             continue;
         const int value = HexValue(c);
         if (value < 0)

@@ -23,7 +23,6 @@ public:
     std::size_t At() const { return mAt; }
     // The next byte after white space and comments, '\0' at the end.
     char Peek();
-
     // Past white space and comments.
     void Skip();
     // The next run of regular characters ("obj", "12", "Td"); empty at a delimiter or the end.
@@ -35,6 +34,8 @@ public:
     bool Number(int& value);
     // A number, whole or real ("-60.5", ".25"); the cursor moves past it only when it is one.
     bool Real(double& value);
+    // The number a word is; false when it is none.
+    static bool ToReal(std::string_view word, double& value);
     // "n g R" here; the cursor moves past it only when it is one.
     bool Reference(HostPdfObjects::Id& id);
     // At `text` after white space: moves past it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "hostsdk/pdf/HostPdfScanner.h"
@@ -22,14 +23,17 @@ bool Inflate(const char* bytes, std::size_t size, std::string& data) {
         return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
     stream.avail_in = static_cast<uInt>(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
+    data.reserve(data.size() + size * 4);
+    // Decoded a piece at a time and appended: the string is never filled only to be overwritten.
+    static constexpr std::size_t cPiece = 1 << 16;
+    // Left uninitialised: zlib writes each byte before it is read.
+    const std::unique_ptr<Bytef[]> piece(new Bytef[cPiece]);
     int result = Z_OK;
     while (result == Z_OK && data.size() < cLargestStream) {
-        const std::size_t done = data.size();
-        data.resize(done + std::max<std::size_t>(size * 4, 1 << 16));
-        stream.next_out = reinterpret_cast<Bytef*>(&data[done]);
-        stream.avail_out = static_cast<uInt>(data.size() - done);
+        stream.next_out = piece.get();
+        stream.avail_out = static_cast<uInt>(cPiece);
         result = inflate(&stream, Z_NO_FLUSH);
-        data.resize(data.size() - stream.avail_out);
+        data.append(reinterpret_cast<const char*>(piece.get()), cPiece - stream.avail_out);
     }
     inflateEnd(&stream);
     return result == Z_STREAM_END;
