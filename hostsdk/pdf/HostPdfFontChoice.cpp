@@ -24,7 +24,7 @@ HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QP
         const QRawFont raw = FaceOf(face);
         if (raw.isValid()) {
             // Named as fontconfig spells the name the font was asked by.
-            mFaces.push_back({QString::fromStdString(face.FamilyNamed(textFont.family().toStdString())), raw});
+            mFaces.push_back({QString::fromStdString(mSorted->name), raw});
             mLoaded.emplace(mSorted->named, 0);
             return;
         }

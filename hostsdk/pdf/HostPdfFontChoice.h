@@ -1,7 +1,7 @@
 #pragma once
 // The fonts a text is set in. The text font is the installed face its family names
-// (HostInstalledFonts: any family name fontconfig gives it, a style family such as "DejaVu Sans
-// Light" naming that style's face), bold or italic as the font asks; a character it lacks is
+// (HostInstalledFonts: any name fontconfig knows it by, a name that picks a face such as "DejaVu
+// Sans Light" or "DejaVuSans-Bold" naming that face), bold or italic as the font asks; a character it lacks is
 // taken from the first face, in fontconfig's order for the text font (`fc-match -s`), that is
 // drawn from outlines and has it, found once per character. A character that draws nothing
 // (DrawsNothing) is no fallback's: it is the text font's or no font's, and never missing. Each

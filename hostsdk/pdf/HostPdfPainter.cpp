@@ -5,6 +5,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/files/HostDocumentRecord.h"
@@ -13,7 +14,6 @@
 #include "hostsdk/trace/HostCallLog.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -52,14 +52,6 @@ std::string Beginning(const std::vector<QString>& overset) {
         text = text.left(text.at(cShown - 1).isHighSurrogate() ? cShown - 1 : cShown) + QChar(0x2026);
     }
     return "\"" + text.toStdString() + "\"";
-}
-
-// U+65E5 "日", for the log.
-std::string CharacterName(char32_t character) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-    const uint ucs4 = static_cast<uint>(character);
-    return std::string(code) + " \"" + QString::fromUcs4(&ucs4, 1).toStdString() + "\"";
 }
 
 }  // namespace
@@ -151,11 +143,11 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
         for (const auto& group : missing) {
             std::string names;
             for (const char32_t character : group.second)
-                names += (names.empty() ? "" : ", ") + CharacterName(character);
+                names += (names.empty() ? "" : ", ") + HostPdfDrawnCheck::CharacterName(character);
             const bool one = group.second.size() == 1;
             HostCallLog::Event("character-missing",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
-                                HostCallLog::Fact("character", CharacterName(group.second.front())),
+                                HostCallLog::Fact("character", HostPdfDrawnCheck::CharacterName(group.second.front())),
                                 HostCallLog::Fact("characters", names)},
                                name + " of \"" + document.name + "\": " + (one ? "character " : "characters ") + names +
                                        (one ? " is" : " are") + " in no installed font");
@@ -166,14 +158,15 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
                                 HostCallLog::Fact("from", Beginning(set.overset))},
                                name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
                                        " on does not fit its frame");
-        // What was drawn is checked against what was set: a character lost on the way fails the
-        // PDF, never a PDF that looks whole and is not.
-        // The frame cuts its lines at its sides only: the marks above its first line and below its
-        // last are its own text's, drawn whole where the page goes.
-        const QRectF clip(frameRect.left(), area.top(), frameRect.width(), area.height());
-        const long long lost = DrawText(set, clip.intersected(area), pageName);
+        // Each character must have a glyph in a font that has it; whether those glyphs reach the
+        // page is checked once it is written (CheckDrawn).
+        mDrawn.Page(name + " of \"" + document.name + "\"");
+        // A frame never cuts its own text: a j's hook left of its first letter, the marks above its
+        // first line are the text's, drawn whole where the page goes.
+        const long long lost = DrawText(set, area, pageName);
         if (lost >= 0) {
-            error = name + " of \"" + document.name + "\": character " + CharacterName(static_cast<char32_t>(lost)) +
+            error = name + " of \"" + document.name + "\": character " +
+                    HostPdfDrawnCheck::CharacterName(static_cast<char32_t>(lost)) +
                     " is not drawn in a font that has it";
             return false;
         }
@@ -221,8 +214,9 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
         const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : shaped[i].GlyphRuns();
         for (const QGlyphRun& glyphRun : glyphs)
             mPainter.drawGlyphRun(run.origin, glyphRun);
+        mDrawn.Expect(run.text, shaped[i], run.origin);
         if (lost < 0)
-            lost = mTextSetter->FirstNotDrawn(run, shaped[i], glyphs);
+            lost = mTextSetter->FirstLacking(run, shaped[i]);
     }
     if (clipped)
         mPainter.restore();
@@ -285,9 +279,26 @@ void HostPdfPainter::DrawPageInformation(const HostPdfSheet& sheet, const std::s
     for (int page : sheet.pages)
         pages += (pages.empty() ? "" : ", ") + HostPageRange::PageName(page, sheet.document->sections);
     const std::string text = sheet.document->name + "  Page " + pages + "  " + date;
-    mPainter.setFont(Font(QStringLiteral("DejaVu Sans"), cInfoSize));
+    // Laid out here and drawn as glyphs, so that the check of what reached the page knows them.
+    QTextLayout layout(QString::fromStdString(text), Font(QStringLiteral("DejaVu Sans"), cInfoSize), mPainter.device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    // The line's top, so that its baseline stands under the trim where the information's does.
+    const QPointF origin(sheet.trim.x + HostPdfLayout::cMarkLength,
+                         sheet.trim.y + sheet.trim.height + sheet.marksStart.bottom + cInfoSize + 2 - line.ascent());
     mPainter.setPen(Qt::black);
-    mPainter.drawText(QPointF(sheet.trim.x + HostPdfLayout::cMarkLength,
-                              sheet.trim.y + sheet.trim.height + sheet.marksStart.bottom + cInfoSize + 2),
-                      QString::fromStdString(text));
+    const std::string what = "the page information of page " + pages + " of \"" + sheet.document->name + "\"";
+    for (const QGlyphRun& glyphs : layout.glyphRuns()) {
+        mPainter.drawGlyphRun(origin, glyphs);
+        mDrawn.Expect(what, glyphs, origin);
+    }
+}
+
+bool HostPdfPainter::CheckDrawn(const QByteArray& pdf, std::size_t from, bool ended, std::string& error) {
+    const std::size_t size = static_cast<std::size_t>(pdf.size());
+    return mDrawn.Check(pdf.constData(), size, from, error) &&
+           (!ended || mDrawn.CheckFonts(pdf.constData(), size, from, error));
 }

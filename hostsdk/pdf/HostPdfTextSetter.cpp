@@ -133,16 +133,11 @@ QRectF HostPdfTextSetter::Ink(const HostPdfTextRun& run) {
     return mShaper.Ink(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
 }
 
-long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
-                                           const QList<QGlyphRun>& drawn) const {
+long long HostPdfTextSetter::FirstLacking(const HostPdfTextRun& run, const HostPdfShapedRun& shaped) const {
     // A tab is as wide as where its line put it.
     const bool tab = run.unshaped && run.text == QStringLiteral("\t");
-    return HostPdfDrawnCheck::FirstNotDrawn(run.text, shaped, tab ? shaped.advance : run.advance, drawn,
-                                            [this](char32_t character) { return mReported.count(character) > 0; });
-}
-
-long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) {
-    return FirstNotDrawn(run, Shaped(run), drawn);
+    return HostPdfDrawnCheck::FirstLacking(run.text, shaped, tab ? shaped.advance : run.advance,
+                                           [this](char32_t character) { return mReported.count(character) > 0; });
 }
 
 void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<HostPdfLineRun>& runs, const QRectF& frame,

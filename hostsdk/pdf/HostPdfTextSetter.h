@@ -85,12 +85,10 @@ public:
     // What the outlines of the glyphs of `run` cover from its origin; empty when they draw
     // nothing.
     QRectF Ink(const HostPdfTextRun& run);
-    // The first character of `run` that `drawn` (the glyphs drawn for it) does not show as
-    // `shaped` does (HostPdfDrawnCheck), a character the setter reported as in no installed font
+    // The first character of `run` that `shaped` does not show in a font that has it
+    // (HostPdfDrawnCheck::FirstLacking), a character the setter reported as in no installed font
     // being allowed its empty box; -1 when there is none.
-    long long FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
-                            const QList<QGlyphRun>& drawn) const;
-    long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn);
+    long long FirstLacking(const HostPdfTextRun& run, const HostPdfShapedRun& shaped) const;
 
 private:
     // A paragraph, or a line of one after U+2028, being set: its runs are found as far as lines

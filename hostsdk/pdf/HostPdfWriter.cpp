@@ -24,7 +24,7 @@ QPageSize SizeOf(const HostPdfSheet& sheet) {
                      QPageSize::ExactMatch);
 }
 
-bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfSheet>& sheets,
+bool Draw(QBuffer& pdf, const std::string& title, const std::vector<HostPdfSheet>& sheets,
           const HostPdfSettings& settings, std::string& error) {
     QPdfWriter writer(&pdf);
     writer.setTitle(QString::fromStdString(title));
@@ -42,7 +42,13 @@ bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfShe
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         if (i > 0) {
             writer.setPageSize(SizeOf(sheets[i]));
+            // The sheet before is written as the next page begins: its text is read back.
+            const std::size_t written = static_cast<std::size_t>(pdf.data().size());
             writer.newPage();
+            if (!sheetPainter.CheckDrawn(pdf.data(), written, false, error)) {
+                painter.end();
+                return false;
+            }
         }
         if (HostCallLog::Enter("HostPdfWriter::DrawPage", std::to_string(i + 1))) {
             painter.end();
@@ -59,10 +65,13 @@ bool Draw(QIODevice& pdf, const std::string& title, const std::vector<HostPdfShe
             return false;
         }
     }
+    const std::size_t written = static_cast<std::size_t>(pdf.data().size());
     if (!painter.end()) {
         error = "cannot draw the PDF";
         return false;
     }
+    if (!sheetPainter.CheckDrawn(pdf.data(), written, true, error))
+        return false;
     sheetPainter.KeepFonts();
     return true;
 }

@@ -3,10 +3,10 @@
 // their boxes set (HostPdfBoxes) in an update appended to them. The PDF is written by
 // HostNewFile and moved onto the target's name (replacing a file there) only once it is whole and
 // synced: a failure at any step (the folder, a page, a character not drawn in a font that has it,
-// the boxes, the disk) leaves no file of the target's name and no temporary file behind, and says
-// the system's reason ("No space left on device").
-// A PDF that drew every page of a document keeps the families its text is drawn in for the
-// document's package (HostPdfPainter::KeepFonts).
+// a page that does not show the glyphs drawn for it, the boxes, the disk) leaves no file of the
+// target's name and no temporary file behind, and says the system's reason ("No space left on
+// device"). A PDF that drew every page of a document keeps the families its text is drawn in for
+// the document's package (HostPdfPainter::KeepFonts).
 //
 // Drawing needs a QGuiApplication: when the process has none, one is made for the time of the
 // writing (on the "offscreen" platform unless QT_QPA_PLATFORM names another); a process whose

@@ -362,16 +362,16 @@ TEST_F(HostPDFExportCommandTest, APdfOnAFullDiskFailsWithTheSystemsReason) {
     EXPECT_EQ(holder.Wait(), 0);
 }
 
-// The export checks what it drew against what it set: a page whose text was not drawn (failure
-// injection draws none of the second page's) fails the export with the page and the first
-// character lost, and leaves no PDF.
+// The export checks the pages written against what it set: a page whose text was not drawn
+// (failure injection draws none of the second page's) fails the export with the page and the
+// first character lost, and leaves no PDF.
 TEST_F(HostPDFExportCommandTest, ACharacterNotDrawnAsItWasSetFailsTheExport) {
     HostFaults::Arm("HostPdfPainter::DrawText", 2);
     EXPECT_EQ(Export(mDocument.get(), "B:1-B:2", mPdf), cFailure);
     EXPECT_EQ(Listing(), (std::vector<std::string>{"brochure.json"}));
     const HostCallEntry said = HostCallLog::Entries().back();
     EXPECT_EQ(said.event, "pdf-export-failed");
-    const std::string reason = "page B:2 of \"Brochure.indd\": character U+0050 \"P\" is not drawn in a font that has it";
+    const std::string reason = "page B:2 of \"Brochure.indd\": character U+0050 \"P\" is not drawn as it was set";
     ASSERT_EQ(said.facts.size(), 1u);
     EXPECT_EQ(said.facts[0].value, reason);
     EXPECT_EQ(said.text, "PDF export failed: " + reason);

@@ -78,9 +78,10 @@ std::string PostScriptName(const QRawFont& face) {
     return std::string();
 }
 
-// The PostScript names of the installed outline faces one of whose families is `family`.
-std::vector<std::string> FacesNamed(const std::string& family) {
-    return Lines(poppler::Run("fc-list '" + family + ":outline=true' postscriptname -f '%{postscriptname}\\n'"));
+// The PostScript names of the installed outline faces that the fontconfig pattern `pattern`
+// names ("DejaVu Sans" for a family, ":fullname=DejaVu Sans Bold" for a face).
+std::vector<std::string> FacesNamed(const std::string& pattern) {
+    return Lines(poppler::Run("fc-list '" + pattern + ":outline=true' postscriptname -f '%{postscriptname}\\n'"));
 }
 
 // fontconfig's faces for a text in `family`, in its order (`fc-match -a`), outline faces only:
@@ -121,29 +122,48 @@ bool Covers(const SortedFace& face, char32_t character) {
     return false;
 }
 
-// A font is found by every name fontconfig gives it, in any case: its style families ("DejaVu
-// Sans Light" is DejaVu Sans's light face) and its names in other languages; the face is one that
-// bears that name, and the font is called by it as fontconfig spells it.
-TEST(HostPdfFontChoiceTest, FindsAFontByAnyNameFontconfigGivesIt) {
-    const char* const names[] = {"DejaVu Sans",       "dejavu sans mono",
-                                 "DejaVu Sans Light", "DEJAVU SERIF CONDENSED",
-                                 "文泉驿微米黑",      "WenQuanYi Micro Hei Mono"};
+// A font is found by every name fontconfig knows it by, in any case: its families (a style
+// family, "DejaVu Sans Light", is DejaVu Sans's light face), in other languages too, a face's full
+// name and PostScript name, and a fontconfig pattern as fc-list prints it, with its file's path
+// first or without; the face is one that the name names (as fc-list finds them by `faces`), and
+// the font is called by the name as fontconfig spells it (a pattern as it was given).
+TEST(HostPdfFontChoiceTest, FindsAFontByAnyNameFontconfigKnowsItBy) {
+    struct Name {
+        std::string name;
+        std::string faces;
+    };
+    std::vector<Name> names{{"DejaVu Sans", "DejaVu Sans"},
+                            {"dejavu sans mono", "dejavu sans mono"},
+                            {"DejaVu Sans Light", "DejaVu Sans Light"},
+                            {"DEJAVU SERIF CONDENSED", "DEJAVU SERIF CONDENSED"},
+                            {"文泉驿微米黑", "文泉驿微米黑"},
+                            {"WenQuanYi Micro Hei Mono", "WenQuanYi Micro Hei Mono"},
+                            {"DejaVu Sans Bold", ":fullname=DejaVu Sans Bold"},
+                            {"dejavu serif condensed italic", ":fullname=dejavu serif condensed italic"},
+                            {"DejaVuSans", ":postscriptname=DejaVuSans"},
+                            {"DejaVuSerif-BoldItalic", ":postscriptname=DejaVuSerif-BoldItalic"},
+                            {"DejaVu Sans:style=Bold", "DejaVu Sans:style=Bold"},
+                            {"DejaVu Serif:style=Bold Italic", "DejaVu Serif:style=Bold Italic"}};
+    // fc-list's own line for a face: its file's path, then the pattern.
+    const std::vector<std::string> listed = Lines(poppler::Run("fc-list 'DejaVu Serif:style=Bold'"));
+    if (!listed.empty())
+        names.push_back({listed.front(), "DejaVu Serif:style=Bold"});
     int found = 0;
-    for (const char* name : names) {
-        SCOPED_TRACE(name);
-        const std::vector<std::string> faces = FacesNamed(name);
-        EXPECT_EQ(HostInstalledFonts::Installed(name), !faces.empty());
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.name);
+        const std::vector<std::string> faces = FacesNamed(name.faces);
+        EXPECT_EQ(HostInstalledFonts::Installed(name.name), !faces.empty());
         if (faces.empty())
             continue;
         ++found;
-        Choice choice(name);
-        EXPECT_EQ(choice->Family(0).compare(QString::fromUtf8(name), Qt::CaseInsensitive), 0)
+        Choice choice(name.name);
+        EXPECT_EQ(choice->Family(0).compare(QString::fromStdString(name.name), Qt::CaseInsensitive), 0)
                 << choice->Family(0).toStdString();
         EXPECT_NE(std::find(faces.begin(), faces.end(), PostScriptName(choice->Face(0))), faces.end())
-                << PostScriptName(choice->Face(0)) << " bears no name " << name;
+                << PostScriptName(choice->Face(0)) << " is not named " << name.name;
     }
     // fonts-dejavu-core is always installed.
-    EXPECT_GT(found, 0);
+    EXPECT_GT(found, 8);
 }
 
 // A font the machine does not have is missing, whatever the document says; one it has is
@@ -154,6 +174,11 @@ TEST(HostPdfFontChoiceTest, AFontTheMachineDoesNotHaveIsMissing) {
     EXPECT_FALSE(HostInstalledFonts::Missing({"dejavu sans", false}));
     EXPECT_TRUE(HostInstalledFonts::Missing({"DejaVu Sans", true}));
     EXPECT_FALSE(HostInstalledFonts::Installed(""));
+    // A pattern names only faces that match all it says; a name no face bears is no face's.
+    EXPECT_FALSE(HostInstalledFonts::Installed("DejaVu Sans:style=Trovel Uninstalled"));
+    EXPECT_FALSE(HostInstalledFonts::Installed("Trovel Uninstalled Serif:style=Bold"));
+    EXPECT_FALSE(HostInstalledFonts::Installed("DejaVuSans-TrovelUninstalled"));
+    EXPECT_FALSE(HostInstalledFonts::Installed(":"));
 
     HostDocumentRecord document;
     document.fonts = {{"Trovel Uninstalled Serif", false}, {"DejaVu Serif", true}, {"DejaVu Sans Mono", false}};

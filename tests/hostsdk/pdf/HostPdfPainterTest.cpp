@@ -3,6 +3,9 @@
 // the cases hold with whatever fonts are installed beside the ones scripts/install-deps brings.
 #include <QChar>
 #include <QFontDatabase>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QString>
 #include <QVector>
@@ -20,6 +23,7 @@
 #include <sstream>
 
 #include "hostsdk/HostSdkTest.h"
+#include "hostsdk/documents/HostInstalledFonts.h"
 #include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostGuiApplication.h"
@@ -47,6 +51,13 @@ void Set(double (&box)[4], double x, double y, double width, double height) {
     box[1] = y;
     box[2] = width;
     box[3] = height;
+}
+
+HostPageRecord Framed(std::vector<std::string> text, double x, double y, double width, double height) {
+    HostPageRecord page = Page(std::move(text));
+    page.hasFrame = true;
+    Set(page.frame, x, y, width, height);
+    return page;
 }
 
 HostDocumentRecord Document(double width, double height, std::vector<HostPageRecord> pages) {
@@ -621,15 +632,9 @@ TEST_F(HostPdfPainterTest, TextThatComesAgainIsSetAsItWasTheFirstTime) {
     }
 }
 
-TEST_F(HostPdfPainterTest, AWordWiderThanItsFrameIsBrokenAndWhatStillSticksOutIsCut) {
-    HostPageRecord page = Page({"Supercalifragilisticexpialidocious", "WWW"});
-    page.hasFrame = true;
-    Set(page.frame, 20, 20, 80, 200);
-    HostPageRecord narrow = Page({"WWW"});
-    narrow.hasFrame = true;
-    // Narrower than one letter: one letter a line, cut at the frame's right edge.
-    Set(narrow.frame, 20, 20, 5, 200);
-    const std::string pdf = Write(Document(300, 300, {page, narrow}), {0, 1});
+TEST_F(HostPdfPainterTest, AWordWiderThanItsFrameIsBrokenBetweenItsLetters) {
+    const std::string pdf =
+            Write(Document(300, 300, {Framed({"Supercalifragilisticexpialidocious", "WWW"}, 20, 20, 80, 200)}), {0});
     const std::vector<Word> words = poppler::Words(pdf, 1);
     std::string joined;
     for (const Word& word : words) {
@@ -638,10 +643,82 @@ TEST_F(HostPdfPainterTest, AWordWiderThanItsFrameIsBrokenAndWhatStillSticksOutIs
     }
     EXPECT_EQ(joined, "SupercalifragilisticexpialidociousWWW");
     EXPECT_GT(words.size(), 3u);
-    const Picture picture = poppler::Render(pdf, 2, mFolder.Path());
-    EXPECT_GT(picture.DarkIn(20, 20, 25, 220), 20);
-    EXPECT_EQ(DarkOutside(picture, 20, 20, 25, 220), 0);
     EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+// The first and last columns of pixels painted on between rows y0 and y1; -1, -1 when none is.
+std::pair<int, int> InkedColumns(const Picture& picture, int y0, int y1) {
+    std::pair<int, int> columns(-1, -1);
+    for (int x = 0; x < picture.width; ++x)
+        if (picture.PaintedIn(x, y0, x + 1, y1) > 0) {
+            columns.first = columns.first < 0 ? x : columns.first;
+            columns.second = x;
+        }
+    return columns;
+}
+
+// What the outline of `character`'s glyph in DejaVu Serif at the text's size covers from its
+// origin, in points.
+QRectF SerifInk(char16_t character) {
+    const HostGuiApplication application;
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(12);
+    const QRawFont face = QRawFont::fromFont(font);
+    return face.pathForGlyph(face.glyphIndexesForString(QString(QChar(character))).value(0)).boundingRect();
+}
+
+constexpr int cPixelsPerPoint = 4;
+
+// A frame never cuts its own text: the hook of a j that begins a line reaches left of the frame,
+// and a letter wider than a frame past its right edge, whole. (DejaVu Serif's j reaches 1.15
+// points left of its origin.)
+TEST_F(HostPdfPainterTest, AFramesSidesNeverCutItsText) {
+    // The second frame is narrower than one letter: one letter a line.
+    HostDocumentRecord document =
+            Document(300, 300, {Framed({"jump"}, 50, 60, 200, 100), Framed({"WWW"}, 20, 20, 5, 200)});
+    document.fonts = {{"DejaVu Serif", false}};
+    const std::string pdf = Write(document, {0, 1});
+    const QRectF j = SerifInk(u'j');
+    ASSERT_LT(j.left(), -1);
+    const std::pair<int, int> hooked =
+            InkedColumns(poppler::Render(pdf, 1, mFolder.Path(), cPixelsPerPoint), 60 * cPixelsPerPoint,
+                         160 * cPixelsPerPoint);
+    EXPECT_NEAR(hooked.first, (50 + j.left()) * cPixelsPerPoint, 1.5);
+    const QRectF w = SerifInk(u'W');
+    const std::pair<int, int> wide = InkedColumns(poppler::Render(pdf, 2, mFolder.Path(), cPixelsPerPoint), 0,
+                                                  300 * cPixelsPerPoint);
+    ASSERT_GT(w.right(), 10);
+    EXPECT_NEAR(wide.second, (20 + w.right()) * cPixelsPerPoint, 1.5);
+    EXPECT_EQ(Notices(), std::vector<std::string>());
+}
+
+// Text is cut where the page ends all the same: at a spread's spine (a W at the right edge of
+// the left page, a j's hook at the left edge of the right one) and at the bleed box (a frame that
+// begins in the slug).
+TEST_F(HostPdfPainterTest, TheSpineAndTheBleedBoxStillCutText) {
+    HostDocumentRecord spread =
+            Document(200, 200, {Page({}), Framed({"W"}, 195, 20, 5, 40), Framed({"jump"}, 0, 100, 100, 40)});
+    spread.fonts = {{"DejaVu Serif", false}};
+    HostPdfSettings settings;
+    settings.spreads = true;
+    const Picture sheet = poppler::Render(Write(spread, {1, 2}, settings), 1, mFolder.Path(), cPixelsPerPoint);
+    const int spine = 200 * cPixelsPerPoint;
+    const std::pair<int, int> w = InkedColumns(sheet, 20 * cPixelsPerPoint, 60 * cPixelsPerPoint);
+    const std::pair<int, int> j = InkedColumns(sheet, 100 * cPixelsPerPoint, 140 * cPixelsPerPoint);
+    // Drawn up to the spine from either side, not past it (poppler may shade the pixel column
+    // just beside a clipped edge a little).
+    EXPECT_NEAR(w.second, spine - 1, 1);
+    EXPECT_NEAR(j.first, spine, 1);
+
+    HostDocumentRecord bled = Document(200, 200, {Framed({"WWW"}, -20, 20, 100, 40)});
+    bled.bleed = {9, 9, 9, 9};
+    bled.slug = {24, 24, 24, 24};
+    settings = HostPdfSettings();
+    settings.useDocumentBleed = true;
+    settings.includeSlug = true;
+    const Picture page = poppler::Render(Write(bled, {0}, settings), 1, mFolder.Path(), cPixelsPerPoint);
+    // The trim begins 33 points from the sheet's edge, the bleed box 24.
+    EXPECT_NEAR(InkedColumns(page, 0, page.height).first, 24 * cPixelsPerPoint, 1);
 }
 
 TEST_F(HostPdfPainterTest, APageWithoutAFrameSetsItsTextWithinTheMarginAndNotAcrossTheSpine) {
@@ -936,6 +1013,33 @@ TEST_F(HostPdfPainterTest, TabsAfterTextInAnotherFontLineUp) {
     ASSERT_EQ(lefts.size(), 3u) << Shown(words);
     EXPECT_NEAR(lefts[0], lefts[2], 0.01);
     EXPECT_NEAR(lefts[1], lefts[2], 0.01);
+}
+
+// A document's font named by a face's full name, its PostScript name or a fontconfig pattern is
+// installed, and its text is drawn in the face the name picks, in that face's style: the one face
+// embedded is one that fc-list finds by the same name.
+TEST_F(HostPdfPainterTest, AFontNamedAsFontconfigKnowsItIsDrawnInItsStyle) {
+    ASSERT_TRUE(FontconfigAnswers());
+    struct Name {
+        const char* name;
+        const char* faces;
+    };
+    for (const Name& name : {Name{"DejaVu Sans Bold", ":fullname=DejaVu Sans Bold"},
+                             Name{"DejaVuSerif-Italic", ":postscriptname=DejaVuSerif-Italic"},
+                             Name{"DejaVuSans", ":postscriptname=DejaVuSans"},
+                             Name{"DejaVu Sans Mono:style=Bold", "DejaVu Sans Mono:style=Bold"}}) {
+        SCOPED_TRACE(name.name);
+        HostDocumentRecord document = Document(300, 200, {Page({"In its own style"})});
+        document.fonts = {{name.name, false}};
+        EXPECT_FALSE(HostInstalledFonts::Missing(document.fonts.front()));
+        const std::string pdf = Write(document, {0});
+        EXPECT_NE(poppler::Text(pdf, 1).find("In its own style"), std::string::npos) << poppler::Text(pdf, 1);
+        const std::set<std::string> embedded = EmbeddedFonts(poppler::Fonts(pdf));
+        ASSERT_EQ(embedded.size(), 1u) << poppler::Fonts(pdf);
+        EXPECT_EQ(FontNames(std::string(name.faces) + ":outline=true").count(*embedded.begin()), 1u)
+                << *embedded.begin();
+        EXPECT_EQ(Notices(), std::vector<std::string>());
+    }
 }
 
 // U+2028 breaks a line; U+2029, CR, LF and CR LF break it as a new paragraph would, once.

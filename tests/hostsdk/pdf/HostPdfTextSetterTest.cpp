@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -166,9 +165,10 @@ TEST(HostPdfSetterFontTest, WhatTheTextFontLacksMeasuresAsDrawnWhateverWasSetBef
     EXPECT_EQ(Fault(setter, set, lacking, frame), "");
 }
 
-// The check of what was drawn relates each glyph to the characters it draws: the glyphs as
-// shaped pass; fewer of them, the empty box in their place, another place or another width fail.
-TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
+// A run's own check relates each glyph to the characters it draws: the glyphs as shaped pass;
+// none, the empty box in their place or another width fail. (Fewer glyphs are a ligature to it:
+// whether the glyphs shaped reach the page is HostPdfDrawnCheckTest's.)
+TEST(HostPdfFirstLackingTest, FindsACharacterWithoutAGlyphInAFontThatHasIt) {
     Setter setter;
     const std::vector<std::string> paragraphs{"Donaudampfschiffahrtsgesellschaftskapit\u00E4n"};
     const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
@@ -176,47 +176,37 @@ TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
     HostPdfTextRun const& run = set.runs.front();
     const HostPdfShapedRun shaped = setter->Shaped(run);
     ASSERT_GT(shaped.glyphs.size(), 20);
-    EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
-    EXPECT_NE(setter->FirstNotDrawn(run, shaped, {}), -1);
+    EXPECT_EQ(setter->FirstLacking(run, shaped), -1);
     struct Fake {
         char const* name;
-        std::function<void(QVector<quint32>&, QVector<QPointF>&)> change;
+        void (*change)(HostPdfShapedRun&);
+        char32_t first;
     };
     const Fake fakes[] = {
-            {"cut to one glyph",
-             [](QVector<quint32>& glyphs, QVector<QPointF>& positions) {
-                 glyphs.resize(1);
-                 positions.resize(1);
-             }},
-            {"all the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs.fill(0); }},
-            {"one the empty box", [](QVector<quint32>& glyphs, QVector<QPointF>&) { glyphs[5] = 0; }},
-            {"one elsewhere", [](QVector<quint32>&, QVector<QPointF>& positions) { positions[7] += QPointF(3, 0); }},
+            {"none", [](HostPdfShapedRun& glyphs) { glyphs.glyphs.clear(), glyphs.clusters.clear(); }, U'D'},
+            {"all the empty box", [](HostPdfShapedRun& glyphs) { glyphs.glyphs.fill(0); }, U'D'},
+            {"one the empty box", [](HostPdfShapedRun& glyphs) { glyphs.glyphs[5] = 0; }, U'd'},
     };
     for (Fake const& fake : fakes) {
-        QVector<quint32> glyphs = shaped.glyphs;
-        QVector<QPointF> positions = shaped.positions;
-        fake.change(glyphs, positions);
-        QGlyphRun drawn;
-        drawn.setRawFont(shaped.face);
-        drawn.setGlyphIndexes(glyphs);
-        drawn.setPositions(positions);
-        EXPECT_NE(setter->FirstNotDrawn(run, shaped, {drawn}), -1) << fake.name;
+        HostPdfShapedRun changed = shaped;
+        fake.change(changed);
+        EXPECT_EQ(setter->FirstLacking(run, changed), static_cast<long long>(fake.first)) << fake.name;
     }
-    // Drawn as shaped, but not as wide as the line was measured with.
+    // Shaped as set, but not as wide as the line was measured with.
     HostPdfTextRun wider = run;
     wider.advance += 2;
-    EXPECT_NE(setter->FirstNotDrawn(wider, shaped, shaped.GlyphRuns()), -1);
+    EXPECT_EQ(setter->FirstLacking(wider, shaped), U'D');
 }
 
 // The empty box passes for a character named as in no installed font, and only for it.
-TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
+TEST(HostPdfFirstLackingTest, TheEmptyBoxPassesForACharacterNamedMissing) {
     Setter setter;
     // A private-use character of the 16th plane that no font has.
     const std::vector<std::string> paragraphs{"a\U00100000b"};
     const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
     for (HostPdfTextRun const& run : set.runs) {
         const HostPdfShapedRun shaped = setter->Shaped(run);
-        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1) << run.text.toStdString();
+        EXPECT_EQ(setter->FirstLacking(run, shaped), -1) << run.text.toStdString();
     }
     EXPECT_TRUE(set.missing.empty() || set.missing == std::vector<char32_t>{0x100000});
     // Not named, the box fails.
@@ -224,7 +214,7 @@ TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
     for (HostPdfTextRun const& run : set.runs) {
         const HostPdfShapedRun shaped = setter->Shaped(run);
         if (shaped.glyphs.contains(0)) {
-            EXPECT_NE(fresh->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            EXPECT_NE(fresh->FirstLacking(run, shaped), -1);
         }
     }
 }
@@ -329,7 +319,7 @@ TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
                 continue;
             found = true;
             const HostPdfShapedRun shaped = setter->Shaped(run);
-            EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            EXPECT_EQ(setter->FirstLacking(run, shaped), -1);
             if (drawing.drawsNothing) {
                 EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
             }

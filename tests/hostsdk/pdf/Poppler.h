@@ -104,13 +104,13 @@ inline std::vector<Word> Words(const std::string& pdf, int page) {
     return words;
 }
 
-// A page rendered in grey at one pixel a point, top row first.
+// A page rendered in grey, at one pixel a point unless asked otherwise, top row first.
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<unsigned char> pixels;
     unsigned char At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
-    // Pixels darker than mid-grey in the rectangle (points from the top left, clipped).
+    // Pixels darker than mid-grey in the rectangle (pixels from the top left, clipped).
     int DarkIn(int x0, int y0, int x1, int y1) const {
         int dark = 0;
         for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
@@ -129,10 +129,11 @@ struct Picture {
     }
 };
 
-inline Picture Render(const std::string& pdf, int page, const std::string& folder) {
+inline Picture Render(const std::string& pdf, int page, const std::string& folder, int pixelsPerPoint = 1) {
     const std::string number = std::to_string(page);
     const std::string out = folder + "/render-" + number;
-    Run("pdftoppm -gray -r 72 -singlefile -f " + number + " -l " + number + " " + Quoted(pdf) + " " + Quoted(out));
+    Run("pdftoppm -gray -r " + std::to_string(72 * pixelsPerPoint) + " -singlefile -f " + number + " -l " + number +
+        " " + Quoted(pdf) + " " + Quoted(out));
     std::ifstream input(out + ".pgm", std::ios::binary);
     Picture picture;
     std::string magic;

@@ -1,8 +1,8 @@
 #pragma once
 // What text set by HostPdfTextSetter must be, checked for the setter's tests and its fuzz target:
-// every line lies within the frame (a line wider than the frame holds one grapheme only, which
-// the clip cuts), begins at its left edge (ends at its right edge in a paragraph whose first
-// strong character is right to left), its runs side by side without gap or overlap, and is a stretch of its paragraph that begins and ends
+// every line lies within the frame (a line wider than the frame holds one grapheme only), begins
+// at its left edge (ends at its right edge in a paragraph whose first strong character is right
+// to left), its runs side by side without gap or overlap, and is a stretch of its paragraph that begins and ends
 // between graphemes, in order; the runs and the text left out together hold every character but
 // the spaces that end lines, and the text left out is the rest, from where the next line would
 // have begun; each character no font has is named once. Graphemes are the paragraph's own (Qt
