@@ -201,13 +201,9 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
     // Failure injection draws none of the page's text, as a font lost between measuring and
     // drawing would.
     const bool drawNothing = HostCallLog::Enter("HostPdfPainter::DrawText", page);
-    std::vector<HostPdfShapedRun> shaped;
-    shaped.reserve(set.runs.size());
     QRectF ink;
-    for (const HostPdfTextRun& run : set.runs) {
-        shaped.push_back(mTextSetter->Shaped(run));
-        ink |= mTextSetter->Ink(run).translated(run.origin);
-    }
+    for (const HostPdfTextRun& run : set.runs)
+        ink |= run.ink.translated(run.origin);
     // A clip costs the PDF a graphics state saved and restored: text whose outlines all lie
     // inside it is drawn without one, and looks the same.
     const bool clipped = !ink.isNull() && !clip.contains(ink);
@@ -216,13 +212,12 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
         mPainter.setClipRect(clip);
     }
     long long lost = -1;
-    for (std::size_t i = 0; i < set.runs.size(); ++i) {
-        const HostPdfTextRun& run = set.runs[i];
-        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : shaped[i].GlyphRuns();
+    for (const HostPdfTextRun& run : set.runs) {
+        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : run.shaped.GlyphRuns();
         for (const QGlyphRun& glyphRun : glyphs)
             mPainter.drawGlyphRun(run.origin, glyphRun);
         if (lost < 0)
-            lost = mTextSetter->FirstNotDrawn(run, shaped[i], glyphs);
+            lost = mTextSetter->FirstNotDrawn(run, glyphs);
     }
     if (clipped)
         mPainter.restore();

@@ -121,28 +121,11 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, doub
     return width;
 }
 
-HostPdfShapedRun HostPdfTextSetter::Shaped(const HostPdfTextRun& run) {
-    for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
-        mShaper.Add(mFonts.Face(mShaperFaces));
-    return mShaper.Shaped(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
-}
-
-QRectF HostPdfTextSetter::Ink(const HostPdfTextRun& run) {
-    for (; mShaperFaces < mFonts.Count(); ++mShaperFaces)
-        mShaper.Add(mFonts.Face(mShaperFaces));
-    return mShaper.Ink(run.font, run.unshaped, run.level % 2 == 1, run.hyphen, run.text);
-}
-
-long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
-                                           const QList<QGlyphRun>& drawn) const {
+long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const {
     // A tab is as wide as where its line put it.
     const bool tab = run.unshaped && run.text == QStringLiteral("\t");
-    return HostPdfDrawnCheck::FirstNotDrawn(run.text, shaped, tab ? shaped.advance : run.advance, drawn,
+    return HostPdfDrawnCheck::FirstNotDrawn(run.text, run.shaped, tab ? run.shaped.advance : run.advance, drawn,
                                             [this](char32_t character) { return mReported.count(character) > 0; });
-}
-
-long long HostPdfTextSetter::FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) {
-    return FirstNotDrawn(run, Shaped(run), drawn);
 }
 
 void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<HostPdfLineRun>& runs, const QRectF& frame,
@@ -176,9 +159,19 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const std::vector<HostPdfLine
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const HostPdfLineRun& run = runs[i];
         const HostPdfItem& item = items[static_cast<std::size_t>(run.item)];
-        set.runs.push_back({QPointF(origins[i], baseline), item.font,
-                            QString(paragraph.text.constData() + run.start, run.end - run.start), item.unshaped,
-                            item.level, run.hyphen, run.advance});
+        HostPdfTextRun placed;
+        placed.origin = QPointF(origins[i], baseline);
+        placed.font = item.font;
+        placed.text = QString(paragraph.text.constData() + run.start, run.end - run.start);
+        placed.unshaped = item.unshaped;
+        placed.level = item.level;
+        placed.hyphen = run.hyphen;
+        placed.advance = run.advance;
+        // The glyphs the line was measured with, kept by the shaper.
+        const bool rightToLeft = item.level % 2 == 1;
+        placed.shaped = mShaper.Shaped(item.font, item.unshaped, rightToLeft, run.hyphen, placed.text);
+        placed.ink = mShaper.Ink(item.font, item.unshaped, rightToLeft, run.hyphen, placed.text);
+        set.runs.push_back(std::move(placed));
     }
 }
 

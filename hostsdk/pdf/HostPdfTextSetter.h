@@ -54,6 +54,11 @@ struct HostPdfTextRun {
     bool hyphen = false;
     // The run's width as its line was measured.
     double advance = 0;
+    // The glyphs the run was measured with, from its origin, in its font's face, each with the
+    // cluster it draws: what the painter draws.
+    HostPdfShapedRun shaped;
+    // What the outlines of those glyphs cover from the run's origin; empty when they draw nothing.
+    QRectF ink;
 };
 
 struct HostPdfSetText {
@@ -78,19 +83,10 @@ public:
     // add fonts.
     const QRawFont& RawFont(int index) const { return mFonts.Face(index); }
     const QString& Family(int index) const { return mFonts.Family(index); }
-    // `run` shaped as it was measured: its glyphs from its origin, all in its font's face, and
-    // their clusters.
-    HostPdfShapedRun Shaped(const HostPdfTextRun& run);
-    QList<QGlyphRun> Glyphs(const HostPdfTextRun& run) { return Shaped(run).GlyphRuns(); }
-    // What the outlines of the glyphs of `run` cover from its origin; empty when they draw
-    // nothing.
-    QRectF Ink(const HostPdfTextRun& run);
-    // The first character of `run` that `drawn` (the glyphs drawn for it) does not show as
-    // `shaped` does (HostPdfDrawnCheck), a character the setter reported as in no installed font
-    // being allowed its empty box; -1 when there is none.
-    long long FirstNotDrawn(const HostPdfTextRun& run, const HostPdfShapedRun& shaped,
-                            const QList<QGlyphRun>& drawn) const;
-    long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn);
+    // The first character of `run` that `drawn` (the glyphs drawn for it) does not show as the
+    // run's shaped glyphs do (HostPdfDrawnCheck), a character the setter reported as in no
+    // installed font being allowed its empty box; -1 when there is none.
+    long long FirstNotDrawn(const HostPdfTextRun& run, const QList<QGlyphRun>& drawn) const;
 
 private:
     // A paragraph, or a line of one after U+2028, being set: its runs are found as far as lines

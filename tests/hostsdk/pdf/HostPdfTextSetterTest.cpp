@@ -134,12 +134,14 @@ TEST(HostPdfLongRunFitTest, ARunThatFitsItsFrameIsNotBroken) {
     for (std::string const& unit : {std::string("e\u0301\u0302\u0303\u0323\u0324\u0330"), std::string("a")}) {
         const std::string word = Repeated(unit, 40);
         const QString shown = QString::fromStdString(word);
-        double const width = settextcheck::DrawnEnd(*setter, HostPdfTextRun{QPointF(), 0, shown, false});
+        const HostPdfSetText alone = setter->Set({word}, QRectF(0, 0, 10000, 100));
+        ASSERT_EQ(alone.runs.size(), 1u) << unit;
+        double const width = settextcheck::DrawnEnd(alone.runs.front());
         const QRectF frame(10, 10, width + 1, 200);
         const std::vector<std::string> paragraphs{word, word + " " + word};
         const HostPdfSetText set = setter->Set(paragraphs, frame);
         EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
-        const std::vector<settextcheck::Line> lines = settextcheck::Lines(*setter, set);
+        const std::vector<settextcheck::Line> lines = settextcheck::Lines(set);
         ASSERT_EQ(lines.size(), 3u) << unit;
         for (settextcheck::Line const& line : lines)
             EXPECT_EQ(line.text, shown);
@@ -174,10 +176,10 @@ TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
     const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
     ASSERT_EQ(set.runs.size(), 1u);
     HostPdfTextRun const& run = set.runs.front();
-    const HostPdfShapedRun shaped = setter->Shaped(run);
+    const HostPdfShapedRun& shaped = run.shaped;
     ASSERT_GT(shaped.glyphs.size(), 20);
-    EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
-    EXPECT_NE(setter->FirstNotDrawn(run, shaped, {}), -1);
+    EXPECT_EQ(setter->FirstNotDrawn(run, shaped.GlyphRuns()), -1);
+    EXPECT_NE(setter->FirstNotDrawn(run, {}), -1);
     struct Fake {
         char const* name;
         std::function<void(QVector<quint32>&, QVector<QPointF>&)> change;
@@ -200,12 +202,12 @@ TEST(HostPdfDrawnCheckTest, FindsACharacterNotDrawnAsShaped) {
         drawn.setRawFont(shaped.face);
         drawn.setGlyphIndexes(glyphs);
         drawn.setPositions(positions);
-        EXPECT_NE(setter->FirstNotDrawn(run, shaped, {drawn}), -1) << fake.name;
+        EXPECT_NE(setter->FirstNotDrawn(run, {drawn}), -1) << fake.name;
     }
     // Drawn as shaped, but not as wide as the line was measured with.
     HostPdfTextRun wider = run;
     wider.advance += 2;
-    EXPECT_NE(setter->FirstNotDrawn(wider, shaped, shaped.GlyphRuns()), -1);
+    EXPECT_NE(setter->FirstNotDrawn(wider, shaped.GlyphRuns()), -1);
 }
 
 // The empty box passes for a character named as in no installed font, and only for it.
@@ -215,16 +217,16 @@ TEST(HostPdfDrawnCheckTest, TheEmptyBoxPassesForACharacterNamedMissing) {
     const std::vector<std::string> paragraphs{"a\U00100000b"};
     const HostPdfSetText set = setter->Set(paragraphs, QRectF(0, 0, 1000, 100));
     for (HostPdfTextRun const& run : set.runs) {
-        const HostPdfShapedRun shaped = setter->Shaped(run);
-        EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1) << run.text.toStdString();
+        const HostPdfShapedRun& shaped = run.shaped;
+        EXPECT_EQ(setter->FirstNotDrawn(run, shaped.GlyphRuns()), -1) << run.text.toStdString();
     }
     EXPECT_TRUE(set.missing.empty() || set.missing == std::vector<char32_t>{0x100000});
     // Not named, the box fails.
     Setter fresh;
     for (HostPdfTextRun const& run : set.runs) {
-        const HostPdfShapedRun shaped = setter->Shaped(run);
+        const HostPdfShapedRun& shaped = run.shaped;
         if (shaped.glyphs.contains(0)) {
-            EXPECT_NE(fresh->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            EXPECT_NE(fresh->FirstNotDrawn(run, shaped.GlyphRuns()), -1);
         }
     }
 }
@@ -273,8 +275,8 @@ TEST(HostPdfSetterCacheTest, WhatWasShapedBeforeIsDrawnAsAFreshSetterShapesIt) {
             ASSERT_EQ(set.runs.size(), first.runs.size());
             for (std::size_t i = 0; i < set.runs.size(); ++i) {
                 const HostPdfTextRun& run = set.runs[i];
-                const HostPdfShapedRun shaped = warm->Shaped(run);
-                const HostPdfShapedRun expected = fresh->Shaped(first.runs[i]);
+                const HostPdfShapedRun& shaped = run.shaped;
+                const HostPdfShapedRun& expected = first.runs[i].shaped;
                 EXPECT_EQ(run.text, first.runs[i].text);
                 EXPECT_EQ(warm->Family(run.font), fresh->Family(first.runs[i].font)) << settextcheck::Shown(run.text);
                 EXPECT_EQ(shaped.glyphs, expected.glyphs) << settextcheck::Shown(run.text);
@@ -328,8 +330,8 @@ TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
             if (at < 0)
                 continue;
             found = true;
-            const HostPdfShapedRun shaped = setter->Shaped(run);
-            EXPECT_EQ(setter->FirstNotDrawn(run, shaped, shaped.GlyphRuns()), -1);
+            const HostPdfShapedRun& shaped = run.shaped;
+            EXPECT_EQ(setter->FirstNotDrawn(run, shaped.GlyphRuns()), -1);
             if (drawing.drawsNothing) {
                 EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
             }

@@ -39,9 +39,9 @@ struct Line {
 
 // Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
 // anything (the shaper gives what draws nothing, such as U+2061, no advance of its own).
-inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
+inline double DrawnEnd(const HostPdfTextRun& run) {
     double end = 0;
-    for (const QGlyphRun& glyphs : setter.Glyphs(run)) {
+    for (const QGlyphRun& glyphs : run.shaped.GlyphRuns()) {
         const QRawFont font = glyphs.rawFont();
         const QVector<quint32> indexes = glyphs.glyphIndexes();
         const QVector<QPointF> advances = font.advancesForGlyphIndexes(indexes);
@@ -53,7 +53,7 @@ inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
     return end;
 }
 
-inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& set) {
+inline std::vector<Line> Lines(const HostPdfSetText& set) {
     std::vector<Line> lines;
     for (const HostPdfTextRun& run : set.runs) {
         if (lines.empty() || run.origin.y() != lines.back().baseline)
@@ -62,7 +62,7 @@ inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& 
         Line& line = lines.back();
         line.text += run.text;
         line.left = std::min(line.left, run.origin.x());
-        line.right = std::max(line.right, run.origin.x() + DrawnEnd(setter, run));
+        line.right = std::max(line.right, run.origin.x() + DrawnEnd(run));
         line.measuredLeft = std::min(line.measuredLeft, run.origin.x());
         line.measuredRight = std::max(line.measuredRight, run.origin.x() + run.advance);
         line.advance += run.advance;
@@ -110,7 +110,7 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
     int at = 0;
     bool first = true;
     double baseline = 0;
-    for (const Line& line : Lines(setter, set)) {
+    for (const Line& line : Lines(set)) {
         const std::string where = "the line \"" + Shown(line.text) + "\"";
         if (!first && !(line.baseline > baseline))
             return where + " is not below the one before";
