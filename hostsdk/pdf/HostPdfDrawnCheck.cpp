@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 
@@ -37,7 +38,7 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
     const QVector<QPointF>& positions = drawnPositions;
     // Each UTF-16 unit of the text: whether a cluster the shaper made begins there, whether a glyph
     // of that cluster is drawn as shaped, and whether one drawn is the empty box.
-    enum : unsigned char { cBegins = 1, cDrawn = 2, cBox = 4 };
+    enum : unsigned char { cBegins = 1, cDrawn = 2, cBox = 4, cNamedBox = 8 };
     const int units = text.size();
     QVarLengthArray<unsigned char, 256> marks(units);
     std::fill(marks.begin(), marks.end(), static_cast<unsigned char>(0));
@@ -54,10 +55,14 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
         marks[cluster] |= glyphs[i] == 0 ? cDrawn | cBox : cDrawn;
     }
     const bool wide = std::abs(measured - shaped.advance) <= cDrawnRoom;
-    // The cluster holding a character: the last that begins at or before it; the units up to
-    // `scanned` have been looked at for it.
+    // The characters that draw something, each with the cluster holding it: the last that begins
+    // at or before it.
+    struct Drawn {
+        char32_t character;
+        int cluster;
+    };
+    std::vector<Drawn> characters;
     int cluster = -1;
-    int scanned = 0;
     for (int i = 0; i < units; ++i) {
         char32_t character = text[i].unicode();
         const int at = i;
@@ -65,18 +70,25 @@ long long HostPdfDrawnCheck::FirstNotDrawn(const QString& text, const HostPdfSha
             character = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        if (HostPdfFontChoice::DrawsNothing(character))
-            continue;
-        if (!wide)
-            return character;
-        for (; scanned <= at; ++scanned)
-            if (marks[scanned] & cBegins)
-                cluster = scanned;
-        if (cluster < 0 || !(marks[cluster] & cDrawn))
-            return character;
-        const bool lacking = (marks[cluster] & cBox) || !shaped.face.supportsCharacter(static_cast<uint>(character));
-        if (lacking && !named(character))
-            return character;
+        for (int unit = at; unit <= i; ++unit)
+            if (marks[unit] & cBegins)
+                cluster = unit;
+        if (!HostPdfFontChoice::DrawsNothing(character))
+            characters.push_back({character, cluster});
+    }
+    // A cluster may hold the empty box of a character named missing that the face lacks (a mark
+    // no font has with its base): the box is that character's, not its base's.
+    for (const Drawn& drawn : characters)
+        if (drawn.cluster >= 0 && !shaped.face.supportsCharacter(static_cast<uint>(drawn.character)) &&
+            named(drawn.character))
+            marks[drawn.cluster] |= cNamedBox;
+    for (const Drawn& drawn : characters) {
+        if (!wide || drawn.cluster < 0 || !(marks[drawn.cluster] & cDrawn))
+            return drawn.character;
+        const bool box = (marks[drawn.cluster] & cBox) && !(marks[drawn.cluster] & cNamedBox);
+        const bool lacking = box || !shaped.face.supportsCharacter(static_cast<uint>(drawn.character));
+        if (lacking && !named(drawn.character))
+            return drawn.character;
     }
     return -1;
 }

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr double cInfoSize = 6;
+// How much of the text left out of a frame is read for the log's note of it.
+constexpr int cNotedUnits = 256;
 
 // The marks' start measured from the bleed's edges, so that bleed marks begin as far out as the
 // crop marks do.
@@ -160,12 +162,14 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
                                name + " of \"" + document.name + "\": " + (one ? "character " : "characters ") + names +
                                        (one ? " is" : " are") + " in no installed font");
         }
-        if (!set.overset.empty())
+        if (set.overset) {
+            const std::string from = Beginning(HostPdfTextSetter::LeftOut(set, page.text, cNotedUnits));
             HostCallLog::Event("text-overset",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
-                                HostCallLog::Fact("from", Beginning(set.overset))},
-                               name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
+                                HostCallLog::Fact("from", from)},
+                               name + " of \"" + document.name + "\": the text from " + from +
                                        " on does not fit its frame");
+        }
         // What was drawn is checked against what was set: a character lost on the way fails the
         // PDF, never a PDF that looks whole and is not.
         // The frame cuts its lines at its sides only: the marks above its first line and below its

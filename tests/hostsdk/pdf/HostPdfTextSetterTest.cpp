@@ -109,7 +109,7 @@ TEST_P(HostPdfLongRunTest, IsBrokenBetweenGraphemesWithinItsFrameAndSetWhole) {
     EXPECT_EQ(Fault(setter, set, paragraphs, frame), "");
     EXPECT_FALSE(set.runs.empty());
     // The run is longer than any of these frames holds.
-    EXPECT_FALSE(set.overset.empty());
+    EXPECT_TRUE(set.overset);
     // Set again on the same setter: what it learnt the first time changes nothing.
     const HostPdfSetText again = setter->Set(paragraphs, frame);
     ASSERT_EQ(again.runs.size(), set.runs.size());
@@ -118,6 +118,8 @@ TEST_P(HostPdfLongRunTest, IsBrokenBetweenGraphemesWithinItsFrameAndSetWhole) {
         EXPECT_EQ(again.runs[i].origin, set.runs[i].origin);
     }
     EXPECT_EQ(again.overset, set.overset);
+    EXPECT_EQ(again.oversetParagraph, set.oversetParagraph);
+    EXPECT_EQ(again.oversetUnit, set.oversetUnit);
     EXPECT_TRUE(again.missing.empty());
 }
 

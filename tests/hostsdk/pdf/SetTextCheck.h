@@ -179,20 +179,21 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
     QString kept;
     for (const HostPdfTextRun& run : set.runs)
         kept += WithoutSpaces(run.text);
-    for (const QString& rest : set.overset)
+    const std::vector<QString> overset = HostPdfTextSetter::LeftOut(set, paragraphs);
+    for (const QString& rest : overset)
         kept += WithoutSpaces(rest);
     if (kept != given)
         return "the lines and the text left out are not the paragraphs";
     // The text left out: the rest of one paragraph, then the later ones whole.
-    const std::size_t left = set.overset.size();
+    const std::size_t left = overset.size();
     if (left > texts.size())
         return "more paragraphs left out than given";
     for (std::size_t i = 1; i < left; ++i)
-        if (set.overset[i] != texts[texts.size() - left + i])
+        if (overset[i] != texts[texts.size() - left + i])
             return "a paragraph left out is not whole";
     if (left > 0) {
         const std::size_t first = texts.size() - left;
-        const QString& rest = set.overset.front();
+        const QString& rest = overset.front();
         if (!texts[first].endsWith(rest) || (first == paragraph && texts[first].size() - rest.size() < at))
             return "the text left out is not the rest of its paragraph";
     }
