@@ -154,9 +154,7 @@ int HostPdfFontChoice::FontFor(char32_t character) {
         return chosen->second;
     // What draws nothing brings no font of its own into the text: a joiner the text font lacks
     // would otherwise embed a whole font for nothing.
-    const int font = Has(0, character)       ? 0
-                     : DrawsNothing(character) ? -1
-                                               : FallbackFor(std::u32string(1, character));
+    const int font = Has(0, character) ? 0 : DrawsNothing(character) ? -1 : FallbackFor(std::u32string(1, character));
     if (ascii)
         mChosenAscii[character] = font;
     else

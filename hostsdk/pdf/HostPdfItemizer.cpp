@@ -171,12 +171,13 @@ int SettledEnd(const QString& text, int level) {
                 }
                 break;
             }
-            const bool strong = direction == U_LEFT_TO_RIGHT || direction == U_RIGHT_TO_LEFT ||
-                                direction == U_RIGHT_TO_LEFT_ARABIC;
+            const bool strong =
+                    direction == U_LEFT_TO_RIGHT || direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
             if (!strong && direction != U_EUROPEAN_NUMBER && direction != U_ARABIC_NUMBER)
                 break;
-            const bool paragraphs = level % 2 == 0 ? direction == U_LEFT_TO_RIGHT
-                                                   : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+            const bool paragraphs = level % 2 == 0
+                                            ? direction == U_LEFT_TO_RIGHT
+                                            : direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
             for (auto bracket = brackets.rbegin(); bracket != brackets.rend() && !bracket->decided; ++bracket) {
                 bracket->decided = true;
                 bracket->holds = !paragraphs;
@@ -206,8 +207,7 @@ HostPdfItemizer::HostPdfItemizer(const QString& text, bool whole, HostPdfFontCho
     // The paragraph's level as rule P2 finds it, isolates skipped, and left to right (P3) when it
     // has no strong character.
     if (U_SUCCESS(status))
-        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), length, UBIDI_DEFAULT_LTR, nullptr,
-                      &status);
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
     if (U_SUCCESS(status)) {
         mParagraphLevel = ubidi_getParaLevel(bidi);
         const UBiDiLevel* levels = length > 0 ? ubidi_getLevels(bidi, &status) : nullptr;
@@ -280,8 +280,8 @@ int HostPdfItemizer::ClusterEnd(int start) {
         return next;
     if (!mClusters) {
         UErrorCode status = U_ZERO_ERROR;
-        mClusters.reset(ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(mText.utf16()), mText.size(),
-                                  &status));
+        mClusters.reset(
+                ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(mText.utf16()), mText.size(), &status));
         if (U_FAILURE(status)) {
             mClusters.reset();
             return next;
@@ -318,8 +318,7 @@ int HostPdfItemizer::FontAhead(int start) {
     return font;
 }
 
-void HostPdfItemizer::ChooseFont(int start, std::u32string_view characters, bool common, int& font,
-                                 bool& unshaped) {
+void HostPdfItemizer::ChooseFont(int start, std::u32string_view characters, bool common, int& font, bool& unshaped) {
     unshaped = false;
     // The characters a font must have to set the cluster: all but what draws nothing, though
     // spaces, which a font without them would draw as a box.
@@ -350,9 +349,12 @@ void HostPdfItemizer::ChooseFont(int start, std::u32string_view characters, bool
     // Lists the characters after the first `skipped` of the cluster that `in` lacks as no font's.
     auto nameLacking = [&](std::size_t skipped, int in) {
         int at = start;
-        for (std::size_t i = 0; i < characters.size(); at += characters[i] > 0xFFFF ? 2 : 1, ++i)
-            if (i >= skipped && !HostPdfFontChoice::DrawsNothing(characters[i]) && !mFonts.Has(in, characters[i]))
-                mMissing.emplace_back(at, characters[i]);
+        for (std::size_t i = 0; i < characters.size(); ++i) {
+            const char32_t character = characters[i];
+            if (i >= skipped && !HostPdfFontChoice::DrawsNothing(character) && !mFonts.Has(in, character))
+                mMissing.emplace_back(at, character);
+            at += character > 0xFFFF ? 2 : 1;
+        }
     };
     if (baseFont >= 0) {
         const int covering = mFonts.Covering(needed);
@@ -395,9 +397,8 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
         }
         // Most text is of clusters of one character before U+0300, which nothing extends.
         const int next = i + length;
-        const int clusterEnd = next >= text.size() || (text[next].unicode() < 0x0300 && character < 0x0600)
-                                       ? next
-                                       : ClusterEnd(i);
+        const int clusterEnd =
+                next >= text.size() || (text[next].unicode() < 0x0300 && character < 0x0600) ? next : ClusterEnd(i);
         const QChar::Script baseScript = ScriptOf(character);
         bool common = baseScript == QChar::Script_Common;
         int font = 0;
@@ -416,7 +417,8 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
         // One script a shaped run (the characters all scripts share go with it), one level, one
         // font.
         const QChar::Script script = unshaped ? QChar::Script_Common : baseScript;
-        if (!after || mItems.back().font != font || mItems.back().unshaped != unshaped || mItems.back().level != level ||
+        if (!after || mItems.back().font != font || mItems.back().unshaped != unshaped ||
+            mItems.back().level != level ||
             (script != QChar::Script_Common && mItems.back().script != QChar::Script_Common &&
              script != mItems.back().script))
             mItems.push_back({i, i, font, unshaped, false, level, QChar::Script_Common});

@@ -2,10 +2,11 @@
 // Breaks a paragraph's text into lines, in logical order: between words (at break opportunities,
 // never inside a grapheme), inside a word only when the word alone is wider than the line, and
 // then between graphemes; a line separator (U+2028) ends its line. A line broken at a soft hyphen
-// ends with a hyphen, which its width counts. Each stretch between break opportunities is measured once, as far as the line's room
-// goes: a word longer than its line is measured only as far as the line goes, so that a line
-// costs what its own text does, whatever the words' lengths. The width of a stretch is the
-// setter's (Measure): the runs it is drawn as, each as wide as shaped.
+// ends with a hyphen, which its width counts. Each stretch between break opportunities is
+// measured once, as far as the line's room goes: a word longer than its line is measured only as
+// far as the line goes, so that a line costs what its own text does, whatever the words'
+// lengths. The width of a stretch is the setter's (Measure): the runs it is drawn as, each as
+// wide as shaped.
 #include <QString>
 
 #include <functional>

@@ -227,18 +227,21 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     const QRawFont& raw = face.raw;
     HostPdfShapedRun shaped{raw, {}, {}, {}, 0};
     // Where each character's cell begins among the glyphs and from the run's start: a mark shares
-    // the cell of the character before it, and is drawn where the face puts it after that
-    // character.
+    // the cell of the character before it, and one that takes no room is centred over that
+    // character's glyph, as no font places it on a box or on a character of another font.
     struct Cell {
         int glyph = 0;
         double x = 0;
+        double base = 0;
     };
     std::vector<Cell> cells;
     for (const auto& character : Characters(text)) {
-        if (cells.empty() || !HostPdfItemizer::IsMark(character.second))
-            cells.push_back({shaped.glyphs.size(), shaped.advance});
+        const bool mark = !cells.empty() && HostPdfItemizer::IsMark(character.second);
+        if (!mark)
+            cells.push_back({shaped.glyphs.size(), shaped.advance, 0});
         if (HostPdfFontChoice::DrawsNothing(character.second)) {
             shaped.advance += QChar::isSpace(static_cast<uint>(character.second)) ? face.space : 0;
+            cells.back().base = shaped.advance - cells.back().x;
             continue;
         }
         // The face's own glyph where it has one (a mark set with a missing character), else its
@@ -251,10 +254,18 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
         // A glyph that draws nothing would hide the character: the box shows it.
         if (index != 0 && raw.boundingRect(index).isEmpty() && raw.advancesForGlyphIndexes(glyph).value(0).x() == 0)
             index = 0;
+        const double advance = raw.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x();
+        double x = shaped.advance;
+        if (mark && advance == 0) {
+            const QRectF ink = raw.boundingRect(index);
+            x = cells.back().x + cells.back().base / 2 - ink.center().x();
+        }
         shaped.glyphs.push_back(index);
-        shaped.positions.push_back(QPointF(shaped.advance, 0));
+        shaped.positions.push_back(QPointF(x, 0));
         shaped.clusters.push_back(character.first);
-        shaped.advance += raw.advancesForGlyphIndexes(QVector<quint32>{index}).value(0).x();
+        shaped.advance += advance;
+        if (!mark)
+            cells.back().base = advance;
     }
     if (!rightToLeft || cells.size() < 2)
         return shaped;

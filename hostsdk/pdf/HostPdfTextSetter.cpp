@@ -73,8 +73,8 @@ UJoiningType JoiningAt(const QString& text, int at, bool back, int& seen) {
             length = 2;
         }
         seen += length;
-        const auto type = static_cast<UJoiningType>(
-                u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_JOINING_TYPE));
+        const auto type =
+                static_cast<UJoiningType>(u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_JOINING_TYPE));
         if (type != U_JT_TRANSPARENT)
             return type;
     }
