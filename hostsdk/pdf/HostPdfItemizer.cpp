@@ -64,8 +64,13 @@ int FirstStrong(const QString& text) {
     return -1;
 }
 
-// A character's grapheme cluster break class.
+// A character's grapheme cluster break class; those of the CJK ideographs and the Hangul
+// syllables, which much text is, without asking.
 UGraphemeClusterBreak BreakClass(char32_t character) {
+    if (character >= 0x4E00 && character <= 0x9FFF)
+        return U_GCB_OTHER;
+    if (character >= 0xAC00 && character <= 0xD7A3)
+        return (character - 0xAC00) % 28 == 0 ? U_GCB_LV : U_GCB_LVT;
     return static_cast<UGraphemeClusterBreak>(
             u_getIntPropertyValue(static_cast<UChar32>(character), UCHAR_GRAPHEME_CLUSTER_BREAK));
 }
@@ -404,7 +409,10 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
         int font = 0;
         bool unshaped = false;
         if (clusterEnd == next) {
-            ChooseFont(i, std::u32string_view(&character, 1), common, font, unshaped);
+            // A letter of a font: most clusters.
+            font = common ? -1 : mFonts.FontFor(character);
+            if (font < 0)
+                ChooseFont(i, std::u32string_view(&character, 1), common, font, unshaped);
         } else {
             std::u32string characters(1, character);
             for (int at = next, step = 1; at < clusterEnd; at += step) {
