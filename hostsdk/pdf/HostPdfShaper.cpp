@@ -204,7 +204,7 @@ HostPdfShapedRun HostPdfShaper::Shape(const HostPdfStretch& stretch) const {
             ink = false;
         }
     }
-    HostPdfShapedRun shaped{face.raw, {}, {}, {}, 0};
+    HostPdfShapedRun shaped(face.raw);
     shaped.glyphs.reserve(static_cast<int>(count));
     shaped.positions.reserve(static_cast<int>(count));
     shaped.clusters.reserve(static_cast<int>(count));
@@ -225,7 +225,7 @@ HostPdfShapedRun HostPdfShaper::Shape(const HostPdfStretch& stretch) const {
 
 HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text, bool rightToLeft) const {
     const QRawFont& raw = face.raw;
-    HostPdfShapedRun shaped{raw, {}, {}, {}, 0};
+    HostPdfShapedRun shaped(raw);
     // Where each character's cell begins among the glyphs and from the run's start: a mark shares
     // the cell of the character before it, and one that takes no room is centred over that
     // character's glyph, as no font places it on a box or on a character of another font.
@@ -270,7 +270,7 @@ HostPdfShapedRun HostPdfShaper::ShapeApart(const Face& face, const QString& text
     if (!rightToLeft || cells.size() < 2)
         return shaped;
     // Right to left: the cells from the run's right end leftwards, glyphs still in visual order.
-    HostPdfShapedRun reversed{raw, {}, {}, {}, shaped.advance};
+    HostPdfShapedRun reversed(raw, shaped.advance);
     for (std::size_t i = cells.size(); i-- > 0;) {
         const int end = i + 1 < cells.size() ? cells[i + 1].glyph : shaped.glyphs.size();
         const double right = i + 1 < cells.size() ? cells[i + 1].x : shaped.advance;

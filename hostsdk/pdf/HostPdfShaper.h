@@ -21,9 +21,31 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct HostPdfShapedRun {
+    HostPdfShapedRun() = default;
+    explicit HostPdfShapedRun(const QRawFont& face, double advance = 0) : face(face), advance(advance) {}
+    HostPdfShapedRun(const HostPdfShapedRun&) = default;
+    HostPdfShapedRun& operator=(const HostPdfShapedRun&) = default;
+    // Moved without a throw (the face is shared: taking it cannot fail), so that a vector of set
+    // runs moves them as it grows rather than copying them.
+    HostPdfShapedRun(HostPdfShapedRun&& other) noexcept
+        : face(other.face),
+          glyphs(std::move(other.glyphs)),
+          positions(std::move(other.positions)),
+          clusters(std::move(other.clusters)),
+          advance(other.advance) {}
+    HostPdfShapedRun& operator=(HostPdfShapedRun&& other) noexcept {
+        face.swap(other.face);
+        glyphs.swap(other.glyphs);
+        positions.swap(other.positions);
+        clusters.swap(other.clusters);
+        advance = other.advance;
+        return *this;
+    }
+
     QRawFont face;
     QVector<quint32> glyphs;
     QVector<QPointF> positions;

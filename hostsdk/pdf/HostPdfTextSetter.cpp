@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "hostsdk/pdf/HostPdfDrawnCheck.h"
@@ -97,6 +98,9 @@ int JoiningContext(const QString& text, int edge, bool before) {
         return 0;
     return JoiningAt(text, edge, before, outside) == U_JT_NON_JOINING ? 0 : outside;
 }
+// A page's runs are moved, not copied, as their vector grows.
+static_assert(std::is_nothrow_move_constructible<HostPdfTextRun>::value, "set runs move without a throw");
+
 }  // namespace
 
 struct HostPdfTextSetter::Reading {
@@ -256,9 +260,11 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const Line& line, const QRect
         const HostPdfItem& item = items[static_cast<std::size_t>(run.item)];
         // The glyphs the line was measured with, kept by the shaper (a tab's: none), and their ink.
         QRectF ink;
+        // A paragraph of one run, as most are, shares its characters with it.
+        const bool all = run.start == 0 && run.end == paragraph.text.size();
         set.runs.push_back({QPointF(origins[static_cast<int>(i)], line.baseline), item.font,
-                            QString(paragraph.text.constData() + run.start, run.end - run.start), item.unshaped,
-                            item.level, run.hyphen, run.advance,
+                            all ? paragraph.text : QString(paragraph.text.constData() + run.start, run.end - run.start),
+                            item.unshaped, item.level, run.hyphen, run.advance,
                             mShaper.Shaped(Stretch(paragraph, item, run.start, run.end, run.hyphen), ink), ink});
     }
 }
@@ -306,8 +312,9 @@ int HostPdfTextSetter::SetParagraph(Reading& reading, std::size_t index, int fro
     for (;;) {
         reading.Reach(from + reach);
         const int known = reading.Known();
+        const QString& read = reading.text;
         int to = from;
-        while (to < known && !EndsParagraph(reading.text[to]))
+        while (to < known && !EndsParagraph(read.at(to)))
             ++to;
         const bool whole = to < known || reading.whole;
         // The beginning of a paragraph ends between the halves of no character.
