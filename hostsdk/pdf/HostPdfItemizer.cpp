@@ -207,14 +207,17 @@ HostPdfItemizer::HostPdfItemizer(const QString& text, bool whole, HostPdfFontCho
       mFonts(fonts) {
     const int length = text.size();
     mLevels.assign(static_cast<std::size_t>(length), 0);
+    // The paragraph's level as rule P2 finds it, isolates skipped, and left to right (P3) when it
+    // has no strong character; given to ICU, which would take a separator of another kind (U+001C)
+    // for the end of a paragraph of its own.
+    const int strong = FirstStrong(text);
+    mParagraphLevel = std::max(strong, 0);
     UErrorCode status = U_ZERO_ERROR;
     UBiDi* bidi = ubidi_openSized(length, 0, &status);
-    // The paragraph's level as rule P2 finds it, isolates skipped, and left to right (P3) when it
-    // has no strong character.
     if (U_SUCCESS(status))
-        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.utf16()), length,
+                      static_cast<UBiDiLevel>(mParagraphLevel), nullptr, &status);
     if (U_SUCCESS(status)) {
-        mParagraphLevel = ubidi_getParaLevel(bidi);
         const UBiDiLevel* levels = length > 0 ? ubidi_getLevels(bidi, &status) : nullptr;
         if (U_SUCCESS(status) && levels != nullptr)
             mLevels.assign(levels, levels + length);
@@ -228,7 +231,7 @@ HostPdfItemizer::HostPdfItemizer(const QString& text, bool whole, HostPdfFontCho
     }
     // The beginning of a paragraph: its direction needs a strong character, its levels settle at
     // one, and its last cluster and what a look ahead reads may go on past it.
-    if (FirstStrong(text) < 0)
+    if (strong < 0)
         return;
     // The last cluster may go on past the text: it begins at the last boundary that the two
     // characters around it settle.
@@ -323,13 +326,13 @@ int HostPdfItemizer::FontAhead(int start) {
     return font;
 }
 
-void HostPdfItemizer::ChooseFont(int start, std::u32string_view characters, bool common, int& font, bool& unshaped) {
+void HostPdfItemizer::ChooseFont(int start, int end, std::u32string_view characters, bool common, int& font,
+                                 bool& unshaped) {
     unshaped = false;
-    // The characters a font must have to set the cluster: all but what draws nothing, though
-    // spaces, which a font without them would draw as a box.
-    auto needs = [](char32_t character) {
-        return !HostPdfFontChoice::DrawsNothing(character) || QChar::isSpace(static_cast<uint>(character));
-    };
+    // The characters a font must have to set the cluster: all that the shaper gives a glyph, which
+    // is the font's empty box where the font lacks it, even for a space or a control; only the
+    // default-ignorable code points get none.
+    auto needs = [](char32_t character) { return !HostPdfFontChoice::IsDefaultIgnorable(character); };
     const char32_t base = characters.front();
     const bool single = characters.size() == 1;
     std::u32string needed;
@@ -339,7 +342,7 @@ void HostPdfItemizer::ChooseFont(int start, std::u32string_view characters, bool
                 needed += character;
     if (common) {
         const bool around = !mItems.empty() && !mItems.back().tab && !mItems.back().unshaped;
-        const int aroundFont = around ? mItems.back().font : FontAhead(start + static_cast<int>(characters.size()));
+        const int aroundFont = around ? mItems.back().font : FontAhead(end);
         if (aroundFont >= 0 &&
             (single ? !needs(base) || mFonts.Has(aroundFont, base) : mFonts.HasAll(aroundFont, needed))) {
             font = aroundFont;
@@ -412,14 +415,14 @@ const std::vector<HostPdfItem>& HostPdfItemizer::Items(int end) {
             // A letter of a font: most clusters.
             font = common ? -1 : mFonts.FontFor(character);
             if (font < 0)
-                ChooseFont(i, std::u32string_view(&character, 1), common, font, unshaped);
+                ChooseFont(i, next, std::u32string_view(&character, 1), common, font, unshaped);
         } else {
             std::u32string characters(1, character);
             for (int at = next, step = 1; at < clusterEnd; at += step) {
                 characters += CharacterAt(text, at, step);
                 common = common && ScriptOf(characters.back()) == QChar::Script_Common;
             }
-            ChooseFont(i, characters, common, font, unshaped);
+            ChooseFont(i, clusterEnd, characters, common, font, unshaped);
         }
         const int level = mLevels[static_cast<std::size_t>(i)];
         // One script a shaped run (the characters all scripts share go with it), one level, one

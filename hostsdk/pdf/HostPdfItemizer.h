@@ -69,10 +69,10 @@ private:
     // The font of the first character after `start` that is not one all scripts share, -1 when
     // there is none near or no font has it.
     int FontAhead(int start);
-    // The font of the cluster at `start` of `characters` (`common`: all of them characters all
+    // The font of the cluster [start, end) of `characters` (`common`: all of them characters all
     // scripts share) into `font`, and whether no font draws its base into `unshaped`; lists what
     // no font has.
-    void ChooseFont(int start, std::u32string_view characters, bool common, int& font, bool& unshaped);
+    void ChooseFont(int start, int end, std::u32string_view characters, bool common, int& font, bool& unshaped);
 
     const QString& mText;
     HostPdfFontChoice& mFonts;

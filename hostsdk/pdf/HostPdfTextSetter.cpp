@@ -98,6 +98,7 @@ int JoiningContext(const QString& text, int edge, bool before) {
         return 0;
     return JoiningAt(text, edge, before, outside) == U_JT_NON_JOINING ? 0 : outside;
 }
+
 // A page's runs are moved, not copied, as their vector grows.
 static_assert(std::is_nothrow_move_constructible<HostPdfTextRun>::value, "set runs move without a throw");
 

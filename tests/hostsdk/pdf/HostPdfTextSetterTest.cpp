@@ -340,7 +340,11 @@ TEST_P(HostPdfDrawsNothingTest, TheFontChoiceAndTheShaperAgree) {
                 EXPECT_EQ(run.font, 0) << "a font pulled in for nothing";
             }
             for (int i = 0; i < shaped.glyphs.size(); ++i) {
-                if (shaped.clusters[i] != at || shaped.glyphs[i] == 0)
+                if (shaped.clusters[i] != at)
+                    continue;
+                // What draws nothing is never the empty box either.
+                inked = inked || (drawing.drawsNothing && shaped.glyphs[i] == 0);
+                if (shaped.glyphs[i] == 0)
                     continue;
                 drawn = drawn || shaped.face.supportsCharacter(code);
                 inked = inked || !shaped.face.boundingRect(shaped.glyphs[i]).isEmpty();
@@ -366,6 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, HostPdfDrawsNothingTest,
                                            Drawing{"Tag", 0xE0041, true},
                                            Drawing{"UnassignedDefaultIgnorable", 0x2065, true},
                                            Drawing{"Space", 0x0020, true},
+                                           Drawing{"Control", 0x0016, true},
                                            Drawing{"ArabicNumberSign", 0x0600, false},
                                            Drawing{"ArabicNumberMarkAbove", 0x0605, false},
                                            Drawing{"ArabicEndOfAyah", 0x06DD, false},
