@@ -123,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         std::fprintf(stderr, "%s\n", fault.c_str());
     Check(fault.empty());
     const HostPdfSetText again = setter.Set(input.paragraphs, input.frame);
-    Check(again.runs.size() == set.runs.size() && again.overset == set.overset && again.missing.empty());
+    Check(again.runs.size() == set.runs.size() && again.overset == set.overset &&
+          again.oversetParagraph == set.oversetParagraph && again.oversetUnit == set.oversetUnit &&
+          again.missing.empty());
     Paint(input);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "hostsdk/pdf/HostPdfFontChoice.h"
 #include "hostsdk/pdf/HostPdfWritten.h"
@@ -58,9 +59,9 @@ private:
 
 long long HostPdfDrawnCheck::FirstLacking(const QString& text, const HostPdfShapedRun& shaped, double measured,
                                           const std::function<bool(char32_t)>& named) {
-    // Each UTF-16 unit of the text: whether a cluster the shaper made begins there, and whether
-    // one of its glyphs is the empty box.
-    enum : unsigned char { cBegins = 1, cBox = 2 };
+    // Each UTF-16 unit of the text: whether a cluster the shaper made begins there, whether one of
+    // its glyphs is the empty box, and whether that box is a character's named missing.
+    enum : unsigned char { cBegins = 1, cBox = 2, cNamedBox = 4 };
     const int units = text.size();
     QVarLengthArray<unsigned char, 256> marks(units);
     std::fill(marks.begin(), marks.end(), static_cast<unsigned char>(0));
@@ -71,27 +72,38 @@ long long HostPdfDrawnCheck::FirstLacking(const QString& text, const HostPdfShap
             marks[cluster] |= shaped.glyphs[i] == 0 ? cBegins | cBox : cBegins;
     }
     const bool wide = std::abs(measured - shaped.advance) <= cDrawnRoom;
-    // The cluster holding a character: the last that begins at or before it; the units up to
-    // `scanned` have been looked at for it.
+    // The characters that draw something, each with the cluster holding it: the last that begins
+    // at or before it.
+    struct Drawn {
+        char32_t character;
+        int cluster;
+    };
+    std::vector<Drawn> characters;
     int cluster = -1;
-    int scanned = 0;
     for (int i = 0; i < units; ++i) {
         const char32_t character = CharacterAt(text, i);
         const int at = i;
         if (character > 0xFFFF)
             ++i;
-        if (HostPdfFontChoice::DrawsNothing(character))
-            continue;
-        if (!wide)
-            return character;
-        for (; scanned <= at; ++scanned)
-            if (marks[scanned] & cBegins)
-                cluster = scanned;
-        if (cluster < 0)
-            return character;
-        const bool lacking = (marks[cluster] & cBox) || !shaped.face.supportsCharacter(static_cast<uint>(character));
-        if (lacking && !named(character))
-            return character;
+        for (int unit = at; unit <= i; ++unit)
+            if (marks[unit] & cBegins)
+                cluster = unit;
+        if (!HostPdfFontChoice::DrawsNothing(character))
+            characters.push_back({character, cluster});
+    }
+    // A cluster may hold the empty box of a character named missing that the face lacks (a mark
+    // no font has with its base): the box is that character's, not its base's.
+    for (const Drawn& drawn : characters)
+        if (drawn.cluster >= 0 && !shaped.face.supportsCharacter(static_cast<uint>(drawn.character)) &&
+            named(drawn.character))
+            marks[drawn.cluster] |= cNamedBox;
+    for (const Drawn& drawn : characters) {
+        if (!wide || drawn.cluster < 0)
+            return drawn.character;
+        const bool box = (marks[drawn.cluster] & cBox) && !(marks[drawn.cluster] & cNamedBox);
+        const bool lacking = box || !shaped.face.supportsCharacter(static_cast<uint>(drawn.character));
+        if (lacking && !named(drawn.character))
+            return drawn.character;
     }
     return -1;
 }

@@ -5,6 +5,12 @@
 
 #include <unicode/uchar.h>
 
+namespace {
+
+constexpr char16_t cObjectReplacement = 0xFFFC;
+
+}  // namespace
+
 HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QPaintDevice* device)
     : mDevice(device),
       mPixelSize(pixelSize),
@@ -24,12 +30,12 @@ HostPdfFontChoice::HostPdfFontChoice(const QFont& textFont, double pixelSize, QP
         const QRawFont raw = FaceOf(face);
         if (raw.isValid()) {
             // Named as fontconfig spells the name the font was asked by.
-            mFaces.push_back({QString::fromStdString(mSorted->name), raw});
+            AddFace(QString::fromStdString(mSorted->name), raw);
             mLoaded.emplace(mSorted->named, 0);
             return;
         }
     }
-    mFaces.push_back({textFont.family(), FaceOf(mTextFont)});
+    AddFace(textFont.family(), FaceOf(mTextFont));
 }
 
 QString HostPdfFontChoice::TextFamily(const HostDocumentRecord& document) {
@@ -48,8 +54,9 @@ bool HostPdfFontChoice::DrawsNothing(char32_t character) {
 }
 
 bool HostPdfFontChoice::IsDefaultIgnorable(char32_t character) {
-    // None comes before the soft hyphen.
-    if (character < 0xAD)
+    // None comes before the soft hyphen, nor between the Hangul filler U+3164 and the variation
+    // selectors (CJK, Hangul syllables, Yi and more, which much text is).
+    if (character < 0xAD || (character > 0x3164 && character < 0xFE00))
         return false;
     return u_hasBinaryProperty(static_cast<UChar32>(character), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
 }
@@ -80,28 +87,59 @@ QRawFont HostPdfFontChoice::FaceOf(const HostInstalledFonts::Face& face) const {
     return QRawFont();
 }
 
-bool HostPdfFontChoice::Has(int font, char32_t character) const {
-    return mFaces[static_cast<std::size_t>(font)].raw.supportsCharacter(static_cast<uint>(character));
+void HostPdfFontChoice::AddFace(const QString& family, const QRawFont& raw) {
+    mFaces.push_back({family, raw, {}});
+    mFaces.back().ascii.fill(-1);
 }
 
-int HostPdfFontChoice::FallbackFor(char32_t character) {
+bool HostPdfFontChoice::Has(int font, char32_t character) const {
+    const Font& chosen = mFaces[static_cast<std::size_t>(font)];
+    const QRawFont& face = chosen.raw;
+    if (character < chosen.ascii.size()) {
+        signed char& known = chosen.ascii[character];
+        if (known < 0)
+            known = face.supportsCharacter(static_cast<uint>(character)) ? 1 : 0;
+        return known == 1;
+    }
+    if (!face.supportsCharacter(static_cast<uint>(character)))
+        return false;
+    if (character != cObjectReplacement)
+        return true;
+    const QVector<quint32> glyph = face.glyphIndexesForString(QString(QChar(cObjectReplacement)));
+    return glyph.size() == 1 &&
+           (!face.boundingRect(glyph[0]).isEmpty() || face.advancesForGlyphIndexes(glyph).value(0).x() != 0);
+}
+
+bool HostPdfFontChoice::HasAll(int font, const std::u32string& characters) const {
+    for (const char32_t character : characters)
+        if (!Has(font, character))
+            return false;
+    return true;
+}
+
+int HostPdfFontChoice::FallbackFor(const std::u32string& characters) {
     const std::vector<HostInstalledFonts::Face>& faces = mSorted->faces;
     for (std::size_t i = 0; i < faces.size(); ++i) {
         const HostInstalledFonts::Face& face = faces[i];
         // Only outline fonts: a bitmap font cannot be embedded at any size.
-        if (!face.outline || !face.Covers(character))
+        if (!face.outline)
+            continue;
+        bool covers = true;
+        for (const char32_t character : characters)
+            covers = covers && face.Covers(character);
+        if (!covers)
             continue;
         auto loaded = mLoaded.find(static_cast<int>(i));
         if (loaded == mLoaded.end()) {
             const QRawFont raw = FaceOf(face);
             int font = -1;
             if (raw.isValid()) {
-                mFaces.push_back({QString::fromStdString(face.families.front()), raw});
+                AddFace(QString::fromStdString(face.families.front()), raw);
                 font = Count() - 1;
             }
             loaded = mLoaded.emplace(static_cast<int>(i), font).first;
         }
-        if (loaded->second >= 0 && Has(loaded->second, character))
+        if (loaded->second >= 0 && HasAll(loaded->second, characters))
             return loaded->second;
     }
     return -1;
@@ -116,10 +154,21 @@ int HostPdfFontChoice::FontFor(char32_t character) {
         return chosen->second;
     // What draws nothing brings no font of its own into the text: a joiner the text font lacks
     // would otherwise embed a whole font for nothing.
-    const int font = Has(0, character) ? 0 : DrawsNothing(character) ? -1 : FallbackFor(character);
+    const int font = Has(0, character) ? 0 : DrawsNothing(character) ? -1 : FallbackFor(std::u32string(1, character));
     if (ascii)
         mChosenAscii[character] = font;
     else
         mChosen.emplace(character, font);
+    return font;
+}
+
+int HostPdfFontChoice::Covering(const std::u32string& characters) {
+    if (HasAll(0, characters))
+        return 0;
+    const auto known = mCovering.find(characters);
+    if (known != mCovering.end())
+        return known->second;
+    const int font = FallbackFor(characters);
+    mCovering.emplace(characters, font);
     return font;
 }

@@ -4,7 +4,9 @@
 // Sans Light" or "DejaVuSans-Bold" naming that face), bold or italic as the font asks; a character it lacks is
 // taken from the first face, in fontconfig's order for the text font (`fc-match -s`), that is
 // drawn from outlines and has it, found once per character. A character that draws nothing
-// (DrawsNothing) is no fallback's: it is the text font's or no font's, and never missing. Each
+// (DrawsNothing) is no fallback's: it is the text font's or no font's, and never missing. A
+// grapheme cluster whose base's font lacks one of its marks takes the first font, in the same
+// order, that has all of it (Covering). Each
 // font is one face (a QRawFont) at the text's size, taken from Qt's own, so that its glyphs stay
 // loaded from one text to the next.
 #include <QFont>
@@ -14,6 +16,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +45,14 @@ public:
     // The font of a character (0, the text font, when it has it), or -1 when no installed font
     // has it or it draws nothing and the text font lacks it. Adds the fallback font it chooses.
     int FontFor(char32_t character);
+    // The first font, the text font first, that has every one of `characters`, -1 when none has.
+    // Adds the fallback font it chooses.
+    int Covering(const std::u32string& characters);
+    // Whether `font` has `character`. A font may map U+FFFC to a glyph that draws nothing: the
+    // object it stands for would vanish without a trace, so such a font has it not, and where no
+    // font draws it, it is named and shown as a box.
     bool Has(int font, char32_t character) const;
+    bool HasAll(int font, const std::u32string& characters) const;
     // A font's face and family; valid until the next FontFor, which may add fonts.
     const QRawFont& Face(int font) const { return mFaces[static_cast<std::size_t>(font)].raw; }
     const QString& Family(int font) const { return mFaces[static_cast<std::size_t>(font)].family; }
@@ -52,8 +62,11 @@ private:
     struct Font {
         QString family;
         QRawFont raw;
+        // Whether it has each ASCII character, which most text is, by code: -1 until asked.
+        mutable std::array<signed char, 128> ascii;
     };
-    int FallbackFor(char32_t character);
+    void AddFace(const QString& family, const QRawFont& raw);
+    int FallbackFor(const std::u32string& characters);
     // The face of `font` at the text's size.
     QRawFont FaceOf(const QFont& font) const;
     // The text font made to ask Qt for `face`, invalid when Qt knows none of its families.
@@ -66,6 +79,7 @@ private:
     // The text font first, then each fallback font as it is first needed.
     std::vector<Font> mFaces;
     std::unordered_map<char32_t, int> mChosen;
+    std::map<std::u32string, int> mCovering;
     // The fonts of ASCII, which most text is, by code: cUnknown until chosen.
     static constexpr int cUnknown = -2;
     std::array<int, 128> mChosenAscii;

@@ -26,8 +26,9 @@ int NextBoundary(QTextBoundaryFinder& finder, const QString& text) {
 
 }  // namespace
 
-HostPdfLineBreaker::HostPdfLineBreaker(const QString& text, double unitsPerWidth, Measure measure)
+HostPdfLineBreaker::HostPdfLineBreaker(const QString& text, bool whole, double unitsPerWidth, Measure measure)
     : mText(text),
+      mWhole(whole),
       mUnitsPerWidth(unitsPerWidth),
       mMeasure(std::move(measure)) {}
 
@@ -49,10 +50,21 @@ double HostPdfLineBreaker::MeasureLine(int start, int breakAt, std::vector<HostP
 }
 
 int HostPdfLineBreaker::Line(int start, double width, std::vector<HostPdfLineRun>& runs) {
-    const int end = mText.size();
-    if (end - start <= WholeUnits(width) && MeasureLine(start, end, &runs) <= width + cRoundingRoom)
-        return end;
-    return LineEnd(start, width, runs);
+    const int stop = HardEnd(start);
+    // Only a paragraph's own end ends a line that fits: the beginning of one goes on.
+    const bool ends = mWhole || stop < mText.size();
+    if (ends && stop - start <= WholeUnits(width) && MeasureLine(start, stop, &runs) <= width + cRoundingRoom)
+        return stop;
+    return LineEnd(start, stop, width, runs);
+}
+
+int HostPdfLineBreaker::HardEnd(int start) {
+    if (mHardFrom <= start && start < mHardAt)
+        return mHardAt;
+    const int separator = mText.indexOf(QChar(cLineSeparator), start);
+    mHardFrom = start;
+    mHardAt = separator < 0 ? mText.size() : separator + 1;
+    return mHardAt;
 }
 
 double HostPdfLineBreaker::SumGraphemes(int start, int end, double origin, double room) {
@@ -118,14 +130,17 @@ int HostPdfLineBreaker::LastThatFits(int start, const std::vector<int>& ends, do
     return -1;
 }
 
-int HostPdfLineBreaker::FitGraphemes(int start, double width, std::vector<HostPdfLineRun>& runs) {
+int HostPdfLineBreaker::FitGraphemes(int start, int stop, double width, std::vector<HostPdfLineRun>& runs) {
     QTextBoundaryFinder& graphemes = Graphemes();
     graphemes.setPosition(start);
     // At least one grapheme a line, however narrow the frame: the clip cuts what sticks out.
     int fit = NextBoundary(graphemes, mText);
+    if (fit == -1 || fit > stop)
+        fit = stop;
     std::vector<int> ends{fit};
     double used = mMeasure(start, fit, 0, false, nullptr);
-    for (int next = NextBoundary(graphemes, mText); next != -1; next = NextBoundary(graphemes, mText)) {
+    for (int next = fit < stop ? NextBoundary(graphemes, mText) : -1; next != -1 && next <= stop;
+         next = NextBoundary(graphemes, mText)) {
         used += mMeasure(fit, next, used, false, nullptr);
         if (used > width + cRoundingRoom)
             break;
@@ -154,7 +169,7 @@ int HostPdfLineBreaker::NextBreak(int position) {
     return next;
 }
 
-int HostPdfLineBreaker::LineEnd(int start, double width, std::vector<HostPdfLineRun>& runs) {
+int HostPdfLineBreaker::LineEnd(int start, int stop, double width, std::vector<HostPdfLineRun>& runs) {
     // Each stretch between break opportunities is measured once, as far as the line's room goes;
     // the spaces that end a line take no room on it.
     std::vector<int> ends;
@@ -162,7 +177,7 @@ int HostPdfLineBreaker::LineEnd(int start, double width, std::vector<HostPdfLine
     int fit = start;
     // Whether the first stretch was measured whole: then the line as drawn holds it.
     bool firstWhole = false;
-    for (int next = NextBreak(start); next != -1; next = NextBreak(next)) {
+    for (int next = NextBreak(start); next != -1 && next <= stop; next = next < stop ? NextBreak(next) : -1) {
         const int visible = VisibleEnd(mText, fit, next);
         const double room = width + cRoundingRoom - used;
         // A stretch longer than the room can hold unless most of it draws nothing (an unbroken
@@ -188,5 +203,5 @@ int HostPdfLineBreaker::LineEnd(int start, double width, std::vector<HostPdfLine
         if (end != -1)
             return end;
     }
-    return FitGraphemes(start, width, runs);
+    return FitGraphemes(start, stop, width, runs);
 }

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr double cInfoSize = 6;
+// How much of the text left out of a frame is read for the log's note of it.
+constexpr int cNotedUnits = 256;
 
 // The marks' start measured from the bleed's edges, so that bleed marks begin as far out as the
 // crop marks do.
@@ -152,12 +154,14 @@ bool HostPdfPainter::DrawPages(const HostPdfSheet& sheet, std::string& error) {
                                name + " of \"" + document.name + "\": " + (one ? "character " : "characters ") + names +
                                        (one ? " is" : " are") + " in no installed font");
         }
-        if (!set.overset.empty())
+        if (set.overset) {
+            const std::string from = Beginning(HostPdfTextSetter::LeftOut(set, page.text, cNotedUnits));
             HostCallLog::Event("text-overset",
                                {HostCallLog::Fact("page", pageName), HostCallLog::Fact("document", document.name),
-                                HostCallLog::Fact("from", Beginning(set.overset))},
-                               name + " of \"" + document.name + "\": the text from " + Beginning(set.overset) +
+                                HostCallLog::Fact("from", from)},
+                               name + " of \"" + document.name + "\": the text from " + from +
                                        " on does not fit its frame");
+        }
         // Each character must have a glyph in a font that has it; whether those glyphs reach the
         // page is checked once it is written (CheckDrawn).
         mDrawn.Page(name + " of \"" + document.name + "\"");
@@ -194,13 +198,9 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
     // Failure injection draws none of the page's text, as a font lost between measuring and
     // drawing would.
     const bool drawNothing = HostCallLog::Enter("HostPdfPainter::DrawText", page);
-    std::vector<HostPdfShapedRun> shaped;
-    shaped.reserve(set.runs.size());
     QRectF ink;
-    for (const HostPdfTextRun& run : set.runs) {
-        shaped.push_back(mTextSetter->Shaped(run));
-        ink |= mTextSetter->Ink(run).translated(run.origin);
-    }
+    for (const HostPdfTextRun& run : set.runs)
+        ink |= run.ink.translated(run.origin);
     // A clip costs the PDF a graphics state saved and restored: text whose outlines all lie
     // inside it is drawn without one, and looks the same.
     const bool clipped = !ink.isNull() && !clip.contains(ink);
@@ -209,14 +209,13 @@ long long HostPdfPainter::DrawText(const HostPdfSetText& set, const QRectF& clip
         mPainter.setClipRect(clip);
     }
     long long lost = -1;
-    for (std::size_t i = 0; i < set.runs.size(); ++i) {
-        const HostPdfTextRun& run = set.runs[i];
-        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : shaped[i].GlyphRuns();
+    for (const HostPdfTextRun& run : set.runs) {
+        const QList<QGlyphRun> glyphs = drawNothing ? QList<QGlyphRun>() : run.shaped.GlyphRuns();
         for (const QGlyphRun& glyphRun : glyphs)
             mPainter.drawGlyphRun(run.origin, glyphRun);
-        mDrawn.Expect(run.text, shaped[i], run.origin);
+        mDrawn.Expect(run.text, run.shaped, run.origin);
         if (lost < 0)
-            lost = mTextSetter->FirstLacking(run, shaped[i]);
+            lost = mTextSetter->FirstLacking(run);
     }
     if (clipped)
         mPainter.restore();

@@ -49,7 +49,7 @@ public:
     std::vector<Drawn> Set(const std::string& text, double top) {
         std::vector<Drawn> runs;
         for (const HostPdfTextRun& run : mSetter->Set({text}, QRectF(20, top, 500, 100)).runs) {
-            const HostPdfShapedRun shaped = mSetter->Shaped(run);
+            const HostPdfShapedRun& shaped = run.shaped;
             mCheck.Expect(run.text, shaped, run.origin);
             runs.push_back({run, shaped, shaped.GlyphRuns().value(0)});
         }

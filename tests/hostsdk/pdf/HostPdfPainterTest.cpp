@@ -309,6 +309,20 @@ TEST_F(HostPdfPainterTest, ACharacterNoInstalledFontHasIsNamedOnceInTheLog) {
     EXPECT_NE(poppler::Text(pdf, 2).find("again, and \u65E5"), std::string::npos) << poppler::Text(pdf, 2);
 }
 
+// A mark that no font has with its base is drawn as its base's font's box beside the base, and
+// named: the export goes through, what was drawn being what was set.
+TEST_F(HostPdfPainterTest, AMarkNoFontHasWithItsBaseIsNamedAndDrawnAsABox) {
+    ASSERT_TRUE(FontconfigAnswers());
+    // U+1AB0, combining doubled circumflex accent: in none of the fonts scripts/install-deps
+    // installs; a machine may have one that has it and the letter too.
+    const std::string pdf = Write(Document(300, 200, {Page({"xa\u1AB0y"})}), {0});
+    if (InstalledFontsWith({U'a', U'\u1AB0'}).empty())
+        EXPECT_EQ(Notices(), NoticesOfMissing({U'\u1AB0'}, "1"));
+    else
+        EXPECT_EQ(Notices(), std::vector<std::string>());
+    EXPECT_NE(poppler::Text(pdf, 1).find('y'), std::string::npos) << poppler::Text(pdf, 1);
+}
+
 // A paragraph of one script; `shown` is what pdftotext reads back of it on every machine where
 // scripts/install-deps has run (Arabic in its shaped forms; empty: those fonts have none of its
 // characters, and a font that has them may still not read back whole, since Qt 5 maps neither a
@@ -873,62 +887,103 @@ std::string Shown(const std::vector<Word>& words) {
     return shown;
 }
 
-// A paragraph and its words from right to left as they must stand on their one line.
+// A paragraph, its direction, and the words of each of its lines from right to left as they must
+// stand there.
 struct ReadingOrder {
     const char* name;
     const char* font;
     const char* text;
-    std::vector<std::string> rightToLeft;
+    bool rightToLeft;
+    std::vector<std::vector<std::string>> lines;
 };
 
 void PrintTo(const ReadingOrder& order, std::ostream* out) { *out << order.name; }
 
 class HostPdfReadingOrderTest : public HostPdfPainterTest, public ::testing::WithParamInterface<ReadingOrder> {};
 
-// Right-to-left words stand in reading order whatever fonts and scripts they cross, and a
-// paragraph whose first strong character is right to left is aligned right.
+// Right-to-left words stand in reading order whatever fonts and scripts they cross, a paragraph's
+// direction is that of its first strong character outside isolates (left to right without one),
+// and a right-to-left paragraph is aligned right; embeddings, overrides and isolates go on across
+// a line separator.
 TEST_P(HostPdfReadingOrderTest, WordsStandInReadingOrder) {
     const ReadingOrder& order = GetParam();
     HostDocumentRecord document = Document(500, 200, {Page({order.text})});
     document.fonts = {{order.font, false}};
     const std::string pdf = Write(document, {0});
     const std::vector<Word> words = poppler::Words(pdf, 1);
-    double right = 1e9;
-    double rightmost = 0;
-    double leftmost = 1e9;
-    for (const std::string& expected : order.rightToLeft) {
-        const Word* word = WordOf(words, expected);
-        ASSERT_NE(word, nullptr) << expected << " is not among " << Shown(words);
-        EXPECT_LT(word->xMax, right + 0.5) << expected << " is not left of the word before it: " << Shown(words);
-        right = word->xMin;
-        rightmost = std::max(rightmost, word->xMax);
-        leftmost = std::min(leftmost, word->xMin);
-        EXPECT_EQ(Nfkc(word->text).size(), Nfkc(expected).size()) << word->text;
+    double top = -1;
+    for (std::size_t line = 0; line < order.lines.size(); ++line) {
+        double right = 1e9;
+        double rightmost = 0;
+        double leftmost = 1e9;
+        for (const std::string& expected : order.lines[line]) {
+            const Word* word = WordOf(words, expected);
+            ASSERT_NE(word, nullptr) << expected << " is not among " << Shown(words);
+            EXPECT_LT(word->xMax, right + 0.5) << expected << " is not left of the word before it: " << Shown(words);
+            // Each line below the one before.
+            if (expected == order.lines[line].front()) {
+                EXPECT_GT(word->yMin, top + 1) << expected << " is not on a line of its own: " << Shown(words);
+                top = word->yMin;
+            }
+            EXPECT_NEAR(word->yMin, top, 1) << expected << " is not on its line: " << Shown(words);
+            right = word->xMin;
+            rightmost = std::max(rightmost, word->xMax);
+            leftmost = std::min(leftmost, word->xMin);
+            EXPECT_EQ(Nfkc(word->text).size(), Nfkc(expected).size()) << word->text;
+        }
+        // The frame is the page less 36 points on every side.
+        if (order.rightToLeft)
+            EXPECT_NEAR(rightmost, 464, 1) << "line " << line << " is not aligned right: " << Shown(words);
+        else
+            EXPECT_NEAR(leftmost, 36, 1) << "line " << line << " is not aligned left: " << Shown(words);
     }
-    // The frame is the page less 36 points on every side.
-    if (QString::fromUtf8(order.text).isRightToLeft())
-        EXPECT_NEAR(rightmost, 464, 1) << Shown(words);
-    else
-        EXPECT_NEAR(leftmost, 36, 1) << Shown(words);
     EXPECT_EQ(Notices(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paragraphs, HostPdfReadingOrderTest,
     ::testing::Values(
-        ReadingOrder{"TwoRightToLeftScripts", "DejaVu Sans", "\u05D0\u05D1\u05D2 \u062F\u0647\u0648",
-                     {"\u05D0\u05D1\u05D2", "\u062F\u0647\u0648"}},
+        ReadingOrder{"TwoRightToLeftScripts", "DejaVu Sans", "\u05D0\u05D1\u05D2 \u062F\u0647\u0648", true,
+                     {{"\u05D0\u05D1\u05D2", "\u062F\u0647\u0648"}}},
         // DejaVu Serif has neither Hebrew nor Arabic: the words come from a fallback font.
         ReadingOrder{"InAFallbackFont", "DejaVu Serif", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4",
-                     {"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D9\u05E4\u05D4"}},
+                     true, {{"\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "\u05D9\u05E4\u05D4"}}},
         ReadingOrder{"PersianWithANonJoiner", "DejaVu Serif",
-                     "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0628\u0631\u0648\u0645",
-                     {"\u0645\u06CC\u062E\u0648\u0627\u0647\u0645", "\u0628\u0631\u0648\u0645"}},
-        ReadingOrder{"RightToLeftInsideLatin", "DejaVu Serif", "abc \u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 xyz",
-                     {"xyz", "\u05D0\u05D1\u05D2", "\u05D3\u05D4\u05D5", "abc"}},
+                     "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645 \u0628\u0631\u0648\u0645", true,
+                     {{"\u0645\u06CC\u062E\u0648\u0627\u0647\u0645", "\u0628\u0631\u0648\u0645"}}},
+        ReadingOrder{"RightToLeftInsideLatin", "DejaVu Serif", "abc \u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 xyz", false,
+                     {{"xyz", "\u05D0\u05D1\u05D2", "\u05D3\u05D4\u05D5", "abc"}}},
         ReadingOrder{"DigitsAndLatinInsideRightToLeft", "DejaVu Sans",
-                     "\u05E9\u05DC\u05D5\u05DD 123 abc \u05E2\u05D5\u05DC\u05DD",
-                     {"\u05E9\u05DC\u05D5\u05DD", "123", "abc", "\u05E2\u05D5\u05DC\u05DD"}}),
+                     "\u05E9\u05DC\u05D5\u05DD 123 abc \u05E2\u05D5\u05DC\u05DD", true,
+                     {{"\u05E9\u05DC\u05D5\u05DD", "123", "abc", "\u05E2\u05D5\u05DC\u05DD"}}},
+        // What an isolate holds does not set its paragraph's direction.
+        ReadingOrder{"IsolateAtTheStart", "DejaVu Sans", "\u2067\u05E9\u05DC\u05D5\u05DD\u2069 hello world", false,
+                     {{"world", "hello", "\u05E9\u05DC\u05D5\u05DD"}}},
+        ReadingOrder{"LeftToRightIsolateAtTheStart", "DejaVu Sans",
+                     "\u2066hello\u2069 \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true,
+                     {{"hello", "\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD"}}},
+        ReadingOrder{"IsolateInTheMiddle", "DejaVu Sans",
+                     "abc \u2067\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD\u2069 xyz", false,
+                     {{"xyz", "\u05E9\u05DC\u05D5\u05DD", "\u05E2\u05D5\u05DC\u05DD", "abc"}}},
+        ReadingOrder{"LeftToRightIsolateInRightToLeft", "DejaVu Sans",
+                     "\u05E9\u05DC\u05D5\u05DD \u2066abc def\u2069 \u05E2\u05D5\u05DC\u05DD", true,
+                     {{"\u05E9\u05DC\u05D5\u05DD", "def", "abc", "\u05E2\u05D5\u05DC\u05DD"}}},
+        // Nothing strong outside the isolate: left to right.
+        ReadingOrder{"IsolateAlone", "DejaVu Sans", "\u2067\u05E9\u05DC\u05D5\u05DD\u2069", false,
+                     {{"\u05E9\u05DC\u05D5\u05DD"}}},
+        ReadingOrder{"NoStrongCharacter", "DejaVu Sans", "123 456", false, {{"456", "123"}}},
+        // A line separator ends a line, not an override, an embedding or an isolate.
+        ReadingOrder{"OverrideAcrossALineSeparator", "DejaVu Sans", "\u202Eabc def\u2028ghi jkl\u202C", false,
+                     {{"abc", "def"}, {"ghi", "jkl"}}},
+        ReadingOrder{"EmbeddingAcrossALineSeparator", "DejaVu Sans",
+                     "\u202Babc \u05E9\u05DC\u05D5\u05DD\u2028def \u05E2\u05D5\u05DC\u05DD\u202C", false,
+                     {{"abc", "\u05E9\u05DC\u05D5\u05DD"}, {"def", "\u05E2\u05D5\u05DC\u05DD"}}},
+        ReadingOrder{"IsolateAcrossALineSeparator", "DejaVu Sans",
+                     "\u2067abc \u05E9\u05DC\u05D5\u05DD\u2028def \u05E2\u05D5\u05DC\u05DD\u2069 xyz", false,
+                     {{"abc", "\u05E9\u05DC\u05D5\u05DD"}, {"xyz", "def", "\u05E2\u05D5\u05DC\u05DD"}}},
+        ReadingOrder{"RightToLeftAcrossALineSeparator", "DejaVu Sans",
+                     "\u05E9\u05DC\u05D5\u05DD abc\u2028def \u05E2\u05D5\u05DC\u05DD", true,
+                     {{"\u05E9\u05DC\u05D5\u05DD", "abc"}, {"def", "\u05E2\u05D5\u05DC\u05DD"}}}),
     [](const ::testing::TestParamInfo<ReadingOrder>& info) { return std::string(info.param.name); });
 
 // The rows of the picture painted on between x0 and x1, in runs of rows: [first, last] each.

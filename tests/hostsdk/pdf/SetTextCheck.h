@@ -1,8 +1,8 @@
 #pragma once
 // What text set by HostPdfTextSetter must be, checked for the setter's tests and its fuzz target:
-// every line lies within the frame (a line wider than the frame holds one grapheme only), begins
-// at its left edge (ends at its right edge in a paragraph whose first strong character is right
-// to left), its runs side by side without gap or overlap, and is a stretch of its paragraph that begins and ends
+// every line lies within the frame (a line wider than the frame holds one grapheme only),
+// begins at its left edge (ends at its right edge in a paragraph, U+2029, CR and
+// LF ending one, whose first strong character outside isolates is right to left), its runs side by side without gap or overlap, and is a stretch of its paragraph that begins and ends
 // between graphemes, in order; the runs and the text left out together hold every character but
 // the spaces that end lines, and the text left out is the rest, from where the next line would
 // have begun; each character no font has is named once. Graphemes are the paragraph's own (Qt
@@ -11,6 +11,8 @@
 #include <QFontMetricsF>
 #include <QString>
 #include <QTextBoundaryFinder>
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +41,9 @@ struct Line {
 
 // Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
 // anything (the shaper gives what draws nothing, such as U+2061, no advance of its own).
-inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
+inline double DrawnEnd(const HostPdfTextRun& run) {
     double end = 0;
-    for (const QGlyphRun& glyphs : setter.Glyphs(run)) {
+    for (const QGlyphRun& glyphs : run.shaped.GlyphRuns()) {
         const QRawFont font = glyphs.rawFont();
         const QVector<quint32> indexes = glyphs.glyphIndexes();
         const QVector<QPointF> advances = font.advancesForGlyphIndexes(indexes);
@@ -53,7 +55,7 @@ inline double DrawnEnd(HostPdfTextSetter& setter, const HostPdfTextRun& run) {
     return end;
 }
 
-inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& set) {
+inline std::vector<Line> Lines(const HostPdfSetText& set) {
     std::vector<Line> lines;
     for (const HostPdfTextRun& run : set.runs) {
         if (lines.empty() || run.origin.y() != lines.back().baseline)
@@ -62,7 +64,7 @@ inline std::vector<Line> Lines(HostPdfTextSetter& setter, const HostPdfSetText& 
         Line& line = lines.back();
         line.text += run.text;
         line.left = std::min(line.left, run.origin.x());
-        line.right = std::max(line.right, run.origin.x() + DrawnEnd(setter, run));
+        line.right = std::max(line.right, run.origin.x() + DrawnEnd(run));
         line.measuredLeft = std::min(line.measuredLeft, run.origin.x());
         line.measuredRight = std::max(line.measuredRight, run.origin.x() + run.advance);
         line.advance += run.advance;
@@ -90,6 +92,50 @@ inline std::string Shown(const QString& text) {
     return shown;
 }
 
+// The paragraph inside `text` that holds `position`: U+2029, CR, LF and NEL end one.
+inline QString InnerParagraph(const QString& text, int position) {
+    auto ends = [](QChar unit) {
+        return unit == QChar(0x2029) || unit == QLatin1Char('\r') || unit == QLatin1Char('\n') || unit == QChar(0x0085);
+    };
+    int from = position;
+    while (from > 0 && !ends(text[from - 1]))
+        --from;
+    int to = position;
+    while (to < text.size() && !ends(text[to]))
+        ++to;
+    return text.mid(from, to - from);
+}
+
+// Whether the first strong character of `paragraph` outside isolates is right to left, by ICU's
+// character data, as the setter's (Qt's own may be of an older Unicode).
+inline bool RightToLeft(const QString& paragraph) {
+    int isolates = 0;
+    for (const uint character : paragraph.toUcs4()) {
+        switch (u_charDirection(static_cast<UChar32>(character))) {
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_FIRST_STRONG_ISOLATE:
+            ++isolates;
+            break;
+        case U_POP_DIRECTIONAL_ISOLATE:
+            isolates = std::max(0, isolates - 1);
+            break;
+        case U_LEFT_TO_RIGHT:
+            if (isolates == 0)
+                return false;
+            break;
+        case U_RIGHT_TO_LEFT:
+        case U_RIGHT_TO_LEFT_ARABIC:
+            if (isolates == 0)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Whether `position` of `text` falls between a high and a low surrogate.
 inline bool InsideCharacter(const QString& text, int position) {
     return position > 0 && position < text.size() && text[position - 1].isHighSurrogate() &&
@@ -110,7 +156,7 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
     int at = 0;
     bool first = true;
     double baseline = 0;
-    for (const Line& line : Lines(setter, set)) {
+    for (const Line& line : Lines(set)) {
         const std::string where = "the line \"" + Shown(line.text) + "\"";
         if (!first && !(line.baseline > baseline))
             return where + " is not below the one before";
@@ -143,10 +189,9 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
         if (start < 0)
             return where + " is in no paragraph";
         const int end = start + line.text.size();
-        if (texts[paragraph].isRightToLeft() ? std::abs(line.measuredRight - frame.right()) > cTolerance
-                                             : line.measuredLeft != frame.left())
-            return where + " does not begin at the frame's " +
-                   (texts[paragraph].isRightToLeft() ? "right" : "left") + " edge";
+        const bool rightToLeft = RightToLeft(InnerParagraph(texts[paragraph], start));
+        if (rightToLeft ? std::abs(line.measuredRight - frame.right()) > cTolerance : line.measuredLeft != frame.left())
+            return where + " does not begin at the frame's " + (rightToLeft ? "right" : "left") + " edge";
         if (InsideCharacter(texts[paragraph], start) || InsideCharacter(texts[paragraph], end))
             return where + " begins or ends between the halves of a character";
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, texts[paragraph]);
@@ -179,20 +224,21 @@ inline std::string Fault(HostPdfTextSetter& setter, const HostPdfSetText& set,
     QString kept;
     for (const HostPdfTextRun& run : set.runs)
         kept += WithoutSpaces(run.text);
-    for (const QString& rest : set.overset)
+    const std::vector<QString> overset = HostPdfTextSetter::LeftOut(set, paragraphs);
+    for (const QString& rest : overset)
         kept += WithoutSpaces(rest);
     if (kept != given)
         return "the lines and the text left out are not the paragraphs";
     // The text left out: the rest of one paragraph, then the later ones whole.
-    const std::size_t left = set.overset.size();
+    const std::size_t left = overset.size();
     if (left > texts.size())
         return "more paragraphs left out than given";
     for (std::size_t i = 1; i < left; ++i)
-        if (set.overset[i] != texts[texts.size() - left + i])
+        if (overset[i] != texts[texts.size() - left + i])
             return "a paragraph left out is not whole";
     if (left > 0) {
         const std::size_t first = texts.size() - left;
-        const QString& rest = set.overset.front();
+        const QString& rest = overset.front();
         if (!texts[first].endsWith(rest) || (first == paragraph && texts[first].size() - rest.size() < at))
             return "the text left out is not the rest of its paragraph";
     }
