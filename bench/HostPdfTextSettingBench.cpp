@@ -21,8 +21,8 @@
 #include "BenchBrief.h"
 #include "BenchRatio.h"
 #include "HostPdfBenchPages.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 namespace {
 

@@ -62,12 +62,14 @@ set(_ranks
   hostsdk/boss 703
   hostsdk/files 704
   hostsdk/documents 705
-  hostsdk/pdf 706
-  hostsdk/commands 707
-  hostsdk/actions 708
-  hostsdk/session 709
-  hostsdk/utils 710
-  hostsdk/host 711
+  hostsdk/pdfbytes 706
+  hostsdk/text 707
+  hostsdk/pdf 708
+  hostsdk/commands 709
+  hostsdk/actions 710
+  hostsdk/session 711
+  hostsdk/utils 712
+  hostsdk/host 713
   plugin-host 800
   plugin-host/export 801
   plugin-host/messages 802

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hostsdk/pdf/HostPdfBoxes.h"
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 #include "support/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {

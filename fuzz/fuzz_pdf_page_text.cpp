@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfPageText.h"
-#include "hostsdk/pdf/HostPdfWritten.h"
-#include "hostsdk/pdf/HostPdfWrittenFont.h"
+#include "hostsdk/pdfbytes/HostPdfPageText.h"
+#include "hostsdk/pdfbytes/HostPdfWritten.h"
+#include "hostsdk/pdfbytes/HostPdfWrittenFont.h"
 #include "support/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {

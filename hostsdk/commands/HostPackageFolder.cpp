@@ -18,7 +18,7 @@
 #include "hostsdk/files/HostFreeName.h"
 #include "hostsdk/files/HostInputFile.h"
 #include "hostsdk/files/HostNewFile.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 
 namespace {
 

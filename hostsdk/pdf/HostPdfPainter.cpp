@@ -9,7 +9,7 @@
 
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/files/HostDocumentRecord.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/trace/HostCallLog.h"
 

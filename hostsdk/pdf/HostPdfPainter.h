@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfDrawnCheck.h"
+#include "hostsdk/text/HostPdfDrawnCheck.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 #include "hostsdk/pdf/HostPdfSheet.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 class QPainter;
 

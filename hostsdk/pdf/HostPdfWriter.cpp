@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "hostsdk/files/HostNewFile.h"
-#include "hostsdk/pdf/HostGuiApplication.h"
+#include "hostsdk/text/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfBoxes.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfPainter.h"
 #include "hostsdk/trace/HostCallLog.h"
 

@@ -12,7 +12,7 @@
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/files/HostDocumentFile.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "support/FileFixtures.h"

@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -9,8 +9,8 @@
 #include <mutex>
 #include <utility>
 
-#include "hostsdk/pdf/HostGuiApplication.h"
-#include "hostsdk/pdf/HostPdfFontChoice.h"
+#include "hostsdk/text/HostGuiApplication.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
 
 namespace {
 

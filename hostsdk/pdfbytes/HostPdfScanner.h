@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 
 class HostPdfScanner {
 public:

@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfScanner.h"
+#include "hostsdk/pdfbytes/HostPdfScanner.h"
 
 #include <algorithm>
 #include <cctype>

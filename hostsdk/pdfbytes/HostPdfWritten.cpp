@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfWritten.h"
+#include "hostsdk/pdfbytes/HostPdfWritten.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "hostsdk/pdf/HostPdfScanner.h"
+#include "hostsdk/pdfbytes/HostPdfScanner.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "hostsdk/pdf/HostPdfPageText.h"
+#include "hostsdk/pdfbytes/HostPdfPageText.h"
 
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string_view>
 
-#include "hostsdk/pdf/HostPdfObjects.h"
-#include "hostsdk/pdf/HostPdfScanner.h"
-#include "hostsdk/pdf/HostPdfWritten.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfScanner.h"
+#include "hostsdk/pdfbytes/HostPdfWritten.h"
 
 namespace {
 

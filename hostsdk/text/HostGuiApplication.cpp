@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostGuiApplication.h"
+#include "hostsdk/text/HostGuiApplication.h"
 
 #include <QGuiApplication>
 

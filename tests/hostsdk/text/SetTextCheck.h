@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 namespace settextcheck {
 

@@ -1,6 +1,6 @@
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 
-#include "hostsdk/pdf/HostPdfScanner.h"
+#include "hostsdk/pdfbytes/HostPdfScanner.h"
 
 #include <algorithm>
 #include <cctype>

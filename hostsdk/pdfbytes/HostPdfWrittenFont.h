@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "hostsdk/pdf/HostPdfWritten.h"
+#include "hostsdk/pdfbytes/HostPdfWritten.h"
 
 class HostPdfWrittenFont {
 public:

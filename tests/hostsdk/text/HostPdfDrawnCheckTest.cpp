@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostGuiApplication.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
-#include "hostsdk/pdf/HostPdfDrawnCheck.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostGuiApplication.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfDrawnCheck.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 namespace hostpdfdrawnchecktest {
 

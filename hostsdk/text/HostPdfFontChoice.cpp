@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
 
 #include <QFontDatabase>
 #include <QPaintDevice>

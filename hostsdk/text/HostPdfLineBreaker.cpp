@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfLineBreaker.h"
+#include "hostsdk/text/HostPdfLineBreaker.h"
 
 #include <QTextBoundaryFinder>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 
 class HostPdfWritten {
 public:

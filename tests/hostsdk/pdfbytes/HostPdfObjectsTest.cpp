@@ -1,11 +1,11 @@
-#include "hostsdk/pdf/HostPdfObjects.h"
+#include "hostsdk/pdfbytes/HostPdfObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/PdfBuilder.h"
+#include "hostsdk/pdfbytes/PdfBuilder.h"
 
 namespace {
 

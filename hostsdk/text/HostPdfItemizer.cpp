@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfItemizer.h"
+#include "hostsdk/text/HostPdfItemizer.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/ubrk.h>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "hostsdk/pdf/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostGuiApplication.h"
-#include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostGuiApplication.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 #include "hostsdk/pdf/Poppler.h"
-#include "hostsdk/pdf/SetTextCheck.h"
+#include "hostsdk/text/SetTextCheck.h"
 
 namespace hostpdftextsettertest {
 

@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfDrawnCheck.h"
+#include "hostsdk/text/HostPdfDrawnCheck.h"
 
 #include <QVarLengthArray>
 
@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfWritten.h"
-#include "hostsdk/pdf/HostPdfWrittenFont.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
+#include "hostsdk/pdfbytes/HostPdfWritten.h"
+#include "hostsdk/pdfbytes/HostPdfWrittenFont.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 #include <QPaintDevice>
 #include <QVarLengthArray>
@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "hostsdk/pdf/HostPdfDrawnCheck.h"
-#include "hostsdk/pdf/HostPdfItemizer.h"
+#include "hostsdk/text/HostPdfDrawnCheck.h"
+#include "hostsdk/text/HostPdfItemizer.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfLineBreaker.h"
-#include "hostsdk/pdf/HostPdfShaper.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfLineBreaker.h"
+#include "hostsdk/text/HostPdfShaper.h"
 
 class QPaintDevice;
 class HostPdfItemizer;

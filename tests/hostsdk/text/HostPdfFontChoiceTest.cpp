@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "hostsdk/documents/HostInstalledFonts.h"
-#include "hostsdk/pdf/HostGuiApplication.h"
-#include "hostsdk/pdf/HostPdfDocumentText.h"
-#include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostGuiApplication.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 #include "hostsdk/pdf/Poppler.h"
 
 namespace hostpdffontchoicetest {

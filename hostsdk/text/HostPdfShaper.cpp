@@ -1,4 +1,4 @@
-#include "hostsdk/pdf/HostPdfShaper.h"
+#include "hostsdk/text/HostPdfShaper.h"
 
 #include <hb-ot.h>
 #include <hb.h>
@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "hostsdk/pdf/HostPdfFontChoice.h"
-#include "hostsdk/pdf/HostPdfItemizer.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
+#include "hostsdk/text/HostPdfItemizer.h"
 
 namespace {
 

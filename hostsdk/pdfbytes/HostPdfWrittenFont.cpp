@@ -1,8 +1,8 @@
-#include "hostsdk/pdf/HostPdfWrittenFont.h"
+#include "hostsdk/pdfbytes/HostPdfWrittenFont.h"
 
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfScanner.h"
+#include "hostsdk/pdfbytes/HostPdfScanner.h"
 
 namespace {
 

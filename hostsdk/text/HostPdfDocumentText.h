@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hostsdk/files/HostDocumentRecord.h"
-#include "hostsdk/pdf/HostPdfTextSetter.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 
 class QPaintDevice;
 

@@ -27,8 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfPageText.h"
-#include "hostsdk/pdf/HostPdfShaper.h"
+#include "hostsdk/pdfbytes/HostPdfPageText.h"
+#include "hostsdk/text/HostPdfShaper.h"
 
 class HostPdfDrawnCheck {
 public:

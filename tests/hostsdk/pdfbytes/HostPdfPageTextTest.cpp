@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/pdf/HostPdfPageText.h"
+#include "hostsdk/pdfbytes/HostPdfPageText.h"
 
 namespace hostpdfpagetexttest {
 
