@@ -141,38 +141,52 @@ public:
           mShown(shown) {}
 
     bool Run(const std::string& content) {
-        HostPdfScanner scanner(content.data(), content.size(), 0);
-        for (char next = scanner.Peek(); next != '\0'; next = scanner.Peek()) {
+        const char* const bytes = content.data();
+        const std::size_t size = content.size();
+        HostPdfScanner scanner(bytes, size, 0);
+        // White space, numbers and operators, most of what a page holds, are read in this loop;
+        // the scanner reads the rest from where it stops.
+        for (std::size_t at = 0;;) {
+            while (at < size && HostPdfScanner::IsSpace(bytes[at]))
+                ++at;
+            if (at == size)
+                return true;
             Operand operand;
             std::string_view keyword;
-            if (HostPdfScanner::IsRegular(next)) {
-                // A number or an operator, most of what a page holds: read here, not by Read.
-                keyword = scanner.Word();
-                if (HostPdfScanner::ToReal(keyword, operand.number)) {
+            if (HostPdfScanner::IsRegular(bytes[at])) {
+                const std::size_t begin = at;
+                while (at < size && HostPdfScanner::IsRegular(bytes[at]))
+                    ++at;
+                keyword = std::string_view(bytes + begin, at - begin);
+                // A word that begins with a letter is no number: not even asked.
+                const char first = bytes[begin];
+                const bool number = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
+                if (number && HostPdfScanner::ToReal(keyword, operand.number)) {
                     operand.kind = Operand::cNumber;
                     mOperands.push_back(operand);
                     continue;
                 }
-            } else if (next == '(' || next == '<') {
-                if (!ReadString(scanner, operand, 0))
-                    return false;
-                mOperands.push_back(operand);
-                continue;
             } else {
-                if (!Read(content, scanner, operand, 0))
+                scanner = HostPdfScanner(bytes, size, at);
+                // Past comments.
+                const char next = scanner.Peek();
+                if (next == '\0')
+                    return true;
+                if (next == '(' || next == '<' ? !ReadString(scanner, operand, 0) : !Read(content, scanner, operand, 0))
                     return false;
+                at = scanner.At();
                 if (operand.kind != Operand::cOperator) {
                     mOperands.push_back(operand);
                     continue;
                 }
-                keyword = std::string_view(content.data() + operand.begin, operand.end - operand.begin);
+                keyword = std::string_view(bytes + operand.begin, operand.end - operand.begin);
             }
             if (keyword.size() == 2 && keyword[0] == 'B' && keyword[1] == 'I') {
                 // An inline image's data are bytes of any kind up to "EI" alone.
-                const std::size_t end = content.find("EI", scanner.At());
+                const std::size_t end = content.find("EI", at);
                 if (end == std::string::npos)
                     return false;
-                scanner = HostPdfScanner(content.data(), content.size(), end + 2);
+                at = end + 2;
             } else {
                 Do(content, OperatorOf(keyword));
             }
@@ -180,7 +194,6 @@ public:
             mItems.clear();
             mStrings.clear();
         }
-        return true;
     }
 
 private:
@@ -434,7 +447,8 @@ bool HostPdfPageText::Read(const char* pdf, std::size_t size, std::size_t from, 
     }
     std::string content;
     for (const HostPdfObjects::Id id : streams) {
-        if (!objects.Stream(id, "the page's content", content, error))
+        static const std::string fWhat = "the page's content";
+        if (!objects.Stream(id, fWhat, content, error))
             return false;
         // Streams of one page's content join as if by white space.
         content += '\n';

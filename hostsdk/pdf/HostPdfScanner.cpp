@@ -114,15 +114,6 @@ bool HostPdfScanner::Reference(HostPdfObjects::Id& id) {
     return false;
 }
 
-bool HostPdfScanner::Take(const char* text) {
-    Skip();
-    const std::size_t length = std::strlen(text);
-    if (mSize - mAt < length || std::memcmp(mPdf + mAt, text, length) != 0)
-        return false;
-    mAt += length;
-    return true;
-}
-
 bool HostPdfScanner::Name(std::string& name) {
     Skip();
     const std::size_t begin = mAt;

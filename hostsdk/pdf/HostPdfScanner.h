@@ -6,6 +6,7 @@
 //
 // The bytes are not copied: they must outlive the scanner.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,15 @@ public:
     // "n g R" here; the cursor moves past it only when it is one.
     bool Reference(HostPdfObjects::Id& id);
     // At `text` after white space: moves past it.
-    bool Take(const char* text);
+    template <std::size_t N>
+    bool Take(const char (&text)[N]) {
+        Skip();
+        constexpr std::size_t cLength = N - 1;
+        if (mSize - mAt < cLength || std::memcmp(mPdf + mAt, text, cLength) != 0)
+            return false;
+        mAt += cLength;
+        return true;
+    }
     bool Name(std::string& name);
     // The bytes of a literal "(...)" or hexadecimal "<...>" string.
     bool String(std::string& bytes);
