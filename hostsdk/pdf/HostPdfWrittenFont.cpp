@@ -49,9 +49,12 @@ bool HostPdfWrittenFont::Read(const HostPdfWritten& objects, int number, std::st
     const HostPdfObjects::Entry* map = HostPdfObjects::Find(font, "/ToUnicode");
     if (map == nullptr)
         return true;
+    if (!objects.References(*map, ids) || ids.size() != 1) {
+        error = what + "'s map of characters is not one stream";
+        return false;
+    }
     std::string bytes;
-    if (!objects.References(*map, ids) || ids.size() != 1 ||
-        !objects.Stream(ids.front(), what + "'s map of characters", bytes, error))
+    if (!objects.Stream(ids.front(), what + "'s map of characters", bytes, error))
         return false;
     if (!ReadMap(bytes)) {
         error = what + "'s map of characters cannot be read";
