@@ -1,6 +1,8 @@
 #include "hostsdk/pdfbytes/HostPdfPageText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr double cUnknown = std::numeric_limits<double>::quiet_NaN();
+constexpr std::size_t cGlyphsOfALine = 64;
 
 // The first page object at or after `from`: where its dictionary begins; 0 when there is none.
 std::size_t FirstPage(const char* pdf, std::size_t size, std::size_t from) {
@@ -35,15 +38,84 @@ std::size_t FirstPage(const char* pdf, std::size_t size, std::size_t from) {
     return 0;
 }
 
-// One operand of a content operator, or the operator.
-struct Operand {
+// One operand of a content operator, or the operator. Plain data, so that the operands of each
+// operator are gathered without an allocation: a name's or an operator's bytes are [begin, end)
+// of the content, a string's of the strings read, an array's items of the items read (each item
+// of an array that is an array is followed by its own items, and its `end` is past them).
+struct PageTextOperand {
     enum Kind { cNumber, cName, cString, cArray, cOther, cOperator } kind = cOther;
     double number = 0;
-    std::string text;
-    std::vector<Operand> items;
-    // An operator's keyword, in the content.
-    std::string_view keyword;
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
+
+// The operators read, by their keyword.
+enum class PageTextOperator {
+    cNone,
+    cMove,
+    cMoveAndLead,
+    cShow,
+    cSave,
+    cRestore,
+    cBegin,
+    cEnd,
+    cFont,
+    cMatrix,
+    cNextLine,
+    cLeading,
+    cRise,
+    cMode,
+    cNextLineAndShow,
+    cShowEach,
+};
+
+PageTextOperator OperatorOf(std::string_view keyword) {
+    using Op = PageTextOperator;
+    if (keyword.size() == 1) {
+        switch (keyword[0]) {
+        case 'q':
+            return Op::cSave;
+        case 'Q':
+            return Op::cRestore;
+        case '\'':
+        case '"':
+            return Op::cNextLineAndShow;
+        default:
+            return Op::cNone;
+        }
+    }
+    if (keyword.size() != 2)
+        return Op::cNone;
+    if (keyword[0] == 'T') {
+        switch (keyword[1]) {
+        case 'd':
+            return Op::cMove;
+        case 'D':
+            return Op::cMoveAndLead;
+        case 'j':
+            return Op::cShow;
+        case 'J':
+            return Op::cShowEach;
+        case 'f':
+            return Op::cFont;
+        case 'm':
+            return Op::cMatrix;
+        case '*':
+            return Op::cNextLine;
+        case 'L':
+            return Op::cLeading;
+        case 's':
+            return Op::cRise;
+        case 'r':
+            return Op::cMode;
+        default:
+            return Op::cNone;
+        }
+    }
+    if (keyword[1] == 'T' && (keyword[0] == 'B' || keyword[0] == 'E'))
+        return keyword[0] == 'B' ? Op::cBegin : Op::cEnd;
+    return Op::cNone;
+}
 
 // The text parameters that the graphics state saves and restores.
 struct TextParameters {
@@ -62,63 +134,100 @@ struct Matrix {
 // Runs a page's content, collecting what its text objects show.
 class Content {
 public:
-    Content(const std::map<std::string, int>& fonts, std::vector<HostPdfPageText::Shown>& shown)
+    using Operand = PageTextOperand;
+
+    Content(const std::map<std::string, int, std::less<>>& fonts, std::vector<HostPdfPageText::Shown>& shown)
         : mFonts(fonts),
           mShown(shown) {}
 
     bool Run(const std::string& content) {
-        HostPdfScanner scanner(content.data(), content.size(), 0);
-        std::vector<Operand> operands;
-        for (char next = scanner.Peek(); next != '\0'; next = scanner.Peek()) {
+        const char* const bytes = content.data();
+        const std::size_t size = content.size();
+        HostPdfScanner scanner(bytes, size, 0);
+        // White space, numbers and operators, most of what a page holds, are read in this loop;
+        // the scanner reads the rest from where it stops.
+        for (std::size_t at = 0;;) {
+            while (at < size && HostPdfScanner::IsSpace(bytes[at]))
+                ++at;
+            if (at == size)
+                return true;
             Operand operand;
-            if (!Read(scanner, operand, 0))
-                return false;
-            if (operand.kind != Operand::cOperator) {
-                operands.push_back(std::move(operand));
-                continue;
+            std::string_view keyword;
+            if (HostPdfScanner::IsRegular(bytes[at])) {
+                const std::size_t begin = at;
+                while (at < size && HostPdfScanner::IsRegular(bytes[at]))
+                    ++at;
+                keyword = std::string_view(bytes + begin, at - begin);
+                // A word that begins with a letter is no number: not even asked.
+                const char first = bytes[begin];
+                const bool number = (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
+                if (number && HostPdfScanner::ToReal(keyword, operand.number)) {
+                    operand.kind = Operand::cNumber;
+                    mOperands.push_back(operand);
+                    continue;
+                }
+            } else {
+                scanner = HostPdfScanner(bytes, size, at);
+                // Past comments.
+                const char next = scanner.Peek();
+                if (next == '\0')
+                    return true;
+                if (next == '(' || next == '<' ? !ReadString(scanner, operand, 0) : !Read(content, scanner, operand, 0))
+                    return false;
+                at = scanner.At();
+                if (operand.kind != Operand::cOperator) {
+                    mOperands.push_back(operand);
+                    continue;
+                }
+                keyword = std::string_view(bytes + operand.begin, operand.end - operand.begin);
             }
-            if (operand.keyword == std::string_view("BI")) {
+            if (keyword.size() == 2 && keyword[0] == 'B' && keyword[1] == 'I') {
                 // An inline image's data are bytes of any kind up to "EI" alone.
-                const std::size_t end = content.find("EI", scanner.At());
+                const std::size_t end = content.find("EI", at);
                 if (end == std::string::npos)
                     return false;
-                scanner = HostPdfScanner(content.data(), content.size(), end + 2);
+                at = end + 2;
             } else {
-                Do(operand.keyword, operands);
+                Do(content, OperatorOf(keyword));
             }
-            operands.clear();
+            mOperands.clear();
+            mItems.clear();
+            mStrings.clear();
         }
-        return true;
     }
 
 private:
-    // The next operand or operator.
-    static bool Read(HostPdfScanner& scanner, Operand& operand, int depth) {
+    // The next operand or operator; an array's items go into mItems, a string's bytes into
+    // mStrings.
+    bool Read(const std::string& content, HostPdfScanner& scanner, Operand& operand, int depth) {
         if (depth > HostPdfScanner::cDeepest)
             return false;
         const char next = scanner.Peek();
         if (next == '/') {
             operand.kind = Operand::cName;
-            return scanner.Name(operand.text);
+            operand.begin = scanner.At();
+            if (!scanner.Name(mName))
+                return false;
+            operand.end = scanner.At();
+            return true;
         }
-        if (next == '(' || next == '<') {
-            if (scanner.String(operand.text)) {
-                operand.kind = Operand::cString;
-                return true;
-            }
-            // A dictionary (of marked content, say): an operand of no kind read here.
-            operand.text.clear();
-            return scanner.Entries(depth + 1, nullptr);
-        }
+        if (next == '(' || next == '<')
+            return ReadString(scanner, operand, depth);
         if (next == '[') {
             scanner.Take("[");
             operand.kind = Operand::cArray;
+            operand.begin = mItems.size();
             while (!scanner.Take("]")) {
+                // The item's place, before its own items.
+                const std::size_t at = mItems.size();
+                mItems.emplace_back();
                 Operand item;
-                if (scanner.Peek() == '\0' || !Read(scanner, item, depth + 1) || item.kind == Operand::cOperator)
+                if (scanner.Peek() == '\0' || !Read(content, scanner, item, depth + 1) ||
+                    item.kind == Operand::cOperator)
                     return false;
-                operand.items.push_back(std::move(item));
+                mItems[at] = item;
             }
+            operand.end = mItems.size();
             return true;
         }
         const std::string_view word = scanner.Word();
@@ -130,23 +239,35 @@ private:
             return true;
         }
         operand.kind = Operand::cOperator;
-        operand.keyword = word;
+        operand.begin = static_cast<std::size_t>(word.data() - content.data());
+        operand.end = operand.begin + word.size();
         return true;
     }
 
-    static bool Numbers(const std::vector<Operand>& operands, std::size_t count) {
-        if (operands.size() < count)
+    // The string (or dictionary) that begins here.
+    bool ReadString(HostPdfScanner& scanner, Operand& operand, int depth) {
+        if (scanner.String(mString)) {
+            operand.kind = Operand::cString;
+            operand.begin = mStrings.size();
+            mStrings += mString;
+            operand.end = mStrings.size();
+            return true;
+        }
+        // A dictionary (of marked content, say): an operand of no kind read here.
+        return scanner.Entries(depth + 1, nullptr);
+    }
+
+    bool Numbers(std::size_t count) const {
+        if (mOperands.size() < count)
             return false;
-        for (std::size_t i = operands.size() - count; i < operands.size(); ++i)
-            if (operands[i].kind != Operand::cNumber)
+        for (std::size_t i = mOperands.size() - count; i < mOperands.size(); ++i)
+            if (mOperands[i].kind != Operand::cNumber)
                 return false;
         return true;
     }
 
     // The operand `back` places from the last.
-    static const Operand& Last(const std::vector<Operand>& operands, std::size_t back = 0) {
-        return operands[operands.size() - 1 - back];
-    }
+    const Operand& Last(std::size_t back = 0) const { return mOperands[mOperands.size() - 1 - back]; }
 
     // Moves to the start of a line `x`, `y` from the current one's.
     void Move(double x, double y) {
@@ -155,60 +276,94 @@ private:
         mKnown = true;
     }
 
-    void Do(std::string_view op, const std::vector<Operand>& operands) {
-        using namespace std::string_view_literals;
-        // What Qt writes for each glyph first.
-        if ((op == "Td"sv || op == "TD"sv) && Numbers(operands, 2)) {
-            if (op == "TD"sv)
-                mText.leading = -Last(operands).number;
-            Move(Last(operands, 1).number, Last(operands).number);
-        } else if (op == "Tj"sv && !operands.empty()) {
-            Show(Last(operands));
-        } else if (op == "q"sv) {
+    void Do(const std::string& content, PageTextOperator op) {
+        using Op = PageTextOperator;
+        switch (op) {
+        case Op::cMove:
+        case Op::cMoveAndLead:
+            // What Qt writes for each glyph first.
+            if (!Numbers(2))
+                return;
+            if (op == Op::cMoveAndLead)
+                mText.leading = -Last().number;
+            Move(Last(1).number, Last().number);
+            return;
+        case Op::cShow:
+            if (!mOperands.empty())
+                Show(Last());
+            return;
+        case Op::cSave:
             mSaved.push_back(mText);
-        } else if (op == "Q"sv) {
+            return;
+        case Op::cRestore:
             if (!mSaved.empty()) {
                 mText = mSaved.back();
                 mSaved.pop_back();
             }
-        } else if (op == "BT"sv) {
+            return;
+        case Op::cBegin:
             mLine = Matrix();
             mKnown = true;
             mInText = true;
             mCurrent = -1;
-        } else if (op == "ET"sv) {
+            return;
+        case Op::cEnd:
             mInText = false;
             mCurrent = -1;
-        } else if (op == "Tf"sv && operands.size() >= 2 && Last(operands, 1).kind == Operand::cName &&
-                   Last(operands).kind == Operand::cNumber) {
-            const auto font = mFonts.find(Last(operands, 1).text);
-            mText.font = font == mFonts.end() ? 0 : font->second;
-            mText.size = Last(operands).number;
-            mCurrent = -1;
-        } else if (op == "Tm"sv && Numbers(operands, 6)) {
-            mLine = {Last(operands, 5).number, Last(operands, 4).number, Last(operands, 3).number,
-                     Last(operands, 2).number, Last(operands, 1).number, Last(operands).number};
-            mKnown = true;
-        } else if (op == "T*"sv) {
+            return;
+        case Op::cFont:
+            if (mOperands.size() >= 2 && Last(1).kind == Operand::cName && Last().kind == Operand::cNumber) {
+                const auto font =
+                        mFonts.find(std::string_view(content.data() + Last(1).begin, Last(1).end - Last(1).begin));
+                mText.font = font == mFonts.end() ? 0 : font->second;
+                mText.size = Last().number;
+                mCurrent = -1;
+            }
+            return;
+        case Op::cMatrix:
+            if (Numbers(6)) {
+                mLine = {Last(5).number, Last(4).number, Last(3).number, Last(2).number, Last(1).number, Last().number};
+                mKnown = true;
+            }
+            return;
+        case Op::cNextLine:
             Move(0, -mText.leading);
-        } else if (op == "TL"sv && Numbers(operands, 1)) {
-            mText.leading = Last(operands).number;
-        } else if (op == "Ts"sv && Numbers(operands, 1)) {
-            mText.rise = Last(operands).number;
-        } else if (op == "Tr"sv && Numbers(operands, 1)) {
-            mText.mode = static_cast<int>(Last(operands).number);
-        } else if ((op == "'"sv || op == "\""sv) && !operands.empty()) {
-            Move(0, -mText.leading);
-            Show(Last(operands));
-        } else if (op == "TJ"sv && !operands.empty() && Last(operands).kind == Operand::cArray) {
-            for (const Operand& item : Last(operands).items) {
+            return;
+        case Op::cLeading:
+            if (Numbers(1))
+                mText.leading = Last().number;
+            return;
+        case Op::cRise:
+            if (Numbers(1))
+                mText.rise = Last().number;
+            return;
+        case Op::cMode:
+            if (Numbers(1))
+                mText.mode = static_cast<int>(Last().number);
+            return;
+        case Op::cNextLineAndShow:
+            if (!mOperands.empty()) {
+                Move(0, -mText.leading);
+                Show(Last());
+            }
+            return;
+        case Op::cShowEach:
+            if (mOperands.empty() || Last().kind != Operand::cArray)
+                return;
+            // The array's own items: one that is an array is passed over with its items.
+            for (std::size_t i = Last().begin; i < Last().end;) {
+                const Operand& item = mItems[i];
                 if (item.kind == Operand::cString) {
                     Show(item);
                 } else if (item.kind == Operand::cNumber) {
                     // It moves the text from where the widths of the glyphs before it put it.
                     mKnown = false;
                 }
+                i = item.kind == Operand::cArray ? std::max(item.end, i + 1) : i + 1;
             }
+            return;
+        case Op::cNone:
+            return;
         }
     }
 
@@ -217,13 +372,15 @@ private:
         if (!mInText || text.kind != Operand::cString)
             return;
         const bool invisible = mText.mode == 3 || mText.mode == 7;
-        for (std::size_t i = 0; i < text.text.size(); i += 2) {
-            const unsigned high = static_cast<unsigned char>(text.text[i]);
-            const unsigned code =
-                    i + 1 < text.text.size() ? high << 8 | static_cast<unsigned char>(text.text[i + 1]) : high;
+        const char* bytes = mStrings.data();
+        for (std::size_t i = text.begin; i < text.end; i += 2) {
+            const unsigned high = static_cast<unsigned char>(bytes[i]);
+            const unsigned code = i + 1 < text.end ? high << 8 | static_cast<unsigned char>(bytes[i + 1]) : high;
             if (!invisible) {
                 if (mCurrent < 0) {
                     mShown.push_back({mText.font, mText.size, {}});
+                    // Room for a line's glyphs at once.
+                    mShown.back().glyphs.reserve(cGlyphsOfALine);
                     mCurrent = static_cast<int>(mShown.size()) - 1;
                 }
                 HostPdfPageText::Glyph glyph{code, cUnknown, cUnknown};
@@ -237,8 +394,15 @@ private:
         }
     }
 
-    const std::map<std::string, int>& mFonts;
+    const std::map<std::string, int, std::less<>>& mFonts;
     std::vector<HostPdfPageText::Shown>& mShown;
+    // The operands of the operator to come, the items of their arrays, the bytes of their strings,
+    // and the last string and name read: kept from one operator to the next for their room.
+    std::vector<Operand> mOperands;
+    std::vector<Operand> mItems;
+    std::string mStrings;
+    std::string mString;
+    std::string mName;
     TextParameters mText;
     std::vector<TextParameters> mSaved;
     // The text line matrix; whether the text position is still its start.
@@ -262,7 +426,7 @@ bool HostPdfPageText::Read(const char* pdf, std::size_t size, std::size_t from, 
         return false;
     }
     // The fonts the page's resources name, by name.
-    std::map<std::string, int> fonts;
+    std::map<std::string, int, std::less<>> fonts;
     const HostPdfObjects::Entry* resources = HostPdfObjects::Find(entries, "/Resources");
     HostPdfObjects::Entries resourceEntries;
     const HostPdfObjects::Entry* fontEntry = nullptr;
@@ -283,7 +447,8 @@ bool HostPdfPageText::Read(const char* pdf, std::size_t size, std::size_t from, 
     }
     std::string content;
     for (const HostPdfObjects::Id id : streams) {
-        if (!objects.Stream(id, "the page's content", content, error))
+        static const std::string fWhat = "the page's content";
+        if (!objects.Stream(id, fWhat, content, error))
             return false;
         // Streams of one page's content join as if by white space.
         content += '\n';

@@ -1,61 +1,47 @@
 #include "hostsdk/pdfbytes/HostPdfScanner.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-// What each byte is to the tokenizer: white space, a delimiter or a regular character.
-enum Kind : unsigned char { cRegular, cSpace, cDelimiter };
-
-struct Kinds {
-    Kind of[256];
-    constexpr Kinds() : of() {
+// Each byte's HostPdfScanner::ByteKind.
+struct ScannerByteKinds {
+    unsigned char of[256];
+    constexpr ScannerByteKinds() : of() {
         for (const char c : {' ', '\n', '\r', '\t', '\f', '\0'})
-            of[static_cast<unsigned char>(c)] = cSpace;
+            of[static_cast<unsigned char>(c)] = HostPdfScanner::cSpace;
         for (const char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
-            of[static_cast<unsigned char>(c)] = cDelimiter;
+            of[static_cast<unsigned char>(c)] = HostPdfScanner::cDelimiter;
     }
 };
 
-constexpr Kinds cKinds;
-
-// Used in the loops over bytes rather than the members: a function a shared library exports may
-// be replaced at run time, so the compiler calls it for each byte instead of inlining it.
-bool Space(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cSpace; }
-
-bool Regular(char c) { return cKinds.of[static_cast<unsigned char>(c)] == cRegular; }
+constexpr ScannerByteKinds cScannerByteKinds;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// By hand: std::tolower would ask the process's locale for each digit.
 int HexValue(char c) {
     if (IsDigit(c))
         return c - '0';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
 
 }  // namespace
+
+const unsigned char* const HostPdfScanner::cKinds = cScannerByteKinds.of;
 
 HostPdfScanner::HostPdfScanner(const char* pdf, std::size_t size, std::size_t at)
     : mPdf(pdf),
       mSize(size),
       mAt(std::min(at, size)) {}
 
-bool HostPdfScanner::IsSpace(char c) { return Space(c); }
-
-bool HostPdfScanner::IsRegular(char c) { return Regular(c); }
-
-char HostPdfScanner::Peek() {
-    Skip();
-    return mAt < mSize ? mPdf[mAt] : '\0';
-}
-
-void HostPdfScanner::Skip() {
+void HostPdfScanner::SkipComments() {
     while (mAt < mSize) {
-        if (Space(mPdf[mAt])) {
+        if (IsSpace(mPdf[mAt])) {
             ++mAt;
         } else if (mPdf[mAt] == '%') {
             while (mAt < mSize && mPdf[mAt] != '\n' && mPdf[mAt] != '\r')
@@ -64,14 +50,6 @@ void HostPdfScanner::Skip() {
             return;
         }
     }
-}
-
-std::string_view HostPdfScanner::Word() {
-    Skip();
-    const std::size_t begin = mAt;
-    while (mAt < mSize && Regular(mPdf[mAt]))
-        ++mAt;
-    return std::string_view(mPdf + begin, mAt - begin);
 }
 
 bool HostPdfScanner::Integer(long long& value) {
@@ -136,23 +114,21 @@ bool HostPdfScanner::Reference(HostPdfObjects::Id& id) {
     return false;
 }
 
-bool HostPdfScanner::Take(const char* text) {
+bool HostPdfScanner::Name(std::string& name) {
     Skip();
-    const std::size_t length = std::strlen(text);
-    if (mSize - mAt < length || std::memcmp(mPdf + mAt, text, length) != 0)
+    const std::size_t begin = mAt;
+    if (!PassName())
         return false;
-    mAt += length;
+    name.assign(mPdf + begin, mAt - begin);
     return true;
 }
 
-bool HostPdfScanner::Name(std::string& name) {
-    Skip();
+bool HostPdfScanner::PassName() {
     if (mAt >= mSize || mPdf[mAt] != '/')
         return false;
-    const std::size_t begin = mAt++;
-    while (mAt < mSize && Regular(mPdf[mAt]))
+    ++mAt;
+    while (mAt < mSize && IsRegular(mPdf[mAt]))
         ++mAt;
-    name.assign(mPdf + begin, mAt - begin);
     return true;
 }
 
@@ -172,11 +148,9 @@ bool HostPdfScanner::Value(int depth) {
     Skip();
     if (mAt >= mSize)
         return false;
-    std::string name;
-    HostPdfObjects::Id id;
     switch (mPdf[mAt]) {
     case '/':
-        return Name(name);
+        return PassName();
     case '(':
         return LiteralString(nullptr);
     case '[':
@@ -192,15 +166,28 @@ bool HostPdfScanner::Value(int depth) {
     default:
         break;
     }
-    if (Reference(id))
-        return true;
+    // Each word is read once: a whole number may begin a reference ("12 0 R"), and is a value
+    // of its own when it does not.
+    const std::size_t start = mAt;
     const std::string_view word = Word();
+    if (!word.empty() && std::all_of(word.begin(), word.end(), IsDigit)) {
+        const std::size_t after = mAt;
+        HostPdfObjects::Id id;
+        mAt = start;
+        if (!Reference(id))
+            mAt = after;
+        return true;
+    }
     return word == "true" || word == "false" || word == "null" || IsNumber(word);
 }
 
 bool HostPdfScanner::Entries(int depth, HostPdfObjects::Entries* entries) {
     if (depth > cDeepest || !Take("<<"))
         return false;
+    // Room for the entries of the dictionaries Qt writes, made at once.
+    constexpr std::size_t cEntries = 16;
+    if (entries != nullptr && entries->capacity() < cEntries)
+        entries->reserve(cEntries);
     while (!Take(">>")) {
         Skip();
         HostPdfObjects::Entry entry;
@@ -306,7 +293,7 @@ bool HostPdfScanner::HexString(std::string* bytes) {
                 *bytes += static_cast<char>(high << 4);
             return true;
         }
-        if (Space(c))
+        if (IsSpace(c))
             continue;
         const int value = HexValue(c);
         if (value < 0)

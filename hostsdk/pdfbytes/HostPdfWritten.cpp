@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
-#include <memory>
 #include <string_view>
 
 #include "hostsdk/pdfbytes/HostPdfScanner.h"
@@ -17,32 +17,66 @@ constexpr std::size_t cLargestStream = std::size_t{1} << 28;
 
 using Id = HostPdfObjects::Id;
 
+// A decoder kept for the thread and reset for each stream: one made and freed for each page's
+// content (its state and its window) would cost about what decoding the page does.
+class KeptInflater {
+public:
+    KeptInflater() = default;
+    KeptInflater(const KeptInflater&) = delete;
+    KeptInflater& operator=(const KeptInflater&) = delete;
+    ~KeptInflater() {
+        if (mReady)
+            inflateEnd(&mStream);
+    }
+
+    // The decoder, reset; null when zlib has no memory for it.
+    z_stream* Reset() {
+        if (!mReady)
+            mReady = inflateInit(&mStream) == Z_OK;
+        else if (inflateReset(&mStream) != Z_OK)
+            return nullptr;
+        return mReady ? &mStream : nullptr;
+    }
+
+private:
+    z_stream mStream{};
+    bool mReady = false;
+};
+
 bool Inflate(const char* bytes, std::size_t size, std::string& data) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
+    thread_local KeptInflater fInflater;
+    z_stream* stream = fInflater.Reset();
+    if (stream == nullptr)
         return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
-    stream.avail_in = static_cast<uInt>(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
+    stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+    stream->avail_in = static_cast<uInt>(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
     data.reserve(data.size() + size * 4);
     // Decoded a piece at a time and appended: the string is never filled only to be overwritten.
-    static constexpr std::size_t cPiece = 1 << 16;
+    static constexpr std::size_t cPiece = 1 << 14;
     // Left uninitialised: zlib writes each byte before it is read.
-    const std::unique_ptr<Bytef[]> piece(new Bytef[cPiece]);
+    Bytef piece[cPiece];
     int result = Z_OK;
     while (result == Z_OK && data.size() < cLargestStream) {
-        stream.next_out = piece.get();
-        stream.avail_out = static_cast<uInt>(cPiece);
-        result = inflate(&stream, Z_NO_FLUSH);
-        data.append(reinterpret_cast<const char*>(piece.get()), cPiece - stream.avail_out);
+        stream->next_out = piece;
+        stream->avail_out = static_cast<uInt>(cPiece);
+        result = inflate(stream, Z_NO_FLUSH);
+        data.append(reinterpret_cast<const char*>(piece), cPiece - stream->avail_out);
     }
-    inflateEnd(&stream);
+    // Nothing of this stream is held past it.
+    stream->next_in = nullptr;
+    stream->next_out = nullptr;
     return result == Z_STREAM_END;
 }
 
 }  // namespace
 
 std::size_t HostPdfWritten::Body(Id id) const {
-    const std::string header = std::to_string(id.number) + " " + std::to_string(id.generation) + " obj";
+    // "12 0 obj", made without an allocation: objects are looked up several times a page.
+    char text[32];
+    char* end = std::to_chars(text, text + 11, id.number).ptr;
+    *end++ = ' ';
+    end = std::to_chars(end, end + 11, id.generation).ptr;
+    const std::string_view header(text, static_cast<std::size_t>(std::copy_n(" obj", 4, end) - text));
     const std::string_view bytes(mPdf, mSize);
     for (std::size_t at = bytes.find(header, mFrom); at != std::string_view::npos; at = bytes.find(header, at + 1)) {
         const std::size_t end = at + header.size();

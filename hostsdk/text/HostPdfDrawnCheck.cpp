@@ -78,7 +78,7 @@ long long HostPdfDrawnCheck::FirstLacking(const QString& text, const HostPdfShap
         char32_t character;
         int cluster;
     };
-    std::vector<Drawn> characters;
+    QVarLengthArray<Drawn, 128> characters;
     int cluster = -1;
     for (int i = 0; i < units; ++i) {
         const char32_t character = CharacterAt(text, i);
@@ -89,13 +89,14 @@ long long HostPdfDrawnCheck::FirstLacking(const QString& text, const HostPdfShap
             if (marks[unit] & cBegins)
                 cluster = unit;
         if (!HostPdfFontChoice::DrawsNothing(character))
-            characters.push_back({character, cluster});
+            characters.append({character, cluster});
     }
     // A cluster may hold the empty box of a character named missing that the face lacks (a mark
-    // no font has with its base): the box is that character's, not its base's.
+    // no font has with its base): the box is that character's, not its base's. Only a cluster
+    // with a box is asked about: the face is asked for each character once, below.
     for (const Drawn& drawn : characters)
-        if (drawn.cluster >= 0 && !shaped.face.supportsCharacter(static_cast<uint>(drawn.character)) &&
-            named(drawn.character))
+        if (drawn.cluster >= 0 && (marks[drawn.cluster] & cBox) &&
+            !shaped.face.supportsCharacter(static_cast<uint>(drawn.character)) && named(drawn.character))
             marks[drawn.cluster] |= cNamedBox;
     for (const Drawn& drawn : characters) {
         if (!wide || drawn.cluster < 0)
@@ -208,24 +209,29 @@ std::string HostPdfDrawnCheck::Fault(const std::string& where, char32_t characte
 
 bool HostPdfDrawnCheck::Check(const char* pdf, std::size_t size, std::size_t from, std::string& error) {
     ++mPagesChecked;
-    std::vector<Run> runs;
-    std::vector<std::string> places;
-    runs.swap(mRuns);
-    places.swap(mPlaces);
     mPage = cNoPage;
+    const bool same = Compare(pdf, size, from, error);
+    // Forgotten whatever the page shows; their room is kept for the next page's.
+    mRuns.clear();
+    mPlaces.clear();
+    return same;
+}
+
+bool HostPdfDrawnCheck::Compare(const char* pdf, std::size_t size, std::size_t from, std::string& error) {
     std::string reason;
     if (!HostPdfPageText::Read(pdf, size, from, mShown, reason)) {
         error = "page " + std::to_string(mPagesChecked) + " of the PDF cannot be read back: " + reason;
         return false;
     }
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const int apart = i < mShown.size() ? FirstApart(runs[i], places[runs[i].where], mShown[i]) : cLeftOut;
+    for (std::size_t i = 0; i < mRuns.size(); ++i) {
+        const Run& run = mRuns[i];
+        const int apart = i < mShown.size() ? FirstApart(run, mPlaces[run.where], mShown[i]) : cLeftOut;
         if (apart == cAgrees)
             continue;
-        error = Fault(places[runs[i].where], runs[i], apart);
+        error = Fault(mPlaces[run.where], run, apart);
         return false;
     }
-    if (mShown.size() > runs.size()) {
+    if (mShown.size() > mRuns.size()) {
         error = "page " + std::to_string(mPagesChecked) + " of the PDF shows text that was not set";
         return false;
     }

@@ -85,6 +85,8 @@ private:
         std::vector<Code> drawn;
     };
 
+    // Check without forgetting the runs handed over.
+    bool Compare(const char* pdf, std::size_t size, std::size_t from, std::string& error);
     // The same number for the same face, as Qt's PDF writer keeps one font for each face.
     int FaceNumber(const QRawFont& face);
     static constexpr int cAgrees = -1;

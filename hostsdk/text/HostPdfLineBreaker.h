@@ -24,6 +24,10 @@ struct HostPdfLineRun {
     double advance = 0;
     // The line is broken at the soft hyphen that ends this stretch: it is drawn as a hyphen.
     bool hyphen = false;
+    // The units of the paragraph before and after the stretch that shaping looked at as it was
+    // measured (the measure's own), so that it is drawn from what it was measured as.
+    int before = 0;
+    int after = 0;
 };
 
 class HostPdfLineBreaker {

@@ -176,19 +176,28 @@ HostPdfTextSetter::~HostPdfTextSetter() = default;
 
 HostPdfStretch HostPdfTextSetter::Stretch(const Paragraph& paragraph, const HostPdfItem& item, int start, int end,
                                           bool hyphen) const {
+    const QString& text = paragraph.text;
+    HostPdfLineRun run;
+    run.start = start;
+    run.end = end;
+    run.hyphen = hyphen;
+    // The letters it joins to on either side, in the paragraph, whatever font or line they are in;
+    // a line broken at a soft hyphen ends in the hyphen drawn.
+    run.before = item.unshaped ? 0 : JoiningContext(text, start, true);
+    run.after = item.unshaped || hyphen ? 0 : JoiningContext(text, end, false);
+    return Stretch(paragraph, item, run);
+}
+
+HostPdfStretch HostPdfTextSetter::Stretch(const Paragraph& paragraph, const HostPdfItem& item,
+                                          const HostPdfLineRun& run) {
     HostPdfStretch stretch;
     stretch.face = item.font;
     stretch.unshaped = item.unshaped;
     stretch.rightToLeft = item.level % 2 == 1;
-    stretch.hyphen = hyphen;
-    const QString& text = paragraph.text;
-    // The letters it joins to on either side, in the paragraph, whatever font or line they are in;
-    // a line broken at a soft hyphen ends in the hyphen drawn.
-    const int from = item.unshaped ? start : start - JoiningContext(text, start, true);
-    const int to = item.unshaped || hyphen ? end : end + JoiningContext(text, end, false);
-    stretch.text = View(text, from, to);
-    stretch.before = start - from;
-    stretch.after = to - end;
+    stretch.hyphen = run.hyphen;
+    stretch.text = View(paragraph.text, run.start - run.before, run.end + run.after);
+    stretch.before = run.before;
+    stretch.after = run.after;
     return stretch;
 }
 
@@ -211,10 +220,12 @@ double HostPdfTextSetter::Measure(Paragraph& paragraph, int start, int end, doub
         const int from = std::max(start, item->start);
         const int to = std::min(end, item->end);
         const bool last = hyphen && to == end;
-        const double advance =
-                item->tab ? TabAdvance(origin + width) : mShaper.Advance(Stretch(paragraph, *item, from, to, last));
+        // A tab is no stretch: it is as wide as where it stands puts it.
+        const HostPdfStretch stretch = item->tab ? HostPdfStretch() : Stretch(paragraph, *item, from, to, last);
+        const double advance = item->tab ? TabAdvance(origin + width) : mShaper.Advance(stretch);
         if (runs != nullptr)
-            runs->push_back({static_cast<int>(item - items.begin()), from, to, advance, last});
+            runs->push_back(
+                    {static_cast<int>(item - items.begin()), from, to, advance, last, stretch.before, stretch.after});
         width += advance;
     }
     return width;
@@ -266,7 +277,7 @@ void HostPdfTextSetter::Emit(Paragraph& paragraph, const Line& line, const QRect
         set.runs.push_back({QPointF(origins[static_cast<int>(i)], line.baseline), item.font,
                             all ? paragraph.text : QString(paragraph.text.constData() + run.start, run.end - run.start),
                             item.unshaped, item.level, run.hyphen, run.advance,
-                            mShaper.Shaped(Stretch(paragraph, item, run.start, run.end, run.hyphen), ink), ink});
+                            mShaper.Shaped(Stretch(paragraph, item, run), ink), ink});
     }
 }
 

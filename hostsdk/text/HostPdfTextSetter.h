@@ -119,6 +119,8 @@ private:
     // What shaping [start, end) of `item`, a run of `paragraph`, takes: the stretch and the
     // characters around it that shaping looks at.
     HostPdfStretch Stretch(const Paragraph& paragraph, const HostPdfItem& item, int start, int end, bool hyphen) const;
+    // The stretch that `run`, a run of `item` on a line, was measured as.
+    static HostPdfStretch Stretch(const Paragraph& paragraph, const HostPdfItem& item, const HostPdfLineRun& run);
     // The width of [start, end) of the paragraph as drawn, beginning `origin` from its line's
     // start; its runs, each measured, into `runs`.
     double Measure(Paragraph& paragraph, int start, int end, double origin, bool hyphen,
