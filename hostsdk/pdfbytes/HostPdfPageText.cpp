@@ -338,8 +338,11 @@ private:
                 mText.rise = Last().number;
             return;
         case Op::cMode:
-            if (Numbers(1))
-                mText.mode = static_cast<int>(Last().number);
+            if (Numbers(1)) {
+                // A mode past 0..7 draws nothing a reader would show: read it as invisible.
+                const double mode = Last().number;
+                mText.mode = mode >= 0 && mode <= 7 ? static_cast<int>(mode) : 3;
+            }
             return;
         case Op::cNextLineAndShow:
             if (!mOperands.empty()) {
