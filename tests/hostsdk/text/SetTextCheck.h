@@ -40,7 +40,9 @@ struct Line {
 };
 
 // Where the glyphs drawn for `run` end, right of its origin: the advance of the last that shows
-// anything (the shaper gives what draws nothing, such as U+2061, no advance of its own).
+// anything (the shaper gives what draws nothing, such as U+2061, no advance of its own). A mark
+// has no advance either: it is put where its base's ink is, which may lie past the base's
+// advance (one on a box), and ends nothing.
 inline double DrawnEnd(const HostPdfTextRun& run) {
     double end = 0;
     for (const QGlyphRun& glyphs : run.shaped.GlyphRuns()) {
@@ -49,7 +51,7 @@ inline double DrawnEnd(const HostPdfTextRun& run) {
         const QVector<QPointF> advances = font.advancesForGlyphIndexes(indexes);
         const QVector<QPointF> positions = glyphs.positions();
         for (int i = 0; i < positions.size() && i < advances.size(); ++i)
-            if (!font.boundingRect(indexes[i]).isEmpty())
+            if (advances[i].x() > 0 && !font.boundingRect(indexes[i]).isEmpty())
                 end = std::max(end, positions[i].x() + advances[i].x());
     }
     return end;
