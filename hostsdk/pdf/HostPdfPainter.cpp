@@ -296,8 +296,6 @@ void HostPdfPainter::DrawPageInformation(const HostPdfSheet& sheet, const std::s
     }
 }
 
-bool HostPdfPainter::CheckDrawn(const QByteArray& pdf, std::size_t from, bool ended, std::string& error) {
-    const std::size_t size = static_cast<std::size_t>(pdf.size());
-    return mDrawn.Check(pdf.constData(), size, from, error) &&
-           (!ended || mDrawn.CheckFonts(pdf.constData(), size, from, error));
+bool HostPdfPainter::CheckDrawn(const char* pdf, std::size_t size, std::size_t from, bool ended, std::string& error) {
+    return mDrawn.Check(pdf, size, from, error) && (!ended || mDrawn.CheckFonts(pdf, size, from, error));
 }

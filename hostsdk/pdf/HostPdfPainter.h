@@ -16,7 +16,6 @@
 // the page information (document, page names, date) below, each beginning at the marks' start
 // and drawn at the mark weight. The families the drawn pages' text is in are noted, so that a PDF
 // of all the pages of a document hands them to HostPdfDocumentText (KeepFonts).
-#include <QByteArray>
 #include <QRectF>
 
 #include <memory>
@@ -37,11 +36,12 @@ public:
     // False with `error` set (the page and the character) when a character of a page's text is
     // not drawn in a font that has it and was not noticed as in no installed font.
     bool Draw(const HostPdfSheet& sheet, const std::string& date, std::string& error);
-    // Checks the sheet drawn last against the page written for it, from offset `from` of `pdf`:
+    // Checks the sheet drawn last against the page written for it, from offset `from` of the
+    // `size` bytes of `pdf` written so far:
     // call once that page is written (by the next page begun, or the end of the PDF: `ended`,
     // when the PDF's fonts are checked too), for every sheet in order. False with `error` set
     // (the page and the character) when the page does not show the glyphs handed over for it.
-    bool CheckDrawn(const QByteArray& pdf, std::size_t from, bool ended, std::string& error);
+    bool CheckDrawn(const char* pdf, std::size_t size, std::size_t from, bool ended, std::string& error);
     // Keeps (HostPdfDocumentText::Keep) the families of the text of each document every page of
     // which was drawn; a document some of whose pages were left out keeps none.
     void KeepFonts() const;

@@ -1,15 +1,16 @@
 #include "hostsdk/pdf/HostPdfWriter.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "hostsdk/files/HostNewFile.h"
+#include "hostsdk/pdf/HostPdfDrawnBytes.h"
 #include "hostsdk/text/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfBoxes.h"
 #include "hostsdk/text/HostPdfDocumentText.h"
@@ -18,13 +19,19 @@
 
 namespace {
 
+// The room the drawn PDF is given at once: what a sheet's objects and the fonts take, within
+// reason.
+constexpr std::size_t cBytesOfASheet = 8 << 10;
+constexpr std::size_t cBytesOfTheFonts = 256 << 10;
+constexpr std::size_t cMostRoom = 64 << 20;
+
 QPageSize SizeOf(const HostPdfSheet& sheet) {
     // Whole points up: the exact size goes into the media box afterwards.
     return QPageSize(QSizeF(std::ceil(sheet.width), std::ceil(sheet.height)), QPageSize::Point, QString(),
                      QPageSize::ExactMatch);
 }
 
-bool Draw(QBuffer& pdf, const std::string& title, const std::vector<HostPdfSheet>& sheets,
+bool Draw(HostPdfDrawnBytes& pdf, const std::string& title, const std::vector<HostPdfSheet>& sheets,
           const HostPdfSettings& settings, std::string& error) {
     QPdfWriter writer(&pdf);
     writer.setTitle(QString::fromStdString(title));
@@ -43,9 +50,9 @@ bool Draw(QBuffer& pdf, const std::string& title, const std::vector<HostPdfSheet
         if (i > 0) {
             writer.setPageSize(SizeOf(sheets[i]));
             // The sheet before is written as the next page begins: its text is read back.
-            const std::size_t written = static_cast<std::size_t>(pdf.data().size());
+            const std::size_t written = pdf.Size();
             writer.newPage();
-            if (!sheetPainter.CheckDrawn(pdf.data(), written, false, error)) {
+            if (!sheetPainter.CheckDrawn(pdf.Data(), pdf.Size(), written, false, error)) {
                 painter.end();
                 return false;
             }
@@ -65,12 +72,12 @@ bool Draw(QBuffer& pdf, const std::string& title, const std::vector<HostPdfSheet
             return false;
         }
     }
-    const std::size_t written = static_cast<std::size_t>(pdf.data().size());
+    const std::size_t written = pdf.Size();
     if (!painter.end()) {
         error = "cannot draw the PDF";
         return false;
     }
-    if (!sheetPainter.CheckDrawn(pdf.data(), written, true, error))
+    if (!sheetPainter.CheckDrawn(pdf.Data(), pdf.Size(), written, true, error))
         return false;
     sheetPainter.KeepFonts();
     return true;
@@ -95,14 +102,12 @@ bool HostPdfWriter::Write(const std::string& file, const std::string& title, con
         return false;
     // Drawn in memory: the boxes' update is appended to the drawn bytes, and the whole is
     // written once.
-    QBuffer drawn;
-    drawn.open(QIODevice::WriteOnly);
+    HostPdfDrawnBytes drawn(std::min(cBytesOfTheFonts + sheets.size() * cBytesOfASheet, cMostRoom));
     std::string update;
     if (!Draw(drawn, title, sheets, settings, error) ||
-        !HostPdfBoxes::Update(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), sheets, update,
-                              error))
+        !HostPdfBoxes::Update(drawn.Data(), drawn.Size(), sheets, update, error))
         return false;
-    if (!written.Write(drawn.data().constData(), static_cast<std::size_t>(drawn.data().size()), error))
+    if (!written.Write(drawn.Data(), drawn.Size(), error))
         return false;
     // The file is half written when "HostPdfWriter::WriteFile" is called.
     if (HostCallLog::Enter("HostPdfWriter::WriteFile", file)) {
