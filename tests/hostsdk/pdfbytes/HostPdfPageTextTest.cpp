@@ -74,6 +74,36 @@ TEST(HostPdfPageTextTest, ReadsWhatOtherOperatorsShow) {
     EXPECT_DOUBLE_EQ(page.shown[1].glyphs[0].y, 5 - 14 - 14 - 14);
 }
 
+// A number as Qt writes one (up to 16 characters) is the double nearest its digits; a word that is no number is no
+// operand of Td, which is then passed over; a string cut short is no string.
+TEST(HostPdfPageTextTest, ReadsNumbersAsTheNearestDoubles) {
+    const struct {
+        const char* word;
+        double x;
+    } cases[] = {
+            {"50", 50},
+            {"-.5", -.5},
+            {"+3.", 3},
+            {"0.1", 0.1},
+            {"-0.000001", -0.000001},
+            {"123456789012345.6", 123456789012345.6},
+            {".123456789012345", .123456789012345},
+            {"9007199254740993", 9007199254740993.0},
+            {"1.2.3", 0},
+            {"1e3", 0},
+            {"-", 0},
+            {".", 0},
+    };
+    for (const auto& each : cases) {
+        const Read page = ReadBack(PageWith(std::string("BT /F7 12 Tf ") + each.word + " 0 Td <0001> Tj ET"));
+        ASSERT_TRUE(page.read) << each.word << ": " << page.error;
+        ASSERT_EQ(page.shown.size(), 1u) << each.word;
+        EXPECT_EQ(page.shown[0].glyphs[0].x, each.x) << each.word;
+    }
+    const Read cut = ReadBack(PageWith("BT /F7 12 Tf <0001> Tj <00z2> Tj ET"));
+    EXPECT_FALSE(cut.read);
+}
+
 // The page read is the first written from the offset given; a page or content not written whole
 // is no page.
 TEST(HostPdfPageTextTest, ReadsThePageWrittenSinceAnOffsetOrSaysWhyNot) {
