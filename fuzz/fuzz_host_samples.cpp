@@ -13,8 +13,8 @@
 #include <string>
 
 #include "hostsdk/actions/ShortcutText.h"
-#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/HostPageRange.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/pdf/HostJobOptions.h"
 #include "support/FuzzInput.h"
 

@@ -18,8 +18,8 @@
 
 #include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
-#include "hostsdk/text/HostPdfTextSetter.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
+#include "hostsdk/text/HostPdfTextSetter.h"
 #include "hostsdk/text/SetTextCheck.h"
 #include "hostsdk/trace/HostCallLog.h"
 #include "support/FuzzInput.h"

@@ -9,8 +9,8 @@
 
 #include "hostsdk/documents/HostPageRange.h"
 #include "hostsdk/files/HostDocumentRecord.h"
-#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 #include <algorithm>

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "hostsdk/text/HostPdfDrawnCheck.h"
 #include "hostsdk/pdf/HostPdfSettings.h"
 #include "hostsdk/pdf/HostPdfSheet.h"
+#include "hostsdk/text/HostPdfDrawnCheck.h"
 #include "hostsdk/text/HostPdfTextSetter.h"
 
 class QPainter;

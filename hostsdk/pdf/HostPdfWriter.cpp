@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "hostsdk/files/HostNewFile.h"
-#include "hostsdk/pdf/HostPdfDrawnBytes.h"
-#include "hostsdk/text/HostGuiApplication.h"
 #include "hostsdk/pdf/HostPdfBoxes.h"
-#include "hostsdk/text/HostPdfDocumentText.h"
+#include "hostsdk/pdf/HostPdfDrawnBytes.h"
 #include "hostsdk/pdf/HostPdfPainter.h"
+#include "hostsdk/text/HostGuiApplication.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/trace/HostCallLog.h"
 
 namespace {

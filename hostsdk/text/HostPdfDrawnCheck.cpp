@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "hostsdk/text/HostPdfFontChoice.h"
 #include "hostsdk/pdfbytes/HostPdfWritten.h"
 #include "hostsdk/pdfbytes/HostPdfWrittenFont.h"
+#include "hostsdk/text/HostPdfFontChoice.h"
 
 namespace {
 

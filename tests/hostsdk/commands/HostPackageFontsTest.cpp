@@ -12,8 +12,8 @@
 #include "hostsdk/commands/IPackageReport.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/files/HostDocumentFile.h"
-#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/pdf/Poppler.h"
+#include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/utils/IBookUtils.h"
 #include "support/FileFixtures.h"
 

@@ -4,11 +4,11 @@
 
 #include "hostsdk/commands/HostExportFixture.h"
 #include "hostsdk/commands/IBookExportData.h"
-#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/documents/IBookContent.h"
 #include "hostsdk/documents/IBookContentMgr.h"
 #include "hostsdk/documents/IBookManager.h"
 #include "hostsdk/documents/IDocumentList.h"
+#include "hostsdk/files/HostDocumentFile.h"
 #include "hostsdk/host/HostObjectClasses.h"
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/session/IApplication.h"

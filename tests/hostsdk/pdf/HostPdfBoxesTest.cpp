@@ -8,8 +8,8 @@
 #include "hostsdk/files/HostDocumentRecord.h"
 #include "hostsdk/pdf/HostPdfLayout.h"
 #include "hostsdk/pdf/HostPdfWriter.h"
-#include "hostsdk/pdfbytes/PdfBuilder.h"
 #include "hostsdk/pdf/QpdfCheck.h"
+#include "hostsdk/pdfbytes/PdfBuilder.h"
 #include "support/FileFixtures.h"
 #include "support/ScopedTempFolder.h"
 

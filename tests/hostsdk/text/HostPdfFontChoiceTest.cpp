@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "hostsdk/documents/HostInstalledFonts.h"
+#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/text/HostGuiApplication.h"
 #include "hostsdk/text/HostPdfDocumentText.h"
 #include "hostsdk/text/HostPdfFontChoice.h"
 #include "hostsdk/text/HostPdfTextSetter.h"
-#include "hostsdk/pdf/Poppler.h"
 
 namespace hostpdffontchoicetest {
 

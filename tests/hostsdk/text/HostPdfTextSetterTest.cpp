@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/text/HostGuiApplication.h"
 #include "hostsdk/text/HostPdfFontChoice.h"
 #include "hostsdk/text/HostPdfTextSetter.h"
-#include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/text/SetTextCheck.h"
 
 namespace hostpdftextsettertest {

@@ -11,9 +11,9 @@
 #include "hostsdk/pdf/Poppler.h"
 #include "hostsdk/utils/IFrontDocumentUtils.h"
 #include "hostsdk/utils/UtilsBoss.h"
+#include "plugin-host/export/ExportActionFixture.h"
 #include "plugin-host/export/GIDCSConvertMethods.h"
 #include "plugin-host/export/GIDCSPExportIDs.h"
-#include "plugin-host/export/ExportActionFixture.h"
 #include "support/FileFixtures.h"
 
 using namespace exporttest;
