@@ -110,6 +110,16 @@ Pattern PatternOf(const std::string& name) {
     return NewPattern(FcNameParse(reinterpret_cast<const FcChar8*>(text.c_str())));
 }
 
+// Whether `pattern` says which font it means: by a family, a face's full or PostScript name, or
+// its file.
+bool NamesAFont(FcPattern* pattern) {
+    FcChar8* value = nullptr;
+    for (const char* object : {FC_FAMILY, FC_FULLNAME, FC_POSTSCRIPT_NAME, FC_FILE})
+        if (FcPatternGetString(pattern, object, 0, &value) == FcResultMatch)
+            return true;
+    return false;
+}
+
 std::shared_ptr<const HostInstalledFonts::Sorted> SortNow(const std::string& name, bool bold, bool italic) {
     auto sorted = std::make_shared<HostInstalledFonts::Sorted>();
     if (name.empty() || FcInit() == FcFalse)
@@ -137,9 +147,10 @@ std::shared_ptr<const HostInstalledFonts::Sorted> SortNow(const std::string& nam
         NameFirst(*sorted, faceNamed);
         return sorted;
     }
-    // A pattern names the faces that match all it says; one that says nothing names none.
+    // A pattern names the faces that match all it says; one that says nothing names none, and
+    // neither does one that names no font (":style=Bold" would be whichever bold face sorts first).
     const Pattern pattern = PatternOf(name);
-    if (!pattern || FcPatternObjectCount(pattern.get()) == 0)
+    if (!pattern || !NamesAFont(pattern.get()))
         return sorted;
     const std::set<std::pair<std::string, int>> listed = Listed(pattern.get());
     if (listed.empty())

@@ -179,6 +179,11 @@ TEST(HostPdfFontChoiceTest, AFontTheMachineDoesNotHaveIsMissing) {
     EXPECT_FALSE(HostInstalledFonts::Installed("Trovel Uninstalled Serif:style=Bold"));
     EXPECT_FALSE(HostInstalledFonts::Installed("DejaVuSans-TrovelUninstalled"));
     EXPECT_FALSE(HostInstalledFonts::Installed(":"));
+    // A pattern that names no font names none, though faces match it.
+    EXPECT_FALSE(HostInstalledFonts::Installed(":style=Bold"));
+    EXPECT_FALSE(HostInstalledFonts::Installed(":lang=en:weight=bold"));
+    EXPECT_TRUE(HostInstalledFonts::Installed(":family=DejaVu Sans:style=Bold"));
+    EXPECT_TRUE(HostInstalledFonts::Installed(":postscriptname=DejaVuSans-Bold"));
 
     HostDocumentRecord document;
     document.fonts = {{"Trovel Uninstalled Serif", false}, {"DejaVu Serif", true}, {"DejaVu Sans Mono", false}};
