@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ namespace {
 
 // Made once and never destroyed: Qt's platform and font caches stay reachable, not leaked.
 QGuiApplication& Application() {
+    // Qt makes a runtime folder in the shared temporary folder when none is given, and leaves it.
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
+        setenv("XDG_RUNTIME_DIR", FuzzScratchFolder().c_str(), 0);
     static int fCount = 3;
     static char fName[] = "fuzz_text_setter";
     static char fPlatform[] = "-platform";

@@ -13,9 +13,9 @@
 
 class ScopedTempFolder {
 public:
-    ScopedTempFolder() {
-        char const* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/trovel-test-XXXXXX";
+    ScopedTempFolder() : ScopedTempFolder(DefaultPattern()) {}
+    // Made by mkdtemp from `pattern`, a path ending in XXXXXX.
+    explicit ScopedTempFolder(std::string pattern) {
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         mPath = pattern;
@@ -32,6 +32,11 @@ public:
     std::string operator/(const std::string& leaf) const { return mPath + "/" + leaf; }
 
 private:
+    static std::string DefaultPattern() {
+        char const* base = std::getenv("TMPDIR");
+        return std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/trovel-test-XXXXXX";
+    }
+
     // A test may have taken access away from folders at any depth: each is opened up before
     // the walk goes into it; a folder that could not be read is walked again once opened.
     static void RestoreAccess(const std::string& path) {
