@@ -111,14 +111,20 @@ int HostFreeName::MakeExclusive(const std::string& file, int& descriptor) {
     return descriptor >= 0 ? 0 : errno;
 }
 
+int HostFreeName::RenameNoReplace(const std::string& from, const std::string& to, dev_t device) {
+    if (Lacks(device, Way::RenameNoReplace))
+        return cUnsupported;
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!NoRenameNoReplace(errno))
+        return errno;
+    Learn(device, Way::RenameNoReplace);
+    return cUnsupported;
+}
+
 int HostFreeName::PlaceFile(const std::string& from, int& descriptor, const std::string& file, dev_t device) {
-    if (!Lacks(device, Way::RenameNoReplace)) {
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (!NoRenameNoReplace(errno))
-            return errno;
-        Learn(device, Way::RenameNoReplace);
-    }
+    if (const int renamed = RenameNoReplace(from, file, device); renamed != cUnsupported)
+        return renamed;
     if (!Lacks(device, Way::Links)) {
         if (link(from.c_str(), file.c_str()) == 0) {
             unlink(from.c_str());
@@ -143,13 +149,8 @@ int HostFreeName::PlaceFile(const std::string& from, int& descriptor, const std:
 }
 
 int HostFreeName::PlaceFolder(const std::string& from, const std::string& to, dev_t device) {
-    if (!Lacks(device, Way::RenameNoReplace)) {
-        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-            return 0;
-        if (!NoRenameNoReplace(errno))
-            return errno;
-        Learn(device, Way::RenameNoReplace);
-    }
+    if (const int renamed = RenameNoReplace(from, to, device); renamed != cUnsupported)
+        return renamed;
     if (mkdir(to.c_str(), 0700) != 0)
         return errno;
     struct stat hold {};

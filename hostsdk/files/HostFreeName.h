@@ -39,6 +39,10 @@ public:
     // A new file at `file`, made exclusively (never through a link), open to read and write as
     // `descriptor`.
     static int MakeExclusive(const std::string& file, int& descriptor);
+    // `from` renamed `to` only while `to` is free; cUnsupported where the file system cannot
+    // (learnt).
+    static int RenameNoReplace(const std::string& from, const std::string& to, dev_t device);
+    static constexpr int cUnsupported = -1;
     // The hidden file `from`, open as `descriptor`, written whole and synced, named `file`. Named
     // the exclusive way, `descriptor` is then the file at the name's (the other one closed), and
     // `from` goes; otherwise, failing, `from` stays.
